@@ -126,6 +126,7 @@ struct TScaleWorkspaceState {
     int Kind = 1;             // 1 linear, 2 dial
     bool Generated = false;   // engraved: no longer drawn as a preview
     int32_t CurrentLabel = 0; // the label whose text and format are edited, from 0
+    int16_t Menu = 12;        // the menu of the ruler or the dial, come back to from the labels
 };
 extern TScaleWorkspaceState ScaleWorkspace;
 

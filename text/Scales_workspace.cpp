@@ -15,6 +15,8 @@
 #include "platform/HStepper.h"
 #include "platform/HStepper_live.h"
 #include "platform/HTrack.h"
+#include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -22,6 +24,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/Scales.h"
+#include "text/TextFrameHooks.h"
 #include "text/TextProperties.h"
 #include "text/TextServices.h"
 #include "text/TextSettings.h"
@@ -44,6 +47,8 @@ VUMO_STATE(ScaleWorkspace, Drawing);
 
 namespace {
 constexpr int16_t kWrongScaleFile = 2042;
+// The menus of the ruler and of the dial.
+constexpr int16_t kRulerMenu = 12, kDialMenu = 13;
 
 TScaleRecord RecordFromGroup() {
     return ReadGroup<TTextSettings>().Scale;
@@ -156,19 +161,6 @@ Str255 Text(int16_t n) {
     return GetText(n, -39);
 }
 
-// The label of a value as its menu entry shows it: the text up to ":", at most 9 characters.
-Str255 RowLabel(int16_t text) {
-    const std::string t(Text(text).view());
-    return Str255(t.substr(0, std::min<size_t>(t.find(':'), 9)));
-}
-
-// The side-panel row beside the menu entry that was chosen last, where a stepper box opens.
-int16_t RowOfChosenEntry(int entry) {
-    const TButtonRect r = IconMenuEntryRect(entry);
-    const int top = r.y1;
-    return static_cast<int16_t>(std::max(1, (top - FrameAreas.SidePanelArea.top) / 16 - 2));
-}
-
 char ChooseChar(int16_t title, std::initializer_list<std::pair<int16_t, const char*>> entries,
                 const char* values, char current) {
     int now = 0;
@@ -202,7 +194,6 @@ char ChooseChar(int16_t title, std::initializer_list<std::pair<int16_t, const ch
 // The record is packed: its fields are read and written by value.
 struct TScaleValue {
     uint16_t command;
-    int16_t text; // the entry's text, whose part before ":" captions the box
     float min, max;
     float step; // 0: the finest tick spacing
     float (*get)(const TScaleRecord& r);
@@ -211,22 +202,50 @@ struct TScaleValue {
 #define VUMO_SCALE_FIELD(f)                                                                        \
     [](const TScaleRecord& r) { return +r.f; }, [](TScaleRecord& r, float v) { r.f = v; }
 constexpr TScaleValue kScaleValues[] = {
-    {1511, 4682, 1, 9999.999f, 0, VUMO_SCALE_FIELD(Length)},
-    {1512, 4683, -360, 360, 1, VUMO_SCALE_FIELD(Angle)},
-    {1513, 4687, -100, 100, 0.5f, VUMO_SCALE_FIELD(LabelOffset)},
-    {1531, 4696, 0, 9999.999f, 1, VUMO_SCALE_FIELD(Radius)},
-    {1532, 4697, -360, 360, 0, VUMO_SCALE_FIELD(StartAngle)},
-    {1533, 4698, -360, 360, 0, VUMO_SCALE_FIELD(EndAngle)},
+    {1511, 1, 9999.999f, 0, VUMO_SCALE_FIELD(Length)},
+    {1512, -360, 360, 1, VUMO_SCALE_FIELD(Angle)},
+    {1513, -100, 100, 0.5f, VUMO_SCALE_FIELD(LabelOffset)},
+    {1531, 0, 9999.999f, 1, VUMO_SCALE_FIELD(Radius)},
+    {1532, -360, 360, 0, VUMO_SCALE_FIELD(StartAngle)},
+    {1533, -360, 360, 0, VUMO_SCALE_FIELD(EndAngle)},
 };
 #undef VUMO_SCALE_FIELD
 
+// The side panel's rows of the values: a ruler and a dial show them in rows of their own.
+constexpr int16_t kLevelRow[] = {5, 6}; // the spacing of level 1
+constexpr int16_t kDivisionRow[] = {10, 11};
+constexpr int16_t kOffsetRow[] = {11, 12};
+constexpr int16_t kOrientationRow[] = {12, 13};
+constexpr int16_t kDirectionRow[] = {13, 14};
+
+int16_t ValueRow(uint16_t command) {
+    const int dial = ScaleWorkspace.Kind == 2 ? 1 : 0;
+    switch (command) {
+    case 1512:
+    case 1532:
+        return 3;
+    case 1533:
+        return 4;
+    case 1513:
+        return kOffsetRow[dial];
+    default: // the length, the radius
+        return 2;
+    }
+}
+
+// The label of a side-panel row up to its ":", at most 9 characters: the caption of its box.
+Str255 PanelCaption(int16_t row) {
+    return Str255(TextFrame.SidePanelLabel(row).view().substr(0, 9));
+}
+
 // Every step redraws the scale at once; cancel puts the record back as it was.
-void ScaleValueStepper(const TScaleValue& v, int entry) {
+void ScaleValueStepper(const TScaleValue& v) {
     TScaleRecord& r = ScaleWorkspace.Record;
     const TScaleRecord before = r;
     float value = v.get(r);
     uint8_t result = 0;
-    StepperDialogFloatLive(RowLabel(v.text), RowOfChosenEntry(entry), value, v.min, v.max,
+    const int16_t row = ValueRow(v.command);
+    StepperDialogFloatLive(PanelCaption(row), row, value, v.min, v.max,
                            v.step != 0 ? v.step : FinestTickSpacing(r), result, [&](float& x) {
                                v.set(r, x);
                                RedrawScaleView();
@@ -439,7 +458,7 @@ void EditScaleLabelText() {
 
 struct TLabelValue {
     uint16_t command;
-    int16_t text;
+    int16_t row;    // the value's side-panel row
     char widthMode; // set in the current label before the box opens, 0 none
     float min, max;
     float (*step)(float value);
@@ -449,32 +468,32 @@ struct TLabelValue {
 #define VUMO_LABEL_FIELD(f)                                                                        \
     [](const TTextLine& l) { return +l.f; }, [](TTextLine& l, float v) { l.f = v; }
 constexpr TLabelValue kLabelValues[] = {
-    {1322, 6889, 0, 0.1f, 9999.99f, [](float v) { return std::fabs(v) > 10 ? 0.5f : 0.1f; },
+    {1322, 4, 0, 0.1f, 9999.99f, [](float v) { return std::fabs(v) > 10 ? 0.5f : 0.1f; },
      VUMO_LABEL_FIELD(Height)},
-    {1324, 6890, 'V', -100, 100, [](float v) { return std::fabs(v) > 2 ? 0.1f : 0.05f; },
+    {1324, 5, 'V', -100, 100, [](float v) { return std::fabs(v) > 2 ? 0.1f : 0.05f; },
      VUMO_LABEL_FIELD(WidthFactor)},
-    {1325, 6891, 'B', -9999.999f, 9999.999f,
+    {1325, 6, 'B', -9999.999f, 9999.999f,
      [](float v) {
          const float a = std::fabs(v);
          return a > 100 ? 5.0f : a > 10 ? 1.0f : 0.2f;
      },
      VUMO_LABEL_FIELD(Length)},
-    {1326, 6892, 0, -50, 50, [](float) { return 0.5f; }, VUMO_LABEL_FIELD(Slant)},
-    {1327, 6893, 0, -100, 100, [](float v) { return std::fabs(v) > 5 ? 0.1f : 0.05f; },
+    {1326, 7, 0, -50, 50, [](float) { return 0.5f; }, VUMO_LABEL_FIELD(Slant)},
+    {1327, 8, 0, -100, 100, [](float v) { return std::fabs(v) > 5 ? 0.1f : 0.05f; },
      VUMO_LABEL_FIELD(Spacing)},
 };
 #undef VUMO_LABEL_FIELD
 
 // One value of the current label in a stepper box, the label redrawn at every step; the value
 // taken goes to the current label and to every label not typed yet.
-void StepLabelValue(const TLabelValue& v, int entry) {
+void StepLabelValue(const TLabelValue& v) {
     TScaleWorkspaceState& w = ScaleWorkspace;
     if (v.widthMode != 0) CurrentLabel().WidthMode = v.widthMode;
     const TTextLine before = CurrentLabel();
     float value = v.get(before);
     uint8_t result = 0;
-    StepperDialogFloatLive(RowLabel(v.text), RowOfChosenEntry(entry), value, v.min, v.max,
-                           v.step(value), result, [&](float& x) {
+    StepperDialogFloatLive(PanelCaption(v.row), v.row, value, v.min, v.max, v.step(value), result,
+                           [&](float& x) {
                                v.set(CurrentLabel(), x);
                                ShowLabels();
                            });
@@ -485,12 +504,12 @@ void StepLabelValue(const TLabelValue& v, int entry) {
 }
 
 // Runs a command of the label texts; false when they are left.
-bool ScaleTextCommand(uint16_t command, int entry) {
+bool ScaleTextCommand(uint16_t command) {
     TScaleWorkspaceState& w = ScaleWorkspace;
     TScaleLabels& labels = w.Labels;
     for (const TLabelValue& v : kLabelValues)
         if (v.command == command) {
-            StepLabelValue(v, entry);
+            StepLabelValue(v);
             return true;
         }
     switch (command) {
@@ -501,6 +520,7 @@ bool ScaleTextCommand(uint16_t command, int entry) {
         w.CurrentLabel = std::min(labels.Header.LineCount - 1, w.CurrentLabel + 1);
         break;
     case 1344:
+    case 1347:
         EditScaleLabelText();
         break;
     case 1320: {
@@ -532,56 +552,33 @@ bool ScaleTextCommand(uint16_t command, int entry) {
     return true;
 }
 
-// The menu of the label texts, its entries showing the current label's values.
-struct TLabelEntry {
-    int16_t text;
-    const char* key;
-    uint16_t command;
-};
-constexpr TLabelEntry kLabelMenu[] = {
-    {6884, "TextZeileM", 1345},   {6885, "TextZeileP", 1346},  {6886, "TextZeile", 1344},
-    {6887, "FontEdit", 1320},     {6888, "TESTGK", 1321},      {6889, "TextHoehe", 1322},
-    {6890, "TextVerzerr", 1324},  {6891, "TextBreite", 1325},  {6892, "TextNeigung", 1326},
-    {6893, "TextAbstand", 1327},  {6894, "TextParAlle", 1523}, {6895, "TextAlleClr", 1524},
-    {4692, "SkalAutoText", 1530}, {6896, "SKALA", 9900},
-};
+constexpr int16_t kLabelTextMenu = 14;
 
-Str255 LabelEntryText(const TLabelEntry& e) {
+// The side panel of the label texts: the label's number and the count, its font, its case and
+// its values.
+void LabelSidePanel() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
     const TTextLine& l = CurrentLabel();
-    const auto number = [](float v) { return TrimLeadingBlanks(FormatFloat(9, 3, v).view()); };
-    Str255 value;
-    switch (e.command) {
-    case 1344:
-        value = Str255(l.Text.view().substr(0, 24));
-        break;
-    case 1320:
-        value = Str255(l.FontName.view());
-        break;
-    case 1321:
-        value = GetText(l.CaseMode == 'G' ? 354 : 355, -20);
-        break;
-    case 1322:
-        value = number(l.Height);
-        break;
-    case 1324:
-        value = number(l.WidthFactor);
-        break;
-    case 1325:
-        value = number(l.Length);
-        break;
-    case 1326:
-        value = number(l.Slant);
-        break;
-    case 1327:
-        value = number(l.Spacing);
-        break;
-    default:
-        return Text(e.text);
-    }
-    return Text(e.text) + " " + value.view();
+    const auto three = [](int32_t n) {
+        std::string t = std::to_string(n);
+        return std::string(t.size() < 3 ? 3 - t.size() : 0, ' ') + t;
+    };
+    TextFrame.SidePanelValue(
+        1, Str255(three(w.CurrentLabel + 1) + "/" + three(w.Labels.Header.LineCount)));
+    TextFrame.SidePanelValue(2, Str255(l.FontName.view()));
+    TextFrame.SidePanelValue(3, GetText(l.CaseMode == 'G' ? 354 : 355, -12));
+    const auto value = [](float v) { return FormatFloat(8, 3, v); };
+    for (const TLabelValue& v : kLabelValues) TextFrame.SidePanelValue(v.row, value(v.get(l)));
+    // The whole text in the command bar, as far as the bar is wide.
+    const int width = std::clamp((Win.ScreenMaxX + 1) / 8 - 1, 1, kMaxLabelText);
+    ShowPrompt(Str255(l.Text.view().substr(0, static_cast<size_t>(width))));
 }
 
-// Command 9914: the labels one by one, the current one marked.
+bool LeavesLabelTexts(uint16_t command) {
+    return command == 9900 || command >= 9997;
+}
+
+// Command 9914: the labels one by one through their own menu, the current one marked.
 void ScaleTextsLoop() {
     TScaleWorkspaceState& w = ScaleWorkspace;
     if (w.Labels.Header.LineCount <= 0) {
@@ -589,33 +586,51 @@ void ScaleTextsLoop() {
         return;
     }
     w.CurrentLabel = std::clamp(w.CurrentLabel, 0, w.Labels.Header.LineCount - 1);
+    // The numbering takes its start and step from the settings.
+    RecordToGroup(w.Record);
     ShowLabels();
     for (;;) {
-        constexpr int n = static_cast<int>(std::size(kLabelMenu));
-        TIconMenu menu;
-        InitIconMenuBox(menu);
-        menu.x = Win.ScreenMaxX;
-        menu.y = 40;
-        // The label's number and the count, as "3/11".
-        menu.title = (Text(6883) + " " + Str255(std::to_string(w.CurrentLabel + 1)) + "/" +
-                      Str255(std::to_string(w.Labels.Header.LineCount)))
-                         .view();
-        for (int i = 0; i < n; ++i) {
-            menu.texts[i] = LabelEntryText(kLabelMenu[i]).view();
-            menu.keys[i] = std::string(kLabelMenu[i].key);
-            menu.states[i] = 1;
+        LabelSidePanel();
+        WaitMouseRelease();
+        if (TextFrame.ReadCommand)
+            TextFrame.ReadCommand();
+        else
+            Program.CurrentCommand = 9998;
+        const uint16_t command = Program.CurrentCommand;
+        if (LeavesLabelTexts(command)) break;
+        switch (command) {
+        case 0:
+            break;
+        case 1092:
+            FrameServices.EditScreenColours();
+            break;
+        case 7926:
+            ChooseActiveLayer(0);
+            break;
+        case 1105:
+        case 1111:
+            RedrawViewRect(View.WorkArea, 2);
+            break;
+        case 1106:
+            ZoomOutCommand(2);
+            break;
+        case 1107:
+            ZoomWindowCommand(2);
+            break;
+        default:
+            ScaleTextCommand(command);
+            break;
         }
-        // The whole text in the command bar, as far as the bar is wide.
-        const int width = std::clamp((Win.ScreenMaxX + 1) / 8 - 1, 1, kMaxLabelText);
-        ShowPrompt(Str255(CurrentLabel().Text.view().substr(0, static_cast<size_t>(width))));
-        ShowIconMenu(menu);
-        if (menu.result < 1 || menu.result > n) break;
-        const uint16_t command = kLabelMenu[menu.result - 1].command;
-        Program.CurrentCommand = command;
-        if (!ScaleTextCommand(command, menu.result)) break;
-        ShowLabels();
+        // The view painted anew lost the scale and the mark.
+        if (command != 0 || ScreenFrame.ScreenState != 0) ShowLabels();
+        ScreenFrame.ScreenState = 0;
+        ShowPendingError();
+        PendingErrorCode = Code(ErrorCode::None);
     }
     RestoreCommandBar();
+    w.Record = RecordFromGroup();
+    // Quitting goes on to the end of the program; anything else returns to the scale.
+    if (Program.CurrentCommand != 9999) Program.CurrentCommand = 0;
 }
 
 void ScaleFileCommand(int mode) {
@@ -645,12 +660,6 @@ void ScaleFileCommand(int mode) {
     }
 }
 
-struct TEntry {
-    int16_t text;
-    const char* key;
-    uint16_t command;
-};
-
 // A tick position or label orientation that no menu offers is shown (and taken) as the first.
 void ShowableScaleChoices(TScaleRecord& r) {
     if (std::string_view("OUZ").find(r.LinearPosition) == std::string_view::npos)
@@ -661,77 +670,70 @@ void ShowableScaleChoices(TScaleRecord& r) {
         r.LabelOrientation = 'H';
 }
 
-// The entry's text with the value it sets, after a ":" so that the menu puts it on the right.
-Str255 ScaleEntryText(const TEntry& e) {
-    const TScaleRecord& r = ScaleWorkspace.Record;
-    const auto number = [](float v) { return TrimLeadingBlanks(FormatFloat(9, 3, v).view()); };
-    Str255 text = Text(e.text);
-    switch (e.command) {
-    case 1511:
-        return text + ": " + number(r.Length).view();
-    case 1512:
-        return text + ": " + number(r.Angle).view();
-    case 1513:
-        return text + ": " + number(r.LabelOffset).view();
-    case 1531:
-        return text + ": " + number(r.Radius).view();
-    case 1532:
-        return text + ": " + number(r.StartAngle).view();
-    case 1533:
-        return text + ": " + number(r.EndAngle).view();
-    case 1516:
-        return Text(2060) + ": " + (r.ScaleType == 1 ? "ASin(x)" : "linear");
-    case 7926:
-        return text + ": " + Str255(std::to_string(LayerFiles.ActiveLayer)).view();
-    case 1517:
-    case 1518:
-    case 1519:
-    case 1520:
-    case 1521: {
-        const int level = e.command - 1516;
-        text += " " + Str255(std::to_string(level));
-        // A level not in use shows no spacing.
-        const float spacing = r.Levels[level - 1].Spacing;
-        return spacing > 0 ? text + ": " + number(spacing).view() : text;
+// The side panel of the scale's values: a ruler shows its length and angle, a dial its radius
+// and angles; a level not in use shows no spacing.
+void ScaleSidePanel() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    TScaleRecord& r = w.Record;
+    ShowableScaleChoices(r);
+    const int dial = w.Kind == 2 ? 1 : 0;
+    const auto value = [](float v) { return FormatFloat(8, 3, v); };
+    if (dial) {
+        TextFrame.SidePanelValue(2, value(r.Radius));
+        TextFrame.SidePanelValue(3, value(r.StartAngle));
+        TextFrame.SidePanelValue(4, value(r.EndAngle));
+        TextFrame.SidePanelPicture(5,
+                                   r.DialPosition == 'I'   ? "StrichInnen"
+                                   : r.DialPosition == 'Z' ? "StrichKZentr"
+                                                           : "StrichAussen",
+                                   16, 16);
+    } else {
+        TextFrame.SidePanelValue(2, value(r.Length));
+        TextFrame.SidePanelValue(3, value(r.Angle));
+        TextFrame.SidePanelPicture(4,
+                                   r.LinearPosition == 'U'   ? "StrichUnten"
+                                   : r.LinearPosition == 'Z' ? "StrichZentr"
+                                                             : "StrichOben",
+                                   16, 16);
     }
-    default:
-        return text;
+    for (int i = 0; i < 5; ++i) {
+        const float spacing = r.Levels[i].Spacing;
+        TextFrame.SidePanelValue(static_cast<int16_t>(kLevelRow[dial] + i),
+                                 spacing > 0 ? value(spacing) : Str255());
     }
+    if (r.ScaleType == 0 || r.ScaleType == 1)
+        TextFrame.SidePanelValue(kDivisionRow[dial],
+                                 Str255(r.ScaleType == 1 ? " ASin(x)" : " linear"));
+    TextFrame.SidePanelValue(kOffsetRow[dial], value(r.LabelOffset));
+    static constexpr const char* kOrientationKeys[] = {"TextHor", "TextVer", "TextKrs", "TextZentr",
+                                                       "TextStrahlenf"};
+    TextFrame.SidePanelPicture(kOrientationRow[dial],
+                               kOrientationKeys[std::string_view("HVKZS").find(r.LabelOrientation)],
+                               16, 16);
+    TextFrame.SidePanelPicture(kDirectionRow[dial],
+                               r.LabelDirection == 'N' ? "TextRichtPos" : "TextRichtNeg", 40, 16);
 }
 
-// The entries of the choices show the choice in force by their picture.
-const char* ScaleEntryKey(const TEntry& e) {
-    const TScaleRecord& r = ScaleWorkspace.Record;
-    switch (e.command) {
-    case 1514:
-        return r.LinearPosition == 'U'   ? "StrichUnten"
-               : r.LinearPosition == 'Z' ? "StrichZentr"
-                                         : "StrichOben";
-    case 1534:
-        return r.DialPosition == 'I'   ? "StrichInnen"
-               : r.DialPosition == 'Z' ? "StrichKZentr"
-                                       : "StrichAussen";
-    case 1515: {
-        static constexpr const char* kKeys[] = {"TextHor", "TextVer", "TextKrs", "TextZentr",
-                                                "TextStrahlenf"};
-        const size_t k = std::string_view("HVKZS").find(r.LabelOrientation);
-        return k < std::size(kKeys) ? kKeys[k] : "TextHor";
-    }
-    case 1528:
-        return r.LabelDirection == 'N' ? "TextRichtPos" : "TextRichtNeg";
-    default:
-        return e.key;
-    }
+// The menu of the ruler, of the dial or of the label texts, with the picture of the scales.
+void ShowScaleMenu(int16_t menu) {
+    TextFrame.RestoreMainScreenWithPicture(menu, Str255("M2-Skala.gif"));
 }
 
-// Runs one command of the workspace, chosen as the menu's entry; false when the workspace ends.
-bool RunScaleCommand(uint16_t command, int entry) {
+// The ruler's or the dial's menu, remembered as the one to come back to.
+void ShowKindMenu() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    w.Menu = w.Kind == 2 ? kDialMenu : kRulerMenu;
+    ShowScaleMenu(w.Menu);
+}
+
+// Runs one command of the workspace.
+void RunScaleCommand(uint16_t command) {
     TScaleWorkspaceState& w = ScaleWorkspace;
     TScaleRecord& r = w.Record;
     for (const TScaleValue& v : kScaleValues)
         if (v.command == command) {
-            ScaleValueStepper(v, entry);
-            return true;
+            ScaleValueStepper(v);
+            return;
         }
     switch (command) {
     case 1510:
@@ -770,9 +772,13 @@ bool RunScaleCommand(uint16_t command, int entry) {
     case 1521:
         EditTickLevel(command - 1516);
         break;
-    case 1525:
+    case 1525: {
+        const int kind = w.Kind;
         ScaleFileCommand(0);
+        // A file of the other kind brings its menu.
+        if (w.Kind != kind) ShowKindMenu();
         break;
+    }
     case 1526:
         ScaleFileCommand(1);
         break;
@@ -784,13 +790,21 @@ bool RunScaleCommand(uint16_t command, int entry) {
         FrameServices.EditScreenColours();
         break;
     case 9914:
+        ShowScaleMenu(kLabelTextMenu);
         ScaleTextsLoop();
+        {
+            const uint16_t after = Program.CurrentCommand;
+            ShowScaleMenu(w.Menu);
+            Program.CurrentCommand = after;
+        }
+        ScreenFrame.ScreenState = 0;
         break;
     case 7926:
         ChooseActiveLayer(0);
         break;
     // The view: the work area, three times as much around its centre, a window dragged.
     case 1105:
+    case 1111:
         RedrawViewRect(View.WorkArea, 2);
         break;
     case 1106:
@@ -800,19 +814,23 @@ bool RunScaleCommand(uint16_t command, int entry) {
         ZoomWindowCommand(2);
         break;
     case 9912:
-        w.Kind = 1;
-        break;
     case 9913:
-        w.Kind = 2;
+        w.Kind = command == 9913 ? 2 : 1;
+        ShowKindMenu();
         break;
     case 1529:
         WriteScaleIntoLayer(r, w.Kind, w.Labels, LayerFiles.ActiveLayer);
         w.Generated = true;
-        return false;
+        Program.CurrentCommand = 9901;
+        break;
     default:
-        return false;
+        break;
     }
-    return true;
+}
+
+// Back to the drawing (also after the engraving), cancelled, or the program quits.
+bool LeavesScaleWorkspace(uint16_t command) {
+    return command == 9900 || command == 9901 || command >= 9997;
 }
 } // namespace
 
@@ -829,52 +847,35 @@ void RunScaleWorkspace(int kind) {
     w.Kind = kind;
     w.Generated = false;
     w.CurrentLabel = 0;
+    // The caller shows the ruler's menu.
+    w.Menu = Program.MenuMode;
     RedrawScaleView();
-    static constexpr TEntry kLinear[] = {
-        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},     {4683, "SkalaWinkel", 1512},
-        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
-        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},    {4685, "StrRechtE", 1521},
-        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
-        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},        {4700, "Text", 9914},
-        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526}, {3343, "GrafikNorm", 1105},
-        {2778, "GrafikZoomM", 1106},  {2777, "GrafikZoomP", 1107},  {748, "AktLayerNr", 7926},
-        {4707, "SkalaLoesch", 1527},  {1087, "Parameter", 1092},    {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {
-        {4681, "ABSOLUT", 1510},    {4696, "SkalaRadius", 1531},   {4697, "SkalaAnfWi", 1532},
-        {4698, "SkalaEndWi", 1533}, {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
-        {4685, "StrRechtE", 1518},  {4685, "StrRechtE", 1519},     {4685, "StrRechtE", 1520},
-        {4685, "StrRechtE", 1521},  {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
-        {4688, "TextHor", 1515},    {4689, "TextRichtung", 1528},  {4691, "SKALA", 9912},
-        {4700, "Text", 9914},       {4693, "SkalaOeffnen", 1525},  {4694, "SkalaSpeiche", 1526},
-        {3343, "GrafikNorm", 1105}, {2778, "GrafikZoomM", 1106},   {2777, "GrafikZoomP", 1107},
-        {748, "AktLayerNr", 7926},  {4707, "SkalaLoesch", 1527},   {1087, "Parameter", 1092},
-        {4695, "OK", 1529}};
     for (;;) {
-        const bool dial = w.Kind == 2;
-        const TEntry* entries = dial ? kDial : kLinear;
-        const int n =
-            dial ? static_cast<int>(std::size(kDial)) : static_cast<int>(std::size(kLinear));
-        TIconMenu menu;
-        InitIconMenuBox(menu);
-        menu.x = Win.ScreenMaxX;
-        menu.y = 40;
-        menu.title = Text(4699).view();
-        ShowableScaleChoices(w.Record);
-        for (int i = 0; i < n; ++i) {
-            menu.texts[i] = ScaleEntryText(entries[i]).view();
-            menu.keys[i] = std::string(ScaleEntryKey(entries[i]));
-            menu.states[i] = entries[i].command == 1529 ? 33 : 1;
+        ScaleSidePanel();
+        if (TextFrame.ReadCommand)
+            TextFrame.ReadCommand();
+        else
+            Program.CurrentCommand = 9998;
+        // The screen painted anew lost the scale.
+        if (ScreenFrame.ScreenState != 0) {
+            RedrawScaleView();
+            ScreenFrame.ScreenState = 0;
+            Program.CurrentCommand = 0;
         }
-        ShowIconMenu(menu);
-        if (menu.result < 1 || menu.result > n) break;
-        Program.CurrentCommand = entries[menu.result - 1].command;
-        const bool goOn = RunScaleCommand(Program.CurrentCommand, menu.result);
-        RedrawScaleView();
-        if (!goOn) break;
+        const uint16_t command = Program.CurrentCommand;
+        if (LeavesScaleWorkspace(command)) break;
+        if (command != 0) {
+            RunScaleCommand(command);
+            if (!LeavesScaleWorkspace(Program.CurrentCommand)) RedrawScaleView();
+        }
+        ShowPendingError();
+        PendingErrorCode = Code(ErrorCode::None);
+        WaitMouseRelease();
+        if (LeavesScaleWorkspace(Program.CurrentCommand)) break;
     }
     SaveScaleWorkFile();
     RecordToGroup(w.Record);
-    Program.CurrentCommand = 0;
+    if (Program.CurrentCommand != 9999) Program.CurrentCommand = 0;
     RedrawViewKind(2);
 }
 

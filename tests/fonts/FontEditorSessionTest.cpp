@@ -78,7 +78,7 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
         Line("0 10", "0 0", [&] {
             Line("0 0", "6 0", [&] {
                 ScriptMenuCommand(9902, 43, [&] {
-                    ScriptMenuCommand(9912, 9911, [&] {
+                    ScriptMenuCommand(9922, 9911, [&] {
                         Host().ScriptWait(300);
                         // The font: down the chooser's list to the shipped font.
                         Editor(8973);

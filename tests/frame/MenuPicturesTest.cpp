@@ -97,7 +97,8 @@ TEST_F(MenuPictures, EveryMenuOfASessionShowsAPictureForEachOfItsKeys) {
     check("the start");
 
     // The groups of the side panel and of the icon menu bar.
-    const int groups[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 17, 23, 27, 29, 45, 46, 47, 48, 49, 50};
+    const int groups[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14,
+                          15, 17, 23, 27, 29, 45, 46, 47, 48, 49, 50};
     ScreenLayout.GraphicModeFlags |= 4;
     for (int g : groups) {
         SetSidePanelGroup(static_cast<int16_t>(g));

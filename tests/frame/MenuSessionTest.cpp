@@ -421,7 +421,7 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
             Click(x, y);
             Enter();
             // The mark menu (45) is no drawing command.
-            ScriptMenuCommand(9912, 45, [this, x, y] {
+            ScriptMenuCommand(9922, 45, [this, x, y] {
                 Host().ScriptWait(150);
                 Host().ScriptKey(Key(host::VkEscape, 1)); // the mark menu closed
                 Host().ScriptWait(50);

@@ -114,7 +114,7 @@ TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
         auto s = ReadGroup<TSignSettings>();
         s.Width = 120, s.Height = 60, s.LineCount = 3;
         WriteGroup(s);
-        ScriptMenuCommand(9912, 1319, [&] {
+        ScriptMenuCommand(9922, 1319, [&] {
             Host().ScriptWait(300);
             ClickEntry(2);
             Press(host::VkReturn, 28, 7); // the plate and margins as they stand

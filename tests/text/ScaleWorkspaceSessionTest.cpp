@@ -1,11 +1,17 @@
-// The scale workspace as a user runs it from the Text menu: the ruler switched to a dial, the
-// dial looked at, then engraved into the layer chosen there and taken back by one undo step.
+// The scale workspace as a user runs it from the Text menu, through the side menus of the ruler,
+// the dial and the label texts: the ruler switched to a dial, the dial looked at, then engraved
+// into the layer chosen there and taken back by one undo step; the side panel shows the values.
+#include "frame/HMenue.h"
 #include "machine/TabbedPanel.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HStepper.h"
+#include "platform/HToolBar.h"
+#include "platform/MenuData.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -19,6 +25,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -30,6 +39,31 @@ class ScaleWorkspaceSession : public SessionTest {
         ScriptIconMenuClick(n);
         Host().ScriptWait(300);
     }
+    // A click on the side-panel row of the command in the menu shown at that moment, with time
+    // for what it opens.
+    void ClickCommand(uint16_t command) {
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, command, down] {
+                int line = 0;
+                for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
+                    if (ReadMenuEntry(Program.MenuMode, k).command == command) line = k;
+                ASSERT_GT(line, 0) << "no row of " << command << " in menu " << Program.MenuMode;
+                const int x = ScreenLayout.SidePanelLeft + 40;
+                const int y = FrameAreas.SidePanelArea.top + 17 * line + 8;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(300);
+    }
+    // The label of a row of a menu, up to its ":" (read while the program runs).
+    static std::string Label(int16_t menu, int row) {
+        const std::string t(ReadMenuEntry(menu, static_cast<int16_t>(row + 1)).text.view());
+        return t.substr(0, t.find(':') + 1);
+    }
+    // The text of a side-panel row as it shows: its label and its value.
+    static std::string Row(int row) { return std::string(Menus.SidePanelRows[row].text.view()); }
     // A press and release of the button at a point of the drawing, the pointer moved there first.
     void ClickWorld(float x, float y, host::MouseButton button = host::MouseButton::Left) {
         MoveToWorld(x, y);
@@ -127,13 +161,13 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(r);
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
-            ClickEntry(14); // the dial
+            ClickCommand(9913); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(22); // the active layer
-            ClickEntry(3);  // layer 2
-            ClickEntry(25); // engrave
+            ClickCommand(7926); // the active layer
+            ClickEntry(3);      // layer 2
+            ClickCommand(1529); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 engraved = ReadFile(DrawingLayerFileName(2)).size();
@@ -163,22 +197,122 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
         GTEST_SKIP() << "wrote the reference";
 }
 
+// The side panel shows the values of the ruler, and of the dial once the scale turns into one,
+// each in the row of its command: three decimals, no spacing for a level not in use, the
+// division by name; a tick position and a label orientation that no menu offers are shown (and
+// kept) as the first ones. The picture of the tick position changes with the choice. The
+// commands come through the program's input loop, which journals them.
+TEST_F(ScaleWorkspaceSession, TheSidePanelShowsTheValuesOfTheRulerAndTheDial) {
+    TScaleRecord start = Ruler();
+    start.Angle = 15;
+    start.LinearPosition = 'Q';
+    start.LabelOrientation = 'W';
+    start.ScaleType = 1;
+    start.ArcsineDivisions = 5;
+    start.LabelOffset = -2.5f;
+    start.Levels[1].Spacing = -5; // not in use either
+    struct TShown {
+        int16_t menu;
+        std::vector<std::string> rows;   // rows 0 .. 14 as shown
+        std::vector<std::string> labels; // and their labels in the menu, up to the ":"
+        char position = 0, orientation = 0;
+    } ruler, dial;
+    const auto take = [](TShown& shown) {
+        shown.menu = Program.MenuMode;
+        for (int r = 0; r <= 14; ++r) {
+            shown.rows.push_back(Row(r));
+            shown.labels.push_back(Label(shown.menu, r));
+        }
+        shown.position = ScaleWorkspace.Record.LinearPosition;
+        shown.orientation = ScaleWorkspace.Record.LabelOrientation;
+    };
+    // The picture of the ruler's tick position (row 4) at the right of the panel.
+    struct TPicture {
+        std::vector<uint32_t> pixels;
+    } above, below;
+    const auto picture = [this](TPicture& p) {
+        const int x0 = FrameAreas.SidePanelArea.right - 16 - 8;
+        const int y0 = FrameAreas.SidePanelArea.top + 17 * 4 + 19;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 16; ++x) p.pixels.push_back(Host().Fb().At(x, y));
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(start);
+        ScriptMenuCommand(9922, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                take(ruler);
+                picture(above);
+            });
+            ClickCommand(1514); // the tick position: below
+            ClickEntry(3);
+            Host().ScriptCall([&] { picture(below); });
+            ClickCommand(9913); // the dial
+            Host().ScriptCall([&] { take(dial); });
+            ClickCommand(9900);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    struct TRow {
+        int row;
+        const char* value; // nullptr: a picture
+    };
+    const TRow rulerRows[] = {{2, "  80.000"},  {3, "  15.000"},  {4, nullptr},  {5, "  10.000"},
+                              {6, ""},          {7, "   1.000"},  {8, ""},       {9, ""},
+                              {10, " ASin(x)"}, {11, "  -2.500"}, {12, nullptr}, {13, nullptr}};
+    const TRow dialRows[] = {{2, "  50.000"}, {3, " 180.000"},  {4, "   0.000"},  {5, nullptr},
+                             {6, "  10.000"}, {7, ""},          {8, "   1.000"},  {9, ""},
+                             {10, ""},        {11, " ASin(x)"}, {12, "  -2.500"}, {13, nullptr},
+                             {14, nullptr}};
+    for (const auto& [shown, rows] :
+         {std::pair{&ruler, std::vector<TRow>(std::begin(rulerRows), std::end(rulerRows))},
+          std::pair{&dial, std::vector<TRow>(std::begin(dialRows), std::end(dialRows))}}) {
+        ASSERT_EQ(shown->rows.size(), 15u);
+        for (const TRow& r : rows) {
+            SCOPED_TRACE(std::to_string(shown->menu) + ": row " + std::to_string(r.row));
+            const std::string l = shown->labels[static_cast<size_t>(r.row)];
+            ASSERT_FALSE(l.empty());
+            // A picture row keeps its label alone; the picture stands at the right.
+            EXPECT_EQ(shown->rows[static_cast<size_t>(r.row)],
+                      r.value ? l + r.value : l + std::string(1, '\0'));
+        }
+    }
+    EXPECT_EQ(ruler.menu, 12);
+    EXPECT_EQ(dial.menu, 13);
+    EXPECT_EQ(ruler.position, 'O');
+    EXPECT_EQ(ruler.orientation, 'H');
+    // The picture shows the position chosen.
+    ASSERT_EQ(above.pixels.size(), 256u);
+    EXPECT_NE(above.pixels, below.pixels);
+    EXPECT_GT(std::set<uint32_t>(above.pixels.begin(), above.pixels.end()).size(), 1u);
+    const TScaleRecord kept = Stored();
+    EXPECT_EQ(kept.LinearPosition, 'U');
+    EXPECT_EQ(+kept.Kind, 2);
+    const std::string journal = ReadFile("MENUREC.TXT");
+    for (const char* c : {"#9912 ", "#1514 ", "#9913 ", "#9900 "})
+        EXPECT_NE(journal.find(c), std::string::npos) << c;
+}
+
 // The origin follows the mouse as the scale's outline and lands where the left button is
 // pressed; the right button leaves it; a typed point wins over the mouse. The length steps live.
 TEST_F(ScaleWorkspaceSession, TheOriginIsDraggedAndTheLengthStepsLive) {
     host::Framebuffer before, dragging, afterDrag, stepping;
     TScaleRecord dragged{}, kept{};
     uint32_t scale = 0;
+    std::string lengthRow;
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(Ruler());
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 before = Host().Fb();
                 scale = Fbc(13);
             });
-            ClickEntry(1); // the origin
+            ClickCommand(1510); // the origin
             MoveToWorld(40, 50);
             Host().ScriptCall([&] { dragging = Host().Fb(); });
             ClickWorld(40, 50);
@@ -187,22 +321,23 @@ TEST_F(ScaleWorkspaceSession, TheOriginIsDraggedAndTheLengthStepsLive) {
                 dragged = ScaleWorkspace.Record;
                 afterDrag = Host().Fb();
             });
-            ClickEntry(1);
+            ClickCommand(1510);
             ClickWorld(70, 20, host::MouseButton::Right);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { kept = ScaleWorkspace.Record; });
-            ClickEntry(1);
+            ClickCommand(1510);
             MoveToWorld(60, 60);
             Host().ScriptText("5 30");
             ClickWorld(60, 60);
             Host().ScriptWait(300);
-            ClickEntry(2); // the length: ticks every 1 mm, so steps of 1 mm
+            ClickCommand(1511); // the length: ticks every 1 mm, so steps of 1 mm
             ClickStepper(true);
             ClickStepper(true);
             Host().ScriptCall([&] { stepping = Host().Fb(); });
             ScriptConfirm();
             Host().ScriptWait(300);
-            ScriptIconMenuClick(0); // the workspace closed
+            Host().ScriptCall([&] { lengthRow = Row(2); });
+            ClickCommand(9900); // back to the drawing
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -218,6 +353,8 @@ TEST_F(ScaleWorkspaceSession, TheOriginIsDraggedAndTheLengthStepsLive) {
     EXPECT_FLOAT_EQ(+r.OriginX, 5);
     EXPECT_FLOAT_EQ(+r.OriginY, 30);
     EXPECT_FLOAT_EQ(+r.Length, 82);
+    // The side panel shows the length taken.
+    EXPECT_NE(lengthRow.find(":  82.000"), std::string::npos) << lengthRow;
 
     ASSERT_GT(before.width, 0);
     ASSERT_GT(stepping.width, 0);
@@ -240,6 +377,8 @@ TEST_F(ScaleWorkspaceSession, TheOriginIsDraggedAndTheLengthStepsLive) {
 // The label texts: each label steps its own slant and width, picks its case and font and gets
 // its text typed; labels not typed yet take the format, typed ones keep theirs.
 TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
+    std::vector<std::string> panel, rowLabels; // the label texts' side panel after the two steppers
+    int16_t panelMenu = 0;
     TScaleRecord r = Ruler();
     TScaleLabels labels;
     ResetScaleLabels(labels);
@@ -255,30 +394,35 @@ TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(r);
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
-            ClickEntry(15); // the label texts
-            ClickEntry(2);  // the next label: "10"
-            ClickEntry(9);  // slant: 0 by 0.5 to 1
+            ClickCommand(9914); // the label texts
+            ClickCommand(1346); // the next label: "10"
+            ClickCommand(1326); // slant: 0 by 0.5 to 1
             ClickStepper(true);
             ClickStepper(true);
             ScriptConfirm();
             Host().ScriptWait(300);
-            ClickEntry(7); // width factor: 1 by 0.05 to 0.95
+            ClickCommand(1324); // width factor: 1 by 0.05 to 0.95
             ClickStepper(false);
             ScriptConfirm();
             Host().ScriptWait(300);
-            ClickEntry(5); // case
-            ClickEntry(1); // capitals
-            ClickEntry(4); // font: the next one in the list
+            Host().ScriptCall([&] {
+                for (int r = 0; r <= 8; ++r)
+                    panel.push_back(Row(r)), rowLabels.push_back(Label(14, r));
+                panelMenu = Program.MenuMode;
+            });
+            ClickCommand(1321); // case
+            ClickEntry(1);      // capitals
+            ClickCommand(1320); // font: the next one in the list
             Host().ScriptWait(300);
             Host().ScriptKey(Key(host::VkDown, 80, true));
             Host().ScriptWait(100);
             Host().ScriptKey(Key(host::VkReturn, 28));
             Host().ScriptWait(300);
-            ClickEntry(2);
-            ClickEntry(2); // the label at 30, not typed yet
-            ClickEntry(3); // its text, then the next one's
+            ClickCommand(1346);
+            ClickCommand(1346); // the label at 30, not typed yet
+            ClickCommand(1344); // its text, then the next one's
             Host().ScriptText("30");
             Host().ScriptKey(Key(host::VkDown, 80, true));
             Host().ScriptWait(200);
@@ -286,8 +430,8 @@ TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
             Host().ScriptKey(Key(host::VkReturn, 28));
             Host().ScriptWait(300);
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(14); // back to the scale
-            ScriptIconMenuClick(0);
+            ClickCommand(9900); // back to the scale
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -320,6 +464,15 @@ TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
         EXPECT_FLOAT_EQ(+l.Height, c.slot < 3 ? 4.0f : 10.0f);
     }
     EXPECT_EQ(edited.WidthMode, 'V');
+    // The side panel showed the second label of nine with its values.
+    EXPECT_EQ(panelMenu, 14);
+    ASSERT_EQ(panel.size(), 9u);
+    const auto label = [&rowLabels](int row) { return rowLabels[static_cast<size_t>(row)]; };
+    EXPECT_EQ(panel[1], label(1) + "  2/  9");
+    EXPECT_EQ(panel[2], label(2) + "G1500010.HZE");
+    EXPECT_EQ(panel[4], label(4) + "   4.000"); // the height
+    EXPECT_EQ(panel[5], label(5) + "   0.950"); // the width factor
+    EXPECT_EQ(panel[7], label(7) + "   1.000"); // the slant
     ASSERT_GT(shot.width, 0);
     if (!MatchReferencePicture(shot, "tests/text/data/ScaleLabelTexts.png"))
         GTEST_SKIP() << "wrote the reference";
@@ -332,9 +485,9 @@ TEST_F(ScaleWorkspaceSession, TheTickShapeIsPickedFromItsPictures) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(Ruler());
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
-            ClickEntry(5); // ticks 1
+            ClickCommand(1517); // ticks 1
             Host().ScriptKey(Key(host::VkDown, 80, true));
             Host().ScriptWait(100);
             Host().ScriptKey(Key(0x71, 60)); // F2
@@ -346,7 +499,7 @@ TEST_F(ScaleWorkspaceSession, TheTickShapeIsPickedFromItsPictures) {
             Host().ScriptCall([&] { dialog = Host().Fb(); });
             ScriptConfirm();
             Host().ScriptWait(300);
-            ScriptIconMenuClick(0);
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -371,20 +524,20 @@ TEST_F(ScaleWorkspaceSession, TheViewZoomsOutAndShowsTheScaleAgain) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(Ruler());
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 before = View.ViewMaxX - View.ViewOriginX;
                 first = Host().Fb();
             });
-            ClickEntry(19); // zoom out
+            ClickCommand(1106); // zoom out
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 after = View.ViewMaxX - View.ViewOriginX;
                 // The long tick at the end of the ruler stands where the new view puts it.
                 tickMoved = ChangedNear(first, Host().Fb(), 90, 17);
             });
-            ScriptIconMenuClick(0);
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -409,17 +562,17 @@ TEST_F(ScaleWorkspaceSession, OneFormatForAllAndTheTextsCleared) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(r);
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
-            ClickEntry(15); // the label texts
-            ClickEntry(2);  // the label "10"
-            ClickEntry(11); // its format for all labels
-            ClickEntry(12); // clear all texts
+            ClickCommand(9914); // the label texts
+            ClickCommand(1346); // the label "10"
+            ClickCommand(1523); // its format for all labels
+            ClickCommand(1524); // clear all texts
             Host().ScriptWait(200);
             Host().ScriptKey(Key(host::VkReturn, 28)); // yes
             Host().ScriptWait(300);
-            ClickEntry(14);
-            ScriptIconMenuClick(0);
+            ClickCommand(9900);
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -460,17 +613,17 @@ TEST_F(ScaleWorkspaceSession, TheScaleFilesDialogKeepsOnlyItsFolder) {
             asked.emplace_back(std::string(start.view()), mode);
             path = Str255(answer);
         };
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
             Host().ScriptCall([&] { answer.clear(); });
-            ClickEntry(22); // the scale files, cancelled
+            ClickCommand(1527); // the scale files, cancelled
             Host().ScriptCall([&] {
                 afterCancel = std::string(ReadGroupString(11).view());
                 answer = std::string(Program.WorkFolder.view()) + "SKALEN\\OLD.SKA";
             });
-            ClickEntry(22); // the scale files, one chosen
+            ClickCommand(1527); // the scale files, one chosen
             Host().ScriptCall([&] { afterChoice = std::string(ReadGroupString(11).view()); });
-            ScriptIconMenuClick(0);
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
@@ -494,6 +647,44 @@ TEST_F(ScaleWorkspaceSession, TheScaleFilesDialogKeepsOnlyItsFolder) {
     EXPECT_EQ(+r.Kind, 1);
 }
 
+// A scale file of a dial loaded while the ruler is shown brings the dial's menu and its values.
+TEST_F(ScaleWorkspaceSession, ADialLoadedOverTheRulerBringsTheDialsMenu) {
+    TScaleRecord r = Dial();
+    r.Radius = 33;
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    WriteFile("DIAL.SKA", ScaleFileBytes(r, 2, labels));
+    static std::string file;
+    file = Path("DIAL.SKA").string();
+    int16_t menuBefore = 0, menuAfter = 0;
+    std::string radiusRow, radiusLabel;
+    const auto saved = FrameServices.ChooseFile;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t,
+                                      Str255& path) { path = Str255(file); };
+        ScriptMenuCommand(9922, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { menuBefore = Program.MenuMode; });
+            ClickCommand(1525); // load a scale
+            Host().ScriptCall([&] {
+                menuAfter = Program.MenuMode;
+                radiusRow = Row(2);
+                radiusLabel = Label(menuAfter, 2);
+            });
+            ClickCommand(9900);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    FrameServices.ChooseFile = saved;
+    EXPECT_EQ(menuBefore, 12);
+    EXPECT_EQ(menuAfter, 13);
+    EXPECT_EQ(radiusRow, radiusLabel + "  33.000");
+    EXPECT_EQ(+Stored().Kind, 2);
+}
+
 // The screen settings open over the workspace; closed, the scale is drawn again and the
 // workspace goes on to engrave it.
 TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
@@ -508,10 +699,20 @@ TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(Ruler());
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
             Host().ScriptCall([&] { before = Host().Fb(); });
-            ClickEntry(23); // the screen settings
+            // The screen settings, from the tool bar's button, as in every workspace.
+            for (bool down : {true, false}) {
+                Host().ScriptCall([this, down] {
+                    const TButtonRect b = ToolBar.ButtonParameter;
+                    const int x = (b.x1 + b.x2) / 2, y = (b.y1 + b.y2) / 2;
+                    ASSERT_GT(x, 0);
+                    Host().Input().MouseMove(x, y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+                });
+                Host().ScriptWait(60);
+            }
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 open = Host().Fb();
@@ -523,7 +724,7 @@ TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
             ScriptClick(c.x1 + 10, c.y1 + 10);
             Host().ScriptWait(500);
             Host().ScriptCall([&] { closed = Host().Fb(); });
-            ClickEntry(24); // engrave
+            ClickCommand(1529); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });

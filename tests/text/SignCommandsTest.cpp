@@ -45,7 +45,7 @@ TEST_F(SignCommands, ANewSignFromASelectionFillsItsBoxAndTheOutlineGoesOnRequest
         SetActiveLayer(2);
         RefreshAllLayerCounts();
         SelectWholeActiveLayer();
-        ScriptMenuCommand(9912, 1383, [&] {
+        ScriptMenuCommand(9922, 1383, [&] {
             Host().ScriptWait(200);
             Host().ScriptText("Sign");
             Host().ScriptWait(40);
@@ -136,7 +136,7 @@ TEST_F(SignCommands, TheWorkflowsTextEntryTypesTheSignAndMovesOnToTheOutputStep)
         UseSidePanel();
         SignWorkflow.ModuleStep = 1;
         displayBefore = ReadParamGroupBytes(58)[10];
-        ScriptMenuCommand(9912, 1318, [&] {
+        ScriptMenuCommand(9922, 1318, [&] {
             Host().ScriptWait(200);
             // Entry 5 of the menu, where it lies once it shows.
             for (bool down : {true, false}) {

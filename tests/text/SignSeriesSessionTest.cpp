@@ -55,7 +55,7 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
         s.SignCount = 6, s.LinesPerSign = 2;
         s.BorderStyle = 1, s.BorderLayer = 1;
         WriteGroup(s);
-        ScriptMenuCommand(9912, 1381, [&] {
+        ScriptMenuCommand(9922, 1381, [&] {
             Host().ScriptWait(300);
             ClickEntry(4); // split the list at its tabulators
             ClickEntry(5); // each sign from the next lines

@@ -113,7 +113,7 @@ TEST_F(TextEditorSession, TheSignsLinesAreTypedChangedAndKeptFromTheImportMenu) 
         }
         WriteFile(kTextLinesFile, bytes);
         LoadTextHeader();
-        ScriptMenuCommand(9912, 1382, [&] {
+        ScriptMenuCommand(9922, 1382, [&] {
             Host().ScriptWait(200);
             ScriptIconMenuClick(5); // edit the texts as plain text
             Host().ScriptWait(200);
