@@ -33,6 +33,7 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
