@@ -106,7 +106,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1092, [](uint16_t) { FrameServices.EditScreenColours(); ShowReliefVectorLayerToggle(); }},
     {1102, [](uint16_t) { RedrawRelief(); }},
     {1103, [](uint16_t) { RedrawFile(Str255(), kReliefViewOnly); }},
-    {1105, [](uint16_t) { RedrawViewRect(View.WorkArea, kReliefView); }},
+    {1105, [](uint16_t) { RedrawFileInRect(Str255(), View.WorkArea, kReliefView); }},
     {1106, [](uint16_t) { ZoomOutCommand(kReliefView); }},
     {1107, [](uint16_t) { ZoomWindowCommand(kReliefView); }},
     {1111, [](uint16_t) { ZoomExtentsCommand(kReliefView); }},
@@ -189,7 +189,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     // Relief machining and the path files.
     {1201, [](uint16_t) {
         if (ReliefPathsPresent() && SharedDialogs.Show3DPathView(66))
-            RedrawViewRect(View.WorkArea, kReliefView);
+            RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
     }},
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
     {1756, 1757, NotAvailableYet},

@@ -326,6 +326,8 @@ TEST_F(ReliefWorkspaceSession, Mode44ShowsTheStatusPanelUntilTheFirstCommand) {
 TEST_F(ReliefWorkspaceSession, Modes45And48ShowNoPanelAndLeaveOn9900InTheirOwnGroup) {
     for (uint16_t tab : {9945, 9948}) {
         SCOPED_TRACE(tab);
+        // The side menu of the drawing tab before; it comes back after the workspace.
+        Program.MenuMode = 4;
         host::Framebuffer fb;
         TSeen seen;
         Then(
@@ -339,6 +341,7 @@ TEST_F(ReliefWorkspaceSession, Modes45And48ShowNoPanelAndLeaveOn9900InTheirOwnGr
         EXPECT_EQ(seen.workspace, WorkspaceRelief);
         EXPECT_FALSE(PanelShown(fb));
         EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+        EXPECT_EQ(Program.MenuMode, 4);
         if (tab == 9948 && !MatchReferencePicture(fb, "tests/relief/data/ReliefWorkspace48.png"))
             GTEST_SKIP() << "wrote the reference";
     }
@@ -383,12 +386,14 @@ TEST_F(ReliefWorkspaceSession, AMainTabEndsTheWorkspaceAndIsRememberedForTheWayB
         Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
         Host().ScriptWait(100);
     });
+    Program.MenuMode = 4;
     ASSERT_TRUE(Open(9945));
     EXPECT_EQ(seen.workspace, WorkspaceRelief);
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
     EXPECT_EQ(Program.ReliefWorkspaceActive, 0);
-    // The first tab is the file tab, whose mode the main dispatcher opens next.
+    // The first tab is the file tab, whose group the side menu shows next.
     EXPECT_EQ(Menus.SavedMenuMode, 2);
+    EXPECT_EQ(Program.MenuMode, 2);
 }
 
 TEST_F(ReliefWorkspaceSession, QuittingEmptiesTheSelectionAndRecountsTheReliefVectorLayer) {
