@@ -1,13 +1,16 @@
 // Program main: the process entry, module start-up, the start-up sequence and the exit routine.
 #include "frame/pVumo.h"
 
+#include "cam/stamp/StampMode.h"
 #include "cam/tools/ToolEditor.h"
+#include "cam/tools/ToolLibrary.h"
 #include "platform/HParamDialog.h"
 
 #include "construct/BackgroundPicture.h"
 #include "construct/SelectionGrips.h"
 #include "drawing/DrawingFile.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/project/ProjectArchive.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "frame/FileDispatcher.h"
@@ -20,6 +23,7 @@
 #include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
+#include "frame/StartOptions.h"
 #include "machine/MachineDriver.h"
 #include "machine/SerCom.h"
 #include "pictures/PictureCommands.h"
@@ -44,6 +48,7 @@
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
@@ -169,6 +174,22 @@ void ModuleStartUp() {
     // The "Not available" box names a command by its menu entry.
     Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
     ConnectTextFrameHooks();
+    ConnectReliefWorkspaceHooks();
+}
+
+void ConnectReliefWorkspaceHooks() {
+    // The relief workspace builds its tabs' menu bar and reaches the tool table's files, the
+    // project commands and the path layers of the stamp and relief milling through the frame.
+    TReliefWorkspaceHooks& r = ReliefWorkspaceFrame;
+    r.BuildMenuBar = BuildMenuBar;
+    r.BuildTopMenuLine = BuildTopMenuLine;
+    r.StartOptionsMenu = StartOptionsMenu;
+    r.ExportToolTable = ExportToolTable;
+    r.ImportToolTable = ImportToolTable;
+    r.TakeOverPathLayers = TakeOverPathLayers;
+    r.CloseProject = CloseProject;
+    r.ProjectMenu = OpenProject;
+    r.SaveProject = [] { SaveProject(); };
 }
 
 void ConnectTextFrameHooks() {

@@ -32,6 +32,7 @@ void ConnectModules();
 void ConnectSharedDialogs();
 // The frame's routines that the text features call through their hooks.
 void ConnectTextFrameHooks();
+void ConnectReliefWorkspaceHooks();
 void ProgramMain();
 void SetProgramFolder();
 void InitFolders();

@@ -33,6 +33,7 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
@@ -102,6 +103,11 @@ void ReliefWorkspaceCommand(uint16_t command) {
     SelectActiveLayerContents();
     SetGraphicMode(7);
     BuildTopMenuLine(0);
+    // The side menu and the icon bar of the mode before, or of the main tab that ended the
+    // workspace; a quit chosen in the workspace still ends the program.
+    const uint16_t next = Program.CurrentCommand;
+    RestoreMainScreen(Menus.SavedMenuMode);
+    Program.CurrentCommand = next;
     LeaveSurfaceView(1);
     RedrawViewKind(2);
     RememberCursor();

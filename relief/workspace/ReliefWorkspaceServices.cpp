@@ -11,8 +11,5 @@ void RunReliefWizard() {
 void RunReliefWizardSteps(int16_t, int16_t) {
     ReportFeatureMissing(6005);
 }
-void RunReliefWorkspace(int16_t mode) {
-    ReportFeatureMissing(static_cast<uint16_t>(9900 + mode));
-}
 
 } // namespace vumo

@@ -1,5 +1,5 @@
-// The relief workspace and the relief wizard that the dispatcher hands over. This version does
-// not have them yet; each says so.
+// The relief wizard that the dispatcher hands over. This version does not have it yet; each entry
+// says so. The relief workspace is relief/workspace/ReliefWorkspace.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,5 @@ namespace vumo {
 
 void RunReliefWizard();                                // 9915
 void RunReliefWizardSteps(int16_t step, int16_t flag); // 6005
-void RunReliefWorkspace(int16_t mode);                 // 9944, 9945, 9948
 
 } // namespace vumo

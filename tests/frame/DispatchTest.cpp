@@ -170,6 +170,11 @@ class Dispatch : public SessionTest {
                 run.entries = open;
                 run.menu = OpenIconMenuTexts();
             }
+            // The relief workspace waits for its own leave key; Esc does not leave it.
+            if (open == 0 && Program.Workspace == WorkspaceRelief) {
+                Host().Input().Text("X");
+                return;
+            }
             Host().Input().Key(Key(host::VkEscape, 1));
         };
         auto release = [this, &step] {
@@ -378,10 +383,10 @@ TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournal
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9945));
-    const std::string relief = MenuTextOfCommand(9945, true).str();
-    ASSERT_FALSE(relief.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(relief + " (9945)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9917));
+    const std::string scanner = MenuTextOfCommand(9917, true).str();
+    ASSERT_FALSE(scanner.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(scanner + " (9917)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {

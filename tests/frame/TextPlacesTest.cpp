@@ -59,6 +59,11 @@ class TextPlaces : public SessionTest, public ::testing::WithParamInterface<cons
                    TrimTrailingSpaces(FindMenuText(static_cast<int16_t>(command)).view()).str() +
                    ")";
         ScriptEscapes(6);
+        // The relief workspace is left by its own key, not by Esc.
+        Host().ScriptCall([this] {
+            if (Program.Workspace == WorkspaceRelief) Host().Input().Text("X");
+        });
+        Host().ScriptWait(40);
         // A report shown in the text editor form closes by its close box.
         ScriptCloseTextEditor(false);
         Program.CurrentCommand = command;

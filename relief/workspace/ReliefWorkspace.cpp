@@ -1,0 +1,365 @@
+#include "relief/workspace/ReliefWorkspace.h"
+
+#include "kernel/EngineFiles.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/Geometry.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HToolBar.h"
+#include "platform/HTrack.h"
+#include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
+#include "platform/WindowTitle.h"
+#include "relief/workspace/ReliefSizeBox.h"
+#include "relief/workspace/ReliefWorkspaceHooks.h"
+#include "state/ErrorCodes.h"
+#include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
+#include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <string>
+
+namespace vumo {
+
+uint8_t ReliefVecShown = 0;
+VUMO_STATE(ReliefVecShown, Program);
+
+TReliefWorkspaceHooks ReliefWorkspaceFrame;
+VUMO_STATE(ReliefWorkspaceFrame, Program);
+
+namespace {
+
+// The cursor of the relief workspace.
+constexpr uint8_t kReliefCursor = 132;
+// The view kinds of the redraw: the relief with the drawing, and without it.
+constexpr int16_t kReliefView = 7;
+constexpr int16_t kReliefViewOnly = 8;
+// The byte of parameter group 5 that is 1 while the path files hold relief milling paths.
+constexpr size_t kReliefPathsByte = 2723;
+static_assert(kReliefPathsByte < sizeof(TPathViewSettings));
+// The status panel's description line is at most this wide.
+constexpr int16_t kDescriptionWidth = 272;
+
+struct TReliefWorkspaceState {
+    int16_t mode = 0;
+    // The status panel of mode 44 is up until the first command.
+    bool statusPanelUp = false;
+};
+TReliefWorkspaceState Loop;
+VUMO_STATE(Loop, Command);
+
+void RedrawRelief() {
+    RedrawFile(Str255(), kReliefView);
+}
+
+void ShowReliefVectorLayerToggle() {
+    ReliefVecShown = LayerReliefFlag(Params.ReliefVectorLayer) ? 1 : 0;
+}
+
+// The commands that read the path files refuse when they hold no relief milling paths.
+bool ReliefPathsPresent() {
+    if (ClearingOptionEquals(1)) return true;
+    ShowErrorByNumber(1254);
+    return false;
+}
+
+// A command of the table whose feature this version does not have yet.
+void NotAvailableYet(uint16_t command) {
+    ReportFeatureMissing(command);
+}
+
+void LeaveOrBackToGroup44(uint16_t) {
+    if (Program.MenuMode == Loop.mode) {
+        Program.CurrentCommand = 9998;
+        return;
+    }
+    FrameServices.RestoreMainScreen(44);
+    DrawGreyScaleLegend(ScreenLayout.TopBarLegendX);
+}
+
+void ShowMenuGroup(uint16_t command) {
+    FrameServices.RestoreMainScreen(static_cast<int16_t>(command - 9900));
+}
+
+void ShowFeatureStore(uint16_t) {
+    const Str255 file = WorkFile(kFeatureStoreFile);
+    if (FileExistsChecked(file.view())) SharedDialogs.ShowTextFileViewer(file.view(), 75, 0);
+}
+
+// clang-format off
+const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
+    // The view and the screen.
+    {1092, [](uint16_t) { FrameServices.EditScreenColours(); ShowReliefVectorLayerToggle(); }},
+    {1102, [](uint16_t) { RedrawRelief(); }},
+    {1103, [](uint16_t) { RedrawFile(Str255(), kReliefViewOnly); }},
+    {1105, [](uint16_t) { RedrawFileInRect(Str255(), View.WorkArea, kReliefView); }},
+    {1106, [](uint16_t) { ZoomOutCommand(kReliefView); }},
+    {1107, [](uint16_t) { ZoomWindowCommand(kReliefView); }},
+    {1111, [](uint16_t) { ZoomExtentsCommand(kReliefView); }},
+    {1114, [](uint16_t) { ZoomMenu(Str255(), kReliefView, 255); }},
+
+    // The project, the tools, the layers and the feature texts.
+    {859, ShowFeatureStore},
+    {944, 945, [](uint16_t) { SharedDialogs.SelectTool(0, 0); }},
+    {3095, [](uint16_t) { ReliefWorkspaceFrame.ExportToolTable(); }},
+    {3096, [](uint16_t) { ReliefWorkspaceFrame.ImportToolTable(); }},
+    {3192, [](uint16_t) { ReliefWorkspaceFrame.CloseProject(); }},
+    {3194, [](uint16_t) { ReliefWorkspaceFrame.ProjectMenu(); }},
+    {3195, [](uint16_t) { ReliefWorkspaceFrame.SaveProject(); }},
+    {7901, 7902, [](uint16_t) { LeaveReliefWorkspaceToOptions(); }},
+    {7926, [](uint16_t) { ChooseActiveLayer(0); }},
+    {7927, [](uint16_t) { PickLayerFromSidePanel(); PressMarkButton(); ClearZoomBoxMode(); }},
+
+    // The working relief: its files, undo, display, inspection and editing.
+    {11, NotAvailableYet},         // colour and shade of the relief display
+    {1002, NotAvailableYet},       // working frame
+    {1701, NotAvailableYet},       // redo step
+    {1702, NotAvailableYet},       // undo step
+    {1710, NotAvailableYet},       // height lines
+    {1711, 1713, NotAvailableYet}, // operations at picks, between two picks, four points
+    {1715, NotAvailableYet},       // new relief
+    {1716, NotAvailableYet},       // the object layer and the parking file over the relief
+    {1719, 1720, NotAvailableYet}, // edit menu, level curves menu
+    {1738, 1741, NotAvailableYet}, // rotate, placement, scaling and filter menus
+    {1742, NotAvailableYet},       // new relief, objects computed afresh
+    {1746, NotAvailableYet},       // height steps on screen
+    {1748, NotAvailableYet},       // wire frame in the 3D view
+    {1750, NotAvailableYet},       // information panel
+    {1751, NotAvailableYet},       // load
+    {1752, NotAvailableYet},       // save menu
+    {1762, NotAvailableYet},       // limits menu
+    {1765, 1766, NotAvailableYet}, // PCX and BMP grey pictures
+    {1767, 1768, NotAvailableYet}, // extract, cut by the selection
+    {1771, NotAvailableYet},       // keep as the background relief
+    {1776, NotAvailableYet},       // distance between two picks
+    {1780, NotAvailableYet},       // difference with the background relief
+    {1781, NotAvailableYet},       // view menu
+    {1782, NotAvailableYet},       // options
+    {1786, NotAvailableYet},       // border dialog
+    {1789, NotAvailableYet},       // millimetre-or-percent menu
+    {1806, NotAvailableYet},       // height range view
+    {3301, NotAvailableYet},       // LANG ".RLF" import
+    {3302, NotAvailableYet},       // LANG ".RLF" export
+    {3305, NotAvailableYet},       // Baublys ".BFF" import
+    {3306, NotAvailableYet},       // a picture into the relief
+
+    // Measuring, rendering, projection and the 3D view of the relief.
+    {1115, 1116, NotAvailableYet},
+    {1709, NotAvailableYet},
+    {1718, NotAvailableYet},
+    {1747, NotAvailableYet},
+    {1749, NotAvailableYet},
+    {1758, 1759, NotAvailableYet},
+    {1779, NotAvailableYet},
+    {1801, [](uint16_t) {}},
+    {1802, NotAvailableYet},
+    {1813, NotAvailableYet},
+
+    // Relief objects and their generators.
+    {1714, NotAvailableYet},
+    {1717, NotAvailableYet},
+    {1721, 1737, NotAvailableYet},
+    {1743, NotAvailableYet},
+    {1769, 1770, NotAvailableYet},
+    {1772, 1775, NotAvailableYet},
+    {1777, NotAvailableYet},
+    {1800, NotAvailableYet},
+    {1803, 1805, NotAvailableYet},
+    {1807, 1809, NotAvailableYet},
+    {1811, 1812, NotAvailableYet},
+    {1814, NotAvailableYet},
+    {1817, 1818, NotAvailableYet},
+    {1820, 1822, NotAvailableYet},
+    {1829, NotAvailableYet},
+
+    // Relief machining and the path files.
+    {1201, [](uint16_t) {
+        if (ReliefPathsPresent() && SharedDialogs.Show3DPathView(66))
+            RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
+    }},
+    {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
+    {1756, 1757, NotAvailableYet},
+    {1760, 1761, NotAvailableYet},
+    {1778, NotAvailableYet},
+    {1783, 1785, NotAvailableYet},
+    {1787, 1788, NotAvailableYet},
+    {3123, [](uint16_t) { if (ReliefPathsPresent()) ReliefWorkspaceFrame.TakeOverPathLayers(2); }},
+    {9926, [](uint16_t c) { if (ReliefPathsPresent()) NotAvailableYet(c); }},
+
+    // Imports and exports of other subsystems.
+    {3303, 3304, NotAvailableYet},
+    {3307, 3311, NotAvailableYet},
+    {3314, NotAvailableYet},
+    {3316, NotAvailableYet},
+
+    // The side menu's groups and leaving.
+    {9900, LeaveOrBackToGroup44},
+    {9901, 9925, ShowMenuGroup},
+    {9927, 9950, ShowMenuGroup},
+};
+// clang-format on
+
+void CountPath(TReliefContourCount& n, const TVectorRecord& start, const TVectorRecord& last) {
+    if (SamePointXY(start, last))
+        ++n.closed;
+    else
+        ++n.open;
+}
+
+// The loop's entry: the workspace state, the screen of the mode and the status panel.
+void EnterReliefWorkspace(int16_t mode) {
+    Loop = TReliefWorkspaceState{};
+    Loop.mode = mode;
+    Program.Workspace = WorkspaceRelief;
+    RefreshGraphicsToolbar();
+    ShowReliefVectorLayerToggle();
+    HideMouseCursor();
+    Cursor.CursorKindSaved = kReliefCursor;
+    Cursor.CursorKind = kReliefCursor;
+    ReliefWorkspaceFrame.BuildMenuBar(mode, false);
+    FrameServices.RestoreMainScreen(mode);
+    TDisplayCurves curves{};
+    ReadParamGroup(74, curves);
+    ApplyDisplayScheme(ReadGroup<TScreenSettings>().DisplayScheme, curves);
+    DrawGreyScaleLegend(ScreenLayout.TopBarLegendX);
+    View.FillMode = 2;
+    RedrawRelief();
+    Program.ReliefWorkspaceActive = 1;
+    UpdateWindowTitle(kProgramVersion);
+    if (mode == 44) {
+        ShowReliefWorkspaceStatus();
+        Loop.statusPanelUp = true;
+    }
+}
+
+void LeaveReliefWorkspace() {
+    CreateEmptyFile(WorkFile(kVekAR1).view());
+    ScreenFrame.RedrawMode = 2;
+    Program.ReliefWorkspaceActive = 0;
+    RefreshLayerCount(Params.ReliefVectorLayer);
+    ScreenLayout.FrameMode = 1;
+    BuildGraphicsToolbar();
+    Program.Workspace = WorkspaceDrawing;
+    UpdateWindowTitle(kProgramVersion);
+}
+
+} // namespace
+
+bool ClearingOptionEquals(uint8_t value) {
+    const TPathViewSettings g = ReadGroup<TPathViewSettings>();
+    return reinterpret_cast<const uint8_t*>(&g)[kReliefPathsByte] == value;
+}
+
+std::span<const TCommandRow<TReliefCommandRun>> ReliefWorkspaceRows() {
+    return kReliefCommands;
+}
+
+bool RunReliefWorkspaceCommand(uint16_t command) {
+    const auto* row = FindCommandRow(ReliefWorkspaceRows(), command);
+    if (!row) return false;
+    row->run(command);
+    return true;
+}
+
+TReliefContourCount CountReliefContours(std::string_view file) {
+    TReliefContourCount n;
+    TBlockReader<QuietIo, TVectorRecord> in(5000);
+    if (!in.Open(file)) return n;
+    TVectorRecord r{}, start{}, last{};
+    bool haveStart = false, haveLine = false;
+    while (in.Next(r)) {
+        if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
+        ++n.points;
+        if (r.Op == OpMove) {
+            // A new path start judges the path before it against the last line point read.
+            if (haveStart) CountPath(n, start, last);
+            start = r;
+            haveStart = true;
+        } else {
+            last = r;
+            haveLine = true;
+        }
+    }
+    in.Close();
+    if (haveStart && haveLine) CountPath(n, start, last);
+    return n;
+}
+
+void ReliefWorkspaceStatusPairs(TLabelValue (&pairs)[7]) {
+    TReliefHeader header{};
+    const bool read = ReadWorkReliefHeaderRecord(header);
+    const int32_t columns = read ? header.Columns : 0, rows = read ? header.Rows : 0;
+    const Str255 none = GetText(1409, -20);
+    const Str255 size = static_cast<int64_t>(columns) * rows <= 0
+                            ? none
+                            : Str255(std::to_string(columns) + "x" + std::to_string(rows));
+    const Str255 direction = GetText(Params.ReliefInvert ? 336 : 337, -8);
+    Str255 description;
+    if (read)
+        description = Str255(
+            std::string_view(header.Description.s, std::min<uint8_t>(header.Description.len, 63)));
+    while (description.Length() > 0 && TextWidthSized(description, 7, 12) > kDescriptionWidth)
+        description = Str255(description.view().substr(0, description.Length() - 1));
+
+    const TReliefContourCount n = CountReliefContours(WorkFile(kVekArZw).view());
+    pairs[0] = {GetText(1803, -29), size};
+    pairs[1] = {GetText(2045, -29), direction};
+    pairs[2] = {description, Str255()};
+    pairs[3] = {GetText(1919, -29), n.points == 0 ? none : Str255()};
+    pairs[4] = {GetText(1931, -29), Str255(std::to_string(n.points))};
+    pairs[5] = {GetText(1812, -29), Str255(std::to_string(n.closed))};
+    pairs[6] = {GetText(672, -39), Str255(std::to_string(n.open))};
+}
+
+void ShowReliefWorkspaceStatus() {
+    TLabelValue pairs[7];
+    ReliefWorkspaceStatusPairs(pairs);
+    ShowLabelValuePanel(pairs);
+}
+
+void LeaveReliefWorkspaceToOptions() {
+    if (!ReliefWorkspaceFrame.StartOptionsMenu()) return;
+    ReliefWorkspaceFrame.BuildTopMenuLine(0);
+    FrameServices.RestoreMainScreen(2);
+}
+
+void RunReliefWorkspace(int16_t mode) {
+    EnterReliefWorkspace(mode);
+    // Without the frame's input loop there is nothing to choose from.
+    while (FrameServices.ShowMainMenuLoop) {
+        DrawReliefSizeBox();
+        ShowAutomarkNotice();
+        FrameServices.ShowMainMenuLoop();
+        RefreshGraphicsToolbar();
+        if (Loop.statusPanelUp) {
+            RedrawRelief();
+            Loop.statusPanelUp = false;
+        }
+        CheckIOResult();
+        View.IdleHints = 0;
+        RunReliefWorkspaceCommand(Program.CurrentCommand);
+        View.IdleHints = 1;
+        ShowPendingError();
+        PendingErrorCode = Code(ErrorCode::None);
+        WaitMouseRelease();
+        ResultCode = 0;
+        if (Program.CurrentCommand >= 9998) break;
+    }
+    LeaveReliefWorkspace();
+}
+
+} // namespace vumo

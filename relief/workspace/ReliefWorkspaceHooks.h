@@ -1,0 +1,29 @@
+// What the relief workspace needs of the program frame and of other features beside the common
+// services (platform/FrameServices.h, platform/SharedDialogs.h): the icon menu bar of a relief
+// tab, the top menu line, the start options, the tool table's files, the project commands and
+// the take-over of the path layers. The frame installs its routines at start-up; until then they
+// do nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+struct TReliefWorkspaceHooks {
+    // The icon menu bar of a menu mode with its tab highlighted.
+    void (*BuildMenuBar)(int16_t mode, bool redraw) = [](int16_t, bool) {};
+    // The top text-menu line of a menu group.
+    void (*BuildTopMenuLine)(int16_t group) = [](int16_t) {};
+    // The start options menu; true when the menus must be rebuilt.
+    bool (*StartOptionsMenu)() = [] { return false; };
+    void (*ExportToolTable)() = [] {};
+    void (*ImportToolTable)() = [] {};
+    // The path layers of a family taken over into the drawing.
+    void (*TakeOverPathLayers)(int16_t kind) = [](int16_t) {};
+    void (*CloseProject)() = [] {};
+    void (*ProjectMenu)() = [] {};
+    void (*SaveProject)() = [] {};
+};
+extern TReliefWorkspaceHooks ReliefWorkspaceFrame;
+
+} // namespace vumo

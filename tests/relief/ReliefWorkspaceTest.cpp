@@ -1,0 +1,455 @@
+// The relief workspace: its one table holds every command of the workspace once; the status panel
+// counts the parking file's paths; headless sessions open it from the main dispatcher in modes 44
+// (with the status panel, gone after the first command), 45 and 48, walk the side menu's groups,
+// leave it by 9900, by a main tab and by quitting, refuse the path commands without relief paths
+// and name the commands whose features come later.
+#include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/Reference.h"
+
+#include "frame/HMenue.h"
+#include "frame/pVumo.h"
+#include "platform/FrameServices.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
+#include "platform/WindowTitle.h"
+#include "relief/workspace/ReliefSizeBox.h"
+#include "relief/workspace/ReliefWorkspace.h"
+#include "relief/workspace/ReliefWorkspaceHooks.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/VecRecords.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+namespace {
+
+// The commands of the workspace's switch, as the workspace's description lists them.
+const std::vector<uint16_t> kWorkspaceCommands = [] {
+    std::vector<uint16_t> c = {
+        11,   859,  944,  945,  1002, 1092, 1102, 1103, 1105, 1106, 1107, 1111, 1114, 1115,
+        1116, 1201, 1202, 1701, 1702, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 1716, 1717,
+        1718, 1719, 1720, 1721, 1722, 1723, 1724, 1725, 1726, 1727, 1728, 1729, 1730, 1731,
+        1732, 1733, 1734, 1735, 1736, 1737, 1738, 1739, 1740, 1741, 1742, 1743, 1746, 1747,
+        1748, 1749, 1750, 1751, 1752, 1756, 1757, 1758, 1759, 1760, 1761, 1762, 1765, 1766,
+        1767, 1768, 1769, 1770, 1771, 1772, 1773, 1774, 1775, 1776, 1777, 1778, 1779, 1780,
+        1781, 1782, 1783, 1784, 1785, 1786, 1787, 1788, 1789, 1800, 1801, 1802, 1803, 1804,
+        1805, 1806, 1807, 1808, 1809, 1811, 1812, 1813, 1814, 1817, 1818, 1820, 1821, 1822,
+        1829, 3095, 3096, 3123, 3192, 3194, 3195, 3301, 3302, 3303, 3304, 3305, 3306, 3307,
+        3308, 3309, 3310, 3311, 3314, 3316, 7901, 7902, 7926, 7927, 9900};
+    for (uint16_t g = 9901; g <= 9950; ++g) c.push_back(g);
+    return c;
+}();
+
+TEST(ReliefWorkspaceTable, HoldsEveryCommandOfTheWorkspaceInOneRowAndNoOther) {
+    std::map<uint16_t, int> rowOf;
+    for (const TCommandListing& l : ListCommands(ReliefWorkspaceRows())) {
+        const auto [at, isNew] = rowOf.emplace(l.command, l.row);
+        EXPECT_TRUE(isNew) << l.command << " in rows " << at->second << " and " << l.row;
+    }
+    const std::set<uint16_t> wanted(kWorkspaceCommands.begin(), kWorkspaceCommands.end());
+    for (uint16_t c : wanted) EXPECT_TRUE(rowOf.count(c)) << c << " has no row";
+    for (const auto& [c, row] : rowOf) EXPECT_TRUE(wanted.count(c)) << c << " is no command here";
+    // A command the table does not know does nothing.
+    EXPECT_FALSE(RunReliefWorkspaceCommand(12));
+    EXPECT_FALSE(RunReliefWorkspaceCommand(9998));
+}
+
+// ---- The status panel's count of the parking file ------------------------------------------
+
+TVectorRecord V(uint8_t op, float x, float y) {
+    return TVectorRecord{op, x, y, 0.0f};
+}
+
+class ReliefStatus : public SessionTest {
+  protected:
+    void Parking(const std::vector<TVectorRecord>& records) {
+        WriteFile(kVekArZw, std::string(reinterpret_cast<const char*>(records.data()),
+                                        records.size() * sizeof(TVectorRecord)));
+    }
+};
+
+TEST_F(ReliefStatus, CountsPointsAndJudgesEachPathByItsStartAndTheLastLinePoint) {
+    struct Case {
+        const char* what;
+        std::vector<TVectorRecord> records;
+        TReliefContourCount expected;
+    };
+    const std::vector<TVectorRecord> square = {V(OpMove, 0, 0), V(OpLine, 10, 0), V(OpLine, 10, 10),
+                                               V(OpLine, 0, 10), V(OpLine, 0, 0)};
+    std::vector<TVectorRecord> twoSquares = square;
+    for (TVectorRecord r : square) twoSquares.push_back({r.Op, r.X + 20, r.Y, 0});
+    const Case cases[] = {
+        {"empty", {}, {0, 0, 0}},
+        {"two paths that end on their starts", twoSquares, {10, 2, 0}},
+        {"an open path, 3D lines",
+         {V(OpMove, 0, 0), V(OpLine3D, 5, 0), V(OpLine3D, 5, 5)},
+         {3, 0, 1}},
+        // An open path to (0, 0); then a start followed at once by the next start, judged against
+        // the line point before it, which is where the lone start lies: closed; the last path
+        // ends within 0.001 mm of its start: closed.
+        {"a lone start",
+         {V(OpMove, 5, 5), V(OpLine, 0, 0), V(OpMove, 0, 0), V(OpMove, 9, 9),
+          V(OpLine, 9, 9.0005f)},
+         {5, 2, 1}},
+        // Closed within 0.001 mm; records of other ops are not counted.
+        {"nearly closed, other ops",
+         {V(OpMove, 1, 1), V(200, 0, 0), V(OpLine, 4, 1), V(OpLine, 1.0004f, 1)},
+         {3, 1, 0}},
+        // A start without any line point after it is judged only by a later start.
+        {"starts only", {V(OpMove, 1, 1)}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Parking(c.records);
+        const TReliefContourCount n = CountReliefContours(WorkFile(kVekArZw).view());
+        EXPECT_EQ(n.points, c.expected.points) << c.what;
+        EXPECT_EQ(n.closed, c.expected.closed) << c.what;
+        EXPECT_EQ(n.open, c.expected.open) << c.what;
+    }
+    // A missing file counts nothing.
+    std::filesystem::remove(Path(kVekArZw));
+    const TReliefContourCount none = CountReliefContours(WorkFile(kVekArZw).view());
+    EXPECT_EQ(none.points + none.closed + none.open, 0);
+}
+
+TEST_F(ReliefStatus, PanelShowsSizeDirectionDescriptionAndCounts) {
+    StartProgramWithoutLoop();
+    WriteFile(kWorkReliefFile,
+              ReliefBytes(TRows(30, std::vector<int16_t>(40, 7)), 0.5f, 0.01f, "R1", "A test"));
+    Parking({V(OpMove, 0, 0), V(OpLine, 1, 0), V(OpLine, 0, 0), V(OpMove, 5, 5), V(OpLine, 6, 6)});
+    Params.ReliefInvert = 0;
+    TLabelValue p[7];
+    ReliefWorkspaceStatusPairs(p);
+    EXPECT_EQ(p[0].label.str(), GetText(1803, -29).str());
+    EXPECT_EQ(p[0].value.str(), "40x30");
+    EXPECT_EQ(p[1].value.str(), GetText(337, -8).str());
+    EXPECT_EQ(p[2].label.str(), "A test");
+    EXPECT_EQ(p[3].value.str(), ""); // there are contours
+    EXPECT_EQ(p[4].value.str(), "5");
+    EXPECT_EQ(p[5].value.str(), "1");
+    EXPECT_EQ(p[6].value.str(), "1");
+    EXPECT_EQ(p[6].label.str(), GetText(672, -39).str());
+
+    // No rows, no contours, the other height direction and a description too wide for the panel.
+    WriteFile(kWorkReliefFile, ReliefBytes(TRows{}, 0.5f, 0.01f, "", std::string(63, 'W')));
+    Parking({});
+    Params.ReliefInvert = 1;
+    ReliefWorkspaceStatusPairs(p);
+    const std::string none = GetText(1409, -20).str();
+    EXPECT_EQ(p[0].value.str(), none);
+    EXPECT_EQ(p[1].value.str(), GetText(336, -8).str());
+    EXPECT_LT(p[2].label.Length(), 63);
+    EXPECT_LE(TextWidthSized(p[2].label, 7, 12), 272);
+    EXPECT_GT(TextWidthSized(p[2].label + "W", 7, 12), 272);
+    EXPECT_EQ(p[3].value.str(), none);
+    EXPECT_EQ(p[4].value.str(), "0");
+    EXPECT_EQ(p[5].value.str(), "0");
+    EXPECT_EQ(p[6].value.str(), "0");
+}
+
+TEST(ReliefSizeBox, GivesGridPointsAndMillimetresFromThePitches) {
+    TReliefHeader h;
+    h.Rows = 30, h.Columns = 40, h.PitchX = 0.5f, h.PitchY = 0.25f;
+    Str255 points, mm;
+    ReliefSizeLines(h, points, mm);
+    EXPECT_EQ(points.str(), "40 x 30");
+    EXPECT_EQ(mm.str(), "19.50 x 7.25 mm");
+    h.Rows = 0;
+    ReliefSizeLines(h, points, mm);
+    EXPECT_TRUE(points.Empty() && mm.Empty());
+}
+
+// ---- The start options ---------------------------------------------------------------------
+
+TEST(ReliefWorkspaceOptions, RebuildTheMenusOnlyWhenTheOptionsChangedThem) {
+    static std::vector<std::string> calls;
+    static bool changed = false;
+    calls.clear();
+    ReliefWorkspaceFrame.StartOptionsMenu = [] { return changed; };
+    ReliefWorkspaceFrame.BuildTopMenuLine = [](int16_t g) {
+        calls.push_back("top " + std::to_string(g));
+    };
+    FrameServices.RestoreMainScreen = [](int16_t g) {
+        calls.push_back("screen " + std::to_string(g));
+    };
+    RunReliefWorkspaceCommand(7901);
+    EXPECT_TRUE(calls.empty());
+    changed = true;
+    RunReliefWorkspaceCommand(7902);
+    EXPECT_EQ(calls, (std::vector<std::string>{"top 0", "screen 2"}));
+}
+
+// ---- Sessions ------------------------------------------------------------------------------
+
+class ReliefWorkspaceSession : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        StartProgramWithoutLoop();
+        WriteFile(kWorkReliefFile,
+                  ReliefBytes(TRows(30, std::vector<int16_t>(40, 7)), 0.5f, 0.01f, "R1", "A test"));
+        // The steps below wait for the input loop: it says when it reads.
+        inputLoop = FrameServices.ShowMainMenuLoop;
+        FrameServices.ShowMainMenuLoop = [] {
+            reading = true;
+            inputLoop();
+            reading = false;
+        };
+    }
+    static inline bool reading = false;
+    static inline void (*inputLoop)() = nullptr;
+
+    // What the session does, in order: a command chosen once the input loop reads (after a look
+    // at the screen), or the box that the last command shows closed.
+    struct TStep {
+        std::function<void()> look;
+        uint16_t command = 0;
+        bool closeBox = false;
+    };
+    std::deque<TStep> steps_;
+    void Then(std::function<void()> look, uint16_t command) {
+        steps_.push_back({std::move(look), command, false});
+    }
+    void Choose(uint16_t command) { Then({}, command); }
+    void CloseBox() { steps_.push_back({{}, 0, true}); }
+    void Drive() {
+        if (!steps_.empty()) {
+            TStep& s = steps_.front();
+            if (s.closeBox && !reading && !Messages.LastBoxText.empty()) {
+                Host().Input().Key(Key(host::VkReturn, 28));
+                steps_.pop_front();
+            } else if (!s.closeBox && reading) {
+                if (s.look) s.look();
+                Messages.LastBoxText.clear();
+                Program.CurrentCommand = s.command;
+                Program.CommandPending = 1;
+                steps_.pop_front();
+            }
+        }
+        if (steps_.empty()) return;
+        Host().ScriptWait(40);
+        Host().ScriptCall([this] { Drive(); });
+    }
+    // The tab command runs through the main dispatcher with the steps; true when the workspace
+    // ended within them.
+    bool Open(uint16_t tab) {
+        Host().ScriptWait(40);
+        Host().ScriptCall([this] { Drive(); });
+        Program.CurrentCommand = tab;
+        bool ended = true;
+        try {
+            DispatchMainCommand();
+        } catch (const host::ScriptExhausted&) {
+            ended = false;
+        }
+        reading = false;
+        Host().ClearScript();
+        return ended && steps_.empty();
+    }
+    // The state seen in the loop.
+    struct TSeen {
+        int16_t menuMode = -1;
+        uint16_t workspace = 99;
+        uint8_t active = 0;
+        std::string title;
+        std::string box;
+    };
+    std::function<void()> See(TSeen& seen) {
+        return [&seen] {
+            seen.menuMode = Program.MenuMode;
+            seen.workspace = Program.Workspace;
+            seen.active = Program.ReliefWorkspaceActive;
+            seen.title = BuildWindowTitle(kProgramVersion).str();
+            seen.box = Messages.LastBoxText;
+        };
+    }
+    std::function<void()> Grab(host::Framebuffer& fb) {
+        return [this, &fb] { fb = Host().Fb(); };
+    }
+    // The status panel's title bar lies at the top left of the view: a blue bar, where the view
+    // itself is grey.
+    bool PanelShown(const host::Framebuffer& fb) const {
+        const TAreaRecord& a = ScreenLayout.GraphicArea;
+        int blue = 0;
+        for (int x = a.left + 150; x < a.left + 300; ++x) {
+            const uint32_t p = fb.At(x, a.top + 12);
+            const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+            blue += b > r + 60;
+        }
+        return blue == 150;
+    }
+};
+
+TEST_F(ReliefWorkspaceSession, Mode44ShowsTheStatusPanelUntilTheFirstCommand) {
+    host::Framebuffer first, second;
+    TSeen seen;
+    Then(
+        [&] {
+            first = Host().Fb();
+            See(seen)();
+        },
+        1102);
+    Then(Grab(second), 9900);
+    ASSERT_TRUE(Open(9944));
+    EXPECT_EQ(seen.menuMode, 44);
+    EXPECT_EQ(seen.workspace, WorkspaceRelief);
+    EXPECT_EQ(seen.active, 1);
+    // The title shows the relief's size ((count - 1) x pitch) and its header's name and text.
+    EXPECT_NE(seen.title.find(" - {19.500mm x 29.000mm} - \"R1 : A test\""), std::string::npos)
+        << seen.title;
+    EXPECT_TRUE(PanelShown(first));
+    EXPECT_FALSE(PanelShown(second));
+    // Left: the main state is back.
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Program.ReliefWorkspaceActive, 0);
+    EXPECT_EQ(BuildWindowTitle(kProgramVersion).str().find("19.500mm"), std::string::npos);
+    bool wrote = !MatchReferencePicture(first, "tests/relief/data/ReliefWorkspace44.png");
+    wrote =
+        !MatchReferencePicture(second, "tests/relief/data/ReliefWorkspace44Redrawn.png") || wrote;
+    if (wrote) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(ReliefWorkspaceSession, Modes45And48ShowNoPanelAndLeaveOn9900InTheirOwnGroup) {
+    for (uint16_t tab : {9945, 9948}) {
+        SCOPED_TRACE(tab);
+        // The side menu of the drawing tab before; it comes back after the workspace.
+        Program.MenuMode = 4;
+        host::Framebuffer fb;
+        TSeen seen;
+        Then(
+            [&] {
+                fb = Host().Fb();
+                See(seen)();
+            },
+            9900);
+        ASSERT_TRUE(Open(tab));
+        EXPECT_EQ(seen.menuMode, tab - 9900);
+        EXPECT_EQ(seen.workspace, WorkspaceRelief);
+        EXPECT_FALSE(PanelShown(fb));
+        EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+        EXPECT_EQ(Program.MenuMode, 4);
+        if (tab == 9948 && !MatchReferencePicture(fb, "tests/relief/data/ReliefWorkspace48.png"))
+            GTEST_SKIP() << "wrote the reference";
+    }
+}
+
+TEST_F(ReliefWorkspaceSession, Command9900OutsideTheOwnGroupReturnsToGroup44) {
+    // Mode 44: group 46, back to 44, then out.
+    TSeen in46, back, stillIn;
+    Choose(9946);
+    Then(See(in46), 9900);
+    Then(See(back), 9900);
+    ASSERT_TRUE(Open(9944));
+    EXPECT_EQ(in46.menuMode, 46);
+    EXPECT_EQ(back.menuMode, 44);
+    EXPECT_EQ(back.workspace, WorkspaceRelief);
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+
+    // Mode 48: from group 49 the first 9900 shows group 44, which is not the mode's own: a second
+    // 9900 stays too; only in group 48 it leaves.
+    Choose(9949);
+    Choose(9900);
+    Then(See(stillIn), 9900);
+    Choose(9948);
+    Choose(9900);
+    ASSERT_TRUE(Open(9948));
+    EXPECT_EQ(stillIn.menuMode, 44);
+    EXPECT_EQ(stillIn.workspace, WorkspaceRelief);
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+}
+
+TEST_F(ReliefWorkspaceSession, AMainTabEndsTheWorkspaceAndIsRememberedForTheWayBack) {
+    TSeen seen;
+    Host().ScriptWait(80);
+    Host().ScriptCall([this, &seen] {
+        See(seen)();
+        const TButtonRect& r = Menus.SlotRects[0];
+        const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(100);
+    });
+    Program.MenuMode = 4;
+    ASSERT_TRUE(Open(9945));
+    EXPECT_EQ(seen.workspace, WorkspaceRelief);
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Program.ReliefWorkspaceActive, 0);
+    // The first tab is the file tab, whose group the side menu shows next.
+    EXPECT_EQ(Menus.SavedMenuMode, 2);
+    EXPECT_EQ(Program.MenuMode, 2);
+}
+
+TEST_F(ReliefWorkspaceSession, QuittingEmptiesTheSelectionAndRecountsTheReliefVectorLayer) {
+    const int16_t layer = Params.ReliefVectorLayer;
+    const std::vector<TVectorRecord> path = {V(OpMove, 0, 0), V(OpLine, 3, 4)};
+    const std::string bytes(reinterpret_cast<const char*>(path.data()), path.size() * 13);
+    WriteFile(DrawingLayerFileName(layer), bytes);
+    Drawing.LayerRecordCount[layer] = 77;
+    Choose(9999);
+    // The dispatcher's steps after the workspace find an empty selection: nothing to merge.
+    ASSERT_TRUE(Open(9944));
+    EXPECT_EQ(Program.CurrentCommand, 9999); // the main loop ends the program next
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Drawing.LayerRecordCount[layer], 2);
+}
+
+TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only) {
+    const std::string refusal = ErrorTextByNumber(1254).str();
+    std::vector<TSeen> seen(4);
+    int i = 0;
+    for (uint16_t c : {1201, 1202, 3123, 9926}) {
+        Choose(c);
+        CloseBox();
+        Then(See(seen[i++]), c == 9926 ? 9900 : 0);
+    }
+    const std::string journal = ReadFile("MENUREC.TXT");
+    ASSERT_TRUE(Open(9945));
+    for (TSeen& s : seen) EXPECT_NE(s.box.find(refusal), std::string::npos) << s.box;
+    // Nothing else ran: no placeholder, no 3D view.
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str(), journal.size()),
+              std::string::npos);
+
+    // With relief paths, 9926 goes on to its output (which this version does not have yet).
+    auto g5 = ReadGroup<TPathViewSettings>();
+    reinterpret_cast<uint8_t*>(&g5)[2723] = 1;
+    WriteGroup(g5);
+    ASSERT_TRUE(ClearingOptionEquals(1));
+    Choose(9926);
+    CloseBox();
+    Choose(9900);
+    ASSERT_TRUE(Open(9945));
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#9926 : " + LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
+}
+
+TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
+    TSeen after;
+    Choose(1751);
+    CloseBox();
+    Then(See(after), 9900);
+    ASSERT_TRUE(Open(9945));
+    EXPECT_EQ(after.box, FeatureMissingText(1751).str());
+    EXPECT_EQ(after.workspace, WorkspaceRelief);
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1751 : " + LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace vumo::test
