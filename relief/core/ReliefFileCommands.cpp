@@ -93,6 +93,21 @@ Str255 WorkRelief() {
     return WorkFile(kWorkReliefFile);
 }
 
+// A file that could not be read or written at all leaves the working relief as it was; anything
+// else replaced it, if only with the rows before a fault or a cancel.
+bool Replaced(THrpError e) {
+    return e != THrpError::CannotOpen && e != THrpError::NoRelief && e != THrpError::CannotCreate;
+}
+bool Replaced(TExchangeError e) {
+    return e != TExchangeError::CannotOpen && e != TExchangeError::BadHeader &&
+           e != TExchangeError::Flat && e != TExchangeError::CannotCreate;
+}
+
+// After a new working relief: the relief object caches no longer fit it.
+void ForgetReliefObjectCaches() {
+    DeleteFeatureReliefFiles();
+}
+
 } // namespace
 
 uint8_t GetSaveFileClassOption() {
@@ -139,12 +154,13 @@ bool SaveReliefCommand() {
 void LoadReliefCommand() {
     const Str255 file = ChooseFileInGroupFolder(kReliefFolderGroup, ".HRP", kReliefFiles, kOpen);
     if (file.Empty()) return;
-    // The relief object caches no longer fit the new relief.
-    DeleteFeatureReliefFiles();
     TScreenProgress progress = RowProgress();
     const THrpError e = LoadReliefIntoWork(file.view(), progress);
-    ShowNewWorkRelief();
-    CreateEmptyFile(WorkFile(kRelief1File).view());
+    if (Replaced(e)) {
+        ForgetReliefObjectCaches();
+        ShowNewWorkRelief();
+        CreateEmptyFile(WorkFile(kRelief1File).view());
+    }
     ReportError(e);
 }
 
@@ -175,10 +191,12 @@ void EditReliefOptions() {
 void ImportRlfCommand() {
     const Str255 file = ChooseFileInGroupFolder(kReliefFolderGroup, ".RLF", kGivenExtension, kOpen);
     if (file.Empty()) return;
-    DeleteFeatureReliefFiles();
     TScreenProgress progress = RowProgress();
     const TExchangeError e = ImportRlfIntoWorkRelief(file.view(), progress);
-    ShowNewWorkRelief();
+    if (Replaced(e)) {
+        ForgetReliefObjectCaches();
+        ShowNewWorkRelief();
+    }
     ReportError(e);
 }
 
@@ -198,12 +216,14 @@ void ExportRlfCommand() {
 void ImportBffCommand() {
     const Str255 file = ChooseFileInGroupFolder(kBffFolderGroup, ".BFF", kGivenExtension, kOpen);
     if (file.Empty()) return;
-    DeleteFeatureReliefFiles();
     const Str255 description =
         Str255("From ") + PathPart(file.view(), 'N') + PathPart(file.view(), 'E');
     TScreenProgress progress = RowProgress();
     const TExchangeError e = ImportBffIntoWorkRelief(file.view(), description.view(), progress);
-    ShowNewWorkRelief();
+    if (Replaced(e)) {
+        ForgetReliefObjectCaches();
+        ShowNewWorkRelief();
+    }
     ReportError(e);
 }
 

@@ -120,6 +120,9 @@ TEST_F(ReliefFileSession, ReliefsLoadFromPackedAndUnpackedFiles) {
 TEST_F(ReliefFileSession, ALoadThatGivesNoReliefKeepsTheWorkingRelief) {
     // A cancelled dialog changes nothing at all.
     WriteFile(kWorkReliefBackupFile, ReliefBytes({{9}}));
+    const std::string cache = FeatureReliefFileName("000001");
+    WriteFile(cache, ReliefBytes({{3}}));
+    WriteFile(kRelief1File, ReliefBytes({{4}}));
     Answer("");
     Run(LoadReliefCommand);
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
@@ -133,6 +136,9 @@ TEST_F(ReliefFileSession, ALoadThatGivesNoReliefKeepsTheWorkingRelief) {
     EXPECT_EQ(Messages.LastBoxText, Text(28));
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
     EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes({{9}}));
+    // The relief objects' caches and the helper relief still belong to it.
+    EXPECT_EQ(ReadFile(cache), ReliefBytes({{3}}));
+    EXPECT_EQ(ReadFile(kRelief1File), ReliefBytes({{4}}));
     // A packed file that ends within its last row: "Fehler!", and only the whole rows before,
     // which the header counts.
     TNoProgress none;
@@ -149,6 +155,7 @@ TEST_F(ReliefFileSession, ALoadThatGivesNoReliefKeepsTheWorkingRelief) {
     EXPECT_EQ(work.Size, 128 + 2 * 4 * 2u);
     EXPECT_EQ(+work.Header.Rows, 2);
     EXPECT_EQ(work.Rows, (TRows{{7, 7, 7, 7}, {8, 9, 10, 11}}));
+    EXPECT_FALSE(Exists(cache)) << "the caches went with the relief they were made for";
 }
 
 TEST_F(ReliefFileSession, TheSaveDialogFollowsTheFileClassOption) {
