@@ -11,6 +11,7 @@
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefUndo.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
@@ -71,7 +72,7 @@ class ReliefFileSession : public DrawingTest {
         Host().ScriptKey(Key(host::VkReturn, 28));
     }
     void Run(void (*command)()) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         command();
         EXPECT_TRUE(Host().ScriptDone()) << "a message was expected and not shown";
     }

@@ -4,6 +4,7 @@
 
 #include "frame/ParamLoad.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
@@ -109,7 +110,7 @@ TEST_F(ReliefUndoSession, TheRangeWarningComesBeyond32667Steps) {
     }
     // Without a working relief there is nothing to warn about, and no file error.
     fs::remove(Path(kWorkReliefFile));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WarnReliefRangeFull();
     EXPECT_EQ(+PendingErrorCode, 0);
 }
@@ -173,7 +174,7 @@ TEST_F(ReliefUndoSession, AnImplausibleWorkingReliefIsEmptiedAndJournaled) {
     EXPECT_NE(journal.find("Fehler Reliefdatei!"), std::string::npos);
     // No working relief: nothing to check, no file made and no file error.
     fs::remove(Path(kWorkReliefFile));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(CheckWorkReliefFile());
     EXPECT_FALSE(fs::exists(Path(kWorkReliefFile)));
     EXPECT_EQ(+PendingErrorCode, 0);
