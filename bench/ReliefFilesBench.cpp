@@ -1,6 +1,7 @@
 // Relief files at the size of a large relief, 16,000 x 16,000 heights (512 MB): packing into and
 // unpacking from a packed file, and one undo step (the working relief moved to its undo copy and
-// copied back), each beside a plain copy of the same file in the same run.
+// copied back; the user's undo through the undo ring), each beside a plain copy of the same file
+// in the same run.
 #include "bench/BenchFolder.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/WorkRelief.h"
@@ -8,6 +9,7 @@
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/Undo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,18 @@ void BM_UndoStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The user's undo step (command 1702) with the undo copy a relief command takes before it: the
+// working relief copied into the undo ring, then kept as the redo copy while the undo copy becomes
+// the working relief again.
+void BM_UserUndoStep(benchmark::State& state) {
+    Files();
+    for (auto _ : state) {
+        SaveReliefUndo();
+        ReliefUndo();
+    }
+}
+BENCHMARK(BM_UserUndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The baseline: a plain copy of the relief file.
 void BM_PlainCopy(benchmark::State& state) {

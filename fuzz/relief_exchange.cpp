@@ -1,8 +1,12 @@
-// LANG reliefs (".RLF") and BFF height files imported into the working relief, and the input
-// taken as a relief file exported as RLF and as an ISO point program.
+// LANG reliefs (".RLF") and BFF height files imported into the working relief, relief files of
+// both kinds (packed ".HRP" and unpacked ".HRL") loaded into it, and the input taken as a relief
+// file exported as RLF and as an ISO point program.
 #include "fuzz/FuzzTarget.h"
 #include "relief/core/HRLF_EA.h"
+#include "relief/core/WorkRelief.h"
 #include "state/WorkFiles.h"
+#include "vectordata/HrpFile.h"
+#include "vectordata/ReliefFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,6 +21,9 @@ void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.BFF", data, size);
     ImportBffIntoWorkRelief("FUZZ.BFF", "From FUZZ.BFF", none);
     PutFile("FUZZ.HRL", data, size);
+    LoadReliefIntoWork("FUZZ.HRL", none);
+    PutFile("FUZZ.HRP", data, size);
+    LoadReliefIntoWork("FUZZ.HRP", none);
     bool differ = false;
     ExportRlfRelief("FUZZ.HRL", "FUZZ2.RLF", none, differ);
     WriteReliefIsoFile("FUZZ.HRL", "FUZZ.ISO", {"Vumo", "1", "now"}, none);
@@ -32,6 +39,19 @@ std::vector<TSeed> Seeds() {
         bytes << in.rdbuf();
         seeds.push_back({name, bytes.str()});
     }
+    // A relief file as the program writes it, and the same relief packed.
+    TReliefGrid grid;
+    BuildReliefHeader(grid.Header, 4, 9, -5, 60, 0.5f, 0.5f, 0.01f, 2, 3, 0, "seed");
+    for (int r = 0; r < 4; ++r) {
+        grid.Rows.emplace_back(9);
+        for (int c = 0; c < 9; ++c)
+            grid.Rows.back()[size_t(c)] = int16_t(r == 1 ? 7 : c == 4 ? -32767 : c * c - 5 + r);
+    }
+    WriteReliefGrid(grid, "SEED.HRL", false);
+    TNoProgress none;
+    PackHrpFile("SEED.HRL", "SEED.HRP", none);
+    seeds.push_back({"seed.hrl", GetFile("SEED.HRL")});
+    seeds.push_back({"seed.hrp", GetFile("SEED.HRP")});
     return seeds;
 }
 

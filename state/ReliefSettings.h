@@ -1,4 +1,5 @@
-// Parameter group 58: the relief settings. Only the fields that code reads are named yet.
+// Parameter group 58: the relief settings. The bytes after 11 belong to the relief features that
+// use them.
 #pragma once
 
 #include "state/VumoPar.h"
@@ -12,19 +13,24 @@ namespace vumo {
 struct TReliefSettings {
     static constexpr int16_t kGroup = 58;
 
-    float HeightLimit; // mm; resetting the relief data puts back 50
-    float Reserved4;
-    uint8_t Reserved8[2];
+    float HeightLimit;       // mm; the depth proposed for a new relief; reset with the relief to 50
+    float SecondHeightLimit; // mm; the slider range of the height input
+    uint8_t ShortNewReliefForm; // not 0: the new-relief dialog in its short form
+    uint8_t SaveFileClass;      // the relief save dialog: 0 unpacked only, 1 packed or unpacked,
+                                // any other value saves nothing
     uint8_t DisplayMode;
-    uint8_t Reserved11[110];
+    uint8_t SlopeContrastStep; // 1 .. 5
+    uint8_t Reserved12[109];
 };
 #pragma pack(pop)
 static_assert(sizeof(TReliefSettings) == 121, "parameter group 58 is 121 bytes");
 static_assert(offsetof(TReliefSettings, HeightLimit) == 0 &&
-                  offsetof(TReliefSettings, Reserved4) == 4 &&
-                  offsetof(TReliefSettings, Reserved8) == 8 &&
+                  offsetof(TReliefSettings, SecondHeightLimit) == 4 &&
+                  offsetof(TReliefSettings, ShortNewReliefForm) == 8 &&
+                  offsetof(TReliefSettings, SaveFileClass) == 9 &&
                   offsetof(TReliefSettings, DisplayMode) == 10 &&
-                  offsetof(TReliefSettings, Reserved11) == 11,
+                  offsetof(TReliefSettings, SlopeContrastStep) == 11 &&
+                  offsetof(TReliefSettings, Reserved12) == 12,
               "field offsets of parameter group 58");
 
 } // namespace vumo

@@ -9,7 +9,8 @@ namespace vumo {
 Str255 WorkReliefName();
 void FreeViewMarkers();
 void SetReliefFolder();
-// Saves the working relief into a relief file; true when a file was written.
+// Saves the working relief into a relief file chosen in the save dialog of the relief settings'
+// file class (relief/core/ReliefFileCommands.cpp); true when the whole relief was written.
 bool SaveReliefCommand();
 
 } // namespace vumo

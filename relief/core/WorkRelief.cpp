@@ -145,9 +145,14 @@ bool IsPackedReliefName(std::string_view fileName) {
 
 THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress) {
     const Str255 work = WorkFile(kWorkReliefFile);
+    // A file that cannot give a relief leaves the working relief and its undo copy as they are.
+    if (!FileExistsWild(fileName)) return THrpError::CannotOpen;
+    const bool packed = IsPackedReliefName(fileName);
+    if (FileSizeBytes(fileName) <= (packed ? 1 : int32_t(sizeof(TReliefHeader))))
+        return THrpError::NoRelief;
     MoveWorkReliefToBackup();
     THrpError result = THrpError::None;
-    if (IsPackedReliefName(fileName))
+    if (packed)
         result = UnpackHrpFile(fileName, work.view(), progress);
     else if (CopyFileBlocks(fileName, work.view()))
         result = THrpError::CannotOpen;

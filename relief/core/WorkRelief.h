@@ -48,9 +48,10 @@ bool IsReliefRangeNearlyFull(const TReliefHeader& header);
 // ".HRP" in any letter case names a packed relief.
 bool IsPackedReliefName(std::string_view fileName);
 // Makes the relief file the working relief: the working relief becomes the undo copy, then a
-// packed file is unpacked into it and any other file copied byte for byte. When that gives no
-// relief (a file that cannot be read, or holds no rows), the working relief comes back from the
-// undo copy. Truncated: the file ended early and the working relief holds the rows before.
+// packed file is unpacked into it and any other file copied byte for byte. A missing file, or one
+// too short to hold a relief, changes nothing; when the file still gives no relief, the working
+// relief comes back from the undo copy. Truncated: the file ended early and the working relief
+// holds the rows before.
 THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress);
 // Writes the working relief into the file: packed for a packed name, else byte for byte.
 THrpError SaveWorkReliefAs(std::string_view fileName, TProgress& progress);

@@ -94,10 +94,18 @@ TEST_F(WorkRelief, PackedFilesAreUnpackedInAnyLetterCase) {
 
 TEST_F(WorkRelief, AFileThatGivesNoReliefPutsTheWorkingReliefBack) {
     WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+    WriteFile(kWorkReliefBackupFile, ReliefBytes(kNew));
     WriteFile("tiny.hrp", "\x01");
+    WriteFile("header.hrl", ReliefBytes(kNew).substr(0, 128));
     EXPECT_EQ(LoadReliefIntoWork("tiny.hrp", none), THrpError::NoRelief);
-    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+    EXPECT_EQ(LoadReliefIntoWork("header.hrl", none), THrpError::NoRelief);
     EXPECT_EQ(LoadReliefIntoWork("missing.hrl", none), THrpError::CannotOpen);
+    // Neither the working relief nor its undo copy was touched.
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kNew));
+    // A packed file whose header holds no rows gives no relief either: the relief comes back.
+    WriteFile("empty.hrp", std::string("\x03\x00\x00\x04\x01\x00\x3C", 7));
+    EXPECT_EQ(LoadReliefIntoWork("empty.hrp", none), THrpError::NoRelief);
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
 }
 
