@@ -210,7 +210,7 @@ void FillSpans(const TReliefHeader& h, int32_t columns, std::vector<float>& xs,
                const std::vector<TRowCrossing>& crossings, int16_t* row, int16_t value) {
     xs.clear();
     for (const TRowCrossing& c : crossings)
-        if (c.X >= -10000.0f) xs.push_back(c.X);
+        if (c.X >= -10000.0f) xs.push_back(+c.X);
     std::sort(xs.begin(), xs.end(), [](float a, float b) { return a > b; });
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
         double c1 = NearestColumn(h, xs[k + 1]), c2 = NearestColumn(h, xs[k]);

@@ -117,8 +117,8 @@ TEST_F(GeneratorInput, AScanLineThroughAVertexIsMovedDown) {
     std::vector<TRowCrossing> c;
     ASSERT_EQ(IntersectContourWithRow(diamond.data(), 5, c, 0.5, 5.0), TGeneratorInputError::None);
     ASSERT_EQ(c.size(), 2u);
-    EXPECT_FLOAT_EQ(c[0].X, 0.5f); // found on y = 4.5
-    EXPECT_FLOAT_EQ(c[1].X, 9.5f);
+    EXPECT_FLOAT_EQ(+c[0].X, 0.5f); // found on y = 4.5
+    EXPECT_FLOAT_EQ(+c[1].X, 9.5f);
     const std::vector<TVectorRecord> twins = {
         {OpMove, 0, 0, 0},  {OpLine, 4, 5, 0}, {OpLine, 8, 0, 0},  {OpLine, 0, 0, 0},
         {OpMove, 0, 10, 0}, {OpLine, 4, 5, 0}, {OpLine, 8, 10, 0}, {OpLine, 0, 10, 0}};
@@ -128,8 +128,8 @@ TEST_F(GeneratorInput, AScanLineThroughAVertexIsMovedDown) {
     ASSERT_EQ(IntersectContourWithColumn(diamond.data(), 5, c, 0.5, 5.0),
               TGeneratorInputError::None);
     ASSERT_EQ(c.size(), 2u);
-    EXPECT_FLOAT_EQ(std::min(c[0].X, c[1].X), 0.5f);
-    EXPECT_FLOAT_EQ(std::max(c[0].X, c[1].X), 9.5f);
+    EXPECT_FLOAT_EQ(std::min(+c[0].X, +c[1].X), 0.5f);
+    EXPECT_FLOAT_EQ(std::max(+c[0].X, +c[1].X), 9.5f);
 }
 
 TEST_F(GeneratorInput, HorizontalEdgesGiveNoCrossingsAndOnTheLineARetry) {
@@ -142,7 +142,7 @@ TEST_F(GeneratorInput, HorizontalEdgesGiveNoCrossingsAndOnTheLineARetry) {
     EXPECT_EQ(c.size(), 2u);
     IntersectContourWithRow(step.data(), 7, c, 1.0, 4.0); // along the edge: tried again at 3
     ASSERT_EQ(c.size(), 2u);
-    EXPECT_FLOAT_EQ(std::max(c[0].X, c[1].X), 6.0f);
+    EXPECT_FLOAT_EQ(std::max(+c[0].X, +c[1].X), 6.0f);
     // A line that stays on vertices for all 11 scans has no crossings.
     std::vector<TVectorRecord> comb = {{OpMove, 0, 0, 0}};
     for (int k = 1; k <= 12; ++k) comb.push_back({OpLine, float(k), float(10 - k), 0});
@@ -238,20 +238,20 @@ TEST_F(GeneratorInput, TheSelectionCapIsAnErrorNotACut) {
     TExtentsPairH2R b;
     ASSERT_EQ(ReadSelectionWithBounds(name, got, b), TGeneratorInputError::None);
     ASSERT_EQ(got.size(), 200000u);
-    EXPECT_EQ(got[7].Op, OpMove);
-    EXPECT_EQ(got[8].Op, OpMove);
-    EXPECT_EQ(got[9].Op, OpLine);
-    EXPECT_EQ(b.Min.X, -4);
-    EXPECT_EQ(b.Min.Y, -6);
-    EXPECT_EQ(b.Max.X, 3);
-    EXPECT_EQ(b.Max.Y, 9);
+    EXPECT_EQ(+got[7].Op, OpMove);
+    EXPECT_EQ(+got[8].Op, OpMove);
+    EXPECT_EQ(+got[9].Op, OpLine);
+    EXPECT_EQ(+b.Min.X, -4);
+    EXPECT_EQ(+b.Min.Y, -6);
+    EXPECT_EQ(+b.Max.X, 3);
+    EXPECT_EQ(+b.Max.Y, 9);
     EXPECT_FALSE(SelectionHasSeveralPaths(name));
 
     r.push_back({OpMove, 0, 0, 0});
     ASSERT_TRUE(WriteSelectionFile(name, r.data(), int32_t(r.size())));
     EXPECT_EQ(ReadSelectionWithBounds(name, got, b), TGeneratorInputError::TooManyRecords);
     EXPECT_TRUE(got.empty());
-    EXPECT_EQ(b.Min.X, 100000); // the empty pair
+    EXPECT_EQ(+b.Min.X, 100000); // the empty pair
     EXPECT_EQ(GetRecordListBounds(r.data(), int32_t(r.size()), b),
               TGeneratorInputError::TooManyRecords);
     EXPECT_EQ(ReadSelectionFile(Path("missing.TMP").string(), got),
@@ -264,16 +264,16 @@ TEST_F(GeneratorInput, ZDrawsBecomeDraws) {
         {OpMove, 0, 0, 1}, {OpLine3D, 1, 0, 2}, {OpLine, 1, 1, 3}, {OpMove, 5, 5, 4}};
     std::vector<TVectorRecord> copy = r;
     ConvertZDrawsToDraws(copy.data(), 4);
-    EXPECT_EQ(copy[1].Op, OpLine);
-    EXPECT_EQ(copy[1].Z, 2);
+    EXPECT_EQ(+copy[1].Op, OpLine);
+    EXPECT_EQ(+copy[1].Z, 2);
     ASSERT_TRUE(WriteSelectionFile(name, r.data(), 4));
     EXPECT_TRUE(SelectionHasSeveralPaths(name));
     ASSERT_EQ(FlattenSelectionZDraws(name), TGeneratorInputError::None);
     std::vector<TVectorRecord> got;
     ASSERT_EQ(ReadSelectionFile(name, got), TGeneratorInputError::None);
-    EXPECT_EQ(got[1].Op, OpLine);
-    EXPECT_EQ(got[1].Z, 0);
-    EXPECT_EQ(got[2].Z, 3);
+    EXPECT_EQ(+got[1].Op, OpLine);
+    EXPECT_EQ(+got[1].Z, 0);
+    EXPECT_EQ(+got[2].Z, 3);
 }
 
 TEST_F(GeneratorInput, TwoPathSetsAreAppendedBehindAMarkAndSplitAgain) {
@@ -291,9 +291,9 @@ TEST_F(GeneratorInput, TwoPathSetsAreAppendedBehindAMarkAndSplitAgain) {
     ASSERT_EQ(ReadSelectionFile(one, joined), TGeneratorInputError::None);
     ASSERT_EQ(joined.size(), a.size() + b.size());
     EXPECT_FALSE(SelectionHasSeveralPaths(one)); // one path
-    EXPECT_EQ(joined[5].Z, -10000);
-    EXPECT_EQ(joined[10].Z, -10001);
-    EXPECT_EQ(joined[15].Z, -10000);
+    EXPECT_EQ(+joined[5].Z, -10000);
+    EXPECT_EQ(+joined[10].Z, -10001);
+    EXPECT_EQ(+joined[15].Z, -10000);
     ASSERT_EQ(SplitMarkedPathFile(one, two), TGeneratorInputError::None);
     std::vector<TVectorRecord> first, second;
     ASSERT_EQ(ReadSelectionFile(one, first), TGeneratorInputError::None);
@@ -301,12 +301,12 @@ TEST_F(GeneratorInput, TwoPathSetsAreAppendedBehindAMarkAndSplitAgain) {
     ASSERT_EQ(first.size(), a.size());
     ASSERT_EQ(second.size(), b.size());
     for (size_t i = 0; i < b.size(); ++i) {
-        EXPECT_EQ(second[i].Op, b[i].Op) << i;
-        EXPECT_EQ(second[i].X, b[i].X) << i;
-        EXPECT_EQ(second[i].Z, 0) << i;
+        EXPECT_EQ(+second[i].Op, +b[i].Op) << i;
+        EXPECT_EQ(+second[i].X, +b[i].X) << i;
+        EXPECT_EQ(+second[i].Z, 0) << i;
     }
-    EXPECT_EQ(first[5].Op, OpLine); // the first file's own joins stay joined
-    EXPECT_EQ(first[5].Z, -10000);
+    EXPECT_EQ(+first[5].Op, OpLine); // the first file's own joins stay joined
+    EXPECT_EQ(+first[5].Z, -10000);
 }
 
 TEST_F(GeneratorInput, TheFrameContourTakesInTheWorkArea) {
@@ -317,15 +317,15 @@ TEST_F(GeneratorInput, TheFrameContourTakesInTheWorkArea) {
     BuildReliefHeader(h, 10, 10, 0, 0, 1, 0.5f, 0.01f, 0, 0, 0, "frame");
     AddFrameContour(r, b, h, TAreaRect{{0, 0, 0}, {0, 12, 20}});
     ASSERT_EQ(r.size(), 10u);
-    EXPECT_FLOAT_EQ(b.Min.X, 0);
-    EXPECT_FLOAT_EQ(b.Min.Y, 0);
-    EXPECT_FLOAT_EQ(b.Max.X, 15.01f);
-    EXPECT_FLOAT_EQ(b.Max.Y, 20.5f);
-    EXPECT_EQ(r[5].Op, OpMove);
-    EXPECT_FLOAT_EQ(r[7].X, 15.01f);
-    EXPECT_FLOAT_EQ(r[7].Y, 20.5f);
-    EXPECT_EQ(r[9].X, r[5].X);
-    EXPECT_EQ(r[9].Y, r[5].Y);
+    EXPECT_FLOAT_EQ(+b.Min.X, 0);
+    EXPECT_FLOAT_EQ(+b.Min.Y, 0);
+    EXPECT_FLOAT_EQ(+b.Max.X, 15.01f);
+    EXPECT_FLOAT_EQ(+b.Max.Y, 20.5f);
+    EXPECT_EQ(+r[5].Op, OpMove);
+    EXPECT_FLOAT_EQ(+r[7].X, 15.01f);
+    EXPECT_FLOAT_EQ(+r[7].Y, 20.5f);
+    EXPECT_EQ(+r[9].X, +r[5].X);
+    EXPECT_EQ(+r[9].Y, +r[5].Y);
 }
 
 TEST_F(GeneratorInput, GapsAlongRowsAndColumns) {

@@ -220,8 +220,8 @@ TEST_F(ReliefCombine, TheCacheIsTheGridBottomFirstWithItsHeader) {
     const auto cache = ReadRelief(ReadFile(kGeneratorGridFile));
     // Rows in grid order, the empty points as the AND (Clr) combine left them: 0.
     EXPECT_EQ(cache.Rows, (TRows{{0, 0}, {0, 300}}));
-    EXPECT_EQ(cache.Header.OriginX, header.OriginX);
-    EXPECT_EQ(cache.Header.MaxHeight, header.MaxHeight);
+    EXPECT_EQ(+cache.Header.OriginX, +header.OriginX);
+    EXPECT_EQ(+cache.Header.MaxHeight, +header.MaxHeight);
     EXPECT_EQ(std::memcmp(cache.Header.RowTable, "\0\0\0\0", 4), 0); // no memory address
 
     std::filesystem::remove(Path(kGeneratorGridFile));
