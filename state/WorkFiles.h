@@ -68,6 +68,9 @@ inline constexpr char kRelief2File[] = "RELAR2.TMR";
 inline constexpr char kRelief2BackupFile[] = "RELAR2.BAK";
 // The relief generators' height grid: the feature store turns it into a feature's relief.
 inline constexpr char kGeneratorGridFile[] = "ROSICH.TMR";
+// The working relief as a combine writes it; it replaces the working relief only once every row
+// is combined, so that a cancelled or failed combine leaves the working relief as it was.
+inline constexpr char kWorkReliefCombineFile[] = "RELAR0.NEU";
 
 // --- The numbered vector work files: the selection, results and scratch of the operations
 

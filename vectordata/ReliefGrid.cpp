@@ -204,6 +204,11 @@ void FillGaps(TReliefGrid& grid, int32_t largestGap, bool alongRows) {
 
 } // namespace
 
+void FillInt16LineGaps(int16_t* first, int32_t count, ptrdiff_t stride, int32_t largestGap) {
+    FillLine<int16_t>(count, largestGap,
+                      [&](int32_t i) -> int16_t& { return first[ptrdiff_t(i) * stride]; });
+}
+
 void FillGridGapsAlongRows(TReliefGrid& grid, int32_t largestGap) {
     FillGaps(grid, largestGap, true);
 }
@@ -348,9 +353,16 @@ float SnapToReliefRowF(const TReliefHeader& h, float y) {
     return h.OriginY + static_cast<float>(k) * h.PitchY;
 }
 
+float SnapToReliefColumnF(const TReliefHeader& h, float x) {
+    int32_t k = RoundedIndex((static_cast<long double>(x) - h.OriginX) / h.PitchX);
+    if (k >= h.Columns) k = h.Columns - 1;
+    if (k < 0) k = 0;
+    return h.OriginX + static_cast<float>(k) * h.PitchX;
+}
+
 void GetRowScanRangeF(float& first, float& last, const TReliefHeader& h,
-                      const TExtentsPairH2R& bounds) {
-    const float m = 0.2f * h.PitchY;
+                      const TExtentsPairH2R& bounds, float margin) {
+    const float m = margin * h.PitchY;
     first = SnapToReliefRowF(h, bounds.Max.Y) + m;
     last = bounds.Min.Y - m;
     if (last < h.OriginY - m)
@@ -359,26 +371,33 @@ void GetRowScanRangeF(float& first, float& last, const TReliefHeader& h,
         last = first;
 }
 
-void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
-                              std::vector<TRowCrossing>& crossings, double step, double y) {
+namespace {
+
+// The scan of a line across the contour: along rows the line Y = at crossing in X, along
+// columns the line X = at crossing in Y.
+template <bool kAlongRows>
+void IntersectContour(const TVectorRecord* list, int32_t n, std::vector<TRowCrossing>& crossings,
+                      double step, double at) {
+    auto across = [](const TVectorRecord& r) { return double(kAlongRows ? r.Y : r.X); };
+    auto along = [](const TVectorRecord& r) { return double(kAlongRows ? r.X : r.Y); };
     crossings.clear();
     if (n < 1) return;
     for (int tries = 0;; ++tries) {
         crossings.clear();
         int32_t previous = 0;
-        bool touch = double(list[0].Y) == y;
+        bool touch = across(list[0]) == at;
         // Only the records of the list are examined.
         for (int32_t j = 1; j < n; ++j) {
             const TVectorRecord& r = list[j];
-            if (double(r.Y) == y) touch = true;
+            if (across(r) == at) touch = true;
             if (r.Op == 10) {
                 const TVectorRecord& p = list[previous];
-                const double dy = double(r.Y) - double(p.Y);
-                if (dy != 0) {
-                    const double t = (y - double(p.Y)) / dy;
+                const double d = across(r) - across(p);
+                if (d != 0) {
+                    const double t = (at - across(p)) / d;
                     if (t > 0 && t < 1)
                         crossings.push_back(
-                            {1, static_cast<float>(double(p.X) + t * (double(r.X) - double(p.X)))});
+                            {1, static_cast<float>(along(p) + t * (along(r) - along(p)))});
                 }
             }
             previous = j;
@@ -387,8 +406,20 @@ void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
         if (!touch && crossings.size() % 2 == 0) return;
         crossings.clear();
         if (tries + 1 > 10) return;
-        y -= step;
+        at -= step;
     }
+}
+
+} // namespace
+
+void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
+                              std::vector<TRowCrossing>& crossings, double step, double y) {
+    IntersectContour<true>(list, n, crossings, step, y);
+}
+
+void IntersectContourWithColumnF(const TVectorRecord* list, int32_t n,
+                                 std::vector<TRowCrossing>& crossings, double step, double x) {
+    IntersectContour<false>(list, n, crossings, step, x);
 }
 
 void FindLargestFlaggedF(const TRowCrossing* entries, int32_t n, int32_t& index) {
@@ -398,13 +429,9 @@ void FindLargestFlaggedF(const TRowCrossing* entries, int32_t n, int32_t& index)
         if (entries[i].Used != 0 && entries[i].X >= best) index = i, best = entries[i].X;
 }
 
-void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair) {
+void TakeRecordListBounds(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair) {
     pair.Min = {1, 100000, 100000};
     pair.Max = {5, -100000, -100000};
-    if (n >= 200000) {
-        ResultCode = 1101;
-        return;
-    }
     if (n <= 1) return;
     float minX = pair.Min.X, minY = pair.Min.Y, maxX = pair.Max.X, maxY = pair.Max.Y;
     for (int32_t i = 0; i < n; ++i) {
@@ -415,6 +442,16 @@ void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair)
         if (r.Op == 10 && !(z > -10000)) r.Op = 11;
     }
     pair.Min.X = minX, pair.Min.Y = minY, pair.Max.X = maxX, pair.Max.Y = maxY;
+}
+
+void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair) {
+    if (n >= 200000) {
+        pair.Min = {1, 100000, 100000};
+        pair.Max = {5, -100000, -100000};
+        ResultCode = 1101;
+        return;
+    }
+    TakeRecordListBounds(list, n, pair);
 }
 
 void GetGridIndexBox(const TReliefHeader& h, const TExtentsPairH2R& b, TGridIndexBox& box) {

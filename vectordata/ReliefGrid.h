@@ -5,6 +5,7 @@
 
 #include "vectordata/ReliefFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ void RecomputeGridRange(TReliefGrid& grid);
 // interpolation when the set points lie at most largestGap points apart.
 void FillGridGapsAlongRows(TReliefGrid& grid, int32_t largestGap);
 void FillGridGapsAlongColumns(TReliefGrid& grid, int32_t largestGap);
+// The same on one line of int16 heights: count points, each stride points after the one before.
+void FillInt16LineGaps(int16_t* first, int32_t count, ptrdiff_t stride, int32_t largestGap);
 
 enum class TReliefLoadError : uint8_t {
     None,
@@ -82,20 +85,28 @@ struct TGridIndexBox {
 
 // Y of the relief row nearest to y, limited to the relief.
 float SnapToReliefRowF(const TReliefHeader& header, float y);
-// The Y range a scan over the bounds runs down: from just above the row of its top to a fifth of
-// a row below its bottom, limited to the relief; bounds wholly above the relief give last = first.
+// X of the relief column nearest to x, limited to the relief.
+float SnapToReliefColumnF(const TReliefHeader& header, float x);
+// The Y range a scan over the bounds runs down: from margin rows above the row of its top to
+// margin rows below its bottom, limited to the relief; bounds wholly above the relief give
+// last = first. Float reliefs scan a fifth of a row off the rows, int16 generators a tenth.
 void GetRowScanRangeF(float& first, float& last, const TReliefHeader& header,
-                      const TExtentsPairH2R& bounds);
+                      const TExtentsPairH2R& bounds, float margin = 0.2f);
 // The crossings of the scan line y with the contour's draw records (op 10), in the order found. A
 // line through a vertex, or one that gives an odd count, is moved down by step and tried again,
 // at most 11 scans; after that there are none.
 void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
                               std::vector<TRowCrossing>& crossings, double step, double y);
+// The same with a vertical line X = x; the crossings hold Y.
+void IntersectContourWithColumnF(const TVectorRecord* list, int32_t n,
+                                 std::vector<TRowCrossing>& crossings, double step, double x);
 // The used crossing of largest X (the later one of equal ones); n when none is used.
 void FindLargestFlaggedF(const TRowCrossing* entries, int32_t n, int32_t& index);
 // The X and Y bounds of a list of 2 .. 199,999 records, draw records without a height (Z at or
 // below -10000) turned into moves; 200,000 or more set ResultCode 1101 and change nothing.
 void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair);
+// The same for any count (callers hold their own limit): the empty pair for 1 record or none.
+void TakeRecordListBounds(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair);
 // The grid points the bounds cover, limited to the relief; all 0 for a relief without points.
 void GetGridIndexBox(const TReliefHeader& header, const TExtentsPairH2R& bounds,
                      TGridIndexBox& box);
