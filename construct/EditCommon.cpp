@@ -152,9 +152,8 @@ uint8_t RunPreviewLoop(uint16_t prompt, const TXorPreview& draw, TVectorRecord& 
 
 uint8_t WaitPopupClick() {
     for (;;) {
-        int16_t x = 0, y = 0;
-        ReadMouse(x, y);
-        Cursor.MouseX = x, Cursor.MouseY = y;
+        // The tracking step reads the keys too: Esc counts as the right button.
+        TrackMouseStep();
         const uint8_t b = GetMouseButtons();
         if (b == 2 || b >= 4) return b;
         WaitForInput(kInputWaitLimitMs);

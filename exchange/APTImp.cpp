@@ -168,8 +168,7 @@ std::vector<TVectorRecord> AptToolBlock(const TAptRead& read) {
 
 void ImportApt(std::string_view aptFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(aptFile, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(aptFile, text)) {
         return;
     }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));

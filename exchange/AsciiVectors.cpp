@@ -229,8 +229,7 @@ bool WriteAsciiVectorFile(std::string_view source, std::string_view target) {
 
 void ImportAsciiVectorFile(std::string_view source, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(source, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(source, text)) {
         return;
     }
     HideMouseCursor();

@@ -103,8 +103,7 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
         WriteDinIsoOptions(options);
     }
     std::string text;
-    if (!LoadImportFile(program, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(program, text)) {
         return;
     }
     ShowStatusMessage(0, GetText(663, -39), 261, 12);

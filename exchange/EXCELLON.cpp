@@ -249,8 +249,7 @@ void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport&
 void ImportDrillFile(std::string_view file, std::string_view target, bool gerber) {
     PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
-    if (!LoadImportFile(file, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(file, bytes)) {
         return;
     }
     TDrillImport result;

@@ -262,8 +262,7 @@ void ReadAiEpsText(std::string_view text, int curveResolution, int16_t activeLay
 
 bool IsNotPdfFile(std::string_view file) {
     std::string bytes;
-    if (!LoadImportFile(file, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(file, bytes)) {
         return false;
     }
     if (bytes.compare(0, 4, "%PDF") != 0) return true;
@@ -275,8 +274,7 @@ bool IsNotPdfFile(std::string_view file) {
 void ImportAiEps(std::string_view file, std::string_view target, int curveResolution) {
     PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
-    if (!LoadImportFile(file, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(file, bytes)) {
         return;
     }
     TEpsImport result;

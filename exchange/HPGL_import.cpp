@@ -661,8 +661,7 @@ void ReadHpglFile(std::string_view target, std::string_view hpglFile) {
     THpglSettings s{};
     ReadHpglSettings(s);
     std::string bytes;
-    if (!LoadImportFile(hpglFile, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(hpglFile, bytes)) {
         return;
     }
     THpglReadSettings rs;

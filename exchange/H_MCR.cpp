@@ -282,8 +282,7 @@ bool WriteMcr(std::string_view mcrFile, std::string_view source) {
 
 void ImportMcr(std::string_view mcrFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(mcrFile, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(mcrFile, text)) {
         return;
     }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));

@@ -46,8 +46,7 @@ bool ImportPoints(std::string_view target, std::string_view extension, bool fia)
     const Str255 name = ChooseFileInGroupFolder(kImportFolderGroup, extension, 0, 0);
     if (name.Empty()) return false;
     std::string text;
-    if (!LoadImportFile(name.view(), text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(name.view(), text)) {
         return true;
     }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
@@ -67,8 +66,7 @@ bool ImportPoints(std::string_view target, std::string_view extension, bool fia)
 
 void RunNciImport(std::string_view nciFile, std::string_view target, uint8_t form) {
     std::string text;
-    if (!LoadImportFile(nciFile, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(nciFile, text)) {
         return;
     }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));

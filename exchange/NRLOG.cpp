@@ -403,8 +403,7 @@ std::string LogTextOfRecords(const std::vector<TVectorRecord>& records, const TE
 
 void ReadLogFile(std::string_view logFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(logFile, text)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(logFile, text)) {
         return;
     }
     TToolRecord tool;

@@ -206,8 +206,7 @@ void ReadWmfBytes(std::string_view bytes, TWmfImport& out) {
 void ImportWmfFile(std::string_view file, std::string_view target) {
     PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
-    if (!LoadImportFile(file, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(file, bytes)) {
         return;
     }
     TWmfImport result;

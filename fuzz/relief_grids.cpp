@@ -1,6 +1,6 @@
 // Relief files of either kind loaded as grids (int16 ".HRL" and float ".HRS" reliefs), a float
 // relief as int16 steps, and a loaded grid written back and loaded again.
-#include "fuzz/FuzzTarget.h"
+#include "fuzz/ReliefSeeds.h"
 #include "vectordata/ReliefGrid.h"
 
 #include <cstdlib>
@@ -25,27 +25,7 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    TReliefGrid grid;
-    BuildReliefHeader(grid.Header, 6, 5, 0, 40, 0.5f, 0.5f, 0.01f, 0, 0, 0, "dome");
-    for (int r = 0; r < 6; ++r) {
-        grid.Rows.emplace_back();
-        for (int c = 0; c < 5; ++c)
-            grid.Rows.back().push_back(
-                r == c ? kEmptyReliefHeight
-                       : static_cast<int16_t>(40 - (r - 3) * (r - 3) - (c - 2) * (c - 2)));
-    }
-    WriteAnyReliefGrid(grid, "SEED.HRL", false);
-    TReliefGrid f = grid;
-    f.Header.Format = f.Header.Kind = kFloatReliefKind;
-    f.FloatRows.clear();
-    for (const auto& row : grid.Rows) {
-        f.FloatRows.emplace_back();
-        for (int16_t v : row)
-            f.FloatRows.back().push_back(v == kEmptyReliefHeight ? kEmptyFloatHeight : v * 0.01f);
-    }
-    RecomputeGridRange(f);
-    WriteAnyReliefGrid(f, "SEED.HRS", false);
-    return {{"dome.hrl", GetFile("SEED.HRL")}, {"dome.hrs", GetFile("SEED.HRS")}};
+    return DomeReliefSeeds();
 }
 
 VUMO_FUZZ_TARGET(relief_grids)

@@ -3,7 +3,7 @@
 // (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
-#include "fuzz/FuzzTarget.h"
+#include "fuzz/ReliefSeeds.h"
 #include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefDisplay.h"
@@ -12,13 +12,6 @@
 #include "vectordata/ReliefFile.h"
 
 namespace vumo::fuzz::reliefs {
-
-namespace {
-
-std::string Bytes(const void* p, size_t n) {
-    return std::string(static_cast<const char*>(p), n);
-}
-} // namespace
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.HRP", data, size);
@@ -44,23 +37,7 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    // An int16 relief as the program writes it: a small dome.
-    TReliefGrid grid;
-    BuildReliefHeader(grid.Header, 6, 5, 0, 40, 0.5f, 0.5f, 0.01f, 0, 0, 0, "dome");
-    for (int r = 0; r < 6; ++r) {
-        grid.Rows.emplace_back();
-        for (int c = 0; c < 5; ++c)
-            grid.Rows.back().push_back(
-                static_cast<int16_t>(40 - (r - 3) * (r - 3) - (c - 2) * (c - 2)));
-    }
-    WriteReliefGrid(grid, "SEED.HRL", false);
-    // Float heights: the same header, then 4-byte heights.
-    std::string floats = Bytes(&grid.Header, sizeof grid.Header);
-    for (const auto& row : grid.Rows)
-        for (int16_t h : row) {
-            const float f = h * 0.01f;
-            floats += Bytes(&f, 4);
-        }
+    std::vector<TSeed> seeds = DomeReliefSeeds();
     // A packed relief: the tagged header, then a repeat run, a delta run and raw rows.
     std::string packed;
     auto put = [&](const void* p, size_t n) { packed.append(static_cast<const char*>(p), n); };
@@ -74,7 +51,8 @@ std::vector<TSeed> Seeds() {
     const uint8_t body[] = {0,  5, 0, 130, 11, 0, 0, 0, 66, 3,  0, 7,   10, 0xFF, 0xFF,
                             40, 0, 1, 0,   2,  0, 0, 0, 0,  64, 3, 130, 65, 1,    1};
     put(body, sizeof body);
-    return {{"dome.hrl", GetFile("SEED.HRL")}, {"dome.hrs", floats}, {"dome.hrp", packed}};
+    seeds.push_back({"dome.hrp", packed});
+    return seeds;
 }
 
 VUMO_FUZZ_TARGET(reliefs)

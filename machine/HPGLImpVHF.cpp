@@ -202,8 +202,7 @@ void ReadVhfHpglText(std::string_view bytes, bool oneTarget, TVhfImport& out) {
 
 bool ConvertVhfHpgl(std::string_view input, std::string_view first, std::string_view second) {
     std::string bytes;
-    if (!LoadImportFile(input, bytes)) {
-        ShowErrorByNumber(2042);
+    if (!LoadImportFileOrTell(input, bytes)) {
         return false;
     }
     const bool one = Str255(first) == Str255(second);

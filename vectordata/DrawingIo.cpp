@@ -2,6 +2,7 @@
 #include "vectordata/ImportFiles.h"
 
 #include "platform/H3SYS.h"
+#include "platform/HMessages.h"
 #include "platform/RunTime.h"
 
 #include <algorithm>
@@ -204,6 +205,13 @@ bool LoadImportFile(std::string_view name, std::string& bytes) {
     bool read = false;
     return FileExistsChecked(name) &&
            GuardedCall([&] { read = LoadBytesUpTo(name, bytes, kMaxImportFileBytes); }) && read;
+}
+
+bool LoadImportFileOrTell(std::string_view name, std::string& bytes) {
+    constexpr uint16_t kUnreadableImport = 2042;
+    if (LoadImportFile(name, bytes)) return true;
+    ShowErrorByNumber(kUnreadableImport);
+    return false;
 }
 
 } // namespace vumo

@@ -40,6 +40,8 @@ bool SaveBytes(std::string_view name, const void* data, size_t n);
 bool CreateOutputFile(TFile& file, std::string_view name);
 // Reads a whole outside file; false when it cannot be read.
 bool LoadImportFile(std::string_view name, std::string& bytes);
+// The same for the imports that tell the user so: false after the box of message 2042.
+bool LoadImportFileOrTell(std::string_view name, std::string& bytes);
 
 // Reads a record file from the start in blocks.
 class TRecordReader {

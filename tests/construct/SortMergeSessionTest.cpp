@@ -12,6 +12,8 @@
 #include "platform/H3SYS.h"
 #include "state/ProgramState.h"
 
+#include <functional>
+
 namespace vumo::test {
 namespace {
 using namespace pathgeo;
@@ -121,6 +123,51 @@ TEST_F(CommandSession, AnEmptySecondSetPutsTheFirstBack) {
     const TRecs layer = LayerRecords();
     ASSERT_EQ(layer.size(), a.size());
     EXPECT_NEAR(std::fabs(SignedArea(layer)), 400, 1e-3);
+}
+
+// Esc ends the merge at each of its waits (the chooser, the first set, the second set), and the
+// layer keeps both squares as they were.
+TEST_F(CommandSession, EscEndsTheMergeAtEachWaitAndLeavesTheLayer) {
+    const TRecs a{R(11, 10, 10), R(10, 30, 10), R(10, 30, 30), R(10, 10, 30), R(10, 10, 10)};
+    const TRecs b{R(11, 20, 20), R(10, 40, 20), R(10, 40, 40), R(10, 20, 40), R(10, 20, 20)};
+    TRecs both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    auto esc = [this] {
+        Host().ScriptWait(300);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+    };
+    const struct {
+        const char* wait;
+        std::function<void()> script;
+    } cases[] = {
+        {"the chooser", esc},
+        {"the first set",
+         [this, &esc] {
+             ClickScreen(Win.ScreenMaxX - 236 + 59, 96 + 134 + 35);
+             esc();
+         }},
+        {"the second set",
+         [this, &esc] {
+             ClickScreen(Win.ScreenMaxX - 236 + 59, 96 + 134 + 35);
+             ScriptClick(10.2f, 15);
+             Host().ScriptWait(300);
+             ScriptClick(60, 45, host::MouseButton::Right);
+             esc();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        PutLayer(0, both);
+        c.script();
+        Run(84, MergeContoursCommand);
+        const auto paths = PathsOf(LayerRecords());
+        ASSERT_EQ(paths.size(), 2u);
+        for (const TRecs& p : paths) {
+            EXPECT_TRUE(SameRecords(p, a) || SameRecords(p, b));
+            EXPECT_NEAR(std::fabs(SignedArea(p)), 400, 1e-3);
+        }
+        EXPECT_EQ(Drawing.MarkActive, 0);
+    }
 }
 
 TEST_F(CommandSession, RoundingTheSelectionIsOneUndoStep) {

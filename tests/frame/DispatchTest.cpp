@@ -5,6 +5,7 @@
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
@@ -154,6 +155,17 @@ class Dispatch : public SessionTest {
             int x = 0, y = 0;
         } step;
         auto act = [this, &run, &step] {
+            // A text shown in the text editor form closes by its close box, as the user closes
+            // it (the form takes no Esc).
+            if (const TTextEditorForm* form = OpenTextEditorForm()) {
+                int16_t x = 0, y = 0;
+                TextEditorCloseBoxCentre(*form, x, y);
+                step.x = x, step.y = y;
+                Host().Input().MouseMove(step.x, step.y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, true, step.x, step.y);
+                step.pressed = true;
+                return;
+            }
             const int open = OpenIconMenuEntries();
             if (open > 0 && step.chosen < run.place.entries.size()) {
                 const TButtonRect r = IconMenuEntryRect(run.place.entries[step.chosen++]);
@@ -188,6 +200,16 @@ class Dispatch : public SessionTest {
             Host().ScriptWait(40);
             Host().ScriptCall(release);
         }
+        // A popup that reads the mouse alone (the display settings) is left with the right
+        // button, as the user leaves it: a few right clicks after the Escs.
+        for (int i = 0; i < 2; ++i)
+            for (bool down : {true, false}) {
+                Host().ScriptWait(40);
+                Host().ScriptCall([this, down] {
+                    Host().Input().MouseButtonEvent(host::MouseButton::Right, down, Cursor.MouseX,
+                                                    Cursor.MouseY);
+                });
+            }
         // A report shown in the text editor form closes by its close box, as the user closes it.
         ScriptCloseTextEditor(false);
         Program.CurrentCommand = run.place.command;
@@ -284,8 +306,9 @@ TEST(CommandTables, EachNumberHasOneRowAndSharedNumbersNameTheOtherDispatcher) {
 // walk then goes into every entry of every icon menu a command opens, and of the menus those
 // entries open in turn, with a square in the active layer and one selected, so that the commands
 // of the selection open their menus too: no entry may end with a file error or reach the
-// placeholder unless a list names it. An entry may start work that wants more than Esc (a click
-// in the drawing); those are named in the test's output.
+// placeholder unless a list names it. Every entry must end with the walk's answers: Esc, a click
+// on the close box of the text editor form, and the right button for the popups that read the
+// mouse alone.
 TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable) {
     const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
     StartProgram();
@@ -364,9 +387,9 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
         EXPECT_TRUE(walked.count(place))
             << place.Name() << " in " << file << " is no entry the walk reaches: delete its line";
     EXPECT_GT(entries, 100u) << "the walk went into the menus";
-    std::cout << entries << " menu entries walked; waiting for more than Esc:";
-    for (const std::string& w : waiting) std::cout << " " << w;
-    std::cout << "\n";
+    std::string waits;
+    for (const std::string& w : waiting) waits += " " + w;
+    EXPECT_TRUE(waiting.empty()) << "waiting for more than the walk's answers:" << waits;
     // A command the table does not know does nothing.
     const std::string before = ReadFile("MENUREC.TXT");
     EXPECT_TRUE(RunCommand(12));

@@ -1,6 +1,7 @@
 // Picking and path engines on small files: distances, nearest record and segment, path
 // extraction at a point, in a window and by start or end, open and closed separation,
 // duplicate removal and the content checks.
+#include "platform/HMessages.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "state/WorkFiles.h"
@@ -216,7 +217,10 @@ TEST_F(PathEngine, DuplicateRemovalComparesDepthAndKind) {
         EXPECT_EQ(RemoveDuplicatePaths("D.TMP"), c.removed);
         EXPECT_EQ(ReadRecords("D.TMP").size(), c.left);
         if (c.removed > 0) {
-            EXPECT_NE(TakeBox().find(std::to_string(c.removed)), std::string::npos);
+            // The count, 8 places wide, then the text.
+            const std::string count = std::to_string(c.removed);
+            EXPECT_EQ(TakeBox(),
+                      std::string(8 - count.size(), ' ') + count + " " + GetText(278, -39).str());
         }
         EXPECT_TRUE(Host().ScriptDone());
     }
