@@ -254,5 +254,66 @@ TEST_F(AutoSignMenuSession, TheMenuExplainsItselfNamesItsChoicesAndFramesTheLine
     }
 }
 
+// The texts of a range of lines are typed in a numbered list of just that range and come back
+// into those lines only; a cancelled range leaves the list as it was.
+TEST_F(AutoSignMenuSession, TheTextsOfARangeOfLinesAreTypedInANumberedList) {
+    std::string listed, afterCancel;
+    TSignSettings stored;
+    TTextLineSet before, set;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto s = ReadGroup<TSignSettings>();
+        s.Width = 120, s.Height = 200, s.LineCount = 9, s.NumberedEntry = 1;
+        s.EntryFirst = 0, s.EntryLast = 0;
+        WriteGroup(s);
+        ScriptMenuCommand(9912, 1319, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(2);
+            Press(host::VkReturn, 28, 7); // the plate and margins as they stand
+            Press(host::VkF1, 59);        // nine lines
+            Host().ScriptWait(500);
+            ScriptCloseTextEditor(); // the texts of all lines left as they are
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { before = LoadTextLineSet(); });
+            ClickEntry(7); // the texts of the sign: lines 7 to 9
+            Host().ScriptText("7");
+            Press(host::VkReturn, 28);
+            Host().ScriptText("9");
+            Press(host::VkReturn, 28);
+            Host().ScriptWait(500);
+            Host().ScriptCall([&] {
+                listed = ReadFile(kPlainTextFile);
+                // What the user types, as the list is kept when the viewer closes.
+                WriteFile(kPlainTextFile, "007:Seven\r\n008:Eight\r\n009:Nine\r\n");
+            });
+            ScriptCloseTextEditor();
+            Host().ScriptWait(300);
+            ClickEntry(7);
+            Press(host::VkEscape, 1); // the range cancelled
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { afterCancel = ReadFile(kPlainTextFile); });
+            Press(host::VkEscape, 1); // leaves the menu
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                stored = ReadGroup<TSignSettings>();
+                set = LoadTextLineSet();
+                ScriptQuit(true);
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(listed, "007:\r\n008:\r\n009:\r\n");
+    EXPECT_EQ(afterCancel, "007:Seven\r\n008:Eight\r\n009:Nine\r\n");
+    EXPECT_EQ(+stored.EntryFirst, 7);
+    EXPECT_EQ(+stored.EntryLast, 9);
+    ASSERT_EQ(before.Lines.size(), 9u);
+    ASSERT_EQ(set.Lines.size(), 9u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(set.Lines[i].Text.str(), before.Lines[i].Text.str()) << i;
+    EXPECT_EQ(set.Lines[6].Text.str(), "Seven");
+    EXPECT_EQ(set.Lines[7].Text.str(), "Eight");
+    EXPECT_EQ(set.Lines[8].Text.str(), "Nine");
+}
+
 } // namespace
 } // namespace vumo::test
