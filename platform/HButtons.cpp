@@ -4,20 +4,26 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HChoiceLists.h"
 #include "platform/HCursor.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vumo {
 
 namespace {
+// The list that waits for a choice now (for sessions that check what it offers).
+const TDropDownList* WaitingList = nullptr;
+VUMO_STATE(WaitingList, Command);
 
 // The scheme colour as the screen keeps it (red in bits 16-23), for keyed bitmaps.
 uint32_t ScreenColour(uint32_t platform) {
@@ -232,6 +238,17 @@ uint8_t ListKeyResult() {
 
 } // namespace
 
+std::string OpenDropDownTexts() {
+    if (!WaitingList) return {};
+    std::string t;
+    for (const auto& e : WaitingList->entries) {
+        if (e.Length() == 0) break;
+        if (!t.empty()) t += "|";
+        t += std::string(e.view());
+    }
+    return t;
+}
+
 void RunDropDownList(TDropDownList& list, bool open) {
     if (!open) {
         Str255 text(list.entries[std::clamp<int>(list.selected, 1, kDropDownEntries) - 1].view());
@@ -283,6 +300,11 @@ void RunDropDownList(TDropDownList& list, bool open) {
     DrawFrame(box.x1, box.y1, box.x2, box.y2);
     WaitMouseRelease();
     list.result = 0;
+    struct TWaiting {
+        const TDropDownList* outer = WaitingList;
+        explicit TWaiting(const TDropDownList& l) { WaitingList = &l; }
+        ~TWaiting() { WaitingList = outer; }
+    } waiting(list);
     bool hitEntry = false;
     do {
         TrackMouse();

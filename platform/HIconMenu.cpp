@@ -7,6 +7,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
+#include "platform/HChoiceLists.h"
 #include "platform/HCursor.h"
 #include "platform/HTrack.h"
 #include "platform/PictureServices.h"
@@ -498,6 +499,17 @@ std::string OpenIconMenuTexts() {
     std::string t(WaitingMenu->menu->title.view());
     for (int j = 0; j < WaitingMenu->n; ++j)
         t += "|" + std::string(WaitingMenu->menu->texts[j].view());
+    return t;
+}
+
+std::string OpenIconMenuExplanation() {
+    if (!WaitingMenu || !WaitingMenu->menu->extraLines) return {};
+    std::string t;
+    for (const auto& line : *WaitingMenu->menu->extraLines) {
+        if (line.Length() == 0) continue;
+        if (!t.empty()) t += "|";
+        t += std::string(line.view());
+    }
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
+#include "platform/HChoiceLists.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
@@ -619,6 +620,17 @@ TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, fl
     item.width = static_cast<uint8_t>(width);
     item.decimals = static_cast<uint8_t>(decimals);
     return item;
+}
+
+void SetChoiceItem(TDialogItem& item, int16_t label, float value,
+                   std::initializer_list<Str255> entries) {
+    SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(entries.size()));
+    item.list = std::make_unique<TDropDownList>();
+    int k = 0;
+    for (const Str255& e : entries) {
+        if (k >= static_cast<int>(std::size(item.list->entries))) break;
+        item.list->entries[k++] = ShortString<20>(e.view());
+    }
 }
 
 } // namespace vumo

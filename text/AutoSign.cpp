@@ -5,6 +5,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HChoiceLists.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
@@ -12,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -149,17 +151,22 @@ void SetPlate(float w, float h) {
 
 void EditTextsAfterLayout() {
     const auto s = ReadGroup<TSignSettings>();
-    DrawSignLineFrames();
     SaveUndoSnapshot(UndoTextLines);
     EditTextLinesAsPlainText(s.NumberedEntry == 1);
+    RedrawFile(WorkFile(kVekAR2), 2);
     LoadTextHeader();
     RedrawSignPlate();
 }
 
+// The texts of a range of lines typed as plain text, numbered when the options say so.
 void EnterSignTexts(bool matrix) {
     auto s = ReadGroup<TSignSettings>();
     LoadTextHeader();
     const int32_t count = TextStore.DrawingHeader.LineCount;
+    // Whatever the answer, the view shows the lines again.
+    struct TRedrawAfter {
+        ~TRedrawAfter() { RedrawFile(WorkFile(kVekAR2), 2); }
+    } redraw;
     if (count < 1) return;
     int32_t first = matrix ? s.MatrixEntryFirst : s.EntryFirst;
     int32_t last = matrix ? s.MatrixEntryLast : s.EntryLast;
@@ -186,12 +193,10 @@ void EnterSignTexts(bool matrix) {
         for (int32_t i = first; i <= last; ++i) text += LineNumberPrefix(i) + "\r\n";
     const Str255 plain = WorkFile(kPlainTextFile);
     SaveBytes(plain.view(), text.data(), text.size());
-    DrawSignLineFrames();
     ViewTextFileSized(75, last - first + 1, plain.view());
     SaveUndoSnapshot(UndoTextLines);
     ImportTextLines(TextLineFileName().view(), false, s.NumberedEntry == 1, last - 1, first - 1);
     LoadTextHeader();
-    RedrawFile(WorkFile(kVekAR2), 2);
 }
 } // namespace
 
@@ -242,15 +247,26 @@ void EditSignLayoutOptions() {
     TDialogItem a[20];
     SetDialogItem(a[kNumberedEntry], GetText(3804, -39), 'B', s.NumberedEntry == 1 ? 1.0f : 0.0f, 0,
                   1, 5);
-    SetDialogItem(a[kFitMode], GetText(3805, -39), 'I', s.FitMode, 1, 3, 2);
-    SetDialogItem(a[kFitScope], GetText(3809, -39), 'I', s.FitScope, 1, 2, 2);
-    SetDialogItem(a[kMatrixOrder], GetText(3812, -39), 'I', s.MatrixOrder, 1, 3, 2);
+    // A stored value out of range shows as the first choice.
+    const auto chosen = [](int16_t v, int16_t most) {
+        return static_cast<float>(v >= 1 && v <= most ? v : 1);
+    };
+    SetChoiceItem(a[kFitMode], 3805, chosen(s.FitMode, 3),
+                  {GetText(3806, -16), GetText(3807, -16), GetText(3808, -16)});
+    SetChoiceItem(a[kFitScope], 3809, chosen(s.FitScope, 2),
+                  {GetText(3810, -16), GetText(3811, -16)});
+    SetChoiceItem(a[kMatrixOrder], 3812, chosen(s.MatrixOrder, 3),
+                  {GetText(3813, -16), GetText(3814, -16), GetText(3815, -16)});
+    for (TDialogItem* item : {&a[kFitMode], &a[kFitScope], &a[kMatrixOrder]}) item->width = 16;
     ShowParamDialog(GetText(1456, -39), a, kItemCount);
     if (DialogEndCode(a) == EndCancel) return;
+    const auto whole = [&](Item i, int most) {
+        return static_cast<int16_t>(std::clamp<long>(std::lround(a[i].value), 1, most));
+    };
     s.NumberedEntry = a[kNumberedEntry].value == 1.0f ? 1 : 0;
-    s.FitMode = static_cast<int16_t>(std::lround(a[kFitMode].value));
-    s.FitScope = static_cast<int16_t>(std::lround(a[kFitScope].value));
-    s.MatrixOrder = static_cast<int16_t>(std::lround(a[kMatrixOrder].value));
+    s.FitMode = whole(kFitMode, 3);
+    s.FitScope = whole(kFitScope, 2);
+    s.MatrixOrder = whole(kMatrixOrder, 3);
     WriteGroup(s);
 }
 
@@ -432,20 +448,27 @@ bool LayoutSignColumns() {
 namespace {
 void RunSignMatrixStep(uint8_t& flags) {
     if (!LayoutSignColumns()) return;
+    DrawSignLineFrames();
     EditTextsAfterLayout();
     flags |= SignFlagMatrix;
+}
+
+// Entry 1: the plate and its margins; the plate of the sign is the work area as it then stands.
+void RunBordersEntry() {
+    EditSignBorders();
+    TSignLayout& l = AllocSignLayout();
+    l.PlateX0 = View.WorkArea.lowerLeft.X, l.PlateY0 = View.WorkArea.lowerLeft.Y;
+    l.PlateX1 = View.WorkArea.upperRight.X, l.PlateY1 = View.WorkArea.upperRight.Y;
 }
 
 // Entries 2 and 3: the borders first when they were never set, then the layout.
 void RunLayoutEntry(bool columns, uint8_t& flags) {
     TSignLayout& l = AllocSignLayout();
-    if (!l.BordersSet) {
-        if (!EditSignBorders()) return;
-        l.PlateX0 = View.WorkArea.lowerLeft.X, l.PlateY0 = View.WorkArea.lowerLeft.Y;
-        l.PlateX1 = View.WorkArea.upperRight.X, l.PlateY1 = View.WorkArea.upperRight.Y;
-    }
+    if (!l.BordersSet) RunBordersEntry();
+    if (!l.BordersSet) return;
     const bool ok = columns ? RunColumnSignLayout() : RunSignLineLayout(1, 1);
     if (ok) {
+        DrawSignLineFrames();
         EditTextsAfterLayout();
         flags = columns ? SignFlagColumns : SignFlagLines;
     }
@@ -457,7 +480,12 @@ void RunLayoutEntry(bool columns, uint8_t& flags) {
 void RunAutoSignLayoutMenu() {
     AllocSignLayout();
     uint8_t flags = 0;
+    // The frame's reduced tool bar while the menu runs.
+    ScreenLayout.FrameMode = 2;
+    RedrawGraphicsToolbar();
     RedrawViewKind(2);
+    ShortString<39> explanation[11] = {GetText(3868, -39).view(), GetText(3869, -39).view(),
+                                       GetText(3870, -39).view()};
     for (;;) {
         Program.CurrentCommand = 1319;
         TIconMenu menu;
@@ -467,6 +495,7 @@ void RunAutoSignLayoutMenu() {
         menu.x = Win.ScreenMaxX;
         menu.y = static_cast<int16_t>(std::max(0, my - 48));
         menu.title = GetText(3871, -39).view();
+        menu.extraLines = &explanation;
         static constexpr struct {
             int16_t text;
             const char* key;
@@ -503,10 +532,7 @@ void RunAutoSignLayoutMenu() {
         TSignLayout& l = AllocSignLayout();
         switch (e) {
         case 1:
-            if (EditSignBorders()) {
-                l.PlateX0 = View.WorkArea.lowerLeft.X, l.PlateY0 = View.WorkArea.lowerLeft.Y;
-                l.PlateX1 = View.WorkArea.upperRight.X, l.PlateY1 = View.WorkArea.upperRight.Y;
-            }
+            RunBordersEntry();
             break;
         case 2:
         case 3:
@@ -525,16 +551,19 @@ void RunAutoSignLayoutMenu() {
             break;
         case 6:
             if (flags == 0) break;
+            DrawSignLineFrames();
             EditTextsAfterLayout();
             FitAndStore(false);
             break;
         case 7:
             if (flags != 1 && flags != 2) break;
+            DrawSignLineFrames();
             EnterSignTexts(false);
             FitAndStore(false);
             break;
         case 8:
             if (!(flags & SignFlagMatrix)) break;
+            DrawSignLineFrames();
             EnterSignTexts(true);
             FitAndStore(false);
             break;
@@ -557,6 +586,8 @@ void RunAutoSignLayoutMenu() {
         }
         RedrawSignPlate();
     }
+    ScreenLayout.FrameMode = 1;
+    RedrawGraphicsToolbar();
     RedrawViewKind(2);
 }
 

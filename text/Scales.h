@@ -105,6 +105,11 @@ bool LoadScaleFileBytes(std::string_view bytes, TScaleRecord& r, TScaleLabels& l
 
 // Slot i gets the number start + step x i, formed in full.
 void NumberScaleLabels(TScaleLabels& labels, int32_t start, int32_t step);
+// The first and last number that numbering gives count labels (at least one), formed in full.
+struct TLabelNumbering {
+    int64_t First = 0, Last = 0;
+};
+TLabelNumbering LabelNumberRange(int32_t start, int32_t step, int32_t count);
 // Every slot in use takes the format (not the text or position) of the slot k.
 void CopyLabelFormat(TScaleLabels& labels, int32_t k);
 // A format change of slot k that also goes to every slot whose text is still empty, so that
@@ -139,5 +144,11 @@ void SaveScaleWorkFile();
 // Writes the ticks and labels into the layer's file after an undo snapshot of the active layer.
 void WriteScaleIntoLayer(TScaleRecord& r, int kind, TScaleLabels& labels, int16_t layer);
 void RunScaleWorkspace(int kind); // 9912
+// The numbering dialog: start and step edited for count labels, the count and the first and last
+// number shown as they change; false when cancelled (start and step stay).
+bool EditLabelNumbering(int32_t& start, int32_t& step, int32_t count);
+// What the numbering dialog that is open shows: the count, the first and the last number joined
+// by "|"; empty when none is open.
+std::string OpenLabelNumberingText();
 
 } // namespace vumo

@@ -418,18 +418,12 @@ void ShowLabels() {
 }
 
 void NumberLabels() {
-    TScaleRecord& r = ScaleWorkspace.Record;
-    enum Item : int { kNumberStart, kNumberStep, kItemCount };
-    TDialogItem a[20];
-    SetDialogItem(a[kNumberStart], Text(2006), 'I', static_cast<float>(r.NumberStart), -1e8f, 1e8f,
-                  9);
-    SetDialogItem(a[kNumberStep], Text(2007), 'I', static_cast<float>(r.NumberStep), -1e8f, 1e8f,
-                  9);
-    ShowParamDialog(Text(2005), a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) return;
-    r.NumberStart = static_cast<int32_t>(std::lround(a[kNumberStart].value));
-    r.NumberStep = static_cast<int32_t>(std::lround(a[kNumberStep].value));
-    NumberScaleLabels(ScaleWorkspace.Labels, r.NumberStart, r.NumberStep);
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    TScaleRecord& r = w.Record;
+    int32_t start = r.NumberStart, step = r.NumberStep;
+    if (!EditLabelNumbering(start, step, w.Labels.Header.LineCount)) return;
+    r.NumberStart = start, r.NumberStep = step;
+    NumberScaleLabels(w.Labels, start, step);
 }
 
 // The current label's text typed in the command bar; Up and Down (and the page keys) store it

@@ -638,6 +638,8 @@ void RunSignSeriesMenu() {
     popup.y2 = 159;
     popup.lineCount = 10;
     OpenPopup(popup);
+    ShortString<39> explanation[11] = {GetText(2198, -39).view(), GetText(2199, -39).view(),
+                                       GetText(2200, -39).view()};
     for (;;) {
         DrawListPopup(popup);
         TIconMenu menu;
@@ -645,6 +647,7 @@ void RunSignSeriesMenu() {
         menu.x = Win.ScreenMaxX;
         menu.y = 160;
         menu.title = GetText(1202, -39).view();
+        menu.extraLines = &explanation;
         static constexpr struct {
             int16_t text;
             const char* key;

@@ -2,6 +2,7 @@
 // pictures and the yes/no switches stored as 'J' and 'N'.
 #pragma once
 
+#include "platform/HChoiceLists.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -12,15 +13,6 @@
 #include <span>
 
 namespace vumo {
-
-// A choice item whose entries are messages (right-aligned to the field) or fixed texts.
-inline void SetChoiceItem(TDialogItem& item, int16_t label, float value,
-                          std::initializer_list<Str255> entries) {
-    SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(entries.size()));
-    item.list = std::make_unique<TDropDownList>();
-    int k = 0;
-    for (const Str255& e : entries) item.list->entries[k++] = ShortString<20>(e.view());
-}
 
 inline void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
     item.pictureKey = ShortString<39>(key);

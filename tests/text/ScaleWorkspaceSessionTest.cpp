@@ -591,6 +591,84 @@ TEST_F(ScaleWorkspaceSession, OneFormatForAllAndTheTextsCleared) {
     }
 }
 
+// The numbering dialog shows the count of labels and their first and last number again after
+// every field typed; confirmed, the labels take the numbers, and a cancelled one changes nothing.
+TEST_F(ScaleWorkspaceSession, TheNumberingShowsItsFirstAndLastNumberAsTheyAreTyped) {
+    TScaleRecord r = Ruler();
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    BuildScale(r, 1, labels, 0);
+    ASSERT_EQ(+labels.Header.LineCount, 9);
+    WriteFile(kScaleFile, ScaleFileBytes(r, 1, labels));
+    std::string opened, afterStart, afterStep, afterCancelledStep, closed = "open";
+    const auto type = [this](const char* text) {
+        Host().ScriptText(text);
+        Host().ScriptWait(60);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(100);
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(r);
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(15); // the label texts
+            ClickEntry(13); // their numbering
+            Host().ScriptCall([&] { opened = OpenLabelNumberingText(); });
+            type("0"); // the start, then the step
+            Host().ScriptCall([&] { afterStart = OpenLabelNumberingText(); });
+            type("10");
+            Host().ScriptCall([&] { afterStep = OpenLabelNumberingText(); });
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ClickEntry(13);
+            Host().ScriptKey(Key(host::VkDown, 80)); // to the step
+            Host().ScriptWait(100);
+            type("-3");
+            Host().ScriptCall([&] { afterCancelledStep = OpenLabelNumberingText(); });
+            Host().ScriptKey(Key(host::VkEscape, 1));
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { closed = OpenLabelNumberingText(); });
+            ClickEntry(14);
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(opened, "9|1|9");
+    EXPECT_EQ(afterStart, "9|0|8");
+    EXPECT_EQ(afterStep, "9|0|80");
+    EXPECT_EQ(afterCancelledStep, "9|0|-24");
+    EXPECT_EQ(closed, "");
+    TScaleRecord kept;
+    TScaleLabels out;
+    ResetScaleLabels(out);
+    ASSERT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), kept, out));
+    EXPECT_EQ(+kept.NumberStart, 0);
+    EXPECT_EQ(+kept.NumberStep, 10);
+    ASSERT_EQ(+out.Header.LineCount, 9);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(out.Slots[i].Text.str(), std::to_string(10 * i));
+}
+
+TEST(LabelNumbers, FirstAndLastAreFormedInFull) {
+    struct Case {
+        int32_t start, step, count;
+        int64_t first, last;
+    };
+    const Case cases[] = {
+        {0, 10, 11, 0, 100},
+        {5, -3, 4, 5, -4},
+        {99999999, 99999999, 400, 99999999, int64_t(99999999) * 400},
+        {7, 2, 0, 7, 7}, // no label yet: the first one only
+    };
+    for (const Case& c : cases) {
+        const TLabelNumbering n = LabelNumberRange(c.start, c.step, c.count);
+        EXPECT_EQ(n.First, c.first);
+        EXPECT_EQ(n.Last, c.last);
+    }
+}
+
 // The scale files' dialog opens at the folder kept for them, in its delete mode; the folder
 // chosen is kept for the next dialog and nothing else changes. Cancelled, it keeps the old one.
 TEST_F(ScaleWorkspaceSession, TheScaleFilesDialogKeepsOnlyItsFolder) {

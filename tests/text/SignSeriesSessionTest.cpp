@@ -2,7 +2,9 @@
 // tabulators, then each sign made from the next two lines, with a frame round every plate on the
 // border layer. The plates are checked on the stored lines and records and looked at in a
 // reference picture.
+#include "platform/HChoiceLists.h"
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
@@ -48,6 +50,7 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
     for (int i = 0; i < 6; ++i) list += std::string(first[i]) + "\t" + last[i] + "\r\n";
     WriteFile("SERTXT.TXT", list);
     host::Framebuffer shot;
+    std::string explanation;
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         auto s = ReadGroup<TSeriesSettings>();
@@ -57,6 +60,7 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
         WriteGroup(s);
         ScriptMenuCommand(9922, 1381, [&] {
             Host().ScriptWait(300);
+            Host().ScriptCall([&] { explanation = OpenIconMenuExplanation(); });
             ClickEntry(4); // split the list at its tabulators
             ClickEntry(5); // each sign from the next lines
             Host().ScriptWait(500);
@@ -67,6 +71,8 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
         });
     });
     ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(explanation, GetText(2198, -39).str() + "|" + GetText(2199, -39).str() + "|" +
+                               GetText(2200, -39).str());
 
     // The list now holds one field a line.
     EXPECT_EQ(ReadFile("SERTXT.TXT"),
