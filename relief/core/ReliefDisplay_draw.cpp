@@ -110,7 +110,7 @@ uint8_t ReadReliefDisplayMode() {
 
 uint8_t ReadSlopeContrastStep() {
     const TReliefSettings s = ReliefSettingsGroup();
-    return reinterpret_cast<const uint8_t*>(&s)[11];
+    return s.SlopeContrastStep;
 }
 
 void DrawWorkRelief() {

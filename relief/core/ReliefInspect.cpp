@@ -17,6 +17,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "platform/RunTime.h"
+#include "relief/core/ReliefFileCommands.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
@@ -250,13 +251,6 @@ SectionContour(const TReliefHeader& h, const std::vector<int16_t>& heights, int3
             static_cast<float>(h.OriginY + heights[i] * static_cast<double>(h.ZStep)), 0.0f});
     }
     return out;
-}
-
-float GetMaxReliefHeight() {
-    const TReliefSettings s = ReadGroup<TReliefSettings>();
-    float second = 0;
-    std::memcpy(&second, reinterpret_cast<const uint8_t*>(&s) + 4, sizeof second);
-    return std::min(s.HeightLimit, second);
 }
 
 // ---- Readouts ----------------------------------------------------------------------------------

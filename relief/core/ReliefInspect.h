@@ -48,8 +48,6 @@ int32_t SectionCursorPixel(const TColumnTable& table, int32_t span, int32_t firs
 std::vector<TVectorRecord> SectionContour(const TReliefHeader& header,
                                           const std::vector<int16_t>& rowHeights,
                                           int32_t firstColumn);
-// The smaller of the two height limits of the relief settings (bytes 0 and 4).
-float GetMaxReliefHeight();
 
 // ---- In the CAD view ---------------------------------------------------------------------------
 

@@ -17,6 +17,10 @@
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefFileCommands.h"
+#include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefUndo.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
@@ -34,9 +38,6 @@
 #include <string>
 
 namespace vumo {
-
-uint8_t ReliefVecShown = 0;
-VUMO_STATE(ReliefVecShown, Program);
 
 TReliefWorkspaceHooks ReliefWorkspaceFrame;
 VUMO_STATE(ReliefWorkspaceFrame, Program);
@@ -67,7 +68,7 @@ void RedrawRelief() {
 }
 
 void ShowReliefVectorLayerToggle() {
-    ReliefVecShown = LayerReliefFlag(Params.ReliefVectorLayer) ? 1 : 0;
+    ReliefDisplay.ReliefVecShown = LayerReliefFlag(Params.ReliefVectorLayer) ? 1 : 0;
 }
 
 // The commands that read the path files refuse when they hold no relief milling paths.
@@ -127,34 +128,34 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     // The working relief: its files, undo, display, inspection and editing.
     {11, NotAvailableYet},         // colour and shade of the relief display
     {1002, NotAvailableYet},       // working frame
-    {1701, NotAvailableYet},       // redo step
-    {1702, NotAvailableYet},       // undo step
-    {1710, NotAvailableYet},       // height lines
+    {1701, [](uint16_t) { RedoReliefStep(); }},
+    {1702, [](uint16_t) { UndoReliefStep(); }},
+    {1710, [](uint16_t) { DrawReliefHeightLines(); }},
     {1711, 1713, NotAvailableYet}, // operations at picks, between two picks, four points
     {1715, NotAvailableYet},       // new relief
-    {1716, NotAvailableYet},       // the object layer and the parking file over the relief
+    {1716, [](uint16_t) { DrawReliefOverlays(); }},
     {1719, 1720, NotAvailableYet}, // edit menu, level curves menu
     {1738, 1741, NotAvailableYet}, // rotate, placement, scaling and filter menus
     {1742, NotAvailableYet},       // new relief, objects computed afresh
     {1746, NotAvailableYet},       // height steps on screen
     {1748, NotAvailableYet},       // wire frame in the 3D view
     {1750, NotAvailableYet},       // information panel
-    {1751, NotAvailableYet},       // load
+    {1751, [](uint16_t) { LoadReliefCommand(); }},
     {1752, NotAvailableYet},       // save menu
     {1762, NotAvailableYet},       // limits menu
     {1765, 1766, NotAvailableYet}, // PCX and BMP grey pictures
     {1767, 1768, NotAvailableYet}, // extract, cut by the selection
-    {1771, NotAvailableYet},       // keep as the background relief
+    {1771, [](uint16_t) { StoreReliefAsBackground(); }},
     {1776, NotAvailableYet},       // distance between two picks
     {1780, NotAvailableYet},       // difference with the background relief
     {1781, NotAvailableYet},       // view menu
-    {1782, NotAvailableYet},       // options
+    {1782, [](uint16_t) { EditReliefOptions(); }},
     {1786, NotAvailableYet},       // border dialog
     {1789, NotAvailableYet},       // millimetre-or-percent menu
     {1806, NotAvailableYet},       // height range view
-    {3301, NotAvailableYet},       // LANG ".RLF" import
-    {3302, NotAvailableYet},       // LANG ".RLF" export
-    {3305, NotAvailableYet},       // Baublys ".BFF" import
+    {3301, [](uint16_t) { ImportRlfCommand(); }},
+    {3302, [](uint16_t) { ExportRlfCommand(); }},
+    {3305, [](uint16_t) { ImportBffCommand(); }},
     {3306, NotAvailableYet},       // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
@@ -226,6 +227,7 @@ void EnterReliefWorkspace(int16_t mode) {
     Loop.mode = mode;
     Program.Workspace = WorkspaceRelief;
     RefreshGraphicsToolbar();
+    CheckWorkReliefSanity();
     ShowReliefVectorLayerToggle();
     HideMouseCursor();
     Cursor.CursorKindSaved = kReliefCursor;

@@ -13,9 +13,6 @@
 
 namespace vumo {
 
-// The display toggle of the relief object layer (the stored toggle of the relief vector layer).
-extern uint8_t ReliefVecShown;
-
 void RunReliefWorkspace(int16_t mode);
 
 // The status panel of mode 44: the relief's size, the height direction, its description and

@@ -238,12 +238,13 @@ TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
 TEST_F(NewDrawing, TheExitQuestionClearsTheReliefTooOnNoAndKeepsAllOnAFailedSave) {
     WriteFile(DrawingLayerFileName(0), Records(2));
     Relief(500);
-    // Yes, but the drawing's file choice is cancelled and the relief cannot be saved in this
-    // version (it says so): nothing is cleared.
+    // Yes, but the drawing's file choice and then the relief's are cancelled: nothing is
+    // cleared.
     Keys("J");
     Host().ScriptWait(40);
     Host().ScriptKey(Key(host::VkEscape, 1));
-    Enter();
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     AskSaveChanges(-1, 2);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(Size(DrawingLayerFileName(0)), 26u);
