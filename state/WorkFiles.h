@@ -57,6 +57,8 @@ inline constexpr char kBackgroundPictureFile[] = "Hintergr.TMH";
 inline constexpr char kWorkReliefFile[] = "RELAR0.TMR";
 // The working relief's previous state (the relief generator's and the simulation's undo copy).
 inline constexpr char kWorkReliefBackupFile[] = "RELAR0.BAK";
+// The working relief as it was before a rebuild from the relief objects: Esc puts it back.
+inline constexpr char kWorkReliefRecomputeFile[] = "RELAR01.BAK";
 // The generator snapshot: the working relief while a generator dialog is open.
 inline constexpr char kWorkReliefSnapshotFile[] = "RELAR00.BAK";
 // The second relief and its backup: the background picture draws the backup; the working data

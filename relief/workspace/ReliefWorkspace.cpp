@@ -21,6 +21,7 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
+#include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
@@ -173,7 +174,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     // Relief objects and their generators.
     {1714, NotAvailableYet},
     {1717, NotAvailableYet},
-    {1721, 1737, NotAvailableYet},
+    {1721, 1730, NotAvailableYet},
+    {1731, [](uint16_t) { RecomputeAllReliefObjects(1); }},
+    {1732, 1737, NotAvailableYet},
     {1743, NotAvailableYet},
     {1769, 1770, NotAvailableYet},
     {1772, 1775, NotAvailableYet},
@@ -225,6 +228,7 @@ void CountPath(TReliefContourCount& n, const TVectorRecord& start, const TVector
 void EnterReliefWorkspace(int16_t mode) {
     Loop = TReliefWorkspaceState{};
     Loop.mode = mode;
+    LoadAutoRecomputeFlag();
     Program.Workspace = WorkspaceRelief;
     RefreshGraphicsToolbar();
     CheckWorkReliefSanity();
@@ -241,6 +245,8 @@ void EnterReliefWorkspace(int16_t mode) {
     View.FillMode = 2;
     RedrawRelief();
     Program.ReliefWorkspaceActive = 1;
+    ReliefRecompute.CurrentReliefObjectIndex = 0;
+    ReliefRecompute.ReliefLayerCallback = RecomputeReliefObjectsOnTop;
     UpdateWindowTitle(kProgramVersion);
     if (mode == 44) {
         ShowReliefWorkspaceStatus();
