@@ -6,8 +6,10 @@
 #include "frame/ParamLoad.h"
 #include "kernel/EngineFiles.h"
 #include "platform/FileUtils.h"
+#include "platform/LanguageWords.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/ReliefObjects.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "state/ErrorCodes.h"
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
@@ -238,6 +240,14 @@ TEST_F(ReliefRecomputeTest, AnEmptyLayerResetsTheReliefAndItsCaches) {
         for (const auto& row : c.Rows) EXPECT_EQ(row, std::vector<int16_t>(8, 0)) << mode;
         PutRelief();
     }
+}
+
+TEST_F(ReliefRecomputeTest, TheRebuildCommandRunsInTheWorkspace) {
+    WriteRecords(DrawingTest::Layer(2), std::vector<TVectorRecord>{});
+    EXPECT_TRUE(RunReliefWorkspaceCommand(1731));
+    EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Rows[1][2], 0);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
 }
 
 TEST(ReliefRecomputeLine, TheProgressLineNamesTheObject) {
