@@ -79,7 +79,7 @@ class ReliefRecomputeTest : public DrawingTest {
         DrawingTest::SetUp();
         Log = TKernelLog{};
         Params.ReliefVectorLayer = 2;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         PutRelief();
         ASSERT_TRUE(ReadWorkReliefHeader(header));
     }
@@ -188,7 +188,7 @@ TEST_F(ReliefRecomputeTest, EscLeavesTheReliefAsItWas) {
         EXPECT_EQ(r.Error, TRecomputeError::Cancelled) << fresh;
         EXPECT_EQ(r.Done, 1) << fresh;
         EXPECT_EQ(ReadFile(kWorkReliefFile), before) << fresh;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(ReliefRecomputeTest, AnErrorStopsTheRebuildButNotTheSlowOne) {
     // The object before the error is in the relief, the cleared one is gone.
     EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Rows[1],
               (std::vector<int16_t>{0, 100, 0, 0, 0, 0, 0, 0}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     r = Rebuild(none, true);
     EXPECT_EQ(r.Error, TRecomputeError::None);
     EXPECT_EQ(r.Done, 3);
