@@ -22,12 +22,14 @@
 #include "state/ProgramState.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
+#include "state/ReliefSettings.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
@@ -449,6 +451,51 @@ TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGo
     EXPECT_EQ(after.workspace, WorkspaceRelief);
     EXPECT_NE(ReadFile("MENUREC.TXT").find("#1715 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
+}
+
+// ---- The workspace's pictures in every display mode -----------------------------------------
+
+TEST_F(ReliefWorkspaceSession, EveryDisplayModeShowsTheReliefInTheWorkspace) {
+    // A dome with a flat rim at height 0, a plateau on its right and empty points at the left.
+    TRows rows(61, std::vector<int16_t>(121, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 121; ++c) {
+            const double dx = (c - 50) / 40.0, dy = (r - 30) / 25.0;
+            const double d = dx * dx + dy * dy;
+            if (d < 1) rows[r][c] = static_cast<int16_t>(std::lround(1500 * std::sqrt(1 - d)));
+            if (c > 100 && r > 10 && r < 50) rows[r][c] = 800;
+            if (c < 6 && r > 20 && r < 40) rows[r][c] = kEmptyReliefHeight;
+        }
+    WriteFile(kWorkReliefFile, ReliefBytes(rows, 0.5f, 0.01f, "DOME", "Dome"));
+    const uint8_t modes[] = {0, 1, 2, 3, 10, 11, 30, 31};
+    std::vector<host::Framebuffer> shots(std::size(modes));
+    bool wrote = false;
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        SCOPED_TRACE(+modes[i]);
+        auto s = ReadGroup<TReliefSettings>();
+        s.DisplayMode = modes[i];
+        WriteGroup(s);
+        Then(Grab(shots[i]), 9900);
+        ASSERT_TRUE(Open(9945));
+        ASSERT_GT(shots[i].width, 0);
+        const std::string name =
+            "tests/relief/data/ReliefWorkspaceMode" + std::to_string(modes[i]) + ".png";
+        wrote = !MatchReferencePicture(shots[i], name.c_str()) || wrote;
+    }
+    // Each mode draws the relief differently in the view; 0 and 1 are both the grey display.
+    const TAreaRecord& g = ScreenLayout.GraphicArea;
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j) {
+            int differ = 0;
+            for (int y = g.top; y < g.bottom; y += 2)
+                for (int x = g.left; x < g.right; x += 2)
+                    differ += shots[i].At(x, y) != shots[j].At(x, y);
+            if (modes[i] == 0 && modes[j] == 1)
+                EXPECT_EQ(differ, 0);
+            else
+                EXPECT_GT(differ, 50) << +modes[i] << " and " << +modes[j];
+        }
+    if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
 } // namespace
