@@ -153,4 +153,122 @@ TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradient
     return TGeneratorInputError::None;
 }
 
+// ---- The selection and its reference marks ------------------------------------------------------
+
+void PrepareGradientSelection(std::vector<TVectorRecord>& records) {
+    std::vector<TVectorRecord> kept;
+    kept.reserve(records.size());
+    for (TVectorRecord r : records) {
+        if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
+        if (r.Op == OpLine3D) r.Op = OpLine;
+        r.Z = 0;
+        if (!kept.empty() && SamePointXY(kept.back(), r)) continue;
+        kept.push_back(r);
+    }
+    records.swap(kept);
+}
+
+namespace {
+
+bool IsMark(const TVectorRecord& r) {
+    return r.Z == kStartMarkZ || r.Z == kEndMarkZ;
+}
+
+TVectorRecord Mark(const TVectorRecord& at, float z) {
+    return {OpLine3D, at.X, at.Y, z};
+}
+
+// The start record turned into a line behind a new start at the last point: the first vertex is
+// then no longer the path's start.
+void TurnStartInward(std::vector<TVectorRecord>& r) {
+    TVectorRecord start = r.back();
+    start.Op = OpMove;
+    r[0].Op = OpLine;
+    r.insert(r.begin(), start);
+}
+
+// The first record dropped, the second the new start, and a line back to it closing the path: the
+// last vertex is then no longer the path's end.
+void TurnEndInward(std::vector<TVectorRecord>& r) {
+    r.erase(r.begin());
+    r[0].Op = OpMove;
+    TVectorRecord close = r[0];
+    close.Op = OpLine;
+    r.push_back(close);
+}
+
+} // namespace
+
+bool GradientReferencePickable(const std::vector<TVectorRecord>& records) {
+    return records.size() > 3 && SamePointXY(records.front(), records.back());
+}
+
+bool ClearGradientMarks(std::vector<TVectorRecord>& records) {
+    const TVectorRecord* start = nullptr;
+    bool point = false;
+    for (const TVectorRecord& r : records) {
+        if (r.Z == kStartMarkZ) start = &r;
+        if (r.Z == kEndMarkZ && start != nullptr && SamePointXY(*start, r)) point = true;
+    }
+    std::erase_if(records, IsMark);
+    return point;
+}
+
+uint8_t GradientReferenceKind(const std::vector<TVectorRecord>& records) {
+    int32_t inside = -1;
+    for (const TVectorRecord& r : records) {
+        if (r.Z == kStartMarkZ)
+            inside = 0;
+        else if (r.Z == kEndMarkZ)
+            return uint8_t(std::clamp(inside, 0, 3));
+        else if (inside >= 0)
+            ++inside;
+    }
+    return 0;
+}
+
+bool MarkGradientVertex(std::vector<TVectorRecord>& r, int32_t v) {
+    if (!GradientReferencePickable(r) || v < 0 || v >= int32_t(r.size())) return false;
+    if (v == 0)
+        TurnStartInward(r), v = 1;
+    else if (v == int32_t(r.size()) - 1)
+        TurnEndInward(r), v -= 1;
+    const TVectorRecord at = r[size_t(v)];
+    r.insert(r.begin() + v + 1, Mark(at, kEndMarkZ));
+    r.insert(r.begin() + v, Mark(at, kStartMarkZ));
+    return true;
+}
+
+bool MarkGradientRun(std::vector<TVectorRecord>& r, int32_t first, int32_t last) {
+    const int32_t n = int32_t(r.size());
+    if (!GradientReferencePickable(r) || first < 1 || last < 1 || first >= n || last >= n)
+        return false;
+    if (last < first) {
+        // The run goes over the path's end: the path is turned to start at the first edge's start.
+        std::vector<TVectorRecord> turned;
+        turned.reserve(r.size());
+        TVectorRecord start = r[size_t(first - 1)];
+        start.Op = OpMove;
+        turned.push_back(start);
+        for (int32_t i = first; i < n; ++i) turned.push_back(r[size_t(i)]);
+        for (int32_t i = 1; i < first; ++i) turned.push_back(r[size_t(i)]);
+        for (TVectorRecord& t : turned)
+            if (&t != &turned.front()) t.Op = OpLine;
+        last += n - first;
+        first = 1;
+        r.swap(turned);
+    } else if (first == 1) {
+        TurnStartInward(r), ++first, ++last;
+    }
+    if (last == int32_t(r.size()) - 1) TurnEndInward(r), --first, --last;
+    const TVectorRecord from = r[size_t(first - 1)], to = r[size_t(last)];
+    r.insert(r.begin() + last + 1, Mark(to, kEndMarkZ));
+    r.insert(r.begin() + first - 1, Mark(from, kStartMarkZ));
+    return true;
+}
+
+bool MarkGradientEdge(std::vector<TVectorRecord>& r, int32_t e) {
+    return MarkGradientRun(r, e, e);
+}
+
 } // namespace vumo

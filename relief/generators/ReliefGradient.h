@@ -42,4 +42,24 @@ double GradientHeightAt(const TGradientLists& lists, double x, double y);
 TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradientLists& lists,
                                            TProgress& progress);
 
+// ---- The selection and its reference marks (one closed path) ----------------------------------
+
+// A new selection as the gradient takes it: only moves and draws, Z draws made plain draws, every Z
+// 0, and a record dropped when it repeats the point kept before it.
+void PrepareGradientSelection(std::vector<TVectorRecord>& records);
+// Whether a reference can be picked: more than 3 records, the first and the last at one point.
+bool GradientReferencePickable(const std::vector<TVectorRecord>& records);
+// Removes the marks of an old reference; true when it was a point (its two marks at one point).
+bool ClearGradientMarks(std::vector<TVectorRecord>& records);
+// The reference kind the marks frame: 0 none, 1 a point, 2 an edge, 3 a run of edges.
+uint8_t GradientReferenceKind(const std::vector<TVectorRecord>& records);
+// Marks the vertex v as the reference (kind 1), the edge ending at record e (kind 2), or the run
+// from the edge ending at record first to the edge ending at record last (kind 3). A reference at
+// the path's start or end first turns the closed path so that the marks lie inside it. Old marks
+// must have been cleared; false (nothing changed) for an index off the path or a path that is not
+// pickable.
+bool MarkGradientVertex(std::vector<TVectorRecord>& records, int32_t v);
+bool MarkGradientEdge(std::vector<TVectorRecord>& records, int32_t e);
+bool MarkGradientRun(std::vector<TVectorRecord>& records, int32_t first, int32_t last);
+
 } // namespace vumo

@@ -2,10 +2,12 @@
 // with holes matches the gradient's formula at every point well inside, and stays empty outside
 // and in the holes; no reference, zero heights, negative contour heights and a cancel.
 #include "relief/generators/ReliefGradient.h"
+#include "platform/Geometry.h"
 #include "relief/core/ReliefCombine.h"
 #include "tests/relief/ReliefTestFiles.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vumo::test {
 namespace {
@@ -207,6 +209,89 @@ TEST(ReliefGradient, CancelStopsWithCancelled) {
     TGeneratorGrid g = EmptyGrid(28, 28, 0.5f, -1.75f, -1.75f);
     TCancelAfter cancel(3);
     EXPECT_EQ(RasterizeGradientGrid(g, lists, cancel), TGeneratorInputError::Cancelled);
+}
+
+// ---- Picking the reference ----------------------------------------------------------------------
+
+std::vector<TVectorRecord> Square() {
+    return {Rec(OpMove, 0, 0), Rec(OpLine, 10, 0), Rec(OpLine, 10, 10), Rec(OpLine, 0, 10),
+            Rec(OpLine, 0, 0)};
+}
+
+struct TPickCase {
+    const char* Name;
+    uint8_t Kind; // 1 vertex, 2 edge, 3 run
+    int32_t First, Last;
+    std::vector<std::pair<float, float>> Reference;
+};
+
+// Every pick leaves one closed path with one start, the marks around the reference in path order,
+// and the kind the marks frame; clearing the marks gives back a path without reference.
+TEST(ReliefGradient, PickedReferencesFrameTheirRecords) {
+    const TPickCase cases[] = {
+        {"inner vertex", 1, 2, 2, {{10, 10}}},
+        {"start vertex", 1, 0, 0, {{0, 0}}},
+        {"end vertex", 1, 4, 4, {{0, 0}}},
+        {"first edge", 2, 1, 1, {{0, 0}, {10, 0}}},
+        {"last edge", 2, 4, 4, {{0, 10}, {0, 0}}},
+        {"run", 3, 2, 3, {{10, 0}, {10, 10}, {0, 10}}},
+        {"run over the end", 3, 4, 1, {{0, 10}, {0, 0}, {10, 0}}},
+    };
+    for (const TPickCase& c : cases) {
+        std::vector<TVectorRecord> path = Square();
+        const bool done = c.Kind == 1   ? MarkGradientVertex(path, c.First)
+                          : c.Kind == 2 ? MarkGradientEdge(path, c.First)
+                                        : MarkGradientRun(path, c.First, c.Last);
+        ASSERT_TRUE(done) << c.Name;
+        EXPECT_EQ(GradientReferenceKind(path), c.Kind) << c.Name;
+        TGradientLists lists;
+        SplitGradientRecords(path.data(), int32_t(path.size()), 5, 0, lists);
+        ASSERT_EQ(lists.Reference.size(), c.Reference.size()) << c.Name;
+        for (size_t i = 0; i < c.Reference.size(); ++i) {
+            EXPECT_EQ(+lists.Reference[i].X, c.Reference[i].first) << c.Name;
+            EXPECT_EQ(+lists.Reference[i].Y, c.Reference[i].second) << c.Name;
+        }
+        int32_t moves = 0;
+        for (const TVectorRecord& r : lists.Contour) moves += r.Op == OpMove;
+        EXPECT_EQ(moves, 1) << c.Name;
+        EXPECT_EQ(+lists.Contour.front().Op, +OpMove) << c.Name;
+        EXPECT_TRUE(SamePointXY(lists.Contour.front(), lists.Contour.back())) << c.Name;
+        // The fill still covers the square: its centre lies inside.
+        EXPECT_GT(GradientHeightAt(lists, 5, 5), 0) << c.Name;
+        EXPECT_EQ(ClearGradientMarks(path), c.Kind == 1) << c.Name;
+        EXPECT_EQ(GradientReferenceKind(path), 0) << c.Name;
+        EXPECT_TRUE(GradientReferencePickable(path)) << c.Name;
+    }
+}
+
+TEST(ReliefGradient, OpenOrShortPathsTakeNoReference) {
+    std::vector<TVectorRecord> open = Square();
+    open.pop_back();
+    open.push_back(Rec(OpLine, 0, 5));
+    std::vector<TVectorRecord> shortPath = {Rec(OpMove, 0, 0), Rec(OpLine, 10, 0),
+                                            Rec(OpLine, 0, 0)};
+    for (std::vector<TVectorRecord>* p : {&open, &shortPath}) {
+        const std::vector<TVectorRecord> before = *p;
+        EXPECT_FALSE(MarkGradientVertex(*p, 1));
+        EXPECT_FALSE(MarkGradientEdge(*p, 1));
+        EXPECT_EQ(p->size(), before.size());
+    }
+    std::vector<TVectorRecord> square = Square();
+    EXPECT_FALSE(MarkGradientVertex(square, 5));
+    EXPECT_FALSE(MarkGradientEdge(square, 0));
+}
+
+TEST(ReliefGradient, NewSelectionKeepsPlainPathRecords) {
+    std::vector<TVectorRecord> r = {Rec(OpMove, 0, 0, -1001), Rec(OpLine3D, 10, 0, 3),
+                                    Rec(OpLine, 10, 0, 0),    Rec(1, 5, 5, 0),
+                                    Rec(OpLine, 10, 10, 2),   Rec(OpLine, 0, 0, 0)};
+    PrepareGradientSelection(r);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(+r[0].Op, +OpMove);
+    EXPECT_EQ(+r[1].Op, +OpLine);
+    EXPECT_EQ(+r[2].X, 10.0f);
+    EXPECT_EQ(+r[2].Y, 10.0f);
+    for (const TVectorRecord& v : r) EXPECT_EQ(+v.Z, 0.0f);
 }
 
 } // namespace
