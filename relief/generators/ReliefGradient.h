@@ -62,4 +62,9 @@ bool MarkGradientVertex(std::vector<TVectorRecord>& records, int32_t v);
 bool MarkGradientEdge(std::vector<TVectorRecord>& records, int32_t e);
 bool MarkGradientRun(std::vector<TVectorRecord>& records, int32_t first, int32_t last);
 
+// The recompute entry of object n, whose contours are in "VekAR1.TMP": an inactive object adds
+// nothing, a cache that fits is combined, otherwise the kernel runs with the stored line and only
+// its own grid becomes the cache (no grid: the cache is deleted).
+void RecomputeGradientObject(int32_t n);
+
 } // namespace vumo
