@@ -4,6 +4,7 @@
 #include "relief/generators/ReliefObjects.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "relief/core/ReliefCombine.h"
 #include "relief/generators/ReliefGradient.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
@@ -224,7 +225,8 @@ TEST_F(ReliefObjectStoreTest, AGradientObjectIsRecomputedWithItsOwnCacheOnly) {
     const std::vector<TVectorRecord> marked = {R(11, 10, 0, Z(1)), R(10, 10, 10), R(10, 0, 10),
                                                R(12, 0, 0, -1),    R(10, 0, 0),   R(12, 0, 0, -2),
                                                R(10, 10, 0)};
-    const std::string cache = "RO000001.TMR";
+    const std::string full = ReliefObjectCacheName(1);
+    const std::string cache = full.substr(full.size() - 12); // the name in the work folder
     struct {
         const char* name;
         const char* line;
