@@ -25,7 +25,6 @@ constexpr TWordRow kGermanWords[] = {
     {kWordPositionMode, "PosA"},
     {kWordNoSound, "Kein Tonausgabegeraet:"},
     {kWordSoundsSilent, "Klaenge und Signaltoene bleiben stumm"},
-    {kWordReliefSaveMissing, "Relief speichern nicht verfuegbar"},
     {kWordContoursClosed, "Konturen geschlossen:"},
     {kWordGaps, "Luecken >"},
     {kWordLayerDataError, "Layerdatenfehler="},

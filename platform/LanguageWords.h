@@ -20,7 +20,6 @@ enum TLanguageWord : int16_t {
     kWordFactor = 5067,             // "Fakt:": the feed factor in the simulation panel
     kWordPositionMode = 5068,       // "PosA": the position mode button of the 3D pad
     kWordNoSound = 5069,            // "Kein Tonausgabegeraet:", then kWordSoundsSilent
-    kWordReliefSaveMissing = 5070,  // "Relief speichern nicht verfuegbar"
     kWordContoursClosed = 5071,     // "Konturen geschlossen:"
     kWordGaps = 5072,               // "Luecken >"
     kWordLayerDataError = 5073,     // "Layerdatenfehler="

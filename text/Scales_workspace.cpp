@@ -423,6 +423,8 @@ void NumberLabels() {
     int32_t start = r.NumberStart, step = r.NumberStep;
     if (!EditLabelNumbering(start, step, w.Labels.Header.LineCount)) return;
     r.NumberStart = start, r.NumberStep = step;
+    // The label loop takes the record back from the settings when it ends.
+    RecordToGroup(r);
     NumberScaleLabels(w.Labels, start, step);
 }
 

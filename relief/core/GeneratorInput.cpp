@@ -204,11 +204,15 @@ double NearestColumn(const TReliefHeader& h, float x) {
     return RoundHalfEven((double(x) - h.OriginX) / h.PitchX);
 }
 
-// Sets the columns between pairs of crossings, taken from the largest X down: the largest and the
-// next make a span, and so on. Crossings below -10000 (or without a number) are never taken.
-void FillSpans(const TReliefHeader& h, int32_t columns, std::vector<float>& xs,
-               const std::vector<TRowCrossing>& crossings, int16_t* row, int16_t value) {
+} // namespace
+
+// Spans are taken from the largest X down: the largest crossing and the next make a span, and so
+// on. Crossings below -10000 (or without a number) are never taken.
+void GetRowSpans(const TReliefHeader& h, int32_t columns,
+                 const std::vector<TRowCrossing>& crossings, std::vector<float>& xs,
+                 std::vector<TColumnSpan>& spans) {
     xs.clear();
+    spans.clear();
     for (const TRowCrossing& c : crossings)
         if (c.X >= -10000.0f) xs.push_back(+c.X);
     std::sort(xs.begin(), xs.end(), [](float a, float b) { return a > b; });
@@ -219,8 +223,17 @@ void FillSpans(const TReliefHeader& h, int32_t columns, std::vector<float>& xs,
         if (c1 >= columns) continue;
         if (c2 >= columns) c2 = columns - 1;
         if (c2 < 0 || c1 > c2) continue;
-        std::fill(row + int32_t(c1), row + int32_t(c2) + 1, value);
+        spans.push_back({int32_t(c1), int32_t(c2)});
     }
+}
+
+namespace {
+
+void FillSpans(const TReliefHeader& h, int32_t columns, std::vector<float>& xs,
+               const std::vector<TRowCrossing>& crossings, int16_t* row, int16_t value) {
+    std::vector<TColumnSpan> spans;
+    GetRowSpans(h, columns, crossings, xs, spans);
+    for (const TColumnSpan& s : spans) std::fill(row + s.First, row + s.Last + 1, value);
 }
 
 } // namespace

@@ -81,6 +81,16 @@ TGeneratorInputError IntersectContourWithColumn(const TVectorRecord* records, in
                                                 std::vector<TRowCrossing>& crossings, double step,
                                                 double x);
 
+// The columns of one scan line that lie inside the contours: pairs of crossings from the largest X
+// down, each covering the columns nearest to its two ends and limited to the grid (a span off the
+// grid gives none). xs is scratch.
+struct TColumnSpan {
+    int32_t First, Last;
+};
+void GetRowSpans(const TReliefHeader& h, int32_t columns,
+                 const std::vector<TRowCrossing>& crossings, std::vector<float>& xs,
+                 std::vector<TColumnSpan>& spans);
+
 // Sets the grid points between pairs of crossings of every scan line over the bounds to the fill
 // value: inside the contours, or with frame (noFrame false) between the relief's edge and the
 // contours. A span covers the columns nearest to its two ends, so a span narrower than a column

@@ -167,13 +167,15 @@ TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& prog
 }
 
 TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile,
-                               TProgress& progress, bool& pitchesDiffer) {
+                               TProgress& progress, bool& pitchesDiffer, bool* rangeRepaired) {
     pitchesDiffer = false;
+    if (rangeRepaired) *rangeRepaired = false;
     TBytes in;
     if (!in.Open(reliefFile)) return TExchangeError::CannotOpen;
     TReliefHeader h;
     if (!in.Read(&h, sizeof h) || h.Kind == 10) return TExchangeError::BadHeader;
-    RepairReliefHeaderRange(h);
+    const bool repaired = RepairReliefHeaderRange(h);
+    if (rangeRepaired) *rangeRepaired = repaired;
     TBytes out;
     if (!out.Create(rlfFile)) return TExchangeError::CannotCreate;
     pitchesDiffer = h.PitchX != h.PitchY;

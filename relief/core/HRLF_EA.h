@@ -70,9 +70,11 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
                                TProgress& progress);
 TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& progress);
 // The int16 relief file as an RLF; with different X and Y pitches (text 632) the X pitch is
-// taken and pitchesDiffer set.
+// taken and pitchesDiffer set. A header whose highest height lies below its lowest is written
+// with the full range and rangeRepaired set (the command tells the user, texts 697 and 58).
 TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile,
-                               TProgress& progress, bool& pitchesDiffer);
+                               TProgress& progress, bool& pitchesDiffer,
+                               bool* rangeRepaired = nullptr);
 
 // Reads and checks the header of a BFF file and finds its shallowest and deepest values.
 TExchangeError CheckBffFile(std::string_view bffFile, TBffHeader& header, float& smallest,

@@ -3,6 +3,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TGeneratorCacheState GeneratorCache;
+VUMO_STATE(GeneratorCache, Program);
 
 // ---- Texts and icons -----------------------------------------------------------------------
 

@@ -34,6 +34,8 @@ constexpr uint8_t kGivenExtension = 0, kUnpackedReliefs = 6, kReliefFiles = 13;
 
 constexpr uint16_t kUnreadableFile = 28;
 constexpr uint16_t kPitchesDiffer = 632;
+// The warning of a repaired height range: "relief", then what was repaired.
+constexpr int16_t kReliefText = 697, kRangeRepaired = 58;
 constexpr uint16_t kOptionsTitle = 1282, kOptionSaveClass = 1283, kOptionFullNewRelief = 2611,
                    kOptionSlopeContrast = 2914;
 
@@ -205,9 +207,11 @@ void ExportRlfCommand() {
     const Str255 file = ChooseFileInGroupFolder(kReliefFolderGroup, ".RLF", kGivenExtension, kSave);
     if (file.Empty()) return;
     TScreenProgress progress = RowProgress();
-    bool pitchesDiffer = false;
+    bool pitchesDiffer = false, rangeRepaired = false;
     const TExchangeError e =
-        ExportRlfRelief(WorkRelief().view(), file.view(), progress, pitchesDiffer);
+        ExportRlfRelief(WorkRelief().view(), file.view(), progress, pitchesDiffer, &rangeRepaired);
+    // The header's height range was impossible: the full range was written instead.
+    if (rangeRepaired) ShowInfo(GetText(kReliefText, -19) + " - " + GetText(kRangeRepaired, -39));
     // The RLF has one pitch: the X pitch was taken.
     if (pitchesDiffer) ShowError(GetText(kPitchesDiffer, -39));
     ReportError(e);

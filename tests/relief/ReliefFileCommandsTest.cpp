@@ -280,6 +280,34 @@ TEST_F(ReliefFileSession, RlfExportAndImportThroughTheirDialogs) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), before);
 }
 
+TEST_F(ReliefFileSession, RlfExportOfAnImpossibleRangeWarnsAndWritesTheFullRange) {
+    std::string bytes = ReliefBytes(kOld, 0.5f, 0.01f, "RANGE");
+    TReliefHeader h;
+    std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
+    h.PitchY = h.PitchX; // one pitch: the only message is the repair's
+    h.MinHeight = 6, h.MaxHeight = 1;
+    bytes.replace(0, sizeof h, reinterpret_cast<const char*>(&h), sizeof h);
+    WriteFile(kWorkReliefFile, bytes);
+    Answer("RANGE.RLF");
+    ExpectMessage();
+    Run(ExportRlfCommand);
+    EXPECT_EQ(Messages.LastBoxText, GetText(697, -19).str() + " - " + GetText(58, -39).str());
+    TRlfHeader rlf;
+    const std::string out = Chosen("RANGE.RLF");
+    ASSERT_EQ(out.size(), 128 + 2 * 8 * 2u);
+    std::memcpy(static_cast<void*>(&rlf), out.data(), sizeof rlf);
+    EXPECT_EQ(+rlf.Lowest, -32767);
+    EXPECT_EQ(+rlf.Highest, 32767);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), bytes) << "the working relief is only read";
+    // A sound range says nothing.
+    WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+    Messages.LastBoxText.clear();
+    Answer("SOUND.RLF");
+    ExpectMessage(); // the pitches differ
+    Run(ExportRlfCommand);
+    EXPECT_EQ(Messages.LastBoxText, Text(632));
+}
+
 TEST_F(ReliefFileSession, BffImportKeepsItsFolderAndNamesTheFile) {
     PutChosen("dish.bff", Fixture("dish.bff"));
     Answer("dish.bff");

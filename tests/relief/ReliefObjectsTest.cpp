@@ -4,11 +4,16 @@
 #include "relief/generators/ReliefObjects.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "relief/core/ReliefCombine.h"
+#include "relief/generators/ReliefGradient.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 
+#include <cstring>
+#include <filesystem>
 #include <set>
 
 namespace vumo::test {
@@ -190,10 +195,70 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
 
 TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
-    EXPECT_FALSE(RecomputeReliefObjectOfKind(-988, 1));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-987, 1));
     EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
     EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
+}
+
+// A gradient object recomputed into a working relief of zeros: its square rises from 0 at the far
+// edges to 5 mm at its reference vertex, and the cache is the grid of that run, never a grid left
+// behind by another; without a reference nothing is added and no cache is made; an inactive object
+// adds nothing.
+TEST_F(ReliefObjectStoreTest, AGradientObjectIsRecomputedWithItsOwnCacheOnly) {
+    constexpr int kSize = 28;
+    auto writeRelief = [&] {
+        TReliefHeader h;
+        std::memset(static_cast<void*>(&h), 0, sizeof h);
+        BuildReliefHeader(h, kSize, kSize, 0, 0, 0.5f, 0.5f, 0.01f, -1.75f, -1.75f, 0, "test");
+        std::string f(reinterpret_cast<const char*>(&h), sizeof h);
+        f.append(size_t(kSize) * kSize * 2, '\0');
+        WriteFile(kWorkReliefFile, f);
+    };
+    auto height = [&](int column, int rowFromBottom) {
+        const std::string f = ReadFile(kWorkReliefFile);
+        int16_t v = 0;
+        std::memcpy(&v, f.data() + 128 + (size_t(kSize - 1 - rowFromBottom) * kSize + column) * 2,
+                    2);
+        return v;
+    };
+    const std::vector<TVectorRecord> marked = {R(11, 10, 0, Z(1)), R(10, 10, 10), R(10, 0, 10),
+                                               R(12, 0, 0, -1),    R(10, 0, 0),   R(12, 0, 0, -2),
+                                               R(10, 10, 0)};
+    const std::string full = ReliefObjectCacheName(1);
+    const std::string cache = full.substr(full.size() - 12); // the name in the work folder
+    struct {
+        const char* name;
+        const char* line;
+        bool reference;
+        bool adds;
+    } cases[] = {
+        {"active", "VERLAU 5 0 4", true, true},
+        {"no reference", "VERLAU 5 0 4", false, false},
+        {"inactive", "VERLAU 5 0 132", true, false},
+    };
+    for (const auto& c : cases) {
+        writeRelief();
+        WriteFile(kFeatureStoreFile, std::string("#000001\r\n") + c.line + "\r\n");
+        WriteFile(kGeneratorGridFile, "a grid of another object");
+        std::filesystem::remove(Path(cache));
+        std::vector<TVectorRecord> sel = marked;
+        if (!c.reference) sel = Square(0, 0, 10, Z(1));
+        WriteRecords(Sel(), sel);
+        EXPECT_TRUE(RecomputeReliefObjectOfKind(-988, 1)) << c.name;
+        if (c.adds) {
+            // Column 8 and row 8 lie at 2.25 mm; the scan line a tenth of a row higher.
+            EXPECT_NEAR(height(8, 8), 500 - 50 * 2.3, 1) << c.name;
+            EXPECT_EQ(height(1, 8), 0) << c.name; // left of the square
+            const std::string grid = ReadFile(cache);
+            EXPECT_EQ(grid.size(), 128u + size_t(kSize) * kSize * 2) << c.name;
+        } else {
+            EXPECT_EQ(height(8, 8), 0) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(Path(cache)) &&
+                         ReadFile(cache) == "a grid of another object")
+                << c.name;
+        }
+    }
 }
 
 } // namespace

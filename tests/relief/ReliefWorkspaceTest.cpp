@@ -14,20 +14,29 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefCoreServices.h"
+#include "relief/core/ReliefDisplay.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/Progress.h"
+#include "state/ReliefSettings.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/TiffFixture.h"
+#include "vectordata/HrpFile.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
@@ -219,8 +228,10 @@ class ReliefWorkspaceSession : public SessionTest {
         std::function<void()> look;
         uint16_t command = 0;
         bool closeBox = false;
+        bool keys = false; // look types into the dialog of the last command
     };
     std::deque<TStep> steps_;
+    int spins_ = 0;
     void Then(std::function<void()> look, uint16_t command) {
         steps_.push_back({std::move(look), command, false});
     }
@@ -229,10 +240,13 @@ class ReliefWorkspaceSession : public SessionTest {
     void Drive() {
         if (!steps_.empty()) {
             TStep& s = steps_.front();
-            if (s.closeBox && !reading && !Messages.LastBoxText.empty()) {
+            if (s.keys && !reading) {
+                s.look();
+                steps_.pop_front();
+            } else if (s.closeBox && !reading && !Messages.LastBoxText.empty()) {
                 Host().Input().Key(Key(host::VkReturn, 28));
                 steps_.pop_front();
-            } else if (!s.closeBox && reading) {
+            } else if (!s.closeBox && !s.keys && reading) {
                 if (s.look) s.look();
                 Messages.LastBoxText.clear();
                 Program.CurrentCommand = s.command;
@@ -240,7 +254,8 @@ class ReliefWorkspaceSession : public SessionTest {
                 steps_.pop_front();
             }
         }
-        if (steps_.empty()) return;
+        // A step that never comes to pass ends the session instead of waiting for ever.
+        if (steps_.empty() || ++spins_ > 3000) return;
         Host().ScriptWait(40);
         Host().ScriptCall([this] { Drive(); });
     }
@@ -258,6 +273,7 @@ class ReliefWorkspaceSession : public SessionTest {
         }
         reading = false;
         Host().ClearScript();
+        spins_ = 0;
         return ended && steps_.empty();
     }
     // The state seen in the loop.
@@ -441,14 +457,253 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
 
 TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
     TSeen after;
-    Choose(1751);
+    Choose(1715);
     CloseBox();
     Then(See(after), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1751).str());
+    EXPECT_EQ(after.box, FeatureMissingText(1715).str());
     EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1751 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1715 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
+}
+
+// ---- The relief's files, undo and inspection through the workspace ------------------------
+
+class ReliefWorkspaceFiles : public ReliefWorkspaceSession {
+  protected:
+    void SetUp() override {
+        ReliefWorkspaceSession::SetUp();
+        savedChoose_ = FrameServices.ChooseFile;
+        std::filesystem::create_directories(Path("RELIEFS"));
+        asked_.clear();
+    }
+    void TearDown() override {
+        FrameServices.ChooseFile = savedChoose_;
+        ReliefWorkspaceSession::TearDown();
+    }
+    // The file dialog answers with this file of the folder "RELIEFS" and keeps the file classes
+    // it was asked for.
+    static void Answer(const std::string& name) {
+        answer_ = std::string(Program.WorkFolder.view()) + "RELIEFS\\" + name;
+        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t fileClass, uint8_t,
+                                      Str255& out) {
+            asked_.push_back(fileClass);
+            out = Str255(answer_);
+        };
+    }
+    // Keys typed into the dialog that the last command shows.
+    void Type(std::function<void()> keys) { steps_.push_back({std::move(keys), 0, false, true}); }
+    std::string Work() const { return ReadFile(kWorkReliefFile); }
+    static inline std::string answer_;
+    static inline std::vector<int> asked_;
+    decltype(FrameServices.ChooseFile) savedChoose_ = nullptr;
+};
+
+TEST_F(ReliefWorkspaceFiles, LoadSaveExchangeUndoAndInspectInOneSession) {
+    const TRows a = {{1, 2, 3}, {4, 5, 6}};
+    const TRows b = {{7, 7, 7, 7}, {8, 9, 10, 11}, {2, 9, 10, 11}};
+    WriteFile("RELIEFS/A.HRL", ReliefBytes(a, 0.5f, 0.01f, "A"));
+    WriteFile("B.TMR", ReliefBytes(b, 0.5f, 0.01f, "B"));
+    TNoProgress none;
+    ASSERT_EQ(PackHrpFile(Path("B.TMR").string(), Path("RELIEFS/B.HRP").string(), none),
+              THrpError::None);
+    WriteFile("RELIEFS/dish.bff", Fixture("dish.bff"));
+    const size_t journalAtStart = ReadFile("MENUREC.TXT").size();
+
+    std::map<std::string, std::string> at; // the working relief after each step
+    std::map<std::string, std::string> box;
+    bool panel = false;
+    auto keep = [this, &at, &box](const std::string& step) {
+        return [this, &at, &box, step] {
+            at[step] = Work();
+            box[step] = Messages.LastBoxText;
+        };
+    };
+    auto setSaveClass = [&](const char* yesNo) {
+        Choose(1782);
+        Type([this, yesNo] {
+            Host().ScriptText(yesNo);
+            Host().ScriptWait(20);
+            Host().ScriptKey(Key(host::VkF1, 59));
+        });
+    };
+    uint8_t classAfterNo = 9, classAfterYes = 9;
+    Then(
+        [&] {
+            panel = PanelShown(Host().Fb());
+            Answer("A.HRL");
+        },
+        1751);
+    Then(
+        [&] {
+            keep("hrl")();
+            Answer("B.HRP");
+        },
+        1751);
+    Then(keep("hrp"), 0);
+    setSaveClass("n");
+    Then(
+        [&] {
+            classAfterNo = ReadGroup<TReliefSettings>().SaveFileClass;
+            Answer("SAVED.HRL");
+            SaveReliefCommand();
+        },
+        0);
+    setSaveClass("y");
+    Then(
+        [&] {
+            classAfterYes = ReadGroup<TReliefSettings>().SaveFileClass;
+            Answer("SAVED.HRP");
+            SaveReliefCommand();
+            Answer("OUT.RLF");
+        },
+        3302);
+    CloseBox(); // the pitches differ: the X pitch is written
+    Then(keep("rlf out"), 3301);
+    Then(
+        [&] {
+            keep("rlf in")();
+            Answer("dish.bff");
+        },
+        3305);
+    Then(keep("bff"), 1771);
+    // An edit of the relief keeps its undo copy first, as the relief's editing commands do.
+    const std::string edited = ReliefBytes(a, 0.5f, 0.01f, "EDITED");
+    Then(
+        [&] {
+            keep("background")();
+            SaveReliefUndo();
+            WriteFile(kWorkReliefFile, edited);
+        },
+        1702);
+    Then(keep("undone"), 1701);
+    // The section view follows the mouse over the relief until a right click ends it.
+    host::Framebuffer before, during, overlaid;
+    Then(
+        [&] {
+            keep("redone")();
+            before = Host().Fb();
+            const TAreaRecord& g = ScreenLayout.GraphicArea;
+            const int x = (g.left + g.right) / 2, y = (g.top + g.bottom) / 2;
+            Host().ScriptWait(60);
+            Host().ScriptMouseMove(x, y);
+            Host().ScriptWait(60);
+            Host().ScriptMouseMove(x + 3, y + 2);
+            Host().ScriptWait(60);
+            Host().ScriptCall([&] { during = Host().Fb(); });
+            Host().ScriptMouseButton(host::MouseButton::Right, true, x + 3, y + 2);
+            Host().ScriptWait(30);
+            Host().ScriptMouseButton(host::MouseButton::Right, false, x + 3, y + 2);
+        },
+        1710);
+    // The overlays: the parking file's paths across the relief.
+    Then(
+        [&] {
+            const std::vector<TVectorRecord> cross = {V(OpMove, 0, 0), V(OpLine, 20, 15),
+                                                      V(OpMove, 0, 15), V(OpLine, 20, 0)};
+            WriteFile(kVekArZw, std::string(reinterpret_cast<const char*>(cross.data()),
+                                            cross.size() * sizeof(TVectorRecord)));
+            ReliefDisplay.ReliefVec2Shown = 0;
+            RedrawFile(Str255(), 7);
+            before = Host().Fb();
+            ReliefDisplay.ReliefVec2Shown = 1;
+        },
+        1716);
+    Then(Grab(overlaid), 9900);
+    const bool ended = Open(9944);
+    EXPECT_TRUE(ended) << steps_.size() << " steps left";
+
+    EXPECT_TRUE(panel);
+    // Loaded from ".HRL" as it is, from ".HRP" unpacked; the undo copy is the relief before.
+    EXPECT_EQ(at["hrl"], ReliefBytes(a, 0.5f, 0.01f, "A"));
+    EXPECT_EQ(ReadRelief(at["hrp"]).Rows, b);
+    EXPECT_EQ(ReadRelief(at["hrp"]).Header.Name.view(), "B");
+    // Saved in the file class the options dialog set: raw, then packed.
+    EXPECT_EQ(+classAfterNo, 0);
+    EXPECT_EQ(+classAfterYes, 1);
+    ASSERT_GE(asked_.size(), 4u);
+    EXPECT_EQ(asked_[2], 6);
+    EXPECT_EQ(asked_[3], 13);
+    EXPECT_EQ(ReadFile("RELIEFS/SAVED.HRL"), at["hrp"]);
+    ASSERT_EQ(UnpackHrpFile(Path("RELIEFS/SAVED.HRP").string(), Path("BACK.TMR").string(), none),
+              THrpError::None);
+    EXPECT_EQ(ReadRelief(ReadFile("BACK.TMR")).Rows, b);
+    // Exported as RLF and back: the heights start at 0.
+    EXPECT_EQ(box["rlf out"], GetText(632, -39).str());
+    EXPECT_EQ(ReadFile("RELIEFS/OUT.RLF").size(), 128 + 3 * 8 * 2u);
+    TRows shifted = b;
+    for (auto& r : shifted)
+        for (int16_t& v : r) v = static_cast<int16_t>(v - 2);
+    EXPECT_EQ(ReadRelief(at["rlf in"]).Rows, shifted);
+    // From BFF; kept as the background.
+    EXPECT_EQ(ReadRelief(at["bff"]).Header.Description.view(), "From dish.bff");
+    EXPECT_EQ(ReadRelief(at["bff"]).Rows.size(), 4u);
+    EXPECT_EQ(ReadFile(kBackgroundPictureFile), at["bff"]);
+    // Undone: the relief before the edit; redone: the edited relief again.
+    EXPECT_EQ(at["background"], at["bff"]);
+    EXPECT_EQ(at["undone"], at["bff"]);
+    EXPECT_EQ(at["redone"], edited);
+    // The section view drew its profile in the strip above the view.
+    ASSERT_GT(during.width, 0);
+    int strip = 0;
+    for (int y = 0; y < View.ViewPort[1]; ++y)
+        for (int x = 0; x < during.width; ++x) strip += during.At(x, y) != before.At(x, y);
+    EXPECT_GT(strip, 0);
+    // The overlays drew the parking file's paths over the relief.
+    int changed = 0;
+    for (int y = 0; y < overlaid.height; ++y)
+        for (int x = 0; x < overlaid.width; ++x) changed += overlaid.At(x, y) != before.At(x, y);
+    EXPECT_GT(changed, 20);
+    // Left, and the journal names no missing command and no damaged relief.
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    const std::string journal = ReadFile("MENUREC.TXT").substr(journalAtStart);
+    EXPECT_EQ(journal.find(LanguageWord(kWordNotAvailable).str()), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Fehler"), std::string::npos) << journal;
+}
+
+// ---- The workspace's pictures in every display mode -----------------------------------------
+
+TEST_F(ReliefWorkspaceSession, EveryDisplayModeShowsTheReliefInTheWorkspace) {
+    // A dome with a flat rim at height 0, a plateau on its right and empty points at the left.
+    TRows rows(61, std::vector<int16_t>(121, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 121; ++c) {
+            const double dx = (c - 50) / 40.0, dy = (r - 30) / 25.0;
+            const double d = dx * dx + dy * dy;
+            if (d < 1) rows[r][c] = static_cast<int16_t>(std::lround(1500 * std::sqrt(1 - d)));
+            if (c > 100 && r > 10 && r < 50) rows[r][c] = 800;
+            if (c < 6 && r > 20 && r < 40) rows[r][c] = kEmptyReliefHeight;
+        }
+    WriteFile(kWorkReliefFile, ReliefBytes(rows, 0.5f, 0.01f, "DOME", "Dome"));
+    const uint8_t modes[] = {0, 1, 2, 3, 10, 11, 30, 31};
+    std::vector<host::Framebuffer> shots(std::size(modes));
+    bool wrote = false;
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        SCOPED_TRACE(+modes[i]);
+        auto s = ReadGroup<TReliefSettings>();
+        s.DisplayMode = modes[i];
+        WriteGroup(s);
+        Then(Grab(shots[i]), 9900);
+        ASSERT_TRUE(Open(9945));
+        ASSERT_GT(shots[i].width, 0);
+        const std::string name =
+            "tests/relief/data/ReliefWorkspaceMode" + std::to_string(modes[i]) + ".png";
+        wrote = !MatchReferencePicture(shots[i], name.c_str()) || wrote;
+    }
+    // Each mode draws the relief differently in the view; 0 and 1 are both the grey display.
+    const TAreaRecord& g = ScreenLayout.GraphicArea;
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j) {
+            int differ = 0;
+            for (int y = g.top; y < g.bottom; y += 2)
+                for (int x = g.left; x < g.right; x += 2)
+                    differ += shots[i].At(x, y) != shots[j].At(x, y);
+            if (modes[i] == 0 && modes[j] == 1)
+                EXPECT_EQ(differ, 0);
+            else
+                EXPECT_GT(differ, 50) << +modes[i] << " and " << +modes[j];
+        }
+    if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(AutoSignMenuSession, TheMenuExplainsItselfNamesItsChoicesAndFramesTheLine
         s.Width = 120, s.Height = 60, s.LineCount = 3;
         s.FitMode = 1, s.FitScope = 1, s.MatrixOrder = 1;
         WriteGroup(s);
-        ScriptMenuCommand(9912, 1319, [&] {
+        ScriptMenuCommand(9922, 1319, [&] {
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 explanation = OpenIconMenuExplanation();
@@ -266,7 +266,7 @@ TEST_F(AutoSignMenuSession, TheTextsOfARangeOfLinesAreTypedInANumberedList) {
         s.Width = 120, s.Height = 200, s.LineCount = 9, s.NumberedEntry = 1;
         s.EntryFirst = 0, s.EntryLast = 0;
         WriteGroup(s);
-        ScriptMenuCommand(9912, 1319, [&] {
+        ScriptMenuCommand(9922, 1319, [&] {
             Host().ScriptWait(300);
             ClickEntry(2);
             Press(host::VkReturn, 28, 7); // the plate and margins as they stand

@@ -610,10 +610,10 @@ TEST_F(ScaleWorkspaceSession, TheNumberingShowsItsFirstAndLastNumberAsTheyAreTyp
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(r);
-        ScriptMenuCommand(9912, 9912, [&] {
+        ScriptMenuCommand(9922, 9912, [&] {
             Host().ScriptWait(300);
-            ClickEntry(15); // the label texts
-            ClickEntry(13); // their numbering
+            ClickCommand(9914); // the label texts
+            ClickCommand(1530); // their numbering
             Host().ScriptCall([&] { opened = OpenLabelNumberingText(); });
             type("0"); // the start, then the step
             Host().ScriptCall([&] { afterStart = OpenLabelNumberingText(); });
@@ -621,7 +621,7 @@ TEST_F(ScaleWorkspaceSession, TheNumberingShowsItsFirstAndLastNumberAsTheyAreTyp
             Host().ScriptCall([&] { afterStep = OpenLabelNumberingText(); });
             ScriptConfirm();
             Host().ScriptWait(300);
-            ClickEntry(13);
+            ClickCommand(1530);
             Host().ScriptKey(Key(host::VkDown, 80)); // to the step
             Host().ScriptWait(100);
             type("-3");
@@ -629,8 +629,8 @@ TEST_F(ScaleWorkspaceSession, TheNumberingShowsItsFirstAndLastNumberAsTheyAreTyp
             Host().ScriptKey(Key(host::VkEscape, 1));
             Host().ScriptWait(300);
             Host().ScriptCall([&] { closed = OpenLabelNumberingText(); });
-            ClickEntry(14);
-            ScriptIconMenuClick(0);
+            ClickCommand(9900);
+            ClickCommand(9900);
             Host().ScriptWait(300);
             Host().ScriptCall([&] { ScriptQuit(true); });
         });
