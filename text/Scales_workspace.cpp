@@ -574,6 +574,31 @@ bool LeavesLabelTexts(uint16_t command) {
     return command == 9900 || command >= 9997;
 }
 
+// The screen and view commands both scale menus offer; false for any other command.
+bool RunScaleViewCommand(uint16_t command) {
+    switch (command) {
+    case 1092:
+        FrameServices.EditScreenColours();
+        return true;
+    case 7926:
+        ChooseActiveLayer(0);
+        return true;
+    // The view: the work area, three times as much around its centre, a window dragged.
+    case 1105:
+    case 1111:
+        RedrawViewRect(View.WorkArea, 2);
+        return true;
+    case 1106:
+        ZoomOutCommand(2);
+        return true;
+    case 1107:
+        ZoomWindowCommand(2);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Command 9914: the labels one by one through their own menu, the current one marked.
 void ScaleTextsLoop() {
     TScaleWorkspaceState& w = ScaleWorkspace;
@@ -597,24 +622,8 @@ void ScaleTextsLoop() {
         switch (command) {
         case 0:
             break;
-        case 1092:
-            FrameServices.EditScreenColours();
-            break;
-        case 7926:
-            ChooseActiveLayer(0);
-            break;
-        case 1105:
-        case 1111:
-            RedrawViewRect(View.WorkArea, 2);
-            break;
-        case 1106:
-            ZoomOutCommand(2);
-            break;
-        case 1107:
-            ZoomWindowCommand(2);
-            break;
         default:
-            ScaleTextCommand(command);
+            if (!RunScaleViewCommand(command)) ScaleTextCommand(command);
             break;
         }
         // The view painted anew lost the scale and the mark.
@@ -782,9 +791,6 @@ void RunScaleCommand(uint16_t command) {
     case 1527:
         ScaleFileCommand(2);
         break;
-    case 1092:
-        FrameServices.EditScreenColours();
-        break;
     case 9914:
         ShowScaleMenu(kLabelTextMenu);
         ScaleTextsLoop();
@@ -794,20 +800,6 @@ void RunScaleCommand(uint16_t command) {
             Program.CurrentCommand = after;
         }
         ScreenFrame.ScreenState = 0;
-        break;
-    case 7926:
-        ChooseActiveLayer(0);
-        break;
-    // The view: the work area, three times as much around its centre, a window dragged.
-    case 1105:
-    case 1111:
-        RedrawViewRect(View.WorkArea, 2);
-        break;
-    case 1106:
-        ZoomOutCommand(2);
-        break;
-    case 1107:
-        ZoomWindowCommand(2);
         break;
     case 9912:
     case 9913:
@@ -820,6 +812,7 @@ void RunScaleCommand(uint16_t command) {
         Program.CurrentCommand = 9901;
         break;
     default:
+        RunScaleViewCommand(command);
         break;
     }
 }
