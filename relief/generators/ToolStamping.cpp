@@ -1,10 +1,10 @@
 #include "relief/generators/ToolStamping.h"
 
+#include "relief/core/RowBands.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace vumo {
 
@@ -150,19 +150,9 @@ void RasterizeToolPath(const TVectorRecord* records, int32_t count, const TExten
         return;
     const std::vector<TStamp> stamps = CollectStamps(records, count, step);
     if (stamps.empty()) return;
-    threads = std::clamp(threads, 1, std::max(1, grid.Rows));
-    if (threads == 1) {
-        StampRows(stamps, box, grid, profile, profileMax, 0, grid.Rows);
-        return;
-    }
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        const int32_t a = static_cast<int32_t>(static_cast<int64_t>(grid.Rows) * t / threads);
-        const int32_t b = static_cast<int32_t>(static_cast<int64_t>(grid.Rows) * (t + 1) / threads);
-        workers.emplace_back(StampRows, std::cref(stamps), std::cref(box), std::ref(grid),
-                             std::cref(profile), profileMax, a, b);
-    }
-    for (std::thread& w : workers) w.join();
+    RunRowBands(grid.Rows, threads, [&](int32_t begin, int32_t end) {
+        StampRows(stamps, box, grid, profile, profileMax, begin, end);
+    });
 }
 
 } // namespace vumo
