@@ -1,6 +1,7 @@
 // The gradient kernel over a 2000 x 2000 generator grid: a letter with two holes (joined into one
 // path, its bottom edge the reference) and a round contour of 360 edges from one reference vertex,
-// beside a plain fill of the same contours with one value in the same run.
+// on one thread and on all, beside a plain fill of the same contours with one value in the same
+// run.
 #include "relief/generators/ReliefGradient.h"
 #include "state/Progress.h"
 
@@ -57,13 +58,13 @@ void BM_GradientKernel(benchmark::State& state) {
         state.PauseTiming();
         TGeneratorGrid grid = EmptyGrid();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(RasterizeGradientGrid(grid, lists, none));
+        benchmark::DoNotOptimize(RasterizeGradientGrid(grid, lists, none, int(state.range(1))));
     }
 }
+// On one thread, and on as many as the machine has (0).
 BENCHMARK(BM_GradientKernel)
-    ->ArgName("round")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"round", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -6,8 +6,10 @@
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
+#include "relief/core/RowBands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vumo {
@@ -21,11 +23,38 @@ struct TPlanePoint {
     double X, Y, Z;
 };
 
+// A point of a list and the step to the next point (zero for the last), in the doubles every
+// point's height works with, worked out once for all points.
+struct TSegment {
+    double AX, AY, Z;
+    double EX = 0, EY = 0, DZ = 0, Length2 = 0;
+};
+
+std::vector<TSegment> Segments(const std::vector<TVectorRecord>& r) {
+    std::vector<TSegment> s(r.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+        TSegment& e = s[i];
+        e.AX = r[i].X, e.AY = r[i].Y, e.Z = r[i].Z;
+        if (i + 1 == r.size()) break;
+        e.EX = double(r[i + 1].X) - e.AX, e.EY = double(r[i + 1].Y) - e.AY;
+        e.DZ = double(r[i + 1].Z) - r[i].Z;
+        e.Length2 = e.EX * e.EX + e.EY * e.EY;
+    }
+    return s;
+}
+
+// The two lists as the height of a point takes them.
+struct TGradientShape {
+    std::vector<TSegment> Reference, Contour;
+    explicit TGradientShape(const TGradientLists& lists)
+        : Reference(Segments(lists.Reference)), Contour(Segments(lists.Contour)) {}
+};
+
 // The nearest reference point: one record is the point itself; otherwise the nearest of the
 // vertices and of the feet on the edges that fall within their edge (only a strictly nearer
 // candidate replaces the best, the first record being the first best).
-TPlanePoint NearestReference(const std::vector<TVectorRecord>& ref, double px, double py) {
-    TPlanePoint best{ref[0].X, ref[0].Y, ref[0].Z};
+TPlanePoint NearestReference(const std::vector<TSegment>& ref, double px, double py) {
+    TPlanePoint best{ref[0].AX, ref[0].AY, ref[0].Z};
     if (ref.size() == 1) return best;
     double bestD = std::hypot(px - best.X, py - best.Y);
     auto take = [&](double x, double y, double z) {
@@ -33,17 +62,55 @@ TPlanePoint NearestReference(const std::vector<TVectorRecord>& ref, double px, d
         if (d < bestD) bestD = d, best = {x, y, z};
     };
     for (size_t i = 0; i < ref.size(); ++i) {
-        take(ref[i].X, ref[i].Y, ref[i].Z);
+        const TSegment& e = ref[i];
+        take(e.AX, e.AY, e.Z);
         if (i + 1 == ref.size()) break;
-        const double ax = ref[i].X, ay = ref[i].Y;
-        const double ex = double(ref[i + 1].X) - ax, ey = double(ref[i + 1].Y) - ay;
-        const double len2 = ex * ex + ey * ey;
-        if (!(len2 > 0)) continue;
-        const double u = ((px - ax) * ex + (py - ay) * ey) / len2;
+        if (!(e.Length2 > 0)) continue;
+        const double u = ((px - e.AX) * e.EX + (py - e.AY) * e.EY) / e.Length2;
         if (u < 0 || u > 1) continue;
-        take(ax + u * ex, ay + u * ey, ref[i].Z + u * (double(ref[i + 1].Z) - ref[i].Z));
+        take(e.AX + u * e.EX, e.AY + u * e.EY, e.Z + u * e.DZ);
     }
     return best;
+}
+
+double HeightAt(const TGradientShape& shape, double px, double py) {
+    const TPlanePoint r = NearestReference(shape.Reference, px, py);
+    const double dx = px - r.X, dy = py - r.Y;
+    const double distance = std::hypot(dx, dy);
+    // A point on the reference itself carries the reference height (the ray has no direction).
+    if (distance < 0.001) return r.Z;
+    TPlanePoint c{};
+    bool found = false;
+    const std::vector<TSegment>& k = shape.Contour;
+    if (k.size() == 1) {
+        c = {k[0].AX, k[0].AY, k[0].Z};
+        found = true;
+    } else {
+        const TVectorRecord at{OpLine, float(r.X), float(r.Y), 0};
+        double best = 9999;
+        for (size_t i = 0; i + 1 < k.size(); ++i) {
+            const TSegment& e = k[i];
+            const double den = dx * e.EY - dy * e.EX;
+            if (den == 0) continue; // parallel
+            const double wx = e.AX - r.X, wy = e.AY - r.Y;
+            const double u = (wx * dy - wy * dx) / den; // along the edge
+            if (u < 0 || u > 1) continue;
+            const double t = (wx * e.EY - wy * e.EX) / den; // along the ray, 1 at the point
+            if (t < 0) continue;
+            const double cx = e.AX + u * e.EX, cy = e.AY + u * e.EY;
+            if (SamePointXY(TVectorRecord{OpLine, float(cx), float(cy), 0}, at)) continue;
+            const double d = std::hypot(cx - px, cy - py);
+            if (d < best) {
+                best = d;
+                c = {cx, cy, e.Z + u * e.DZ};
+                found = true;
+            }
+        }
+    }
+    if (!found || c.Z < 0) return 0;
+    const double length = std::hypot(c.X - r.X, c.Y - r.Y);
+    if (!(length > 0)) return r.Z;
+    return r.Z + (c.Z - r.Z) * distance / length;
 }
 
 } // namespace
@@ -74,83 +141,72 @@ void SplitGradientRecords(const TVectorRecord* records, int32_t count, float ref
 
 double GradientHeightAt(const TGradientLists& lists, double px, double py) {
     if (lists.Reference.empty() || lists.Contour.empty()) return 0;
-    const TPlanePoint r = NearestReference(lists.Reference, px, py);
-    const double dx = px - r.X, dy = py - r.Y;
-    const double distance = std::hypot(dx, dy);
-    // A point on the reference itself carries the reference height (the ray has no direction).
-    if (distance < 0.001) return r.Z;
-    TPlanePoint c{};
-    bool found = false;
-    const std::vector<TVectorRecord>& k = lists.Contour;
-    if (k.size() == 1) {
-        c = {k[0].X, k[0].Y, k[0].Z};
-        found = true;
-    } else {
-        const TVectorRecord at{OpLine, float(r.X), float(r.Y), 0};
-        double best = 9999;
-        for (size_t i = 0; i + 1 < k.size(); ++i) {
-            const double ax = k[i].X, ay = k[i].Y;
-            const double ex = double(k[i + 1].X) - ax, ey = double(k[i + 1].Y) - ay;
-            const double den = dx * ey - dy * ex;
-            if (den == 0) continue; // parallel
-            const double wx = ax - r.X, wy = ay - r.Y;
-            const double t = (wx * ey - wy * ex) / den; // along the ray, 1 at the point
-            const double u = (wx * dy - wy * dx) / den; // along the edge
-            if (t < 0 || u < 0 || u > 1) continue;
-            const double cx = ax + u * ex, cy = ay + u * ey;
-            if (SamePointXY(TVectorRecord{OpLine, float(cx), float(cy), 0}, at)) continue;
-            const double d = std::hypot(cx - px, cy - py);
-            if (d < best) {
-                best = d;
-                c = {cx, cy, k[i].Z + u * (double(k[i + 1].Z) - k[i].Z)};
-                found = true;
-            }
-        }
-    }
-    if (!found || c.Z < 0) return 0;
-    const double length = std::hypot(c.X - r.X, c.Y - r.Y);
-    if (!(length > 0)) return r.Z;
-    return r.Z + (c.Z - r.Z) * distance / length;
+    return HeightAt(TGradientShape(lists), px, py);
 }
 
 TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradientLists& lists,
-                                           TProgress& progress) {
+                                           TProgress& progress, int threads) {
     const TReliefHeader& h = grid.Header;
     if (lists.Reference.empty() || lists.Contour.size() < 2) return TGeneratorInputError::None;
     if (grid.Rows <= 0 || grid.Columns <= 0 || !(h.PitchY > 0) || !(h.PitchX > 0) || !(h.ZStep > 0))
         return TGeneratorInputError::None;
     float first = 0, last = 0;
     GetRowScanRange(first, last, h, lists.Bounds);
-    std::vector<TRowCrossing> crossings;
-    crossings.reserve(size_t(kScanCrossingCap) + 1);
-    std::vector<float> xs;
-    std::vector<TColumnSpan> spans;
     const double step = double(h.PitchY) / 20;
     const double lines = std::floor((double(first) - last) / h.PitchY) + 1;
     progress.Begin(lines >= 1 && lines < 2e9 ? int32_t(lines) : 1);
+    // The scan lines from the top down, each one row's pitch below the one before. Lines that
+    // fall on one grid row form one unit of the bands, so that no two threads write a row. A line
+    // that the pitch no longer moves (far from the origin) ends the scan.
+    std::vector<float> ys;
+    std::vector<int32_t> units; // the first line of each unit, then the end
+    for (float y = first;;) {
+        if (ys.empty() || SelectGridRow(grid, y) != SelectGridRow(grid, ys.back()))
+            units.push_back(int32_t(ys.size()));
+        ys.push_back(y);
+        const float next = y - h.PitchY;
+        if (!(next >= last) || !(next < y)) break;
+        y = next;
+    }
+    units.push_back(int32_t(ys.size()));
+    const TGradientShape shape(lists);
     const TVectorRecord* list = lists.Contour.data();
     const int32_t n = int32_t(lists.Contour.size());
-    int32_t done = 0;
-    do {
-        const TGeneratorInputError e = IntersectContourWithRow(list, n, crossings, step, first);
-        if (e != TGeneratorInputError::None) return e;
-        GetRowSpans(h, grid.Columns, crossings, xs, spans);
-        if (!spans.empty()) {
-            int16_t* row = grid.Row(SelectGridRow(grid, first));
-            for (const TColumnSpan& s : spans)
-                for (int32_t col = s.First; col <= s.Last; ++col) {
-                    const double x = double(col) * h.PitchX + h.OriginX;
-                    const double height = GradientHeightAt(lists, x, first);
-                    if (!(height >= kGradientLeastHeight)) continue;
-                    const double v = std::min(RoundHalfEven(height / h.ZStep), 32767.0);
-                    if (v > row[col]) row[col] = int16_t(v);
+    std::atomic<TGeneratorInputError> failure{TGeneratorInputError::None};
+    const TRowRunEnd end = RunRowBands(
+        int32_t(units.size()) - 1, threads > 0 ? threads : DefaultRowThreads(), progress,
+        [&](TRowBand& band) {
+            std::vector<TRowCrossing> crossings;
+            crossings.reserve(size_t(kScanCrossingCap) + 1);
+            std::vector<float> xs;
+            std::vector<TColumnSpan> spans;
+            for (int32_t i = units[size_t(band.Begin)]; i < units[size_t(band.End)]; ++i) {
+                if (!band.Going()) return;
+                const float y = ys[size_t(i)];
+                const TGeneratorInputError e = IntersectContourWithRow(list, n, crossings, step, y);
+                if (e != TGeneratorInputError::None) {
+                    failure = e;
+                    band.Fail();
+                    return;
                 }
-        }
-        first -= h.PitchY;
-        progress.Step(++done);
-        if (progress.Cancelled()) return TGeneratorInputError::Cancelled;
-    } while (first >= last);
-    return TGeneratorInputError::None;
+                GetRowSpans(h, grid.Columns, crossings, xs, spans);
+                if (!spans.empty()) {
+                    int16_t* row = grid.Row(SelectGridRow(grid, y));
+                    for (const TColumnSpan& s : spans)
+                        for (int32_t col = s.First; col <= s.Last; ++col) {
+                            const double x = double(col) * h.PitchX + h.OriginX;
+                            const double height = HeightAt(shape, x, y);
+                            if (!(height >= kGradientLeastHeight)) continue;
+                            const double v = std::min(RoundHalfEven(height / h.ZStep), 32767.0);
+                            if (v > row[col]) row[col] = int16_t(v);
+                        }
+                }
+                band.Done();
+            }
+        });
+    if (end == TRowRunEnd::Failed) return failure;
+    return end == TRowRunEnd::Cancelled ? TGeneratorInputError::Cancelled
+                                        : TGeneratorInputError::None;
 }
 
 // ---- The selection and its reference marks ------------------------------------------------------

@@ -38,9 +38,10 @@ double GradientHeightAt(const TGradientLists& lists, double x, double y);
 
 // Fills the grid (begun empty) inside the contour: a point gets round(H / Z step) where H is at
 // least 0.0005 mm and that is higher than what it holds. Without reference records the grid stays
-// as it is. Cancelled: rows done so far stay in the grid.
+// as it is. Cancelled: rows done so far stay in the grid. The rows are shared out among the
+// threads (0: as many as the machine has), with the same grid on any number of them.
 TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradientLists& lists,
-                                           TProgress& progress);
+                                           TProgress& progress, int threads = 0);
 
 // ---- The selection and its reference marks (one closed path) ----------------------------------
 

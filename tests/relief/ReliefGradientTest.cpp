@@ -6,6 +6,7 @@
 #include "relief/core/ReliefCombine.h"
 #include "tests/relief/ReliefTestFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -209,6 +210,36 @@ TEST(ReliefGradient, CancelStopsWithCancelled) {
     TGeneratorGrid g = EmptyGrid(28, 28, 0.5f, -1.75f, -1.75f);
     TCancelAfter cancel(3);
     EXPECT_EQ(RasterizeGradientGrid(g, lists, cancel), TGeneratorInputError::Cancelled);
+}
+
+// The rows shared out among threads give the grid of one thread, byte for byte, and that grid is
+// the gradient's.
+TEST(ReliefGradient, AnyNumberOfThreadsGivesTheGridOfOne) {
+    const std::vector<TVectorRecord> letter = LetterWithHoles();
+    TGradientLists lists;
+    SplitGradientRecords(letter.data(), int32_t(letter.size()), 4, 0, lists);
+    TNoProgress none;
+    TGeneratorGrid one = EmptyGrid(140, 100, 0.25f, -2.1f, -2.3f);
+    ASSERT_EQ(RasterizeGradientGrid(one, lists, none, 1), TGeneratorInputError::None);
+    EXPECT_GT(CheckAgainstFormula(one, LetterFormula), 5000);
+    for (int threads : {2, 3, 8, 500}) {
+        TGeneratorGrid many = EmptyGrid(140, 100, 0.25f, -2.1f, -2.3f);
+        EXPECT_EQ(RasterizeGradientGrid(many, lists, none, threads), TGeneratorInputError::None);
+        EXPECT_EQ(many.Cells, one.Cells) << threads << " threads";
+    }
+}
+
+// Far from the origin the floats lie further apart than the rows: a scan line that the pitch no
+// longer moves ends the scan instead of being scanned for ever.
+TEST(ReliefGradient, AScanLineThePitchNoLongerMovesEndsTheScan) {
+    std::vector<TVectorRecord> square = SquareWithVertexReference();
+    for (TVectorRecord& r : square) r.Y = r.Y + 1e6f;
+    TGradientLists lists;
+    SplitGradientRecords(square.data(), int32_t(square.size()), 5, 0, lists);
+    TGeneratorGrid g = EmptyGrid(40, 40, 0.01f, 0.5f, 1e6f);
+    TNoProgress none;
+    EXPECT_EQ(RasterizeGradientGrid(g, lists, none, 1), TGeneratorInputError::None);
+    EXPECT_TRUE(std::any_of(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v != E; }));
 }
 
 // ---- Picking the reference ----------------------------------------------------------------------
