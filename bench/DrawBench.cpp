@@ -2,6 +2,7 @@
 // mode beside a plain fill of the same pixels, the same number of segments joined into
 // polylines (wholly on the screen, and crossing the edges of a smaller clip rectangle) beside
 // plain stores of their pixels, a full-screen fill, and 10,000 text calls in mixed fonts.
+#include "bench/HeadlessScreen.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostHeadless.h"
@@ -25,16 +26,7 @@ void OpenScreen() {
     static bool open = false;
     if (open) return;
     open = true;
-    auto backend = std::make_unique<host::HeadlessBackend>(kWidth, kHeight);
-    backend->CreateWindow(0, 0, kWidth, kHeight);
-    backend->ShowWindow(host::ShowMode::Normal);
-    host::Install(std::move(backend));
-    Win.ScreenMaxX = kWidth - 1;
-    Win.ScreenMaxY = kHeight - 1;
-    AllocLogPalette();
-    OpenGraphics();
-    LoadBasePalette();
-    ResetViewPort();
+    bench::OpenHeadlessScreen(kWidth, kHeight);
 }
 
 struct Segment {

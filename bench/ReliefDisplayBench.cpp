@@ -2,10 +2,10 @@
 // each display mode, beside the same 8-bit raster lines drawn from memory in the same run.
 #include "BenchFolder.h"
 
+#include "bench/HeadlessScreen.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
-#include "platform/host/HostHeadless.h"
 #include "relief/core/ReliefDisplay.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
@@ -38,15 +38,7 @@ TScene& Scene() {
         TScene s;
         s.Folder = std::make_unique<bench::BenchFolder>("vumo-relief-display");
         Program.WorkFolder = Str255((s.Folder->path.string() + "/").c_str());
-        auto backend = std::make_unique<host::HeadlessBackend>(kWidth, kHeight);
-        backend->CreateWindow(0, 0, kWidth, kHeight);
-        backend->ShowWindow(host::ShowMode::Normal);
-        host::Install(std::move(backend));
-        Win.ScreenMaxX = kWidth - 1;
-        Win.ScreenMaxY = kHeight - 1;
-        AllocLogPalette();
-        OpenGraphics();
-        LoadBasePalette();
+        bench::OpenHeadlessScreen(kWidth, kHeight);
         InitDibHeader();
         LoadGreyRamp(1);
         if (!Params.Image) Params.Image = std::make_unique<TParamImage>();

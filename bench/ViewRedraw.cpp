@@ -1,11 +1,11 @@
 // Full redraws of a drawing in the CAD view on a 1920 x 1080 screen: 100,000 and 1,000,000
 // records through the fast polyline path and through the record-by-record path (clipping, the
 // world pen, fill outlines). The counter "records/s" gives the redraw rate.
+#include "bench/HeadlessScreen.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
-#include "platform/host/HostHeadless.h"
 
 #include "bench/BenchFolder.h"
 #include "vectordata/ViewFiles.h"
@@ -72,16 +72,7 @@ struct Setup {
                 .write(reinterpret_cast<const char*>(recs.data()),
                        static_cast<std::streamsize>(recs.size() * 13));
         }
-        auto backend = std::make_unique<host::HeadlessBackend>(kWidth, kHeight);
-        backend->CreateWindow(0, 0, kWidth, kHeight);
-        backend->ShowWindow(host::ShowMode::Normal);
-        host::Install(std::move(backend));
-        Win.ScreenMaxX = kWidth - 1;
-        Win.ScreenMaxY = kHeight - 1;
-        AllocLogPalette();
-        OpenGraphics();
-        LoadBasePalette();
-        ResetViewPort();
+        bench::OpenHeadlessScreen(kWidth, kHeight);
         SetViewPortRect(40, 80, kWidth - 300, kHeight - 20);
         View.WorkArea = TAreaRect{{0, 0, 0}, {0, 400, 250}};
         View.FillMode = 1;
