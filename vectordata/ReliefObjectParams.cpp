@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace vumo {
@@ -15,59 +19,6 @@ namespace vumo {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
-
-// Takes the fields of one line in order, each by its kind. Without a line every field is its
-// default; with one, a field that is not there gets its kind's fallback.
-class TFieldTaker {
-  public:
-    TFieldTaker(std::string_view line, std::string_view key) : r_(FeatureLineRest(line, key)) {}
-    bool Present() const { return r_.Present; }
-    // Something other than blanks is left (the optional last field of "STRECK").
-    bool AnythingLeft() const {
-        return r_.Rest.view().find_first_not_of(' ') != std::string_view::npos;
-    }
-
-    float Number(float def) { return r_.Present ? TakeNumber(r_.Rest, 0) : def; }
-    // A number whose fallback is its default.
-    float NumberOr(float def) { return r_.Present ? TakeNumber(r_.Rest, def) : def; }
-    uint8_t Byte(uint8_t def) { return r_.Present ? TakeByte(r_.Rest) : def; }
-    // A byte of 0 .. max; a number outside it, or none, gives `out`.
-    uint8_t ByteIn(int max, uint8_t out, uint8_t def) {
-        if (!r_.Present) return def;
-        const double v = RoundHalfEven(TakeNumber(r_.Rest, out));
-        return v >= 0 && v <= max ? static_cast<uint8_t>(v) : out;
-    }
-    int16_t Int16(int16_t def) { return r_.Present ? TakeInt16(r_.Rest) : def; }
-    // A rounded number kept to its low 16 bits (no range check), 0 when it is no number.
-    int16_t Low16() {
-        const double v = RoundHalfEven(TakeNumber(r_.Rest, 0));
-        if (!std::isfinite(v) || std::fabs(v) >= 9.0e18) return 0;
-        return Wrap16(static_cast<int64_t>(v));
-    }
-    Str255 Text(std::string_view def) { return r_.Present ? TakeText(r_.Rest) : Str255(def); }
-    char Letter(char def) { return r_.Present ? TakeLetter(r_.Rest) : def; }
-    // X, Y, Z: op 10 from a line, all 0 (op 0) without one.
-    TVectorRecord Point3() {
-        TVectorRecord p{};
-        if (!r_.Present) return p;
-        p.Op = OpLine;
-        p.X = TakeNumber(r_.Rest, 0);
-        p.Y = TakeNumber(r_.Rest, 0);
-        p.Z = TakeNumber(r_.Rest, 0);
-        return p;
-    }
-    TH2RRecord Point2(uint8_t op) {
-        TH2RRecord p{};
-        if (!r_.Present) return p;
-        p.Op = op;
-        p.X = TakeNumber(r_.Rest, 0);
-        p.Y = TakeNumber(r_.Rest, 0);
-        return p;
-    }
-
-  private:
-    TFeatureLineRest r_;
-};
 
 // Builds the values text: fields in line order, one blank between.
 class TFieldWriter {
@@ -139,6 +90,286 @@ float ScaleFactor(float v) {
     return v;
 }
 
+// ---- The lines as tables of fields
+// ----------------------------------------------------------------
+
+// How a field is taken from a line that is there; without a line every field keeps its default.
+enum class TTake : uint8_t {
+    Plain,     // by its type: a number (none: 0), a byte, a 16-bit integer, a text, a letter, a
+               // point of three numbers (op 10) or of two (op 0)
+    OrDefault, // a number; none gives the field's default
+    InRange,   // a byte of 0 .. Max; a number outside it, or none, gives Out
+    AsByte,    // a 16-bit field read as a byte
+    IfAnyLeft, // the optional last field: a rounded number kept to its low 16 bits (none: 0),
+               // 0 when nothing but blanks is left
+    Dropped,   // a number taken and dropped: the field keeps its default (it is still written)
+    Word,      // a text written as "leer" when it is empty
+    Degrees,   // an angle in radians, which the line holds in degrees
+    AsLine,    // a point of two numbers that reads as op 10
+};
+
+template <class T>
+using TMember = std::variant<float T::*, uint8_t T::*, int16_t T::*, char T::*, Str255 T::*,
+                             TVectorRecord T::*, TH2RRecord T::*>;
+
+template <class T> struct TField {
+    TMember<T> Member;
+    TTake Take = TTake::Plain;
+    uint8_t Max = 0, Out = 0; // InRange only
+};
+
+// One kind of line: its key, its fields in line order, and the corrections of a line that is
+// there after every field is taken.
+template <class T> struct TLineKind {
+    const char* Key;
+    std::span<const TField<T>> Fields;
+    void (*Correct)(T&) = nullptr;
+};
+
+template <class T> void TakeField(Str255& rest, const TField<T>& f, T& p) {
+    if (f.Take == TTake::Dropped) {
+        TakeNumber(rest, 0);
+        return;
+    }
+    std::visit(
+        [&](auto member) {
+            auto& v = p.*member;
+            using V = std::remove_reference_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) {
+                if (f.Take == TTake::Degrees)
+                    v = static_cast<float>(TakeNumber(rest, 0) / kDegreesPerRadian);
+                else
+                    v = TakeNumber(rest, f.Take == TTake::OrDefault ? v : 0);
+            } else if constexpr (std::is_same_v<V, uint8_t>) {
+                if (f.Take == TTake::InRange) {
+                    const double n = RoundHalfEven(TakeNumber(rest, f.Out));
+                    v = n >= 0 && n <= f.Max ? static_cast<uint8_t>(n) : f.Out;
+                } else {
+                    v = TakeByte(rest);
+                }
+            } else if constexpr (std::is_same_v<V, int16_t>) {
+                if (f.Take == TTake::AsByte) {
+                    v = TakeByte(rest);
+                } else if (f.Take == TTake::IfAnyLeft) {
+                    v = 0;
+                    if (rest.view().find_first_not_of(' ') == std::string_view::npos) return;
+                    const double n = RoundHalfEven(TakeNumber(rest, 0));
+                    if (std::isfinite(n) && std::fabs(n) < 9.0e18)
+                        v = Wrap16(static_cast<int64_t>(n));
+                } else {
+                    v = TakeInt16(rest);
+                }
+            } else if constexpr (std::is_same_v<V, char>) {
+                v = TakeLetter(rest);
+            } else if constexpr (std::is_same_v<V, Str255>) {
+                v = TakeText(rest);
+            } else if constexpr (std::is_same_v<V, TVectorRecord>) {
+                v = TVectorRecord{};
+                v.Op = OpLine;
+                v.X = TakeNumber(rest, 0);
+                v.Y = TakeNumber(rest, 0);
+                v.Z = TakeNumber(rest, 0);
+            } else {
+                v = TH2RRecord{};
+                v.Op = f.Take == TTake::AsLine ? OpLine : 0;
+                v.X = TakeNumber(rest, 0);
+                v.Y = TakeNumber(rest, 0);
+            }
+        },
+        f.Member);
+}
+
+template <class T> void PutField(TFieldWriter& w, const TField<T>& f, const T& p) {
+    std::visit(
+        [&](auto member) {
+            const auto& v = p.*member;
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>)
+                w.Number(f.Take == TTake::Degrees ? v * kDegreesPerRadian : v);
+            else if constexpr (std::is_same_v<V, uint8_t> || std::is_same_v<V, int16_t>)
+                w.Int(v);
+            else if constexpr (std::is_same_v<V, char>)
+                w.Letter(v);
+            else if constexpr (std::is_same_v<V, Str255>)
+                f.Take == TTake::Word ? w.TextOrLeer(v.view()) : w.Text(v.view());
+            else if constexpr (std::is_same_v<V, TVectorRecord>)
+                w.Point3(v);
+            else
+                w.Point2(v);
+        },
+        f.Member);
+}
+
+// The values of a line of the kind; present tells whether the line counts as there.
+template <class T>
+T ParseLine(std::string_view line, const TLineKind<T>& kind, bool* present = nullptr) {
+    TFeatureLineRest r = FeatureLineRest(line, kind.Key);
+    if (present) *present = r.Present;
+    T p;
+    if (!r.Present) return p;
+    for (const TField<T>& f : kind.Fields) TakeField(r.Rest, f, p);
+    if (kind.Correct) kind.Correct(p);
+    return p;
+}
+
+template <class T> std::string FormatLine(const T& p, const TLineKind<T>& kind) {
+    TFieldWriter w;
+    for (const TField<T>& f : kind.Fields) PutField(w, f, p);
+    return w.Done();
+}
+
+template <const auto& Kind> int16_t LineLogic(std::string_view line) {
+    return ParseLine(line, Kind).Logic;
+}
+
+using enum TTake;
+
+// ---- The kinds, in the order of their codes -995 .. -976 ----------------------------------------
+
+using TS = TFeatureSCHRAEG;
+constexpr TField<TS> kSCHRAEGFields[] = {{&TS::P1},    {&TS::P2},        {&TS::P3},
+                                         {&TS::Logic}, {&TS::PointRule}, {&TS::P4}};
+constexpr TLineKind<TS> kSCHRAEG{kKeySCHRAEG, kSCHRAEGFields,
+                                 [](TS& p) { p.PointRule = p.PointRule == 'r' ? 'r' : 'a'; }};
+
+using TSp = TFeatureSPIEGF;
+constexpr TField<TSp> kSPIEGFFields[] = {
+    {&TSp::Profile}, {&TSp::Logic},  {&TSp::GapStep}, {&TSp::BaseHeight},   {&TSp::SmoothingPasses},
+    {&TSp::Method},  {&TSp::ScaleZ}, {&TSp::ScaleX},  {&TSp::SurroundFrame}};
+constexpr TLineKind<TSp> kSPIEGF{"SPIEGF", kSPIEGFFields, [](TSp& p) {
+                                     p.ScaleZ = ScaleFactor(p.ScaleZ);
+                                     p.ScaleX = ScaleFactor(p.ScaleX);
+                                 }};
+
+using TRa = TFeatureRANDFL;
+constexpr TField<TRa> kRANDFLFields[] = {{&TRa::Profile},
+                                         {&TRa::PlaneHeight},
+                                         {&TRa::Edge, InRange, 254, 4},
+                                         {&TRa::Logic, InRange, 254, 4},
+                                         {&TRa::AroundContour}};
+constexpr TLineKind<TRa> kRANDFL{"RANDFL", kRANDFLFields};
+
+using TSt = TFeatureSTRECK;
+constexpr TField<TSt> kSTRECKFields[] = {{&TSt::Profile},
+                                         {&TSt::RoundEnds, InRange, 254, 4},
+                                         {&TSt::Logic, InRange, 254, 4},
+                                         {&TSt::BaseHeight},
+                                         {&TSt::Side, IfAnyLeft}};
+constexpr TLineKind<TSt> kSTRECK{"STRECK", kSTRECKFields};
+
+using TLi = TFeatureLINIEA;
+constexpr TField<TLi> kLINIEAFields[] = {{&TLi::Logic}, {&TLi::P1, AsLine},        {&TLi::P2},
+                                         {&TLi::Level}, {&TLi::CurveKind, AsByte}, {&TLi::Steps}};
+constexpr TLineKind<TLi> kLINIEA{"LINIEA", kLINIEAFields, [](TLi& p) {
+                                     if (p.Steps == 0) p.Steps = 1;
+                                 }};
+
+using TRe = TFeatureRELIEF;
+constexpr TField<TRe> kRELIEFFields[] = {{&TRe::FileName},
+                                         {&TRe::Position},
+                                         {&TRe::Scale},
+                                         {&TRe::Angle, Degrees},
+                                         {&TRe::Logic, InRange, 254, 4},
+                                         {&TRe::Mirror, InRange, 7, 0}};
+constexpr TLineKind<TRe> kRELIEF{"RELIEF", kRELIEFFields};
+
+using TEl = TFeatureELLIPS;
+constexpr TField<TEl> kELLIPSFields[] = {
+    {&TEl::Depth}, {&TEl::RadiusX}, {&TEl::RadiusY}, {&TEl::Logic, InRange, 254, 4}};
+constexpr TLineKind<TEl> kELLIPS{"ELLIPS", kELLIPSFields};
+
+using TVe = TFeatureVERLAU;
+constexpr TField<TVe> kVERLAUFields[] = {
+    {&TVe::ReferenceHeight}, {&TVe::ContourHeight}, {&TVe::Logic, InRange, 254, 4}};
+constexpr TLineKind<TVe> kVERLAU{"VERLAU", kVERLAUFields};
+
+using TKo = TFeatureKOZYLI;
+constexpr TField<TKo> kKOZYLIFields[] = {
+    {&TKo::Profile}, {&TKo::BaseHeight}, {&TKo::P1}, {&TKo::P2}, {&TKo::Logic, InRange, 255, 4}};
+constexpr TLineKind<TKo> kKOZYLI{"KOZYLI", kKOZYLIFields};
+
+using TLv = TFeatureLINVER;
+constexpr TField<TLv> kLINVERFields[] = {
+    {&TLv::Profile1}, {&TLv::Profile2}, {&TLv::BaseHeight}, {&TLv::Logic, InRange, 255, 4}};
+constexpr TLineKind<TLv> kLINVER{"LINVER", kLINVERFields};
+
+using TS2 = TFeatureSURFA2;
+constexpr TField<TS2> kSURFA2Fields[] = {{&TS2::MirrorRadius},
+                                         {&TS2::MirrorSurface},
+                                         {&TS2::PositionX},
+                                         {&TS2::PositionY},
+                                         {&TS2::ScaleX},
+                                         {&TS2::ScaleY},
+                                         {&TS2::BaseHeight},
+                                         {&TS2::Shape, InRange, 255, 0},
+                                         {&TS2::Direction, InRange, 255, 0},
+                                         {&TS2::Logic, InRange, 255, 4}};
+constexpr TLineKind<TS2> kSURFA2{"SURFA2", kSURFA2Fields};
+
+using TGi = TFeatureGITTER;
+constexpr TField<TGi> kGITTERFields[] = {{&TGi::Profile, Word},
+                                         {&TGi::Value1},
+                                         {&TGi::Value2},
+                                         {&TGi::Value3},
+                                         {&TGi::Value4},
+                                         {&TGi::Option, InRange, 255, 0},
+                                         {&TGi::BaseHeight},
+                                         {&TGi::RoundEnds, InRange, 255, 0},
+                                         {&TGi::Logic, InRange, 255, 4}};
+constexpr TLineKind<TGi> kGITTER{"GITTER", kGITTERFields};
+
+using TLg = TFeatureLINGRA;
+constexpr TField<TLg> kLINGRAFields[] = {
+    {&TLg::Profile}, {&TLg::RoundEnds}, {&TLg::Logic}, {&TLg::BaseHeight}, {&TLg::Option}};
+constexpr TLineKind<TLg> kLINGRA{"LINGRA", kLINGRAFields};
+
+using TS3 = TFeatureSURFA3;
+constexpr TField<TS3> kSURFA3Fields[] = {
+    {&TS3::MirrorRadius}, {&TS3::MirrorSurface},  {&TS3::Reserved},
+    {&TS3::BaseHeight},   {&TS3::TransitionType}, {&TS3::MeasuringRule},
+    {&TS3::Logic},        {&TS3::Name},           {&TS3::ColumnStep}};
+constexpr TLineKind<TS3> kSURFA3{"SURFA3", kSURFA3Fields, [](TS3& p) {
+                                     if (p.ColumnStep == 0) p.ColumnStep = 1;
+                                 }};
+
+using TRm = TFeatureRMAUER;
+constexpr TField<TRm> kRMAUERFields[] = {
+    {&TRm::Profile, Word}, {&TRm::Value1},    {&TRm::Value2}, {&TRm::Value3},
+    {&TRm::BaseHeight},    {&TRm::RoundEnds}, {&TRm::Logic}};
+constexpr TLineKind<TRm> kRMAUER{"RMAUER", kRMAUERFields};
+
+using TSu = TFeatureSURFAS;
+constexpr TField<TSu> kSURFASFields[] = {
+    {&TSu::BaseHeight}, {&TSu::NetColumns}, {&TSu::NetRows}, {&TSu::Interpolation}, {&TSu::Logic}};
+constexpr TLineKind<TSu> kSURFAS{"SURFAS", kSURFASFields};
+
+using TSa = TFeatureSAND__;
+constexpr TField<TSa> kSAND__Fields[] = {
+    {&TSa::BaseHeight}, {&TSa::ScatterHeight}, {&TSa::ScatterDensity}, {&TSa::Logic}};
+constexpr TLineKind<TSa> kSAND__{"SAND__", kSAND__Fields};
+
+using TOr = TFeatureORNPKT;
+constexpr TField<TOr> kORNPKTFields[] = {
+    {&TOr::Size}, {&TOr::Shape, AsByte}, {&TOr::Logic}, {&TOr::FileName}, {&TOr::BaseHeight}};
+constexpr TLineKind<TOr> kORNPKT{"ORNPKT", kORNPKTFields};
+
+using TSk = TFeatureSTREKA;
+constexpr TField<TSk> kSTREKAFields[] = {
+    {&TSk::Profile}, {&TSk::Option}, {&TSk::Logic}, {&TSk::BaseHeight}, {&TSk::Fill}};
+constexpr TLineKind<TSk> kSTREKA{"STREKA", kSTREKAFields};
+
+using TRs = TFeatureRSSKAL;
+constexpr TField<TRs> kRSSKALFields[] = {
+    {&TRs::Level, OrDefault},           {&TRs::Transition, InRange, 255, 5},
+    {&TRs::SmoothRadius, OrDefault},    {&TRs::SurroundFrame, Dropped},
+    {&TRs::Logic, InRange, 255, 0},     {&TRs::RunOut, OrDefault},
+    {&TRs::RegionMode, InRange, 255, 1}};
+constexpr TLineKind<TRs> kRSSKAL{"RSSKAL", kRSSKALFields, [](TRs& p) {
+                                     if (p.Level < 0.1f || p.Level > 10) p.Level = 1;
+                                     if (p.Transition > 5) p.Transition = 5;
+                                     if (p.SmoothRadius < 0.01f) p.SmoothRadius = 0.5f;
+                                 }};
+
 } // namespace
 
 TFeatureLineRest FeatureLineRest(std::string_view line, std::string_view key) {
@@ -151,650 +382,75 @@ TFeatureLineRest FeatureLineRest(std::string_view line, std::string_view key) {
     return r;
 }
 
-// ---- "SCHRÄG" -----------------------------------------------------------------------------------
+// ---- The readers and writers of every kind ------------------------------------------------------
 
 TFeatureSCHRAEG ParseFeatureSCHRAEG(std::string_view line, char callerRule) {
-    TFieldTaker t(line, kKeySCHRAEG);
-    TFeatureSCHRAEG p;
-    p.P1 = t.Point3();
-    p.P2 = t.Point3();
-    p.P3 = t.Point3();
-    p.Logic = t.Byte(4);
-    const char rule = t.Letter(callerRule);
-    p.PointRule = !t.Present() ? callerRule : rule == 'r' ? 'r' : 'a';
-    p.P4 = t.Point3();
+    bool present = false;
+    TFeatureSCHRAEG p = ParseLine(line, kSCHRAEG, &present);
+    if (!present) p.PointRule = callerRule;
     return p;
 }
 std::string FormatFeatureSCHRAEG(const TFeatureSCHRAEG& p) {
-    return TFieldWriter()
-        .Point3(p.P1)
-        .Point3(p.P2)
-        .Point3(p.P3)
-        .Int(p.Logic)
-        .Letter(p.PointRule)
-        .Point3(p.P4)
-        .Done();
+    return FormatLine(p, kSCHRAEG);
 }
 TFeatureSCHRAEG ReadFeatureSCHRAEG(int32_t id, char callerRule) {
     return ParseFeatureSCHRAEG(SectionLine(id).view(), callerRule);
 }
 void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p, bool ownGrid) {
-    Stamp(file, kKeySCHRAEG, FormatFeatureSCHRAEG(p), ownGrid);
+    Stamp(file, kSCHRAEG.Key, FormatLine(p, kSCHRAEG), ownGrid);
 }
 
-// ---- "SPIEGF" -----------------------------------------------------------------------------------
+// The four functions of a kind whose reader takes nothing but the line.
+#define VUMO_RELIEF_LINE(K)                                                                        \
+    TFeature##K ParseFeature##K(std::string_view line) {                                           \
+        return ParseLine(line, k##K);                                                              \
+    }                                                                                              \
+    std::string FormatFeature##K(const TFeature##K& p) {                                           \
+        return FormatLine(p, k##K);                                                                \
+    }                                                                                              \
+    TFeature##K ReadFeature##K(int32_t id) {                                                       \
+        return ParseLine(SectionLine(id).view(), k##K);                                            \
+    }                                                                                              \
+    void WriteFeature##K(std::string_view file, const TFeature##K& p, bool ownGrid) {              \
+        Stamp(file, k##K.Key, FormatLine(p, k##K), ownGrid);                                       \
+    }
 
-TFeatureSPIEGF ParseFeatureSPIEGF(std::string_view line) {
-    TFieldTaker t(line, "SPIEGF");
-    TFeatureSPIEGF p;
-    p.Profile = t.Text("");
-    p.Logic = t.Byte(4);
-    p.GapStep = t.Byte(2);
-    p.BaseHeight = t.Number(0);
-    p.SmoothingPasses = t.Byte(0);
-    p.Method = t.Byte(1);
-    p.ScaleZ = ScaleFactor(t.Number(1));
-    p.ScaleX = ScaleFactor(t.Number(1));
-    p.SurroundFrame = t.Byte(0);
-    return p;
-}
-std::string FormatFeatureSPIEGF(const TFeatureSPIEGF& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Int(p.Logic)
-        .Int(p.GapStep)
-        .Number(p.BaseHeight)
-        .Int(p.SmoothingPasses)
-        .Int(p.Method)
-        .Number(p.ScaleZ)
-        .Number(p.ScaleX)
-        .Int(p.SurroundFrame)
-        .Done();
-}
-TFeatureSPIEGF ReadFeatureSPIEGF(int32_t id) {
-    return ParseFeatureSPIEGF(SectionLine(id).view());
-}
-void WriteFeatureSPIEGF(std::string_view file, const TFeatureSPIEGF& p, bool ownGrid) {
-    Stamp(file, "SPIEGF", FormatFeatureSPIEGF(p), ownGrid);
-}
+VUMO_RELIEF_LINE(SPIEGF)
+VUMO_RELIEF_LINE(RANDFL)
+VUMO_RELIEF_LINE(STRECK)
+VUMO_RELIEF_LINE(LINIEA)
+VUMO_RELIEF_LINE(RELIEF)
+VUMO_RELIEF_LINE(ELLIPS)
+VUMO_RELIEF_LINE(VERLAU)
+VUMO_RELIEF_LINE(KOZYLI)
+VUMO_RELIEF_LINE(LINVER)
+VUMO_RELIEF_LINE(SURFA2)
+VUMO_RELIEF_LINE(GITTER)
+VUMO_RELIEF_LINE(LINGRA)
+VUMO_RELIEF_LINE(SURFA3)
+VUMO_RELIEF_LINE(RMAUER)
+VUMO_RELIEF_LINE(SURFAS)
+VUMO_RELIEF_LINE(SAND__)
+VUMO_RELIEF_LINE(ORNPKT)
+VUMO_RELIEF_LINE(STREKA)
+VUMO_RELIEF_LINE(RSSKAL)
+#undef VUMO_RELIEF_LINE
 
-// ---- "RANDFL" -----------------------------------------------------------------------------------
-
-TFeatureRANDFL ParseFeatureRANDFL(std::string_view line) {
-    TFieldTaker t(line, "RANDFL");
-    TFeatureRANDFL p;
-    p.Profile = t.Text("");
-    p.PlaneHeight = t.Number(0);
-    p.Edge = t.ByteIn(254, 4, 1);
-    p.Logic = t.ByteIn(254, 4, 4);
-    p.AroundContour = t.Byte(0);
-    return p;
-}
-std::string FormatFeatureRANDFL(const TFeatureRANDFL& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Number(p.PlaneHeight)
-        .Int(p.Edge)
-        .Int(p.Logic)
-        .Int(p.AroundContour)
-        .Done();
-}
-TFeatureRANDFL ReadFeatureRANDFL(int32_t id) {
-    return ParseFeatureRANDFL(SectionLine(id).view());
-}
-void WriteFeatureRANDFL(std::string_view file, const TFeatureRANDFL& p, bool ownGrid) {
-    Stamp(file, "RANDFL", FormatFeatureRANDFL(p), ownGrid);
-}
-
-// ---- "STRECK" -----------------------------------------------------------------------------------
-
-TFeatureSTRECK ParseFeatureSTRECK(std::string_view line) {
-    TFieldTaker t(line, "STRECK");
-    TFeatureSTRECK p;
-    p.Profile = t.Text("");
-    p.RoundEnds = t.ByteIn(254, 4, 1);
-    p.Logic = t.ByteIn(254, 4, 4);
-    p.BaseHeight = t.Number(0);
-    p.Side = t.Present() && t.AnythingLeft() ? t.Low16() : int16_t(0);
-    return p;
-}
-std::string FormatFeatureSTRECK(const TFeatureSTRECK& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Int(p.RoundEnds)
-        .Int(p.Logic)
-        .Number(p.BaseHeight)
-        .Int(p.Side)
-        .Done();
-}
-TFeatureSTRECK ReadFeatureSTRECK(int32_t id) {
-    return ParseFeatureSTRECK(SectionLine(id).view());
-}
-void WriteFeatureSTRECK(std::string_view file, const TFeatureSTRECK& p, bool ownGrid) {
-    Stamp(file, "STRECK", FormatFeatureSTRECK(p), ownGrid);
-}
-
-// ---- "LINIEA" -----------------------------------------------------------------------------------
-
-TFeatureLINIEA ParseFeatureLINIEA(std::string_view line) {
-    TFieldTaker t(line, "LINIEA");
-    TFeatureLINIEA p;
-    p.Logic = t.Byte(4);
-    p.P1 = t.Point2(OpLine);
-    p.P2 = t.Point2(0);
-    p.Level = t.Number(1);
-    p.CurveKind = t.Byte(0);
-    p.Steps = t.Byte(1);
-    if (p.Steps == 0) p.Steps = 1;
-    return p;
-}
-std::string FormatFeatureLINIEA(const TFeatureLINIEA& p) {
-    return TFieldWriter()
-        .Int(p.Logic)
-        .Point2(p.P1)
-        .Point2(p.P2)
-        .Number(p.Level)
-        .Int(p.CurveKind)
-        .Int(p.Steps)
-        .Done();
-}
-TFeatureLINIEA ReadFeatureLINIEA(int32_t id) {
-    return ParseFeatureLINIEA(SectionLine(id).view());
-}
-void WriteFeatureLINIEA(std::string_view file, const TFeatureLINIEA& p, bool ownGrid) {
-    Stamp(file, "LINIEA", FormatFeatureLINIEA(p), ownGrid);
-}
-
-// ---- "RELIEF" -----------------------------------------------------------------------------------
-
-TFeatureRELIEF ParseFeatureRELIEF(std::string_view line) {
-    TFieldTaker t(line, "RELIEF");
-    TFeatureRELIEF p;
-    p.FileName = t.Text("");
-    p.Position = t.Point3();
-    if (t.Present()) p.Scale = t.Point3();
-    p.Angle = static_cast<float>(t.Number(0) / kDegreesPerRadian);
-    p.Logic = t.ByteIn(254, 4, 4);
-    p.Mirror = t.ByteIn(7, 0, 0);
-    return p;
-}
-std::string FormatFeatureRELIEF(const TFeatureRELIEF& p) {
-    return TFieldWriter()
-        .Text(p.FileName.view())
-        .Point3(p.Position)
-        .Point3(p.Scale)
-        .Number(p.Angle * kDegreesPerRadian)
-        .Int(p.Logic)
-        .Int(p.Mirror)
-        .Done();
-}
-TFeatureRELIEF ReadFeatureRELIEF(int32_t id) {
-    return ParseFeatureRELIEF(SectionLine(id).view());
-}
-void WriteFeatureRELIEF(std::string_view file, const TFeatureRELIEF& p, bool ownGrid) {
-    Stamp(file, "RELIEF", FormatFeatureRELIEF(p), ownGrid);
-}
-
-// ---- "ELLIPS" -----------------------------------------------------------------------------------
-
-TFeatureELLIPS ParseFeatureELLIPS(std::string_view line) {
-    TFieldTaker t(line, "ELLIPS");
-    TFeatureELLIPS p;
-    p.Depth = t.Number(0);
-    p.RadiusX = t.Number(0);
-    p.RadiusY = t.Number(0);
-    p.Logic = t.ByteIn(254, 4, 4);
-    return p;
-}
-std::string FormatFeatureELLIPS(const TFeatureELLIPS& p) {
-    return TFieldWriter().Number(p.Depth).Number(p.RadiusX).Number(p.RadiusY).Int(p.Logic).Done();
-}
-TFeatureELLIPS ReadFeatureELLIPS(int32_t id) {
-    return ParseFeatureELLIPS(SectionLine(id).view());
-}
-void WriteFeatureELLIPS(std::string_view file, const TFeatureELLIPS& p, bool ownGrid) {
-    Stamp(file, "ELLIPS", FormatFeatureELLIPS(p), ownGrid);
-}
-
-// ---- "VERLAU" -----------------------------------------------------------------------------------
-
-TFeatureVERLAU ParseFeatureVERLAU(std::string_view line) {
-    TFieldTaker t(line, "VERLAU");
-    TFeatureVERLAU p;
-    p.ReferenceHeight = t.Number(0);
-    p.ContourHeight = t.Number(0);
-    p.Logic = t.ByteIn(254, 4, 4);
-    return p;
-}
-std::string FormatFeatureVERLAU(const TFeatureVERLAU& p) {
-    return TFieldWriter().Number(p.ReferenceHeight).Number(p.ContourHeight).Int(p.Logic).Done();
-}
-TFeatureVERLAU ReadFeatureVERLAU(int32_t id) {
-    return ParseFeatureVERLAU(SectionLine(id).view());
-}
-void WriteFeatureVERLAU(std::string_view file, const TFeatureVERLAU& p, bool ownGrid) {
-    Stamp(file, "VERLAU", FormatFeatureVERLAU(p), ownGrid);
-}
-
-// ---- "KOZYLI" -----------------------------------------------------------------------------------
-
-TFeatureKOZYLI ParseFeatureKOZYLI(std::string_view line) {
-    TFieldTaker t(line, "KOZYLI");
-    TFeatureKOZYLI p;
-    p.Profile = t.Text("");
-    p.BaseHeight = t.Number(0);
-    p.P1 = t.Point2(0);
-    p.P2 = t.Point2(0);
-    p.Logic = t.ByteIn(255, 4, 4);
-    return p;
-}
-std::string FormatFeatureKOZYLI(const TFeatureKOZYLI& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Number(p.BaseHeight)
-        .Point2(p.P1)
-        .Point2(p.P2)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureKOZYLI ReadFeatureKOZYLI(int32_t id) {
-    return ParseFeatureKOZYLI(SectionLine(id).view());
-}
-void WriteFeatureKOZYLI(std::string_view file, const TFeatureKOZYLI& p, bool ownGrid) {
-    Stamp(file, "KOZYLI", FormatFeatureKOZYLI(p), ownGrid);
-}
-
-// ---- "LINVER" -----------------------------------------------------------------------------------
-
-TFeatureLINVER ParseFeatureLINVER(std::string_view line) {
-    TFieldTaker t(line, "LINVER");
-    TFeatureLINVER p;
-    p.Profile1 = t.Text("");
-    p.Profile2 = t.Text("");
-    p.BaseHeight = t.Number(0);
-    p.Logic = t.ByteIn(255, 4, 4);
-    return p;
-}
-std::string FormatFeatureLINVER(const TFeatureLINVER& p) {
-    return TFieldWriter()
-        .Text(p.Profile1.view())
-        .Text(p.Profile2.view())
-        .Number(p.BaseHeight)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureLINVER ReadFeatureLINVER(int32_t id) {
-    return ParseFeatureLINVER(SectionLine(id).view());
-}
-void WriteFeatureLINVER(std::string_view file, const TFeatureLINVER& p, bool ownGrid) {
-    Stamp(file, "LINVER", FormatFeatureLINVER(p), ownGrid);
-}
-
-// ---- "SURFA2" -----------------------------------------------------------------------------------
-
-TFeatureSURFA2 ParseFeatureSURFA2(std::string_view line) {
-    TFieldTaker t(line, "SURFA2");
-    TFeatureSURFA2 p;
-    p.MirrorRadius = t.Number(1);
-    p.MirrorSurface = t.Number(0.1f);
-    p.PositionX = t.Number(0);
-    p.PositionY = t.Number(0);
-    p.ScaleX = t.Number(1);
-    p.ScaleY = t.Number(1);
-    p.BaseHeight = t.Number(0);
-    p.Shape = t.ByteIn(255, 0, 2);
-    p.Direction = t.ByteIn(255, 0, 0);
-    p.Logic = t.ByteIn(255, 4, 4);
-    return p;
-}
-std::string FormatFeatureSURFA2(const TFeatureSURFA2& p) {
-    return TFieldWriter()
-        .Number(p.MirrorRadius)
-        .Number(p.MirrorSurface)
-        .Number(p.PositionX)
-        .Number(p.PositionY)
-        .Number(p.ScaleX)
-        .Number(p.ScaleY)
-        .Number(p.BaseHeight)
-        .Int(p.Shape)
-        .Int(p.Direction)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureSURFA2 ReadFeatureSURFA2(int32_t id) {
-    return ParseFeatureSURFA2(SectionLine(id).view());
-}
-void WriteFeatureSURFA2(std::string_view file, const TFeatureSURFA2& p, bool ownGrid) {
-    Stamp(file, "SURFA2", FormatFeatureSURFA2(p), ownGrid);
-}
-
-// ---- "GITTER" -----------------------------------------------------------------------------------
-
-TFeatureGITTER ParseFeatureGITTER(std::string_view line) {
-    TFieldTaker t(line, "GITTER");
-    TFeatureGITTER p;
-    p.Profile = t.Text("#Rad003.000");
-    p.Value1 = t.Number(5);
-    p.Value2 = t.Number(0);
-    p.Value3 = t.Number(2);
-    p.Value4 = t.Number(2);
-    p.Option = t.ByteIn(255, 0, 0);
-    p.BaseHeight = t.Number(2);
-    p.RoundEnds = t.ByteIn(255, 0, 0);
-    p.Logic = t.ByteIn(255, 4, 4);
-    return p;
-}
-std::string FormatFeatureGITTER(const TFeatureGITTER& p) {
-    return TFieldWriter()
-        .TextOrLeer(p.Profile.view())
-        .Number(p.Value1)
-        .Number(p.Value2)
-        .Number(p.Value3)
-        .Number(p.Value4)
-        .Int(p.Option)
-        .Number(p.BaseHeight)
-        .Int(p.RoundEnds)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureGITTER ReadFeatureGITTER(int32_t id) {
-    return ParseFeatureGITTER(SectionLine(id).view());
-}
-void WriteFeatureGITTER(std::string_view file, const TFeatureGITTER& p, bool ownGrid) {
-    Stamp(file, "GITTER", FormatFeatureGITTER(p), ownGrid);
-}
-
-// ---- "LINGRA" -----------------------------------------------------------------------------------
-
-TFeatureLINGRA ParseFeatureLINGRA(std::string_view line) {
-    TFieldTaker t(line, "LINGRA");
-    TFeatureLINGRA p;
-    p.Profile = t.Text("");
-    p.RoundEnds = t.Byte(1);
-    p.Logic = t.Byte(4);
-    p.BaseHeight = t.Number(0);
-    p.Option = t.Byte(3);
-    return p;
-}
-std::string FormatFeatureLINGRA(const TFeatureLINGRA& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Int(p.RoundEnds)
-        .Int(p.Logic)
-        .Number(p.BaseHeight)
-        .Int(p.Option)
-        .Done();
-}
-TFeatureLINGRA ReadFeatureLINGRA(int32_t id) {
-    return ParseFeatureLINGRA(SectionLine(id).view());
-}
-void WriteFeatureLINGRA(std::string_view file, const TFeatureLINGRA& p, bool ownGrid) {
-    Stamp(file, "LINGRA", FormatFeatureLINGRA(p), ownGrid);
-}
-
-// ---- "SURFA3" -----------------------------------------------------------------------------------
-
-TFeatureSURFA3 ParseFeatureSURFA3(std::string_view line) {
-    TFieldTaker t(line, "SURFA3");
-    TFeatureSURFA3 p;
-    p.MirrorRadius = t.Number(1);
-    p.MirrorSurface = t.Number(0);
-    p.Reserved = t.Number(0);
-    p.BaseHeight = t.Number(0);
-    p.TransitionType = t.Byte(2);
-    p.MeasuringRule = t.Byte(2);
-    p.Logic = t.Byte(4);
-    p.Name = t.Text("");
-    p.ColumnStep = t.Byte(1);
-    if (p.ColumnStep == 0) p.ColumnStep = 1;
-    return p;
-}
-std::string FormatFeatureSURFA3(const TFeatureSURFA3& p) {
-    return TFieldWriter()
-        .Number(p.MirrorRadius)
-        .Number(p.MirrorSurface)
-        .Number(p.Reserved)
-        .Number(p.BaseHeight)
-        .Int(p.TransitionType)
-        .Int(p.MeasuringRule)
-        .Int(p.Logic)
-        .Text(p.Name.view())
-        .Int(p.ColumnStep)
-        .Done();
-}
-TFeatureSURFA3 ReadFeatureSURFA3(int32_t id) {
-    return ParseFeatureSURFA3(SectionLine(id).view());
-}
-void WriteFeatureSURFA3(std::string_view file, const TFeatureSURFA3& p, bool ownGrid) {
-    Stamp(file, "SURFA3", FormatFeatureSURFA3(p), ownGrid);
-}
-
-// ---- "RMAUER" -----------------------------------------------------------------------------------
-
-TFeatureRMAUER ParseFeatureRMAUER(std::string_view line) {
-    TFieldTaker t(line, "RMAUER");
-    TFeatureRMAUER p;
-    p.Profile = t.Text("#Rad004.000");
-    p.Value1 = t.Number(5);
-    p.Value2 = t.Number(2);
-    p.Value3 = t.Number(0);
-    p.BaseHeight = t.Number(0);
-    p.RoundEnds = t.Byte(0);
-    p.Logic = t.Byte(4);
-    return p;
-}
-std::string FormatFeatureRMAUER(const TFeatureRMAUER& p) {
-    return TFieldWriter()
-        .TextOrLeer(p.Profile.view())
-        .Number(p.Value1)
-        .Number(p.Value2)
-        .Number(p.Value3)
-        .Number(p.BaseHeight)
-        .Int(p.RoundEnds)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureRMAUER ReadFeatureRMAUER(int32_t id) {
-    return ParseFeatureRMAUER(SectionLine(id).view());
-}
-void WriteFeatureRMAUER(std::string_view file, const TFeatureRMAUER& p, bool ownGrid) {
-    Stamp(file, "RMAUER", FormatFeatureRMAUER(p), ownGrid);
-}
-
-// ---- "SURFAS" -----------------------------------------------------------------------------------
-
-TFeatureSURFAS ParseFeatureSURFAS(std::string_view line) {
-    TFieldTaker t(line, "SURFAS");
-    TFeatureSURFAS p;
-    p.BaseHeight = t.Number(0);
-    p.NetColumns = t.Int16(1);
-    p.NetRows = t.Int16(1);
-    p.Interpolation = t.Byte(1);
-    p.Logic = t.Byte(4);
-    return p;
-}
-std::string FormatFeatureSURFAS(const TFeatureSURFAS& p) {
-    return TFieldWriter()
-        .Number(p.BaseHeight)
-        .Int(p.NetColumns)
-        .Int(p.NetRows)
-        .Int(p.Interpolation)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureSURFAS ReadFeatureSURFAS(int32_t id) {
-    return ParseFeatureSURFAS(SectionLine(id).view());
-}
-void WriteFeatureSURFAS(std::string_view file, const TFeatureSURFAS& p, bool ownGrid) {
-    Stamp(file, "SURFAS", FormatFeatureSURFAS(p), ownGrid);
-}
-
-// ---- "SAND__" -----------------------------------------------------------------------------------
-
-TFeatureSAND__ ParseFeatureSAND__(std::string_view line) {
-    TFieldTaker t(line, "SAND__");
-    TFeatureSAND__ p;
-    p.BaseHeight = t.Number(0);
-    p.ScatterHeight = t.Number(0.2f);
-    p.ScatterDensity = t.Number(3);
-    p.Logic = t.Byte(4);
-    return p;
-}
-std::string FormatFeatureSAND__(const TFeatureSAND__& p) {
-    return TFieldWriter()
-        .Number(p.BaseHeight)
-        .Number(p.ScatterHeight)
-        .Number(p.ScatterDensity)
-        .Int(p.Logic)
-        .Done();
-}
-TFeatureSAND__ ReadFeatureSAND__(int32_t id) {
-    return ParseFeatureSAND__(SectionLine(id).view());
-}
-void WriteFeatureSAND__(std::string_view file, const TFeatureSAND__& p, bool ownGrid) {
-    Stamp(file, "SAND__", FormatFeatureSAND__(p), ownGrid);
-}
-
-// ---- "ORNPKT" -----------------------------------------------------------------------------------
-
-TFeatureORNPKT ParseFeatureORNPKT(std::string_view line) {
-    TFieldTaker t(line, "ORNPKT");
-    TFeatureORNPKT p;
-    p.Size = t.Number(2);
-    p.Shape = t.Byte(1);
-    p.Logic = t.Byte(4);
-    p.FileName = t.Text("");
-    p.BaseHeight = t.Number(0);
-    return p;
-}
-std::string FormatFeatureORNPKT(const TFeatureORNPKT& p) {
-    return TFieldWriter()
-        .Number(p.Size)
-        .Int(p.Shape)
-        .Int(p.Logic)
-        .Text(p.FileName.view())
-        .Number(p.BaseHeight)
-        .Done();
-}
-TFeatureORNPKT ReadFeatureORNPKT(int32_t id) {
-    return ParseFeatureORNPKT(SectionLine(id).view());
-}
-void WriteFeatureORNPKT(std::string_view file, const TFeatureORNPKT& p, bool ownGrid) {
-    Stamp(file, "ORNPKT", FormatFeatureORNPKT(p), ownGrid);
-}
-
-// ---- "STREKA" -----------------------------------------------------------------------------------
-
-TFeatureSTREKA ParseFeatureSTREKA(std::string_view line) {
-    TFieldTaker t(line, "STREKA");
-    TFeatureSTREKA p;
-    p.Profile = t.Text("");
-    p.Option = t.Byte(1);
-    p.Logic = t.Byte(4);
-    p.BaseHeight = t.Number(0);
-    p.Fill = t.Byte(0);
-    return p;
-}
-std::string FormatFeatureSTREKA(const TFeatureSTREKA& p) {
-    return TFieldWriter()
-        .Text(p.Profile.view())
-        .Int(p.Option)
-        .Int(p.Logic)
-        .Number(p.BaseHeight)
-        .Int(p.Fill)
-        .Done();
-}
-TFeatureSTREKA ReadFeatureSTREKA(int32_t id) {
-    return ParseFeatureSTREKA(SectionLine(id).view());
-}
-void WriteFeatureSTREKA(std::string_view file, const TFeatureSTREKA& p, bool ownGrid) {
-    Stamp(file, "STREKA", FormatFeatureSTREKA(p), ownGrid);
-}
-
-// ---- "RSSKAL" -----------------------------------------------------------------------------------
-
-TFeatureRSSKAL ParseFeatureRSSKAL(std::string_view line) {
-    TFieldTaker t(line, "RSSKAL");
-    TFeatureRSSKAL p;
-    p.Level = t.NumberOr(1);
-    if (p.Level < 0.1f || p.Level > 10) p.Level = 1;
-    p.Transition = t.ByteIn(255, 5, 5);
-    if (p.Transition > 5) p.Transition = 5;
-    p.SmoothRadius = t.NumberOr(0.5f);
-    if (p.SmoothRadius < 0.01f) p.SmoothRadius = 0.5f;
-    t.NumberOr(0); // the surround frame is written but never read back
-    p.SurroundFrame = 0;
-    p.Logic = t.ByteIn(255, 0, 0);
-    p.RunOut = t.NumberOr(0);
-    p.RegionMode = t.ByteIn(255, 1, 1);
-    return p;
-}
-std::string FormatFeatureRSSKAL(const TFeatureRSSKAL& p) {
-    return TFieldWriter()
-        .Number(p.Level)
-        .Int(p.Transition)
-        .Number(p.SmoothRadius)
-        .Int(p.SurroundFrame)
-        .Int(p.Logic)
-        .Number(p.RunOut)
-        .Int(p.RegionMode)
-        .Done();
-}
-TFeatureRSSKAL ReadFeatureRSSKAL(int32_t id) {
-    return ParseFeatureRSSKAL(SectionLine(id).view());
-}
-void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p, bool ownGrid) {
-    Stamp(file, "RSSKAL", FormatFeatureRSSKAL(p), ownGrid);
-}
-
-// ---- The mode of any line of the family
-// ----------------------------------------------------------
+// ---- The mode of any line of the family ---------------------------------------------------------
 
 int16_t ReliefLineLogic(std::string_view line) {
-    switch (FeatureCodeOfLine(line)) {
-    case -995:
-        return ParseFeatureSCHRAEG(line, 'a').Logic;
-    case -994:
-        return ParseFeatureSPIEGF(line).Logic;
-    case -993:
-        return ParseFeatureRANDFL(line).Logic;
-    case -992:
-        return ParseFeatureSTRECK(line).Logic;
-    case -991:
-        return ParseFeatureLINIEA(line).Logic;
-    case -990:
-        return ParseFeatureRELIEF(line).Logic;
-    case -989:
-        return ParseFeatureELLIPS(line).Logic;
-    case -988:
-        return ParseFeatureVERLAU(line).Logic;
-    case -987:
-        return ParseFeatureKOZYLI(line).Logic;
-    case -986:
-        return ParseFeatureLINVER(line).Logic;
-    case -985:
-        return ParseFeatureSURFA2(line).Logic;
-    case -984:
-        return ParseFeatureGITTER(line).Logic;
-    case -983:
-        return ParseFeatureLINGRA(line).Logic;
-    case -982:
-        return ParseFeatureSURFA3(line).Logic;
-    case -981:
-        return ParseFeatureRMAUER(line).Logic;
-    case -980:
-        return ParseFeatureSURFAS(line).Logic;
-    case -979:
-        return ParseFeatureSAND__(line).Logic;
-    case -978:
-        return ParseFeatureORNPKT(line).Logic;
-    case -977:
-        return ParseFeatureSTREKA(line).Logic;
-    case -976:
-        return ParseFeatureRSSKAL(line).Logic;
-    default:
-        return -1;
-    }
+    static constexpr std::pair<int16_t, int16_t (*)(std::string_view)> kLogic[] = {
+        {-995, LineLogic<kSCHRAEG>}, {-994, LineLogic<kSPIEGF>}, {-993, LineLogic<kRANDFL>},
+        {-992, LineLogic<kSTRECK>},  {-991, LineLogic<kLINIEA>}, {-990, LineLogic<kRELIEF>},
+        {-989, LineLogic<kELLIPS>},  {-988, LineLogic<kVERLAU>}, {-987, LineLogic<kKOZYLI>},
+        {-986, LineLogic<kLINVER>},  {-985, LineLogic<kSURFA2>}, {-984, LineLogic<kGITTER>},
+        {-983, LineLogic<kLINGRA>},  {-982, LineLogic<kSURFA3>}, {-981, LineLogic<kRMAUER>},
+        {-980, LineLogic<kSURFAS>},  {-979, LineLogic<kSAND__>}, {-978, LineLogic<kORNPKT>},
+        {-977, LineLogic<kSTREKA>},  {-976, LineLogic<kRSSKAL>}};
+    const int16_t code = FeatureCodeOfLine(line);
+    for (const auto& [c, logic] : kLogic)
+        if (c == code) return logic(line);
+    return -1;
 }
 
 } // namespace vumo
