@@ -1,6 +1,7 @@
 // The numbering dialog of the scale labels: start and step typed in place, the count of labels
 // and the first and last number they will get shown again after every field.
 #include "platform/D_Fenster.h"
+#include "platform/FieldRows.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -168,26 +169,10 @@ bool EditLabelNumbering(int32_t& start, int32_t& step, int32_t count) {
             }
             continue;
         }
-        switch (code) {
-        case EndCancel:
-            result = EndCancel;
-            break;
-        case EndF1:
-        case EndF10:
-            result = EndF1;
-            break;
-        case EndAccept:
-        case EndDown:
-        case EndPgUp:
-            onStep = true;
-            break;
-        case EndUp:
-        case EndPgDn:
-            onStep = false;
-            break;
-        default:
-            break;
-        }
+        // The start is row 0 and the step row 1; page-up moves on to the step.
+        int row = onStep ? 1 : 0;
+        StepFieldRow({0, 1, nullptr, false, true}, code, row, result);
+        onStep = row == 1;
     }
     OpenNumberingDialog = nullptr;
     ClosePopupWithCallback(d.popup);

@@ -2,6 +2,7 @@
 // two kinds of generation with the handling of lines that came out too wide.
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FieldRows.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
@@ -456,39 +457,8 @@ bool EditSeriesLayout(TSeriesSettings& s) {
             }
             continue;
         }
-        switch (code) {
-        case EndCancel:
-            result = EndCancel;
-            break;
-        case EndF1:
-        case EndF10:
-            result = EndF1;
-            break;
-        case EndAccept:
-            if (row == kLastSeriesRow) {
-                result = EndF1;
-                break;
-            }
-            do ++row;
-            while (SeriesSpacer(row));
-            break;
-        case EndUp:
-        case EndPgUp:
-            if (row > kFirstSeriesRow) {
-                do --row;
-                while (SeriesSpacer(row));
-            }
-            break;
-        case EndDown:
-        case EndPgDn:
-            if (row < kLastSeriesRow) {
-                do ++row;
-                while (SeriesSpacer(row));
-            }
-            break;
-        default:
-            break;
-        }
+        StepFieldRow({kFirstSeriesRow, kLastSeriesRow, SeriesSpacer, true, false}, code, row,
+                     result);
     }
     OpenSeriesDialog = nullptr;
     ClosePopupWithCallback(d.popup);

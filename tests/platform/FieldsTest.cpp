@@ -2,6 +2,7 @@
 // fields' limits, beeps and end codes, the character and choice fields, the work timer.
 #include "tests/platform/WidgetFixture.h"
 
+#include "platform/FieldRows.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
 #include "platform/HMedia.h"
@@ -54,6 +55,50 @@ TEST(FormatFloat, Table) {
             std::string(c.text),
             FormatFloat(static_cast<uint8_t>(c.width), static_cast<uint8_t>(c.decimals), c.x).str())
             << c.width << " " << c.decimals << " " << c.x;
+}
+
+// The rows of a dialog walked by end codes: the numbering dialog's two rows (page-up moves on) and
+// rows with spacers where confirming the last row's field confirms the dialog.
+bool RowSixIsASpacer(int row) {
+    return row == 6;
+}
+
+TEST(FieldRows, EndCodesMoveWithinTheRowsAndEndTheDialog) {
+    const TFieldRows two{0, 1, nullptr, false, true};
+    const TFieldRows spaced{2, 8, RowSixIsASpacer, true, false};
+    struct Case {
+        const TFieldRows& Rows;
+        uint8_t Code;
+        int Row, NewRow;
+        uint8_t Result;
+    } cases[] = {
+        {two, EndAccept, 0, 1, 0},
+        {two, EndAccept, 1, 1, 0},
+        {two, EndDown, 0, 1, 0},
+        {two, EndPgUp, 0, 1, 0},
+        {two, EndUp, 1, 0, 0},
+        {two, EndPgDn, 1, 0, 0},
+        {two, EndUp, 0, 0, 0},
+        {two, EndCancel, 1, 1, EndCancel},
+        {two, EndF10, 0, 0, EndF1},
+        {two, EndLeft, 1, 1, 0},
+        {spaced, EndAccept, 5, 7, 0},
+        {spaced, EndAccept, 8, 8, EndF1},
+        {spaced, EndDown, 8, 8, 0},
+        {spaced, EndPgDn, 5, 7, 0},
+        {spaced, EndUp, 7, 5, 0},
+        {spaced, EndPgUp, 2, 2, 0},
+        {spaced, EndPgUp, 3, 2, 0},
+        {spaced, EndF1, 4, 4, EndF1},
+        {spaced, EndCancel, 4, 4, EndCancel},
+    };
+    for (const Case& c : cases) {
+        int row = c.Row;
+        uint8_t result = 0;
+        StepFieldRow(c.Rows, c.Code, row, result);
+        EXPECT_EQ(row, c.NewRow) << "code " << int(c.Code) << " from row " << c.Row;
+        EXPECT_EQ(result, c.Result) << "code " << int(c.Code) << " from row " << c.Row;
+    }
 }
 
 TEST(NumberTexts, IntegersTimesAndBits) {
