@@ -17,6 +17,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -58,46 +59,44 @@ TEST(FormatFloat, Table) {
 }
 
 // The rows of a dialog walked by end codes: the numbering dialog's two rows (page-up moves on) and
-// rows with spacers where confirming the last row's field confirms the dialog.
+// rows with a spacer where confirming the last row's field confirms the dialog.
 bool RowSixIsASpacer(int row) {
     return row == 6;
 }
 
 TEST(FieldRows, EndCodesMoveWithinTheRowsAndEndTheDialog) {
-    const TFieldRows two{0, 1, nullptr, false, true};
-    const TFieldRows spaced{2, 8, RowSixIsASpacer, true, false};
-    struct Case {
-        const TFieldRows& Rows;
-        uint8_t Code;
-        int Row, NewRow;
-        uint8_t Result;
-    } cases[] = {
-        {two, EndAccept, 0, 1, 0},
-        {two, EndAccept, 1, 1, 0},
-        {two, EndDown, 0, 1, 0},
-        {two, EndPgUp, 0, 1, 0},
-        {two, EndUp, 1, 0, 0},
-        {two, EndPgDn, 1, 0, 0},
-        {two, EndUp, 0, 0, 0},
-        {two, EndCancel, 1, 1, EndCancel},
-        {two, EndF10, 0, 0, EndF1},
-        {two, EndLeft, 1, 1, 0},
-        {spaced, EndAccept, 5, 7, 0},
-        {spaced, EndAccept, 8, 8, EndF1},
-        {spaced, EndDown, 8, 8, 0},
-        {spaced, EndPgDn, 5, 7, 0},
-        {spaced, EndUp, 7, 5, 0},
-        {spaced, EndPgUp, 2, 2, 0},
-        {spaced, EndPgUp, 3, 2, 0},
-        {spaced, EndF1, 4, 4, EndF1},
-        {spaced, EndCancel, 4, 4, EndCancel},
-    };
-    for (const Case& c : cases) {
-        int row = c.Row;
-        uint8_t result = 0;
-        StepFieldRow(c.Rows, c.Code, row, result);
-        EXPECT_EQ(row, c.NewRow) << "code " << int(c.Code) << " from row " << c.Row;
-        EXPECT_EQ(result, c.Result) << "code " << int(c.Code) << " from row " << c.Row;
+    struct TWalk {
+        TFieldRows Rows;
+        std::vector<uint8_t> Codes;
+        std::vector<std::pair<int, std::vector<int>>> After; // a row, and the row after each code
+        uint8_t AcceptOnLast;                                // the result of confirming the last
+    } walks[] = {
+        {{0, 1, nullptr, false, true},
+         {EndAccept, EndDown, EndPgUp, EndUp, EndPgDn, EndLeft},
+         {{0, {1, 1, 1, 0, 0, 0}}, {1, {1, 1, 1, 0, 0, 1}}},
+         0},
+        {{2, 8, RowSixIsASpacer, true, false},
+         {EndAccept, EndDown, EndPgDn, EndUp, EndPgUp},
+         {{2, {3, 3, 3, 2, 2}}, {5, {7, 7, 7, 4, 4}}, {7, {8, 8, 8, 5, 5}}, {8, {8, 8, 8, 7, 7}}},
+         EndF1}};
+    for (const TWalk& w : walks) {
+        for (const auto& [from, after] : w.After)
+            for (size_t i = 0; i < w.Codes.size(); ++i) {
+                int row = from;
+                uint8_t result = 0;
+                StepFieldRow(w.Rows, w.Codes[i], row, result);
+                EXPECT_EQ(row, after[i]) << "code " << int(w.Codes[i]) << " from row " << from;
+                const bool ends = w.Codes[i] == EndAccept && from == w.Rows.Last;
+                EXPECT_EQ(result, ends ? w.AcceptOnLast : 0) << "code " << int(w.Codes[i]);
+            }
+        for (const auto& [code, result] :
+             {std::pair<uint8_t, uint8_t>{EndCancel, EndCancel}, {EndF1, EndF1}, {EndF10, EndF1}}) {
+            int row = w.Rows.Last;
+            uint8_t got = 0;
+            StepFieldRow(w.Rows, code, row, got);
+            EXPECT_EQ(got, result) << "code " << int(code);
+            EXPECT_EQ(row, w.Rows.Last);
+        }
     }
 }
 
