@@ -264,11 +264,13 @@ std::optional<TTiltRise> TiltRiseByThreePoints(const TReliefHeader& header, cons
 
 int32_t TiltOffset(int32_t rows, int32_t columns, const TTiltRise& rise, int32_t row,
                    int32_t column) {
-    // A relief of one row (one column) has no extent to tilt along.
+    // Each part is held to +-2^29, so that a height plus both parts stays within 32 bits. A
+    // relief of one row (one column) has no extent to tilt along.
+    constexpr int64_t kPart = int64_t{1} << 29;
     const int64_t y = rows > 1 ? RoundEven(static_cast<double>(row) * rise.Y / (rows - 1)) : 0;
     const int64_t x =
         columns > 1 ? RoundEven(static_cast<double>(column) * rise.X / (columns - 1)) : 0;
-    return static_cast<int32_t>(std::clamp<int64_t>(x + y, -(int64_t{1} << 30), int64_t{1} << 30));
+    return static_cast<int32_t>(std::clamp(x, -kPart, kPart) + std::clamp(y, -kPart, kPart));
 }
 
 TReliefEditError TiltRelief(const TReliefHeader& source, const TTiltRise& rise,
@@ -276,25 +278,38 @@ TReliefEditError TiltRelief(const TReliefHeader& source, const TTiltRise& rise,
                             TReliefHeader& target, TProgress& progress) {
     target = source;
     const int32_t rows = source.Rows, columns = source.Columns;
-    std::vector<int16_t> row(static_cast<size_t>(columns));
+    const size_t n = static_cast<size_t>(columns);
+    std::vector<int16_t> row(n);
     // The column part of the offset is the same in every row.
-    std::vector<int32_t> across(static_cast<size_t>(columns));
+    std::vector<int32_t> across(n);
     for (int32_t j = 0; j < columns; ++j)
         across[static_cast<size_t>(j)] = TiltOffset(rows, columns, TTiltRise{rise.X, 0}, 0, j);
+    std::vector<uint16_t> across16(n);
+    for (size_t j = 0; j < n; ++j) across16[j] = static_cast<uint16_t>(across[j]);
     auto down = [&](int32_t i) { return TiltOffset(rows, columns, TTiltRise{0, rise.Y}, i, 0); };
 
+    // The range: per row the lowest and highest of height plus column part over the points with
+    // a height (written without branches, so that the loop runs in vector steps), then the row
+    // part added.
     progress.Begin(2 * rows);
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
     for (int32_t i = 0; i < rows; ++i) {
         if (progress.Cancelled()) return TReliefEditError::Cancelled;
         if (!read(i, row)) return TReliefEditError::ShortRead;
-        const int64_t y = down(i);
-        for (int32_t j = 0; j < columns; ++j) {
-            const int16_t h = row[static_cast<size_t>(j)];
-            if (IsEmpty(h)) continue;
-            const int64_t v = h + y + across[static_cast<size_t>(j)];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        int32_t rowLo = std::numeric_limits<int32_t>::max();
+        int32_t rowHi = std::numeric_limits<int32_t>::min();
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t h = row[j];
+            const int32_t v = h + across[j];
+            const bool empty = h <= kEmptyReliefHeight;
+            const int32_t forLo = empty ? std::numeric_limits<int32_t>::max() : v;
+            const int32_t forHi = empty ? std::numeric_limits<int32_t>::min() : v;
+            rowLo = forLo < rowLo ? forLo : rowLo;
+            rowHi = forHi > rowHi ? forHi : rowHi;
+        }
+        if (rowLo <= rowHi) {
+            lo = std::min<int64_t>(lo, int64_t{rowLo} + down(i));
+            hi = std::max<int64_t>(hi, int64_t{rowHi} + down(i));
         }
         progress.Step(i + 1);
     }
@@ -304,10 +319,13 @@ TReliefEditError TiltRelief(const TReliefHeader& source, const TTiltRise& rise,
     for (int32_t i = 0; i < rows; ++i) {
         if (progress.Cancelled()) return TReliefEditError::Cancelled;
         if (!read(i, row)) return TReliefEditError::ShortRead;
-        const int64_t y = down(i) - lo;
-        for (int32_t j = 0; j < columns; ++j) {
-            int16_t& h = row[static_cast<size_t>(j)];
-            if (!IsEmpty(h)) h = static_cast<int16_t>(h + y + across[static_cast<size_t>(j)]);
+        // Within the checked range every sum fits the steps, so it may be taken modulo 2^16,
+        // 16 bits a lane.
+        const auto y = static_cast<uint16_t>(down(i) - lo);
+        for (size_t j = 0; j < n; ++j) {
+            const int16_t h = row[j];
+            const auto v = static_cast<int16_t>(static_cast<uint16_t>(h + across16[j] + y));
+            row[j] = h <= kEmptyReliefHeight ? h : v;
         }
         if (!write(i, row)) return TReliefEditError::ShortWrite;
         progress.Step(rows + i + 1);

@@ -181,6 +181,7 @@ template <class Run> bool RebuildWorkRelief(Run run) {
         TReliefHeader result{};
         TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
         error = run(header, read, write, result, progress);
+        ClearProgressBar();
         if (error == TReliefEditError::None) {
             Seek(out, 0);
             BlockWrite(out, &result, sizeof result, &done);
@@ -603,7 +604,7 @@ void ShiftRowsDialog() {
     popup.lineCount = 7;
     OpenPopup(popup);
     DrawPopupFrame(popup, Text(1336));
-    const int16_t firstLine = static_cast<int16_t>((popup.y1 + 15) / 16 + 2);
+    const int16_t firstLine = static_cast<int16_t>((popup.y1 + 15) / 16 + 1);
     for (int16_t i = 0; i < 3; ++i)
         WriteCellText(1, static_cast<int16_t>(firstLine + i), Text(static_cast<uint16_t>(446 + i)),
                       261, 274);
