@@ -249,6 +249,27 @@ TEST_F(ReliefEditTools, TiltsAddTheirPlaneAndShiftsWidenTheRelief) {
     EXPECT_LE(std::abs(levelled), std::abs(before) / 50);
     ExpectUndoneTo(original_);
 
+    // Three points: the rise of the plane through them, added the same way.
+    Menu(4);
+    const float picks[3][2] = {{30, 25}, {40, 30}, {35, 20}};
+    TGridPoint p[3];
+    for (int i = 0; i < 3; ++i) {
+        ClickAt(picks[i][0], picks[i][1]);
+        p[i] = {Col(picks[i][0]), Row(picks[i][1]),
+                relief_[size_t(Row(picks[i][1]))][size_t(Col(picks[i][0]))]};
+    }
+    Run(1719);
+    after = Work();
+    const auto plane = TiltRiseByThreePoints(header_, p[0], p[1], p[2]);
+    ASSERT_TRUE(plane);
+    ASSERT_NE(plane->X, 0);
+    const int planeShift = relief_[0][0] + TiltOffset(61, 121, *plane, 0, 0) - after.Rows[0][0];
+    for (size_t i = 0; i < relief_.size(); ++i)
+        for (size_t c = 0; c < relief_[i].size(); ++c)
+            ASSERT_EQ(after.Rows[i][c] + planeShift,
+                      relief_[i][c] + TiltOffset(61, 121, *plane, int(i), int(c)));
+    ExpectUndoneTo(original_);
+
     // The row shift: the odd rows move right, the relief one column wider.
     Menu(7);
     Menu(2);
