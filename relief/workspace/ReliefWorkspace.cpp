@@ -18,6 +18,7 @@
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefEditTools.h"
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
@@ -132,10 +133,13 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1701, [](uint16_t) { RedoReliefStep(); }},
     {1702, [](uint16_t) { UndoReliefStep(); }},
     {1710, [](uint16_t) { DrawReliefHeightLines(); }},
-    {1711, 1713, NotAvailableYet}, // operations at picks, between two picks, four points
+    {1711, [](uint16_t) { ReliefPointEditCommand(); }}, // operations at picked points
+    {1712, [](uint16_t) { ReliefRampCommand(); }},      // between two picked points
+    {1713, [](uint16_t) { ReliefBrushCommand(); }},     // the four-point menu
     {1715, NotAvailableYet},       // new relief
     {1716, [](uint16_t) { DrawReliefOverlays(); }},
-    {1719, 1720, NotAvailableYet}, // edit menu, level curves menu
+    {1719, [](uint16_t) { ReliefCorrectionMenu(); }}, // the edit menu
+    {1720, NotAvailableYet},       // level curves menu
     {1738, 1741, NotAvailableYet}, // rotate, placement, scaling and filter menus
     {1742, NotAvailableYet},       // new relief, objects computed afresh
     {1746, NotAvailableYet},       // height steps on screen
