@@ -7,6 +7,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "relief/core/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,8 +294,22 @@ bool MakeReliefSlopeLines(const TReliefHeader& h, const TReliefViewMapping& v, u
 
 // ---- Shading ---------------------------------------------------------------------------------
 
+namespace {
+// The display's cancel question as the progress the row bands ask; it shows no steps.
+class TCancelOnlyProgress final : public TProgress {
+  public:
+    explicit TCancelOnlyProgress(const TReliefCancel& cancel) : cancel_(cancel) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return cancel_ && cancel_(); }
+
+  private:
+    const TReliefCancel& cancel_;
+};
+} // namespace
+
 TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool keepZero,
-                             const TReliefCancel& cancel) {
+                             const TReliefCancel& cancel, int threads) {
     TReliefHeader& h = grid.Header;
     const int32_t rows = static_cast<int32_t>(grid.Rows.size()), cols = h.Columns;
     if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
@@ -304,13 +319,15 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
                  lz = light.Z - h.ZOffset;
     std::vector<std::vector<int16_t>> shade(static_cast<size_t>(rows),
                                             std::vector<int16_t>(static_cast<size_t>(cols), 0));
-    int32_t largest = 0;
-    bool cancelled = false;
-    int32_t i = 0;
-    for (; i < rows - 1 && !cancelled; ++i) {
+    // Each row is lit from itself and the row below only, so the rows are split over threads;
+    // a row's brightest value and whether it was finished are kept per row for the end.
+    std::vector<int16_t> rowLargest(static_cast<size_t>(rows), 0);
+    std::vector<uint8_t> finished(static_cast<size_t>(rows), 0);
+    auto shadeRow = [&](int32_t i) {
         const auto& hr = grid.Rows[static_cast<size_t>(i)];
         const auto& below = grid.Rows[static_cast<size_t>(i + 1)];
         auto& out = shade[static_cast<size_t>(i)];
+        int16_t largest = 0;
         for (int32_t j = 0; j < cols - 1; ++j) {
             const int16_t hv = hr[static_cast<size_t>(j)];
             if (keepZero && hv == 0) {
@@ -330,13 +347,30 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
             const double s = std::max(std::sqrt(2.0) - d, 0.0);
             const auto value = static_cast<int16_t>(RoundEven(s * 16000));
             out[static_cast<size_t>(j)] = value;
-            largest = std::max<int32_t>(largest, value);
+            largest = std::max(largest, value);
         }
         out[static_cast<size_t>(cols - 1)] = out[static_cast<size_t>(cols - 2)];
-        if (cancel && cancel()) cancelled = true;
-    }
-    // The row where the loop ended takes the last computed row; rows after it stay 0.
+        rowLargest[static_cast<size_t>(i)] = largest;
+        finished[static_cast<size_t>(i)] = 1;
+    };
+    TCancelOnlyProgress progress(cancel);
+    const TRowRunEnd end = RunRowBands(
+        rows - 1, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
+            for (int32_t i = band.Begin; i < band.End && band.Going(); ++i) {
+                shadeRow(i);
+                band.Done();
+            }
+        });
+    const bool cancelled = end == TRowRunEnd::Cancelled;
+    // A cancel keeps the rows finished from the top without a gap; the row after them takes the
+    // last of them and every later row is 0, whichever band had got further.
+    int32_t i = 0;
+    while (i < rows - 1 && finished[static_cast<size_t>(i)]) ++i;
+    for (int32_t r = i + 1; r < rows; ++r)
+        std::fill(shade[static_cast<size_t>(r)].begin(), shade[static_cast<size_t>(r)].end(), 0);
     if (i > 0) shade[static_cast<size_t>(i)] = shade[static_cast<size_t>(i - 1)];
+    const int16_t largest =
+        i > 0 ? *std::max_element(rowLargest.begin(), rowLargest.begin() + i) : int16_t{0};
     if (keepZero)
         for (int32_t r = i; r < rows; ++r)
             for (int32_t j = 0; j < cols; ++j)
@@ -344,7 +378,7 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
                     shade[static_cast<size_t>(r)][static_cast<size_t>(j)] = -1;
     grid.Rows = std::move(shade);
     h.MinHeight = keepZero ? -1 : 0;
-    h.MaxHeight = static_cast<int16_t>(largest);
+    h.MaxHeight = largest;
     return cancelled ? TShadeResult::Cancelled : TShadeResult::Shaded;
 }
 

@@ -114,9 +114,11 @@ enum class TShadeResult { Shaded, TooLarge, Cancelled, NotShaded };
 // Turns the heights of the grid (top row first) into shades 0 .. 22627 (the surface facing the
 // light brightest), header minimum 0 and maximum the largest shade. keepZero stores -1 for every
 // height of 0 and sets the minimum to -1. A grid of one row or one column is left as it is
-// (NotShaded); rows that a cancel left uncomputed are shade 0.
+// (NotShaded). The rows are split over `threads` (0: the machine's cores), the result the same
+// byte for byte; after a cancel the rows finished from the top stay, the next row repeats the
+// last of them and the rows after it are shade 0.
 TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool keepZero,
-                             const TReliefCancel& cancel);
+                             const TReliefCancel& cancel, int threads = 0);
 // The lines of a shaded grid; negative values (kept zeros) in zeroColour.
 bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& view,
                          int32_t zeroColour, const TReliefLineSink& sink);

@@ -172,14 +172,68 @@ TEST(ReliefShading, FacesTowardsTheLightAreBrighterZerosAreKeptAndTwoRowsCopyThe
     huge.Rows.resize(32768);
     huge.Header.Columns = 16384;
     EXPECT_EQ(ShadeReliefGrid(huge, kReliefLight, false, {}), TShadeResult::TooLarge);
-    // A cancel after the first row leaves the rest at 0.
+    // A cancel after the first row (on one thread) leaves the rest at 0.
     TReliefGrid tall;
     tall.Rows.assign(4, std::vector<int16_t>{0, 500, 1000});
     tall.Header = HeaderFor(tall.Rows, 1, 0, 0, 0, 1000);
-    EXPECT_EQ(ShadeReliefGrid(tall, kReliefLight, false, [] { return true; }),
+    EXPECT_EQ(ShadeReliefGrid(
+                  tall, kReliefLight, false, [] { return true; }, 1),
               TShadeResult::Cancelled);
     EXPECT_EQ(tall.Rows[1], tall.Rows[0]);
     EXPECT_EQ(tall.Rows[3], std::vector<int16_t>(3, 0));
+}
+
+TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessTop) {
+    // A dome with a flat zero border, on more rows than any split has bands.
+    TReliefGrid one;
+    one.Rows.assign(61, std::vector<int16_t>(47, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 47; ++c) {
+            const double d = std::hypot(r - 30.0, c - 23.0);
+            if (d < 20) one.Rows[size_t(r)][size_t(c)] = int16_t(std::lround((20 - d) * 90));
+        }
+    one.Header = HeaderFor(one.Rows, 0.5f, 0, 0, 0, 1800);
+    for (const bool keepZero : {false, true}) {
+        TReliefGrid single = one;
+        ASSERT_EQ(ShadeReliefGrid(single, kReliefLight, keepZero, {}, 1), TShadeResult::Shaded);
+        for (const int threads : {2, 3, 8, 100}) {
+            TReliefGrid split = one;
+            ASSERT_EQ(ShadeReliefGrid(split, kReliefLight, keepZero, {}, threads),
+                      TShadeResult::Shaded);
+            EXPECT_EQ(split.Rows, single.Rows) << threads << " threads, keepZero " << keepZero;
+            EXPECT_EQ(split.Header.MaxHeight, single.Header.MaxHeight);
+            EXPECT_EQ(split.Header.MinHeight, single.Header.MinHeight);
+        }
+    }
+    // Cancelled while the bands run: whatever each band finished, the rows from the top are the
+    // single thread's without a gap, the next repeats the last of them and the rest are 0. (The
+    // bands may also all finish before the cancel is seen: then every row is there.)
+    TReliefGrid raised = one;
+    for (auto& row : raised.Rows)
+        for (int16_t& v : row) v = int16_t(v + 100);
+    raised.Header = HeaderFor(raised.Rows, 0.5f, 0, 0, 100, 1900);
+    TReliefGrid single = raised;
+    ASSERT_EQ(ShadeReliefGrid(single, kReliefLight, false, {}, 1), TShadeResult::Shaded);
+    const std::vector<int16_t> blank(47, 0);
+    ASSERT_EQ(std::count(single.Rows.begin(), single.Rows.end(), blank), 0);
+    int asks = 0;
+    TReliefGrid cut = raised;
+    ASSERT_EQ(ShadeReliefGrid(
+                  cut, kReliefLight, false, [&] { return ++asks >= 5; }, 4),
+              TShadeResult::Cancelled);
+    size_t blankFrom = cut.Rows.size();
+    while (blankFrom > 0 && cut.Rows[blankFrom - 1] == blank) --blankFrom;
+    if (blankFrom == cut.Rows.size()) {
+        EXPECT_EQ(cut.Rows, single.Rows);
+    } else if (blankFrom > 0) {
+        const size_t top = blankFrom - 1; // the repeated row
+        for (size_t r = 0; r < top; ++r) EXPECT_EQ(cut.Rows[r], single.Rows[r]) << r;
+        if (top > 0) EXPECT_EQ(cut.Rows[top], cut.Rows[top - 1]);
+        int16_t largest = 0;
+        for (size_t r = 0; r < top; ++r)
+            largest = std::max(largest, *std::max_element(cut.Rows[r].begin(), cut.Rows[r].end()));
+        EXPECT_EQ(cut.Header.MaxHeight, largest);
+    }
 }
 
 TEST(ReliefIndexWindow, TopRowGivesOneAndTheBottomRowRowsLessOne) {
