@@ -1,8 +1,9 @@
-// LANG reliefs (".RLF") and BFF height files imported into the working relief, relief files of
-// both kinds (packed ".HRP" and unpacked ".HRL") loaded into it, and the input taken as a relief
-// file exported as RLF and as an ISO point program.
+// LANG reliefs (".RLF", with their row preview) and BFF height files imported into the working
+// relief, relief files of both kinds (packed ".HRP" and unpacked ".HRL") loaded into it, and the
+// input taken as a relief file exported as RLF and as an ISO point program.
 #include "fuzz/FuzzTarget.h"
 #include "relief/core/HRLF_EA.h"
+#include "relief/core/ReliefDisplay.h"
 #include "relief/core/WorkRelief.h"
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
@@ -17,7 +18,15 @@ void RunInput(const uint8_t* data, size_t size) {
     TNoProgress none;
     PutFile(kWorkReliefFile, "");
     PutFile("FUZZ.RLF", data, size);
-    ImportRlfIntoWorkRelief("FUZZ.RLF", none);
+    // The import's row preview as the screen would get it.
+    TRowPreview preview;
+    std::vector<uint8_t> line;
+    TImportRowWatch watch;
+    watch.Begin = [&](const TReliefHeader& h) { preview = BeginRowPreview(h, 1200, 1023); };
+    watch.Row = [&](int32_t row, const int16_t* heights, int32_t columns) {
+        RowPreviewLine(preview, row, heights, columns, line);
+    };
+    ImportRlfIntoWorkRelief("FUZZ.RLF", none, &watch);
     PutFile("FUZZ.BFF", data, size);
     ImportBffIntoWorkRelief("FUZZ.BFF", "From FUZZ.BFF", none);
     PutFile("FUZZ.HRL", data, size);

@@ -133,6 +133,10 @@ inline void WorldToScreenUnclamped(float x, float y, int32_t& sx, int32_t& sy) {
 void SetWorldWindow(const TAreaRect& extents);
 // Steps 1 to 4 of the fitting and the pen reset, without tool circle or background.
 void FitWorldWindow(const TAreaRect& extents);
+// Fits a rectangle of grid units {x0, y0, x1, y1} into the view with one scale for X and Y, the
+// smaller of (SidePanelLeft - 3) / width and (ScreenMaxY - MenuBarHeight) / height, at most 500;
+// wholeScale rounds each to a whole number of at least 1.
+void FitViewToGridRect(const int32_t (&rect)[4], bool wholeScale);
 // Where the point lies against the world window: 1 left, 2 right, 4 below, 8 above.
 inline uint8_t ClipOutcode(float x, float y) {
     uint8_t c = 0;

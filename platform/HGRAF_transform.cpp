@@ -147,6 +147,26 @@ void FitWorldWindow(const TAreaRect& e) {
     Params.ViewScaleX = View.ViewScaleX;
 }
 
+void FitViewToGridRect(const int32_t (&rect)[4], bool wholeScale) {
+    View.ViewOriginX = static_cast<float>(rect[0]);
+    View.ViewOriginY = static_cast<float>(rect[1]);
+    const double w = std::max(static_cast<double>(rect[2]) - rect[0], 0.0001);
+    const double h = std::max(static_cast<double>(rect[3]) - rect[1], 0.0001);
+    const double across = ScreenLayout.SidePanelLeft - 3;
+    const double down = Win.ScreenMaxY - ScreenLayout.MenuBarHeight;
+    double scale;
+    if (wholeScale)
+        scale = std::max<double>(std::min(RoundEven(across / w), RoundEven(down / h)), 1);
+    else
+        scale = std::min(across / w, down / h);
+    scale = std::min(scale, 500.0);
+    // A screen too small to hold the view leaves no scale to divide by: one pixel a unit.
+    if (!(scale > 0)) scale = 1;
+    View.ViewScaleX = View.ViewScaleY = static_cast<float>(scale);
+    View.ViewMaxX = static_cast<float>(rect[0] + across / scale);
+    View.ViewMaxY = static_cast<float>(rect[1] + down / scale);
+}
+
 void SetWorldWindow(const TAreaRect& extents) {
     FitWorldWindow(extents);
     const double r = static_cast<double>(View.ToolRadius) * View.ViewScaleX;

@@ -74,9 +74,12 @@ Str255 WorkFile(const char* name) {
 
 // Makes the relief the working relief: the file is checked first, the working relief becomes the
 // undo copy only then, and comes back when the import gives no relief.
-template <class Check, class Import> TExchangeError IntoWorkRelief(Check check, Import import) {
+template <class Check, class Import>
+TExchangeError IntoWorkRelief(Check check, Import import,
+                              const std::function<void()>& beforeReplace) {
     const TExchangeError checked = check();
     if (checked != TExchangeError::None) return checked;
+    if (beforeReplace) beforeReplace();
     MoveWorkReliefToBackup();
     const Str255 work = WorkFile(kWorkReliefFile);
     const TExchangeError e = import(work.view());
@@ -103,7 +106,7 @@ TExchangeError CheckRlfFile(std::string_view rlfFile, TRlfHeader& h) {
 }
 
 TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile,
-                               TProgress& progress) {
+                               TProgress& progress, const TImportRowWatch* watch) {
     TRlfHeader rlf;
     const TExchangeError checked = CheckRlfFile(rlfFile, rlf);
     if (checked != TExchangeError::None) return checked;
@@ -121,6 +124,7 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
                       shifted ? int16_t(highest - lowest) : int16_t(highest), rlf.Pitch, rlf.Pitch,
                       1.0f / rlf.UnitsPerMm, 0, 0, 0, ("LANG Relief " + name).view());
     if (!out.Write(&h, sizeof h)) return TExchangeError::WriteFailed;
+    if (watch && watch->Begin) watch->Begin(h);
 
     const size_t stride = (size_t(rlf.Columns) + 7) / 8 * 8;
     std::vector<int16_t> padded(stride), row(rlf.Columns);
@@ -146,6 +150,7 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
             result = TExchangeError::WriteFailed;
             break;
         }
+        if (watch && watch->Row) watch->Row(done, row.data(), int32_t(row.size()));
         progress.Step(done + 1);
     }
     // The header holds the range found and counts only the rows written.
@@ -157,13 +162,16 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
     return result;
 }
 
-TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& progress) {
+TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& progress,
+                                       const TImportRowWatch* watch,
+                                       const std::function<void()>& beforeReplace) {
     return IntoWorkRelief(
         [&] {
             TRlfHeader h;
             return CheckRlfFile(rlfFile, h);
         },
-        [&](std::string_view work) { return ImportRlfRelief(rlfFile, work, progress); });
+        [&](std::string_view work) { return ImportRlfRelief(rlfFile, work, progress, watch); },
+        beforeReplace);
 }
 
 TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile,
@@ -324,7 +332,8 @@ TExchangeError ImportBffRelief(std::string_view bffFile, std::string_view relief
 }
 
 TExchangeError ImportBffIntoWorkRelief(std::string_view bffFile, std::string_view description,
-                                       TProgress& progress) {
+                                       TProgress& progress,
+                                       const std::function<void()>& beforeReplace) {
     return IntoWorkRelief(
         [&] {
             TBffHeader h;
@@ -333,7 +342,8 @@ TExchangeError ImportBffIntoWorkRelief(std::string_view bffFile, std::string_vie
         },
         [&](std::string_view work) {
             return ImportBffRelief(bffFile, work, description, progress);
-        });
+        },
+        beforeReplace);
 }
 
 // ---- ISO point program ------------------------------------------------------------------------

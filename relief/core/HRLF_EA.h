@@ -6,9 +6,11 @@
 
 #include "state/Progress.h"
 #include "state/ShortString.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,14 +63,25 @@ enum class TExchangeError : uint8_t {
     Cancelled,    // the user stopped it after a row; the rows before are kept
 };
 
+// Sees the rows of an import as it writes them: the relief's header before the first row (with
+// the height range the rows are drawn in), then every row with its number from the top.
+struct TImportRowWatch {
+    std::function<void(const TReliefHeader& header)> Begin;
+    std::function<void(int32_t row, const int16_t* heights, int32_t columns)> Row;
+};
+
 // Reads and checks the header of an RLF file: rows and columns, a padded row of at most 65535
 // values, a positive pitch and height unit, lowest not above highest, and at least one whole row.
 TExchangeError CheckRlfFile(std::string_view rlfFile, TRlfHeader& header);
 // The RLF as an int16 relief file: heights shifted to start at 0 when their range fits (else kept),
 // pitch and Z step of the RLF, described as "LANG Relief " and the RLF's name.
 TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile,
-                               TProgress& progress);
-TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& progress);
+                               TProgress& progress, const TImportRowWatch* watch = nullptr);
+// beforeReplace runs once the file has passed its check, just before the working relief becomes
+// the undo copy (the command keeps an undo step there).
+TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& progress,
+                                       const TImportRowWatch* watch = nullptr,
+                                       const std::function<void()>& beforeReplace = {});
 // The int16 relief file as an RLF; with different X and Y pitches (text 632) the X pitch is
 // taken and pitchesDiffer set. A header whose highest height lies below its lowest is written
 // with the full range and rangeRepaired set (the command tells the user, texts 697 and 58).
@@ -84,7 +97,8 @@ TExchangeError CheckBffFile(std::string_view bffFile, TBffHeader& header, float&
 TExchangeError ImportBffRelief(std::string_view bffFile, std::string_view reliefFile,
                                std::string_view description, TProgress& progress);
 TExchangeError ImportBffIntoWorkRelief(std::string_view bffFile, std::string_view description,
-                                       TProgress& progress);
+                                       TProgress& progress,
+                                       const std::function<void()>& beforeReplace = {});
 
 // The comment lines at the top of an ISO point program.
 struct TIsoTitles {

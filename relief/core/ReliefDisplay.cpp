@@ -120,6 +120,36 @@ int16_t HeightColourIndex(int32_t height, int32_t lowest, float factor) {
     return static_cast<int16_t>(std::clamp(i, 32, PaletteSize()));
 }
 
+// ---- The row preview of an import -----------------------------------------------------------
+
+TRowPreview BeginRowPreview(const TReliefHeader& h, int32_t areaWidth, int32_t screenHeight) {
+    TRowPreview p;
+    if (h.Rows < 1 || h.Columns < 1) return p;
+    p.PixelsPerPoint = std::min(static_cast<double>(screenHeight) / h.Rows,
+                                static_cast<double>(areaWidth - 1) / h.Columns);
+    if (!(p.PixelsPerPoint > 0)) p.PixelsPerPoint = 0;
+    p.Span = std::clamp(static_cast<int32_t>(h.Columns * p.PixelsPerPoint), 0, kMaxReliefSpan);
+    p.Lowest = h.MinHeight;
+    p.Factor = GreyScaleFactor(h.MaxHeight, h.MinHeight);
+    if (p.Span > 0)
+        BuildStretchTable(p.Span, h.Columns, p.Table, static_cast<float>(p.PixelsPerPoint));
+    return p;
+}
+
+bool RowPreviewLine(TRowPreview& p, int32_t row, const int16_t* heights, int32_t count,
+                    std::vector<uint8_t>& line) {
+    if (p.Span <= 0 || count <= 0 || p.Lines > row * p.PixelsPerPoint) return false;
+    ++p.Lines;
+    line.resize(static_cast<size_t>(p.Span));
+    const double base = Display.GreyRampBase;
+    for (int32_t k = 0; k < p.Span; ++k) {
+        const int32_t c = std::min<int32_t>(p.Table[static_cast<size_t>(k)], count - 1);
+        const double grey = RoundEven((static_cast<double>(heights[c]) - p.Lowest) * p.Factor);
+        line[static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(grey + base, 0.0, 255.0));
+    }
+    return true;
+}
+
 // ---- Grey raster -----------------------------------------------------------------------------
 
 namespace {

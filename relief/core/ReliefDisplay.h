@@ -123,6 +123,26 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
 bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& view,
                          int32_t zeroColour, const TReliefLineSink& sink);
 
+// ---- The row preview of an import -----------------------------------------------------------
+
+// While an import writes a relief, its rows appear as a small grey picture from the top left of
+// the graphic area: s pixels per point, the smaller of screenHeight / rows and (areaWidth - 1) /
+// columns, and a line of trunc(columns x s) pixels for each row at which the lines drawn so far
+// are not more than the row's number x s (rows are left out where s < 1; no row gets two lines).
+struct TRowPreview {
+    double PixelsPerPoint = 0;
+    int32_t Span = 0;  // pixels of a line
+    int32_t Lines = 0; // lines drawn so far
+    int32_t Lowest = 0;
+    float Factor = 0; // grey levels per height step, from the header's height range
+    TColumnTable Table{};
+};
+TRowPreview BeginRowPreview(const TReliefHeader& header, int32_t areaWidth, int32_t screenHeight);
+// True when the row gets a line: line then holds Span palette indices, R((h - lowest) x factor)
+// + GreyRampBase limited to 0 .. 255, and the line is number Lines - 1 from the top.
+bool RowPreviewLine(TRowPreview& preview, int32_t row, const int16_t* heights, int32_t count,
+                    std::vector<uint8_t>& line);
+
 // ---- Index arithmetic ----------------------------------------------------------------------
 
 // First column, top row, last column, bottom row (rows counted from the top row of the file).
@@ -178,6 +198,11 @@ void MarkGridPointFilled(const TReliefHeader& header, int32_t column, int32_t ro
 void DrawReliefOverlays(); // command 1716
 void DrawSelectionOutline();
 void DrawSelection();
+
+// The row preview on screen: the view fitted to the grid {0, 0, columns, rows} and its
+// background drawn, then each row's line below the one before, within the graphic area.
+void BeginImportPreview(const TReliefHeader& header, TRowPreview& preview);
+void DrawImportPreviewRow(TRowPreview& preview, int32_t row, const int16_t* heights, int32_t count);
 
 // Installs the relief drawing where the view redraw and the background call it.
 void InstallReliefViewDrawing();

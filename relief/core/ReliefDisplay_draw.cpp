@@ -290,6 +290,25 @@ void DrawGridPreview(const TReliefGrid& grid, const TAreaRecord& rect) {
     }
 }
 
+void BeginImportPreview(const TReliefHeader& h, TRowPreview& preview) {
+    const int32_t grid[4] = {0, 0, h.Columns, h.Rows};
+    FitViewToGridRect(grid, false);
+    DrawViewBackground();
+    const TAreaRecord& a = ScreenLayout.GraphicArea;
+    preview = BeginRowPreview(h, a.right - a.left, Win.ScreenMaxY);
+}
+
+void DrawImportPreviewRow(TRowPreview& preview, int32_t row, const int16_t* heights,
+                          int32_t count) {
+    const TAreaRecord& a = ScreenLayout.GraphicArea;
+    // Lines that would fall below the graphic area are left out.
+    if (a.top + 1 + preview.Lines >= a.bottom) return;
+    std::vector<uint8_t> line;
+    if (!RowPreviewLine(preview, row, heights, count, line)) return;
+    TRasterLines lines;
+    lines.Sink()(a.left + 1, a.top + preview.Lines, line.data(), preview.Span);
+}
+
 void DrawReliefShadow() {
     TOpenRelief r;
     if (!OpenRelief(WorkRelief(), r, 128)) return;

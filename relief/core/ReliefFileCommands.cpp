@@ -12,12 +12,14 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -105,6 +107,12 @@ bool Replaced(TExchangeError e) {
            e != TExchangeError::Flat && e != TExchangeError::CannotCreate;
 }
 
+// A file that replaces the working relief is a relief command like any other: the undo steps
+// lead back over it to the relief before (an empty one included).
+void SaveUndoStepBeforeReplacing() {
+    if (FileExistsWild(WorkRelief().view())) SaveReliefUndo();
+}
+
 // After a new working relief: the relief object caches no longer fit it.
 void ForgetReliefObjectCaches() {
     DeleteFeatureReliefFiles();
@@ -157,7 +165,7 @@ void LoadReliefCommand() {
     const Str255 file = ChooseFileInGroupFolder(kReliefFolderGroup, ".HRP", kReliefFiles, kOpen);
     if (file.Empty()) return;
     TScreenProgress progress = RowProgress();
-    const THrpError e = LoadReliefIntoWork(file.view(), progress);
+    const THrpError e = LoadReliefIntoWork(file.view(), progress, SaveUndoStepBeforeReplacing);
     if (Replaced(e)) {
         ForgetReliefObjectCaches();
         ShowNewWorkRelief();
@@ -194,7 +202,15 @@ void ImportRlfCommand() {
     const Str255 file = ChooseFileInGroupFolder(kReliefFolderGroup, ".RLF", kGivenExtension, kOpen);
     if (file.Empty()) return;
     TScreenProgress progress = RowProgress();
-    const TExchangeError e = ImportRlfIntoWorkRelief(file.view(), progress);
+    // The rows appear on screen while they are read.
+    TRowPreview preview;
+    TImportRowWatch watch;
+    watch.Begin = [&](const TReliefHeader& h) { BeginImportPreview(h, preview); };
+    watch.Row = [&](int32_t row, const int16_t* heights, int32_t columns) {
+        DrawImportPreviewRow(preview, row, heights, columns);
+    };
+    const TExchangeError e =
+        ImportRlfIntoWorkRelief(file.view(), progress, &watch, SaveUndoStepBeforeReplacing);
     if (Replaced(e)) {
         ForgetReliefObjectCaches();
         ShowNewWorkRelief();
@@ -223,7 +239,8 @@ void ImportBffCommand() {
     const Str255 description =
         Str255("From ") + PathPart(file.view(), 'N') + PathPart(file.view(), 'E');
     TScreenProgress progress = RowProgress();
-    const TExchangeError e = ImportBffIntoWorkRelief(file.view(), description.view(), progress);
+    const TExchangeError e = ImportBffIntoWorkRelief(file.view(), description.view(), progress,
+                                                     SaveUndoStepBeforeReplacing);
     if (Replaced(e)) {
         ForgetReliefObjectCaches();
         ShowNewWorkRelief();

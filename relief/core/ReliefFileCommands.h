@@ -2,7 +2,8 @@
 // saved, LANG reliefs (".RLF") imported and exported, BFF height files imported, the working relief
 // written as an ISO point program, kept as the background relief, and the relief options. Each
 // asks for its file (folders kept in parameter groups 13 and 50), runs its engine on the working
-// relief and says what went wrong; a cancelled file dialog changes nothing.
+// relief and says what went wrong; a cancelled file dialog changes nothing. A file that replaces
+// the working relief keeps an undo step of the relief before.
 #pragma once
 
 #include "state/ReliefSettings.h"

@@ -11,6 +11,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HStepper.h"
@@ -323,10 +324,12 @@ void AskHeight(const Str255& prompt, float& value, int16_t line, bool absolute) 
 
 namespace {
 
-// The entry with the pick key: the value limited to lower .. upper, whether typed or picked.
-void AskLimitedHeight(int16_t line, const Str255& prompt, float& value, float lower, float upper) {
+// The slider box with the pick key: the slider spans sliderLow .. sliderHigh, and the value is
+// limited to lower .. upper, whether typed, dragged or picked.
+void AskLimitedHeight(int16_t line, const Str255& prompt, float& value, float lower, float upper,
+                      float sliderLow, float sliderHigh) {
     uint8_t code = 0;
-    StepperDialogFloat(prompt, line, value, lower, upper, 0.1f, code);
+    SliderDialogEx(line, prompt, value, sliderLow, sliderHigh, lower, upper, code);
     if (code == 9) {
         float picked = value;
         if (PickHeightFromRelief(true, true, picked)) value = picked;
@@ -337,12 +340,13 @@ void AskLimitedHeight(int16_t line, const Str255& prompt, float& value, float lo
 } // namespace
 
 void AskHeightInRange(int16_t line, const Str255& prompt, float& value, float lower, float upper) {
-    AskLimitedHeight(line, prompt, value, lower, upper);
+    AskLimitedHeight(line, prompt, value, lower, upper, lower, upper);
 }
 
 void AskReliefHeight(int16_t line, const Str255& prompt, float& value) {
     const float h = GetMaxReliefHeight();
-    AskLimitedHeight(line, prompt, value, -h, h);
+    const float l = ReadGroup<TReliefSettings>().SecondHeightLimit;
+    AskLimitedHeight(line, prompt, value, -h, h, -l, l);
 }
 
 // ---- Section view ------------------------------------------------------------------------------

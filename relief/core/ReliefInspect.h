@@ -74,7 +74,10 @@ bool PickWorkReliefPoint(float& x, float& y, int32_t& column, int32_t& row, int1
 void WorkReliefHeightAt(float& value, float x, float y);
 
 // Height entry boxes on text line `line` of the right edge; the middle button (or F2) takes the
-// value from the relief.
+// value from the relief. AskHeight is a stepper box (a picked value is not limited); the other two
+// are slider boxes whose value, typed, dragged or picked, stays within its limits: lower .. upper
+// with the slider over the same range, and +- the smaller height limit with the slider over +- the
+// second limit.
 void AskHeight(const Str255& prompt, float& value, int16_t line, bool absolute);
 void AskHeightInRange(int16_t line, const Str255& prompt, float& value, float lower, float upper);
 void AskReliefHeight(int16_t line, const Str255& prompt, float& value);

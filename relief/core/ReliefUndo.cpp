@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefGenerator.h"
 #include "relief/core/WorkRelief.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -18,6 +19,8 @@ namespace vumo {
 namespace {
 
 constexpr uint16_t kNoReliefMessage = 3178;
+constexpr uint16_t kNothingToUndo = 42;
+constexpr int16_t kUndoReliefQuestion = 4409;
 constexpr uint16_t kRangeFullMessages[] = {2607, 2608, 2609};
 constexpr uint16_t kReliefWorkspaceCommand = 9944;
 
@@ -40,6 +43,18 @@ void UndoReliefStep() {
 
 void RedoReliefStep() {
     ReliefRedo();
+    ShowSteppedRelief();
+}
+
+void UndoWorkRelief() {
+    if (!IsReliefFileValid(WorkFile(kWorkReliefBackupFile).view())) {
+        ShowErrorByNumber(kNothingToUndo);
+        return;
+    }
+    bool yes = false;
+    if (!AskYesNoByNumber(kUndoReliefQuestion, yes)) return;
+    // The undo copy is used up: a second undo finds none.
+    RestoreWorkReliefBackup();
     ShowSteppedRelief();
 }
 

@@ -1,4 +1,5 @@
-// The user's undo and redo of the working relief, and the guards that relief commands and the
+// The user's undo and redo of the working relief (through the undo steps, and back to the undo
+// copy of the last relief command), and the guards that relief commands and the
 // relief workspace run around it: a working relief present, its height range nearly used up, and
 // its header plausible at all.
 #pragma once
@@ -11,6 +12,10 @@ namespace vumo {
 // is drawn again. Without a step to take, message 42.
 void UndoReliefStep();
 void RedoReliefStep();
+
+// The undo copy of the last relief command ("RELAR0.BAK") back as the working relief, once, after
+// a question; the view and the title show it. Without a valid undo copy, message 42.
+void UndoWorkRelief();
 
 // True when a working relief is present; otherwise message 3178 and false.
 bool CheckWorkReliefPresent();

@@ -143,13 +143,15 @@ bool IsPackedReliefName(std::string_view fileName) {
     return true;
 }
 
-THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress) {
+THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
+                             const std::function<void()>& beforeReplace) {
     const Str255 work = WorkFile(kWorkReliefFile);
     // A file that cannot give a relief leaves the working relief and its undo copy as they are.
     if (!FileExistsWild(fileName)) return THrpError::CannotOpen;
     const bool packed = IsPackedReliefName(fileName);
     if (FileSizeBytes(fileName) <= (packed ? 1 : int32_t(sizeof(TReliefHeader))))
         return THrpError::NoRelief;
+    if (beforeReplace) beforeReplace();
     MoveWorkReliefToBackup();
     THrpError result = THrpError::None;
     if (packed)

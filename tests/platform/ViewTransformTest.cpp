@@ -67,6 +67,47 @@ TEST_F(ViewTransform, FittingTheWorldWindow) {
     }
 }
 
+TEST_F(ViewTransform, AGridRectangleFillsTheViewBesideTheSidePanel) {
+    const int16_t screenMaxY = Win.ScreenMaxY;
+    Win.ScreenMaxY = 551; // 500 pixels below the top bar of 51
+    ScreenLayout.MenuBarHeight = 51;
+    ScreenLayout.SidePanelLeft = 803; // 800 pixels across
+    struct Case {
+        const char* name;
+        int32_t rect[4];
+        bool whole;
+        float scale;
+    } cases[] = {
+        {"the height decides", {0, 0, 100, 200}, false, 2.5f},
+        {"the width decides", {10, 20, 330, 40}, false, 2.5f},
+        {"whole numbers round halves to even", {0, 0, 320, 10}, true, 2.0f},
+        {"whole numbers are at least 1", {0, 0, 4000, 10}, true, 1.0f},
+        {"plain quotients may be below 1", {0, 0, 4000, 10}, false, 0.2f},
+        {"an empty rectangle is held to 500", {5, 5, 5, 5}, false, 500.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitViewToGridRect(c.rect, c.whole);
+        EXPECT_FLOAT_EQ(View.ViewScaleX, c.scale);
+        EXPECT_FLOAT_EQ(View.ViewScaleY, c.scale);
+        EXPECT_FLOAT_EQ(View.ViewOriginX, float(c.rect[0]));
+        EXPECT_FLOAT_EQ(View.ViewOriginY, float(c.rect[1]));
+        EXPECT_FLOAT_EQ(View.ViewMaxX, c.rect[0] + 800 / c.scale);
+        EXPECT_FLOAT_EQ(View.ViewMaxY, c.rect[1] + 500 / c.scale);
+        if (c.whole) continue;
+        // The rectangle lies inside what the view shows.
+        EXPECT_GE(View.ViewMaxX + 1e-3f, float(c.rect[2]));
+        EXPECT_GE(View.ViewMaxY + 1e-3f, float(c.rect[3]));
+    }
+    // A side panel at the screen's left edge leaves no width: the scale stays usable.
+    ScreenLayout.SidePanelLeft = 0;
+    const int32_t grid[4] = {0, 0, 10, 10};
+    FitViewToGridRect(grid, false);
+    EXPECT_GT(View.ViewScaleX, 0.0f);
+    EXPECT_TRUE(std::isfinite(View.ViewMaxX));
+    Win.ScreenMaxY = screenMaxY;
+}
+
 TEST_F(ViewTransform, TheExtentsSitHalfTheMarginInsideTheLowerLeftCorner) {
     int16_t x, y;
     WorldToScreen(0, 0, x, y);

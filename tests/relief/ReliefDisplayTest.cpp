@@ -8,6 +8,7 @@
 #include "construct/BackgroundPicture.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/Rounding.h"
 #include "platform/ViewHooks.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefInspect.h"
@@ -236,6 +237,58 @@ TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessT
     }
 }
 
+TEST(ReliefImportPreview, RowsGrowFromTheTopAtTheSmallerOfTheTwoScales) {
+    struct Case {
+        const char* name;
+        int rows, columns, areaWidth, screenHeight;
+        double s;
+        int everyNthRow; // the rows that get a line
+    } cases[] = {
+        {"a small relief: 20 pixels a point, a line a row", 4, 10, 201, 400, 20, 1},
+        {"a tall relief: every fourth row", 1000, 10, 201, 250, 0.25, 4},
+        {"a wide relief: half a pixel a point, every second row", 3, 100, 51, 400, 0.5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRows rows(size_t(c.rows), std::vector<int16_t>(size_t(c.columns)));
+        for (auto& r : rows)
+            for (int k = 0; k < c.columns; ++k) r[size_t(k)] = int16_t(10 * k);
+        const TReliefHeader h = HeaderFor(rows, 1, 0, 0, 0, int16_t(10 * (c.columns - 1)));
+        TRowPreview p = BeginRowPreview(h, c.areaWidth, c.screenHeight);
+        EXPECT_DOUBLE_EQ(p.PixelsPerPoint, c.s);
+        EXPECT_EQ(p.Span, int(c.columns * c.s));
+        EXPECT_LE(p.Span, c.areaWidth - 1) << "a line fits into the graphic area";
+        std::vector<uint8_t> line;
+        int lines = 0;
+        for (int r = 0; r < c.rows; ++r) {
+            const bool drawn = RowPreviewLine(p, r, rows[size_t(r)].data(), c.columns, line);
+            EXPECT_EQ(drawn, r % c.everyNthRow == 0) << "row " << r;
+            if (!drawn) continue;
+            ++lines;
+            ASSERT_EQ(line.size(), size_t(p.Span));
+            // Pixel k shows the nearest column, k / s; the lowest height is the darkest.
+            for (int k = 0; k < p.Span; ++k) {
+                const int column = std::min<int>(int(RoundEven(k / c.s)), c.columns - 1);
+                EXPECT_EQ(line[size_t(k)], MakeGreyTable(h.MaxHeight, 0)[size_t(10 * column)])
+                    << "pixel " << k;
+            }
+            EXPECT_EQ(line[0], Display.GreyRampBase);
+        }
+        EXPECT_EQ(p.Lines, lines);
+        EXPECT_LE(lines, c.screenHeight) << "the lines fit onto the screen";
+    }
+    // Heights outside the header's range stay on the palette: empty points at 0, the rest at 255.
+    const TRows odd = {{-32767, 0, 100, 32767}};
+    TRowPreview p = BeginRowPreview(HeaderFor(odd, 1, 0, 0, 0, 100), 5, 100);
+    std::vector<uint8_t> line;
+    ASSERT_TRUE(RowPreviewLine(p, 0, odd[0].data(), 4, line));
+    EXPECT_EQ(line,
+              (std::vector<uint8_t>{0, Display.GreyRampBase, MakeGreyTable(100, 0)[100], 255}));
+    // A relief without rows or columns draws nothing.
+    TRowPreview none = BeginRowPreview(HeaderFor({}, 1, 0, 0, 0, 0), 200, 200);
+    EXPECT_FALSE(RowPreviewLine(none, 0, odd[0].data(), 4, line));
+}
+
 TEST(ReliefIndexWindow, TopRowGivesOneAndTheBottomRowRowsLessOne) {
     const TRows rows(10, std::vector<int16_t>(10, 0));
     const TReliefHeader h = HeaderFor(rows, 2, 100, 50, 0, 0);
@@ -343,6 +396,47 @@ TEST_F(ReliefView, EveryDisplayModeDrawsTheReliefThroughThePalette) {
     RedrawFileInRect(Str255(""), View.WorkArea, 7);
     EXPECT_EQ(PixelAt(45, 25), before);
     if (wrote) GTEST_SKIP() << "references written";
+}
+
+TEST_F(ReliefView, AnImportsRowsAppearFromTheTopLeftOfTheGraphicArea) {
+    const int16_t screenMaxY = Win.ScreenMaxY;
+    Win.ScreenMaxY = 1023;
+    ScreenLayout.GraphicArea = TAreaRecord{1, 100, 100, 900, 500};
+    ScreenLayout.SidePanelLeft = 903;
+    ScreenLayout.MenuBarHeight = 51;
+    const uint8_t base = Display.GreyRampBase;
+    // 8 rows of 40 columns rising to the right: just under 20 pixels a point across.
+    TRows rows(8, std::vector<int16_t>(40));
+    for (auto& r : rows)
+        for (int c = 0; c < 40; ++c) r[size_t(c)] = int16_t(100 * c);
+    const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, 0, 3900);
+    TRowPreview p;
+    BeginImportPreview(h, p);
+    // The view shows the grid: 900 pixels across the side panel's left edge for 40 columns.
+    EXPECT_FLOAT_EQ(View.ViewScaleX, 22.5f);
+    EXPECT_FLOAT_EQ(View.ViewOriginX, 0.0f);
+    const uint32_t background = Host().Fb().At(101, 101 + 8) & 0xFFFFFF;
+    for (int r = 0; r < 8; ++r) DrawImportPreviewRow(p, r, rows[size_t(r)].data(), 40);
+    EXPECT_EQ(p.Span, 799);
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(Host().Fb().At(101, 101 + r) & 0xFFFFFF, RasterRgb(base)) << "the lowest left";
+        EXPECT_EQ(Host().Fb().At(899, 101 + r) & 0xFFFFFF, RasterRgb(MakeGreyTable(3900, 0)[3900]))
+            << "the highest right";
+    }
+    EXPECT_EQ(Host().Fb().At(101, 101 + 8) & 0xFFFFFF, background) << "no line past the rows";
+    const bool same =
+        MatchReferencePicture(Host().Fb(), "tests/relief/data/ReliefImportPreview.png");
+    // A relief taller than the graphic area: one line a row down to the area's bottom, not over it.
+    TRows tall(1000, std::vector<int16_t>(10, 0));
+    BeginImportPreview(HeaderFor(tall, 0.5f, 0, 0, 0, 10), p);
+    const uint32_t below = Host().Fb().At(101, 500) & 0xFFFFFF;
+    for (int r = 0; r < 1000; ++r) DrawImportPreviewRow(p, r, tall[size_t(r)].data(), 10);
+    EXPECT_EQ(p.Lines, 399);
+    EXPECT_EQ(Host().Fb().At(101, 499) & 0xFFFFFF, RasterRgb(base));
+    EXPECT_EQ(Host().Fb().At(101, 500) & 0xFFFFFF, below);
+    Win.ScreenMaxY = screenMaxY;
+    if (!same) GTEST_SKIP() << "reference written";
 }
 
 TEST_F(ReliefView, AReliefTooLargeToLightFallsBackToGrey) {

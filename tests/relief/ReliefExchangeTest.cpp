@@ -55,6 +55,39 @@ TEST_F(ReliefExchange, RlfImportKeepsHeightsOverTheWholeRange) {
     EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.001f);
 }
 
+TEST_F(ReliefExchange, AnRlfImportShowsEachRowAsItIsWritten) {
+    // The watch sees the header's range first, then the rows as the relief file holds them.
+    const struct {
+        const char* fixture;
+        int16_t lowest, highest;
+    } cases[] = {{"ramp.rlf", 0, 940}, {"wide.rlf", -20000, 20000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        WriteFile(c.fixture, Fixture(c.fixture));
+        TRows seen;
+        int begun = 0;
+        TImportRowWatch watch;
+        watch.Begin = [&](const TReliefHeader& h) {
+            ++begun;
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(+h.MinHeight, c.lowest);
+            EXPECT_EQ(+h.MaxHeight, c.highest);
+        };
+        watch.Row = [&](int32_t row, const int16_t* heights, int32_t columns) {
+            EXPECT_EQ(row, int32_t(seen.size()));
+            seen.emplace_back(heights, heights + columns);
+        };
+        ASSERT_EQ(ImportRlfRelief(c.fixture, "w.TMR", none, &watch), TExchangeError::None);
+        EXPECT_EQ(begun, 1);
+        EXPECT_EQ(seen, ReadRelief(ReadFile("w.TMR")).Rows);
+    }
+    // A damaged file shows nothing.
+    WriteFile("bad.RLF", Fixture("ramp.rlf").substr(0, 100));
+    TImportRowWatch watch;
+    watch.Begin = [](const TReliefHeader&) { ADD_FAILURE() << "nothing to show"; };
+    EXPECT_EQ(ImportRlfIntoWorkRelief("bad.RLF", none, &watch), TExchangeError::BadHeader);
+}
+
 TEST_F(ReliefExchange, RlfExportWritesThePaddedRowsAndTheBlockCount) {
     TRows rows(100, std::vector<int16_t>(100));
     for (int r = 0; r < 100; ++r)

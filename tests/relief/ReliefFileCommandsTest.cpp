@@ -159,6 +159,50 @@ TEST_F(ReliefFileSession, ALoadThatGivesNoReliefKeepsTheWorkingRelief) {
     EXPECT_FALSE(Exists(cache)) << "the caches went with the relief they were made for";
 }
 
+TEST_F(ReliefFileSession, TheUndoStepsLeadBackOverALoadOrAnImport) {
+    // Each command replaces the relief kOld; one undo step gives it back, the redo step the new
+    // relief again.
+    TNoProgress none;
+    bool differ = false;
+    WriteFile("NEW.TMR", ReliefBytes(kNew, 0.5f, 0.01f, "NEW"));
+    PutChosen("NEW.HRL", ReadFile("NEW.TMR"));
+    ASSERT_EQ(
+        ExportRlfRelief(Path("NEW.TMR").string(), Path("RELIEFS/NEW.RLF").string(), none, differ),
+        TExchangeError::None);
+    PutChosen("dish.bff", Fixture("dish.bff"));
+    const struct {
+        const char* file;
+        void (*command)();
+    } cases[] = {
+        {"NEW.HRL", LoadReliefCommand},
+        {"NEW.RLF", ImportRlfCommand},
+        {"dish.bff", ImportBffCommand},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+        DeleteReliefUndoFiles();
+        Answer(c.file);
+        Run(c.command);
+        const std::string replaced = ReadFile(kWorkReliefFile);
+        ASSERT_NE(replaced, ReliefBytes(kOld));
+        UndoReliefStep();
+        EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+        RedoReliefStep();
+        EXPECT_EQ(ReadFile(kWorkReliefFile), replaced);
+    }
+    // A file that gives no relief keeps no undo step: there is nothing to step back to.
+    DeleteReliefUndoFiles();
+    PutChosen("BAD.RLF", ReadFile("RELIEFS/NEW.RLF").substr(0, 60));
+    Answer("BAD.RLF");
+    ExpectMessage();
+    Run(ImportRlfCommand);
+    ExpectMessage();
+    UndoReliefStep();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Messages.LastBoxText, Text(42));
+}
+
 TEST_F(ReliefFileSession, TheSaveDialogFollowsTheFileClassOption) {
     const struct {
         uint8_t option;

@@ -5,8 +5,10 @@
 #include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
 
+#include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
 #include "relief/core/ReliefInspect.h"
+#include "state/ReliefSettings.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -35,6 +37,10 @@ class ReliefInspect : public ReliefView {
         Host().ScriptWait(40);
         Host().ScriptMouseMove(sx, sy);
         Host().ScriptWait(40);
+    }
+    // The box ended on a press: its release and the waits after it are left to the message loop.
+    void Finish() {
+        while (!Host().ScriptDone()) PumpAndUpdateButtons();
     }
     // A press and release where the mouse was moved last.
     void ScriptClickAt(float x, float y, host::MouseButton button) {
@@ -93,6 +99,68 @@ TEST_F(ReliefInspect, TheHeightAtAWorldPointIsTheNearestGridPointsInMillimetres)
     EXPECT_NEAR(value, relief_[30][50] * 0.01, 1e-4);
     WorkReliefHeightAt(value, -500, -500); // limited to the grid: the bottom-left point
     EXPECT_NEAR(value, relief_[60][0] * 0.01, 1e-4);
+}
+
+TEST_F(ReliefInspect, HeightBoxesSlideOverTheirRangeAndKeepEveryValueWithinTheLimits) {
+    // The slider box on text line 2: the track runs 160 pixels from ScreenMaxX - 168.
+    const int y1 = 16 * (2 + ScreenLayout.GraphicArea.top / 16) + 9;
+    const int trackLeft = Win.ScreenMaxX - 168, trackY = y1 + 45;
+    auto click = [&](int x, int y, host::MouseButton button) {
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(button, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(button, false, x, y);
+        Host().ScriptWait(30);
+    };
+    // A click on the track, then a right click that ends the box keeping the value.
+    auto slideTo = [&](int pixels) {
+        click(trackLeft + pixels, trackY, host::MouseButton::Left);
+        click(trackLeft, trackY, host::MouseButton::Right);
+    };
+    auto limits = [&](float first, float second) {
+        TReliefSettings r = ReadGroup<TReliefSettings>();
+        r.HeightLimit = first, r.SecondHeightLimit = second;
+        WriteGroup(r);
+    };
+    struct Case {
+        const char* name;
+        float first, second; // the two height limits; 0 0: a range of 0 .. 20
+        int pixels;
+        float value;
+    } cases[] = {
+        {"limits 50 and 10: the slider spans -10 .. 10", 50, 10, 120, 5},
+        {"limits 50 and 10: the right end is 10", 50, 10, 160, 10},
+        {"limits 10 and 50: the slider spans -50 .. 50", 10, 50, 88, 5},
+        {"limits 10 and 50: a value beyond 10 is held to 10", 10, 50, 120, 10},
+        {"limits 10 and 50: and to -10 below", 10, 50, 8, -10},
+        {"a range of 0 .. 20: slider and value alike", 0, 0, 40, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float value = 3;
+        slideTo(c.pixels);
+        if (c.first == 0) {
+            AskHeightInRange(2, Str255("Height"), value, 0, 20);
+        } else {
+            limits(c.first, c.second);
+            AskReliefHeight(2, Str255("Height"), value);
+        }
+        Finish();
+        EXPECT_NEAR(value, c.value, 1e-4);
+    }
+    // The middle button takes the height from the relief (absolute, in mm), limited as well: the
+    // dome's rim gives 0, its top (15 mm) 10.
+    limits(10, 50);
+    const struct { float x, y, value; } picks[] = {{21, 11, 0}, {45, 25, 10}};
+    for (const auto& p : picks) {
+        float value = 3;
+        click(trackLeft + 80, trackY, host::MouseButton::Middle);
+        ScriptMoveTo(p.x, p.y);
+        ScriptClickAt(p.x, p.y, host::MouseButton::Left);
+        AskReliefHeight(2, Str255("Height"), value);
+        Finish();
+        EXPECT_NEAR(value, p.value, 1e-4);
+    }
 }
 
 TEST_F(ReliefInspect, TheSectionViewShowsTheRowUnderTheMouseAndKeepsItAsAContour) {

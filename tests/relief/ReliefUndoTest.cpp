@@ -74,6 +74,55 @@ TEST_F(ReliefUndoSession, StepsGoBackAndForthThroughTheReliefs) {
     EXPECT_EQ(Work(), ReliefBytes(kSecond));
 }
 
+TEST_F(ReliefUndoSession, TheLastReliefCommandIsUndoneOnceAfterTheQuestion) {
+    const std::string first = ReliefBytes(kFirst), second = ReliefBytes(kSecond);
+    struct Case {
+        const char* name;
+        std::string work, backup; // "-": no such file
+        const char* answer;       // the key answering the question; null: no question
+        std::string workAfter, backupAfter;
+    } cases[] = {
+        {"yes: the undo copy comes back and is used up", second, first, "j", first, "-"},
+        {"no: nothing changes", second, first, "n", second, first},
+        {"no working relief: the undo copy becomes it", "-", first, "j", first, "-"},
+        {"an undo copy of a header only is none", second, first.substr(0, 128), nullptr, second,
+         first.substr(0, 128)},
+        {"no undo copy", second, "-", nullptr, second, "-"},
+    };
+    auto put = [&](const char* name, const std::string& bytes) {
+        fs::remove(Path(name));
+        if (bytes != "-") WriteFile(name, bytes);
+    };
+    auto get = [&](const char* name) {
+        return fs::exists(Path(name)) ? ReadFile(name) : std::string("-");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(kWorkReliefFile, c.work);
+        put(kWorkReliefBackupFile, c.backup);
+        Messages.LastBoxText.clear();
+        if (c.answer)
+            Host().ScriptText(c.answer);
+        else
+            ExpectMessage();
+        UndoWorkRelief();
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(Messages.LastBoxText, GetText(c.answer ? 4409 : 42, -39).str());
+        EXPECT_EQ(get(kWorkReliefFile), c.workAfter);
+        EXPECT_EQ(get(kWorkReliefBackupFile), c.backupAfter);
+    }
+    // A second undo after a first finds no undo copy.
+    put(kWorkReliefFile, second);
+    put(kWorkReliefBackupFile, first);
+    Host().ScriptText("j");
+    UndoWorkRelief();
+    ExpectMessage();
+    UndoWorkRelief();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Messages.LastBoxText, GetText(42, -39).str());
+    EXPECT_EQ(Work(), first);
+}
+
 TEST_F(ReliefUndoSession, CommandsFindTheirWorkingRelief) {
     WriteFile(kWorkReliefFile, ReliefBytes(kFirst).substr(0, 128));
     ExpectMessage();
