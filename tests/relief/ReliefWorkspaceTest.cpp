@@ -955,5 +955,55 @@ TEST_F(GradientObjectSession, TheAutomaticRecomputeRunsAfterACreateWhenItsSwitch
     EXPECT_TRUE(std::filesystem::exists(CacheOfObject1()));
 }
 
+TEST_F(GradientObjectSession, AReEditWithANewReferenceReplacesOnlyItsOwnRecords) {
+    // Two gradient objects: the first with its reference at a corner, the second behind it.
+    auto object = [](float x0, float y0, float x1, float y1, int32_t n, int32_t vertex) {
+        std::vector<TVectorRecord> r = {V(OpMove, x0, y0), V(OpLine, x1, y0), V(OpLine, x1, y1),
+                                        V(OpLine, x0, y1), V(OpLine, x0, y0)};
+        EXPECT_TRUE(MarkGradientVertex(r, vertex));
+        r[0].Z = float(-(1000 + n));
+        return r;
+    };
+    const std::vector<TVectorRecord> first = object(kX0, kY0, kX1, kY1, 1, 2);
+    const std::vector<TVectorRecord> second = object(20, 2, 26, 8, 2, 1);
+    std::vector<TVectorRecord> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    auto bytes = [](const std::vector<TVectorRecord>& v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
+    };
+    const std::string lines = "#000001\r\nVERLAU 5 0 4\r\n#000002\r\nVERLAU 3 0 4\r\n";
+    std::string layer;
+    Then(
+        [&] {
+            WriteFile(DrawingLayerFileName(Params.ReliefVectorLayer), bytes(both));
+            WriteFile(kFeatureStoreFile, lines);
+        },
+        1730);
+    // The first object picked; its lower edge made the reference; OK.
+    During([&] {
+        Host().ScriptWait(200);
+        ClickAt(16, kY0);
+        Menu(4);
+        Host().ScriptWait(200);
+        ClickAt(20, kY0);
+        Menu(7);
+    });
+    Then([&] { layer = Layer(); }, 9900);
+    ASSERT_TRUE(Open(9944)) << steps_.size() << " steps left";
+    std::vector<TVectorRecord> now(layer.size() / 13);
+    std::memcpy(now.data(), layer.data(), now.size() * 13);
+    // The first object's records were replaced: one more (its start turned inward), the edge as
+    // its reference, its number still on its start.
+    ASSERT_EQ(now.size(), both.size() + 1);
+    const std::vector<TVectorRecord> edited(now.begin(), now.end() - long(second.size()));
+    EXPECT_EQ(+edited[0].Op, +OpMove);
+    EXPECT_EQ(+edited[0].Z, -1001.0f);
+    EXPECT_EQ(GradientReferenceKind(edited), 2);
+    for (size_t i = 1; i < edited.size(); ++i) EXPECT_GT(+edited[i].Z, -1000.0f) << i;
+    // The second object follows, untouched; the lines are the same.
+    EXPECT_EQ(layer.substr(edited.size() * 13), bytes(second));
+    EXPECT_EQ(ReadFile(kFeatureStoreFile), lines);
+}
+
 } // namespace
 } // namespace vumo::test
