@@ -113,6 +113,17 @@ TEST_F(GeneratorMenuSession, TheGeneratorMenuLiesAtTheRightEdgeAndKeepsItsLayout
     EXPECT_EQ(without.Logic, 6);
     EXPECT_EQ(without.Preview, 0);
     EXPECT_EQ(without.Ok, 7);
+    // The info box above the menu: 176 pixels at the right edge, from text row 2.
+    const host::Framebuffer before = Host().Fb();
+    TPopupWindow box;
+    OpenGeneratorInfoBox(2, box);
+    EXPECT_EQ(box.x2, Win.ScreenMaxX);
+    EXPECT_EQ(box.x2 - box.x1, 176);
+    EXPECT_EQ(box.y1, ScreenLayout.GraphicArea.top + 31);
+    EXPECT_EQ(box.y2, ScreenLayout.GraphicArea.top + 157);
+    EXPECT_NE(Host().Fb().At(box.x1 + 40, box.y1 + 8), before.At(box.x1 + 40, box.y1 + 8));
+    ClosePopup(box);
+    EXPECT_EQ(Host().Fb().At(box.x1 + 40, box.y1 + 8), before.At(box.x1 + 40, box.y1 + 8));
 }
 
 // ---- The edit entry with a generator of the tests' own ------------------------------------
