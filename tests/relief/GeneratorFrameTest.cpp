@@ -5,6 +5,7 @@
 #include "tests/relief/ReliefTestFiles.h"
 
 #include "platform/H3SYS_window.h"
+#include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "relief/core/GeneratorInput.h"
@@ -124,6 +125,43 @@ TEST_F(GeneratorMenuSession, TheGeneratorMenuLiesAtTheRightEdgeAndKeepsItsLayout
     EXPECT_NE(Host().Fb().At(box.x1 + 40, box.y1 + 8), before.At(box.x1 + 40, box.y1 + 8));
     ClosePopup(box);
     EXPECT_EQ(Host().Fb().At(box.x1 + 40, box.y1 + 8), before.At(box.x1 + 40, box.y1 + 8));
+}
+
+TEST_F(GeneratorMenuSession, TheSelectionIsTheWholeClipboardWithAutomarkOrThePathsPicked) {
+    auto square = [](float x) {
+        return std::vector<TVectorRecord>{V(OpMove, x, 10), V(OpLine, x + 10, 10),
+                                          V(OpLine, x + 10, 20), V(OpLine, x, 20),
+                                          V(OpLine, x, 10)};
+    };
+    std::vector<TVectorRecord> both = square(10), right = square(40);
+    both.insert(both.end(), right.begin(), right.end());
+    auto bytes = [](const std::vector<TVectorRecord>& v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
+    };
+    // Automark: all of the clipboard, which is emptied.
+    ScreenLayout.AutomarkOn = 1;
+    WriteFile(kVekArZw, bytes(both));
+    PrepareGeneratorSelection(1728);
+    EXPECT_EQ(ReadFile(kVekAR1), bytes(both));
+    EXPECT_EQ(ReadFile(kVekArZw), "");
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    // A single record is no selection; the clipboard keeps it.
+    WriteFile(kVekArZw, bytes({V(OpMove, 1, 1)}));
+    PrepareGeneratorSelection(1728);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(ReadFile(kVekArZw).size(), 13u);
+    // Without automark the user picks: a click on the left square's lower edge moves it.
+    ScreenLayout.AutomarkOn = 0;
+    WriteFile(kVekArZw, bytes(both));
+    int16_t x = 0, y = 0;
+    WorldToScreen(15, 10, x, y);
+    Host().ScriptWait(100);
+    ScriptClick(x, y);
+    PrepareGeneratorSelection(1728);
+    Host().ClearScript();
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    EXPECT_EQ(ReadFile(kVekAR1), bytes(square(10)));
+    EXPECT_EQ(ReadFile(kVekArZw), bytes(right));
 }
 
 // ---- The edit entry with a generator of the tests' own ------------------------------------
