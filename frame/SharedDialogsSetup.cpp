@@ -24,6 +24,7 @@
 #include "platform/SharedDialogs.h"
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/ProfileChooser.h"
+#include "state/ModuleState.h"
 #include "text/HelpTopics.h"
 #include "text/LayerList.h"
 #include "text/TextLineRender.h"
@@ -36,10 +37,28 @@
 
 namespace vumo {
 
+namespace {
+
+// The one work help popup that may be open.
+THelpPopup WorkHelp;
+VUMO_STATE(WorkHelp, Program);
+
+void OpenWorkHelpPopup(int16_t topic) {
+    if (HelpPopupsEnabled() && WorkHelp.open == 0) OpenHelpPopup(topic, WorkHelp, 0);
+}
+
+void CloseWorkHelpPopup() {
+    if (WorkHelp.open != 0) CloseHelpPopup(WorkHelp);
+}
+
+} // namespace
+
 void ConnectSharedDialogs() {
     TSharedDialogsState& d = SharedDialogs;
     d.ShowHelpTopic = ShowHelpTopic;
     d.ShowHelpByNumber = ShowHelpByNumber;
+    d.OpenWorkHelpPopup = OpenWorkHelpPopup;
+    d.CloseWorkHelpPopup = CloseWorkHelpPopup;
     d.ViewTextFile = ViewTextFile;
     d.ShowTextFileViewer = ShowTextFileViewer;
     d.OpenSystemTextFile = OpenSystemTextFile;

@@ -328,7 +328,9 @@ uint32_t IconMenuBackground(int16_t state) {
     case 128:
         return RgbColour(245, 245, 245);
     case 256:
-        return ScreenLayout.UiColorText;
+        // The scheme's panel colour: entries that sit on the panel (the generator menus). The
+        // scheme's text colour would hide their black text.
+        return static_cast<uint32_t>(Scheme.UiColorPanel);
     default:
         return RgbColour(240, 240, 245);
     }

@@ -33,6 +33,10 @@ struct TSharedDialogsState {
     // mouse position, as a help button does.
     void (*ShowHelpTopic)(int16_t topic) = [](int16_t) {};
     void (*ShowHelpByNumber)(int16_t number) = [](int16_t) {};
+    // The small help popup of a topic beside the work while the user does what it explains; it
+    // opens only when help popups are switched on, and stays until it is closed.
+    void (*OpenWorkHelpPopup)(int16_t topic) = [](int16_t) {};
+    void (*CloseWorkHelpPopup)() = [] {};
     // The text viewer (text/TextViewer.h).
     bool (*ViewTextFile)(std::string_view file) = [](std::string_view) { return false; };
     bool (*ShowTextFileViewer)(std::string_view file, int16_t w, int16_t n) =

@@ -33,4 +33,18 @@ static_assert(offsetof(TReliefSettings, HeightLimit) == 0 &&
                   offsetof(TReliefSettings, Reserved12) == 12,
               "field offsets of parameter group 58");
 
+// Parameter group 54: the gradient generator's last confirmed values, with which a new gradient
+// object starts.
+#pragma pack(push, 1)
+struct TGradientSettings {
+    static constexpr int16_t kGroup = 54;
+
+    float ReferenceHeight; // mm
+    float ContourHeight;   // mm
+    uint8_t ReferenceKind; // 0 none, 1 point, 2 edge, 3 run of edges
+    uint8_t Logic;         // the combine mode
+};
+#pragma pack(pop)
+static_assert(sizeof(TGradientSettings) == 10, "parameter group 54 is 10 bytes");
+
 } // namespace vumo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "relief/core/GeneratorInput.h"
+#include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefGenerator.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
@@ -62,6 +63,16 @@ uint8_t GradientReferenceKind(const std::vector<TVectorRecord>& records);
 bool MarkGradientVertex(std::vector<TVectorRecord>& records, int32_t v);
 bool MarkGradientEdge(std::vector<TVectorRecord>& records, int32_t e);
 bool MarkGradientRun(std::vector<TVectorRecord>& records, int32_t first, int32_t last);
+
+// The kernel on the contours of "VekAR1.TMP" with the marks of their reference: fills a grid of
+// the working relief and combines it by the logic code (the grid becomes "ROSICH.TMR"); with
+// feedback every point set is shown at once. No reference, or no working relief: nothing.
+TGeneratorEnd RasterizeGradient(TReliefLogic logic, bool feedback, float referenceHeight,
+                                float contourHeight, TProgress& progress);
+
+// The edit entry: create 1 makes a gradient object of one closed contour of the clipboard, 0
+// re-edits the object in "VekAR1.TMP" (its heights, its reference and its combine mode).
+void EditGradientObject(uint8_t create);
 
 // The recompute entry of object n, whose contours are in "VekAR1.TMP": an inactive object adds
 // nothing, a cache that fits is combined, otherwise the kernel runs with the stored line and only

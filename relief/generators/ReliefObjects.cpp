@@ -34,7 +34,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, nullptr, nullptr},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
         {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
-        {-988, "VERLAU", "Verlauf", ReEditClosed, nullptr, RecomputeGradientObject},
+        {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
         {-986, "LINVER", "Linien-Verlauf", ReEditOpen, nullptr, nullptr},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, nullptr, nullptr},

@@ -192,6 +192,12 @@ void RunThenAutoRecompute(void (*command)()) {
     AutoRecomputeReliefObjects();
 }
 
+bool RunThenAutoRecompute(uint16_t command, bool (*run)(uint16_t)) {
+    if (!run(command)) return false;
+    AutoRecomputeReliefObjects();
+    return true;
+}
+
 Str255 ReliefRecomputeProgressLine(int32_t i, int32_t total, int32_t n, int16_t code) {
     const std::string t = std::to_string(total).substr(0, 10);
     return Str255("Obj:" + std::to_string(i) + "/" + t + "  EigNr:" + std::to_string(n) + "  " +

@@ -44,6 +44,9 @@ bool CheckReliefRecomputeSpace(int32_t objects);
 void ClearReliefForRecompute();
 // Runs a generator command and then the auto-recompute (the workspace's generator rows).
 void RunThenAutoRecompute(void (*command)());
+// The same for a command that a table runs by its number; false (and no rebuild) when the table
+// does not know the command.
+bool RunThenAutoRecompute(uint16_t command, bool (*run)(uint16_t));
 
 // "Obj:" i "/" total "  EigNr:" n "  " type name; the total's text at most 10 characters.
 Str255 ReliefRecomputeProgressLine(int32_t i, int32_t total, int32_t n, int16_t code);

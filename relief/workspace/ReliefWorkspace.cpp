@@ -22,6 +22,7 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
+#include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
@@ -83,6 +84,11 @@ bool ReliefPathsPresent() {
 // A command of the table whose feature this version does not have yet.
 void NotAvailableYet(uint16_t command) {
     ReportFeatureMissing(command);
+}
+
+// A generator command: the kind's create entry, then the rebuild when the switch is on.
+void RunGeneratorRow(uint16_t command) {
+    if (!RunThenAutoRecompute(command, RunGeneratorCommand)) NotAvailableYet(command);
 }
 
 void LeaveOrBackToGroup44(uint16_t) {
@@ -178,7 +184,10 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     // Relief objects and their generators.
     {1714, NotAvailableYet},
     {1717, NotAvailableYet},
-    {1721, 1730, NotAvailableYet},
+    {1721, 1727, NotAvailableYet},
+    {1728, RunGeneratorRow},
+    {1729, NotAvailableYet},
+    {1730, [](uint16_t) { EditObjectAndRecompute(); }},
     {1731, [](uint16_t) { RecomputeAllReliefObjects(1); }},
     {1732, 1737, NotAvailableYet},
     {1743, NotAvailableYet},

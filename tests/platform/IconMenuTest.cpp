@@ -4,6 +4,7 @@
 
 #include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/HIconMenu.h"
 #include "state/HScreenLayout.h"
 
@@ -184,6 +185,9 @@ TEST_F(IconMenu, EntryColoursByState) {
     EXPECT_EQ(RgbColour(160, 160, 170), IconMenuTextColour(35, 8));
     EXPECT_EQ(RgbColour(201, 228, 247), IconMenuBackground(35));
     EXPECT_EQ(RgbColour(240, 240, 245), IconMenuBackground(1));
+    // The generator menus' entries lie on the panel colour, where their black text shows.
+    EXPECT_EQ(uint32_t(Scheme.UiColorPanel), IconMenuBackground(257));
+    EXPECT_NE(IconMenuBackground(257), IconMenuTextColour(257, 8));
     EXPECT_EQ(static_cast<uint32_t>(Scheme.UiColorHighlight), IconMenuTextColour(0, 5));
     EXPECT_EQ(static_cast<uint32_t>(Scheme.UiColorPanel), IconMenuTextColour(0, 8));
     EXPECT_EQ(RgbColour(155, 155, 155), IconMenuTextColour(12, 8));

@@ -167,8 +167,8 @@ TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
 }
 
 TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
-    WriteFile(kFeatureStoreFile, "#000001\r\nVERLAU 1 2 4\r\n#000002\r\nTASCHE 1\r\n");
-    // A closed gradient object: its kind has no generator yet, which the user hears.
+    WriteFile(kFeatureStoreFile, "#000001\r\nKOZYLI \"\" 0 0 0 0 0 4\r\n#000002\r\nTASCHE 1\r\n");
+    // A closed contour-cylinder object: its kind has no generator yet, which the user hears.
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
     AnswerBoxes();
     EditSelectedReliefObject();
@@ -177,7 +177,7 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
               std::string::npos);
     EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
 
-    // An open path of a gradient object: nothing happens, the selection stays.
+    // An open path of that object: nothing happens, the selection stays.
     WriteRecords(Sel(), {R(11, 0, 0, Z(1)), R(10, 5, 0, 0), R(10, 5, 5, 0)});
     EditSelectedReliefObject();
     EXPECT_TRUE(TakeBox().empty());

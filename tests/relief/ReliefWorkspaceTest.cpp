@@ -9,13 +9,18 @@
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/generators/ReliefGradient.h"
+#include "relief/generators/ReliefObjects.h"
+#include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
@@ -46,6 +51,12 @@
 
 namespace vumo::test {
 namespace {
+
+// The cache file of object 1 (the program names it with its own separators).
+std::filesystem::path CacheOfObject1() {
+    const std::string name = ReliefObjectCacheName(1);
+    return std::filesystem::current_path() / name.substr(name.find_last_of("\\/") + 1);
+}
 
 // The commands of the workspace's switch, as the workspace's description lists them.
 const std::vector<uint16_t> kWorkspaceCommands = [] {
@@ -704,6 +715,294 @@ TEST_F(ReliefWorkspaceSession, EveryDisplayModeShowsTheReliefInTheWorkspace) {
                 EXPECT_GT(differ, 50) << +modes[i] << " and " << +modes[j];
         }
     if (wrote) GTEST_SKIP() << "wrote the references";
+}
+
+// ---- A gradient object made, re-edited, switched off and on, and rebuilt ---------------------
+
+class GradientObjectSession : public ReliefWorkspaceSession {
+  protected:
+    // The relief: 41 x 41 points of height 7, pitch 0.5 mm in X and 1 mm in Y from (10, -5), Z
+    // step 0.01 mm.
+    static constexpr int kSize = 41;
+    static constexpr int16_t kBase = 7;
+    // The contour: a square from (12, 0) to (28, 16); its corner (12, 0) is the reference.
+    static constexpr float kX0 = 12, kY0 = 0, kX1 = 28, kY1 = 16;
+
+    void SetUp() override {
+        ReliefWorkspaceSession::SetUp();
+        WriteFile(kWorkReliefFile, ReliefBytes(TRows(kSize, std::vector<int16_t>(kSize, kBase)),
+                                               0.5f, 0.01f, "G", "Gradient"));
+        ScreenLayout.AutomarkOn = 1; // the whole clipboard is the selection
+        TGradientSettings g{};
+        g.ReferenceHeight = 5, g.ContourHeight = 0, g.Logic = 4;
+        WriteGroup(g);
+        AutoRecompute(0);
+    }
+    static void AutoRecompute(uint8_t on) {
+        auto r = ReadGroup<TReliefSettings>();
+        reinterpret_cast<uint8_t*>(&r)[120] = on;
+        WriteGroup(r);
+    }
+    void Square(float dx = 0) {
+        const std::vector<TVectorRecord> sq = {V(OpMove, kX0 + dx, kY0), V(OpLine, kX1 + dx, kY0),
+                                               V(OpLine, kX1 + dx, kY1), V(OpLine, kX0 + dx, kY1),
+                                               V(OpLine, kX0 + dx, kY0)};
+        WriteFile(kVekArZw, std::string(reinterpret_cast<const char*>(sq.data()), sq.size() * 13));
+    }
+    // Script: a left click at a world point of the view.
+    void ClickAt(float x, float y, host::MouseButton b = host::MouseButton::Left) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        const TAreaRecord& g = ScreenLayout.GraphicArea;
+        ASSERT_TRUE(sx > g.left && sx < g.right && sy > g.top && sy < g.bottom) << x << " " << y;
+        ScriptClick(sx, sy, b);
+    }
+    // Input for the command that runs now, queued once it has left the input loop.
+    void During(std::function<void()> input) {
+        steps_.push_back({std::move(input), 0, false, true});
+    }
+    void Menu(int entry) {
+        Host().ScriptWait(200);
+        ScriptIconMenuClick(entry);
+    }
+    // The height the gradient gives a point inside the square: 5 mm at the corner (12, 0), falling
+    // linearly to 0 along the ray from the corner to the far edges.
+    static double Expected(double x, double y) {
+        const double dx = x - kX0, dy = y - kY0;
+        const double d = std::hypot(dx, dy);
+        if (d == 0) return 5;
+        const double t = std::min(dx > 0 ? (kX1 - kX0) / dx : 1e9, dy > 0 ? (kY1 - kY0) / dy : 1e9);
+        return 5 * (1 - 1 / t);
+    }
+    // The relief's value at the grid point (column, grid row from the bottom).
+    static int16_t At(const TReliefFileContents& r, int c, int gridRow) {
+        return r.Rows[size_t(kSize - 1 - gridRow)][size_t(c)];
+    }
+    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
+    std::vector<TVectorRecord> LayerRecords() const {
+        const std::string b = Layer();
+        std::vector<TVectorRecord> v(b.size() / 13);
+        std::memcpy(v.data(), b.data(), v.size() * 13);
+        return v;
+    }
+};
+
+TEST_F(GradientObjectSession, MadeReEditedSwitchedOffAndOnAndRebuiltByteForByte) {
+    host::Framebuffer menu;
+    std::map<std::string, std::string> relief, line, layer;
+    auto keep = [&](const std::string& step) {
+        return [&, step] {
+            relief[step] = ReadFile(kWorkReliefFile);
+            line[step] = ReadFile(kFeatureStoreFile);
+            layer[step] = Layer();
+        };
+    };
+    // 1728: the menu, the corner picked as the reference point, OK.
+    // The clipboard's contour, put there once the workspace runs (opening it empties the
+    // clipboard).
+    Then([&] { Square(); }, 1728);
+    During([&] {
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] { menu = Host().Fb(); });
+        Menu(3);
+        Host().ScriptWait(200);
+        ClickAt(kX0, kY0);
+        Menu(7);
+    });
+    // 1730: the object picked on its lower edge; the combine mode made inactive; OK.
+    Then(keep("made"), 1730);
+    During([&] {
+        Host().ScriptWait(200);
+        ClickAt(20, kY0);
+        Menu(6);
+        Menu(7); // "InActiv", the last entry of the "Logik" menu
+        Menu(7);
+    });
+    // A rebuild with the object inactive, then active again by choosing ADD.
+    Then(keep("inactive"), 1731);
+    Then(keep("rebuilt inactive"), 1730);
+    During([&] {
+        Host().ScriptWait(200);
+        ClickAt(20, kY0);
+        Menu(6);
+        Menu(1); // "ADD (+)"
+        Menu(7);
+    });
+    Then(keep("active"), 1731);
+    bool cached = false;
+    Then(
+        [&] {
+            keep("rebuilt")();
+            cached = std::filesystem::exists(CacheOfObject1());
+        },
+        1731);
+    Then(
+        [&] {
+            keep("from cache")();
+            // Without caches the kernel runs for every object.
+            for (const auto& e : std::filesystem::directory_iterator(Path("")))
+                if (e.path().filename().string().rfind("RO0", 0) == 0)
+                    std::filesystem::remove(e.path());
+        },
+        1731);
+    // A re-edit that picks another reference and is cancelled.
+    Then(keep("rebuilt again"), 1730);
+    During([&] {
+        Host().ScriptWait(200);
+        ClickAt(20, kY0);
+        Menu(3);
+        Host().ScriptWait(200);
+        ClickAt(kX1, kY1);
+        Host().ScriptWait(200);
+        ClickAt(20, 8, host::MouseButton::Right);
+    });
+    Then(keep("cancelled"), 9900);
+    ASSERT_TRUE(Open(9944)) << steps_.size() << " steps left";
+
+    // The object: its path in the relief object layer with start Z = -(1000 + 1), one closed
+    // contour with the reference marks around the corner.
+    const std::vector<TVectorRecord> made(
+        reinterpret_cast<const TVectorRecord*>(layer["made"].data()),
+        reinterpret_cast<const TVectorRecord*>(layer["made"].data()) + layer["made"].size() / 13);
+    ASSERT_GE(made.size(), 7u);
+    EXPECT_EQ(+made[0].Op, +OpMove);
+    EXPECT_EQ(+made[0].Z, -1001.0f);
+    EXPECT_EQ(GradientReferenceKind(made), 1);
+    EXPECT_TRUE(SamePointXY(made.front(), made.back()));
+    EXPECT_EQ(ReadFile(kVekArZw), ""); // the clipboard gave its contour
+    // Its line in section 1, and its cache.
+    EXPECT_NE(line["made"].find("#000001"), std::string::npos) << line["made"];
+    EXPECT_NE(line["made"].find("VERLAU 5 0 4"), std::string::npos) << line["made"];
+    // The relief after the create: the gradient added where it reaches 0.0005 mm, inside only.
+    const TReliefFileContents r = ReadRelief(relief["made"]);
+    ASSERT_EQ(r.Rows.size(), size_t(kSize));
+    int inside = 0;
+    for (int gr = 0; gr < kSize; ++gr)
+        for (int c = 0; c < kSize; ++c) {
+            const double x = 10 + 0.5 * c, y = -5 + 1.0 * gr;
+            const bool in = x > kX0 + 0.5 && x < kX1 - 0.5 && y > kY0 + 1 && y < kY1 - 1;
+            const bool out = x < kX0 - 0.5 || x > kX1 + 0.5 || y < kY0 - 1 || y > kY1 + 1;
+            if (out) EXPECT_EQ(At(r, c, gr), kBase) << x << " " << y;
+            if (!in) continue;
+            ++inside;
+            const double h = Expected(x, y + 0.1); // the scan line lies a tenth of a row up
+            const int want = kBase + (h >= 0.0005 ? int(std::lround(h / 0.01)) : 0);
+            EXPECT_NEAR(At(r, c, gr), want, 1) << x << " " << y;
+        }
+    EXPECT_GT(inside, 300);
+    // Inactive: the line says so (bit 7), and a rebuild adds nothing for the object.
+    EXPECT_NE(line["inactive"].find("VERLAU 5 0 132"), std::string::npos) << line["inactive"];
+    EXPECT_EQ(relief["inactive"], relief["made"]); // a re-edit leaves the relief
+    for (const auto& row : ReadRelief(relief["rebuilt inactive"]).Rows)
+        for (int16_t v : row) EXPECT_EQ(v, 0);
+    // Active again; rebuilt from the cache and without caches: the same relief byte for byte.
+    EXPECT_NE(line["active"].find("VERLAU 5 0 4"), std::string::npos) << line["active"];
+    ASSERT_EQ(relief["rebuilt"].size(), relief["made"].size());
+    EXPECT_TRUE(cached);
+    EXPECT_EQ(relief["rebuilt"], relief["from cache"]);
+    EXPECT_EQ(relief["rebuilt"], relief["rebuilt again"]);
+    const TReliefFileContents rb = ReadRelief(relief["rebuilt"]);
+    EXPECT_NEAR(At(rb, 20, 13), std::lround(Expected(20, 8.1) / 0.01), 1);
+    EXPECT_EQ(At(rb, 0, 0), 0);
+    // The re-edits kept the object's records: the same contour as made.
+    EXPECT_EQ(layer["inactive"], layer["made"]);
+    EXPECT_EQ(layer["active"], layer["made"]);
+    // The cancelled re-edit wrote nothing.
+    EXPECT_EQ(layer["cancelled"], layer["rebuilt again"]);
+    EXPECT_EQ(line["cancelled"], line["rebuilt again"]);
+    EXPECT_EQ(relief["cancelled"], relief["rebuilt again"]);
+    // The gradient's menu.
+    ASSERT_GT(menu.width, 0);
+    if (!MatchReferencePicture(menu, "tests/relief/data/GradientMenu.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+TEST_F(GradientObjectSession, TheAutomaticRecomputeRunsAfterACreateWhenItsSwitchIsOn) {
+    std::string after[2];
+    for (uint8_t on : {0, 1}) {
+        // Each create starts from the relief of height 7 and no objects.
+        Then(
+            [this, on] {
+                ReliefRecompute.AutoRecomputeFlag = on;
+                WriteFile(kWorkReliefFile,
+                          ReliefBytes(TRows(kSize, std::vector<int16_t>(kSize, kBase)), 0.5f, 0.01f,
+                                      "G", "Gradient"));
+                WriteFile(DrawingLayerFileName(Params.ReliefVectorLayer), "");
+                std::filesystem::remove(Path(kFeatureStoreFile));
+                Square();
+            },
+            1728);
+        During([&] {
+            Host().ScriptWait(300);
+            Menu(3);
+            Host().ScriptWait(200);
+            ClickAt(kX0, kY0);
+            Menu(7);
+        });
+        Then([&after, this, on] { after[on] = ReadFile(kWorkReliefFile); }, 1102);
+    }
+    Choose(9900);
+    ASSERT_TRUE(Open(9944)) << steps_.size() << " steps left";
+    for (uint8_t on : {0, 1}) {
+        SCOPED_TRACE(+on);
+        const TReliefFileContents r = ReadRelief(after[on]);
+        ASSERT_EQ(r.Rows.size(), size_t(kSize));
+        // Off: the object is added onto the relief as it was; on: the relief is rebuilt from its
+        // objects, so the base height is gone outside the square.
+        EXPECT_EQ(At(r, 0, 0), on ? 0 : kBase);
+        EXPECT_NEAR(At(r, 20, 13), (on ? 0 : kBase) + std::lround(Expected(20, 8.1) / 0.01), 1);
+    }
+    EXPECT_TRUE(std::filesystem::exists(CacheOfObject1()));
+}
+
+TEST_F(GradientObjectSession, AReEditWithANewReferenceReplacesOnlyItsOwnRecords) {
+    // Two gradient objects: the first with its reference at a corner, the second behind it.
+    auto object = [](float x0, float y0, float x1, float y1, int32_t n, int32_t vertex) {
+        std::vector<TVectorRecord> r = {V(OpMove, x0, y0), V(OpLine, x1, y0), V(OpLine, x1, y1),
+                                        V(OpLine, x0, y1), V(OpLine, x0, y0)};
+        EXPECT_TRUE(MarkGradientVertex(r, vertex));
+        r[0].Z = float(-(1000 + n));
+        return r;
+    };
+    const std::vector<TVectorRecord> first = object(kX0, kY0, kX1, kY1, 1, 2);
+    const std::vector<TVectorRecord> second = object(20, 2, 26, 8, 2, 1);
+    std::vector<TVectorRecord> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    auto bytes = [](const std::vector<TVectorRecord>& v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
+    };
+    const std::string lines = "#000001\r\nVERLAU 5 0 4\r\n#000002\r\nVERLAU 3 0 4\r\n";
+    std::string layer;
+    Then(
+        [&] {
+            WriteFile(DrawingLayerFileName(Params.ReliefVectorLayer), bytes(both));
+            WriteFile(kFeatureStoreFile, lines);
+        },
+        1730);
+    // The first object picked; its lower edge made the reference; OK.
+    During([&] {
+        Host().ScriptWait(200);
+        ClickAt(16, kY0);
+        Menu(4);
+        Host().ScriptWait(200);
+        ClickAt(20, kY0);
+        Menu(7);
+    });
+    Then([&] { layer = Layer(); }, 9900);
+    ASSERT_TRUE(Open(9944)) << steps_.size() << " steps left";
+    std::vector<TVectorRecord> now(layer.size() / 13);
+    std::memcpy(now.data(), layer.data(), now.size() * 13);
+    // The first object's records were replaced: one more (its start turned inward), the edge as
+    // its reference, its number still on its start.
+    ASSERT_EQ(now.size(), both.size() + 1);
+    const std::vector<TVectorRecord> edited(now.begin(), now.end() - long(second.size()));
+    EXPECT_EQ(+edited[0].Op, +OpMove);
+    EXPECT_EQ(+edited[0].Z, -1001.0f);
+    EXPECT_EQ(GradientReferenceKind(edited), 2);
+    for (size_t i = 1; i < edited.size(); ++i) EXPECT_GT(+edited[i].Z, -1000.0f) << i;
+    // The second object follows, untouched; the lines are the same.
+    EXPECT_EQ(layer.substr(edited.size() * 13), bytes(second));
+    EXPECT_EQ(ReadFile(kFeatureStoreFile), lines);
 }
 
 } // namespace

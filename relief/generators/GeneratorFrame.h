@@ -1,0 +1,75 @@
+// The edit entry that every relief object generator shares: taking the selection (create) or the
+// object's contours (re-edit), the selection test of the kind, the generator menu with its value
+// entries, combine mode, preview and OK, the working relief kept while the dialog runs, the
+// confirming kernel run, the parameter line with the object's number and cache, and the contours
+// handed to the relief object layer or back to the clipboard. A generator is its kernel, its
+// parameter line and the rows of its menu, described once in a TGeneratorDialog.
+#pragma once
+
+#include "relief/core/ReliefCombine.h"
+#include "state/Progress.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vumo {
+
+// One value or action entry of a generator menu.
+struct TGeneratorRow {
+    int16_t Text = 0;               // message text
+    const char* Icon = "";          // icon key
+    char Separator = ' ';           // between the text and the value
+    const float* Value = nullptr;   // shown with three decimals at most; none: the text alone
+    std::function<void()> Act;      // what choosing the entry does
+    std::function<int16_t()> State; // the entry's state word; none: 257
+};
+
+struct TGeneratorDialog {
+    int16_t Code = 0;  // the kind, whose row of the member table gives the frame's choices
+    int16_t Title = 0; // message text
+    const char* OkIcon = "";
+    bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
+    TReliefLogic* Logic = nullptr;
+    std::vector<TGeneratorRow> Rows;
+    // A re-edit can change the contours: confirmed, they replace the object's records in the
+    // relief object layer.
+    bool WriteBackOnReEdit = false;
+
+    // A new selection made fit for the kind before its path test.
+    std::function<void()> PrepareNew;
+    // The values of a new object (also of a re-edited path that carries no object yet).
+    std::function<void()> NewValues;
+    // The values of object n from its parameter line.
+    std::function<void(int32_t n)> ReadValues;
+    // The kernel on "VekAR1.TMP" with the values and the combine mode, from BeginReliefGenerator
+    // to EndReliefGenerator; confirming is set for the run that makes a new object.
+    std::function<TGeneratorEnd(TProgress& progress, TReliefLogic logic, bool confirming)> Kernel;
+    // Whether OK may close the menu now (false: the menu stays, after the kind's message).
+    std::function<bool()> AcceptOk;
+    // Confirmed, before the parameter line: the kind's settings group and the like.
+    std::function<void()> Confirmed;
+    // The parameter line for the paths of "VekAR1.TMP"; ownGrid: "ROSICH.TMR" is the grid of this
+    // object's own kernel run with these values and becomes its cache.
+    std::function<void(bool ownGrid)> WriteLine;
+};
+
+// The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose
+// contours are in "VekAR1.TMP".
+void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create);
+
+// The entries of the menu after the kind's rows: the combine mode, the preview when the kind has
+// one, and OK; their numbers counted from 1.
+struct TGeneratorMenuLayout {
+    int Logic = 0, Preview = 0, Ok = 0;
+};
+TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview);
+
+// The workspace commands that create relief objects: the kind whose command it is runs its edit
+// entry with 1. False for a command of no kind.
+bool RunGeneratorCommand(uint16_t command);
+// Command 1730: pick an object of the relief object layer and re-edit it (message 42 for an empty
+// layer).
+void EditObjectAndRecompute();
+
+} // namespace vumo
