@@ -350,6 +350,13 @@ TReliefKernelError RefineFile(TReliefRowReader& reader, std::string_view target,
     return writer.Finish();
 }
 
+// A height in steps that stays a set height: held to -32766 .. 32767, what is no number keeps
+// the old value.
+int16_t SetStep(double steps, int16_t old) {
+    if (!(steps == steps)) return old;
+    return std::max<int16_t>(RoundClamped<int16_t>(steps), kEmptyReliefHeight + 1);
+}
+
 // ---- Three-row streams --------------------------------------------------------------------------
 
 // The spike and arc filters: the first and last rows are copied, every middle row is processed in
@@ -581,11 +588,10 @@ TReliefKernelError CircleLimitReliefFile(std::string_view source, std::string_vi
         const bool up = v > ym / step;
         double arc = 0;
         if (!ArcHeightBetween(ya, yb, pitch, radius, up, arc)) {
-            v = Round16(ym / step);
+            v = SetStep(ym / step, v);
             return;
         }
-        const int16_t t = static_cast<int16_t>(
-            std::clamp<double>(RoundHalfEven(arc / step), kEmptyReliefHeight + 1, 32767));
+        const int16_t t = SetStep(arc / step, v);
         if (up ? t < v : t > v) v = t;
     };
     auto process = [&](const TReliefHeader& h, const int16_t* u, int16_t* m, const int16_t* l) {

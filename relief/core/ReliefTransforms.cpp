@@ -171,7 +171,7 @@ TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor) {
     const int32_t newColumns = Round32(double(columns) * factor);
     if (newRows <= 0 || newColumns <= 0) return TReliefKernelError::TooSmall;
     auto source = [&](int32_t k, int32_t count) {
-        return std::min(Round32(double(k) / double(factor)), count - 1);
+        return int32_t(std::min<int64_t>(RoundEven(double(k) / double(factor)), count - 1));
     };
     WithRows(grid, [&](auto& old) {
         using Row = typename std::remove_reference_t<decltype(old)>::value_type;
@@ -369,7 +369,7 @@ TGridIndexBox GridBoxInside(const TReliefHeader& h, const TExtentsPairH2R& bound
     constexpr double kSlack = 1e-6;
     auto from = [](double v) { return std::ceil(v - kSlack); };
     auto to = [](double v) { return std::floor(v + kSlack); };
-    auto index = [](double v) { return int32_t(std::clamp(v, -1e9, 1e9)); };
+    auto index = [](double v) { return v == v ? int32_t(std::clamp(v, -1e9, 1e9)) : 0; };
     const double x0 = (double(bounds.Min.X) - h.OriginX) / h.PitchX;
     const double x1 = (double(bounds.Max.X) - h.OriginX) / h.PitchX;
     const double y0 = (double(bounds.Min.Y) - h.OriginY) / h.PitchY;
@@ -454,6 +454,7 @@ TReliefKernelError CutOutReliefRegion(std::string_view source, std::string_view 
                 crossings[size_t(low)].Used = 0;
                 const double a = (double(crossings[size_t(low)].X) - h.OriginX) / h.PitchX;
                 const double b = (double(crossings[size_t(high)].X) - h.OriginX) / h.PitchX;
+                if (!(a == a && b == b)) continue;
                 const int32_t from = int32_t(std::clamp(std::ceil(a), 0.0, double(h.Columns)));
                 const int32_t to = int32_t(std::clamp(std::floor(b), -1.0, double(h.Columns - 1)));
                 for (int32_t c = from; c <= to; ++c)
