@@ -51,24 +51,21 @@ TSetUp& SetUp() {
 void BM_Smooth7x7(benchmark::State& state) {
     SetUp();
     TNoProgress none;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SmoothReliefFile(kSource, kTarget, 7, none));
+    for (auto _ : state) benchmark::DoNotOptimize(SmoothReliefFile(kSource, kTarget, 7, none));
 }
 BENCHMARK(BM_Smooth7x7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_DoubleResolution(benchmark::State& state) {
     SetUp();
     TNoProgress none;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DoubleReliefResolution(kSource, kTarget, none));
+    for (auto _ : state) benchmark::DoNotOptimize(DoubleReliefResolution(kSource, kTarget, none));
 }
 BENCHMARK(BM_DoubleResolution)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_MedianFilter(benchmark::State& state) {
     SetUp();
     TNoProgress none;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MedianFilterReliefFile(kSource, kTarget, none));
+    for (auto _ : state) benchmark::DoNotOptimize(MedianFilterReliefFile(kSource, kTarget, none));
 }
 BENCHMARK(BM_MedianFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
