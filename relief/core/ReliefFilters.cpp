@@ -79,10 +79,6 @@ template <> constexpr float EmptyValue<float>() {
     return kEmptyFloatHeight;
 }
 
-// Whole steps are summed exactly, mm in extended precision.
-template <class T> struct TAccumulator { using Type = long double; };
-template <> struct TAccumulator<int16_t> { using Type = int32_t; };
-
 inline int16_t Stored(long double q, int16_t) {
     return static_cast<int16_t>(RoundHalfEven(static_cast<double>(q)));
 }
@@ -96,14 +92,34 @@ void SmoothRowWith(const T* const* window, int32_t columns, T* out) {
     const T* row = window[h];
     for (int32_t c = 0; c < std::min(h, columns); ++c) out[c] = row[c];
     for (int32_t c = std::max(h, columns - h); c < columns; ++c) out[c] = row[c];
-    using Acc = typename TAccumulator<T>::Type;
-    for (int32_t c = h; c < columns - h; ++c) {
-        Acc sums[12] = {};
-        for (int t = 0; t < K.Taps; ++t) sums[K.Class[t]] += window[K.Row[t]][c + K.Column[t]];
-        long double total = 0;
-        for (int k = 0; k < K.Classes; ++k)
-            total += K.Weight[k] * static_cast<long double>(sums[k]);
-        out[c] = Stored(total / K.Divisor, T());
+    if constexpr (std::is_same_v<T, int16_t>) {
+        // Whole steps: the sums of each weight are taken for a block of points at once, tap by
+        // tap along the rows (which vectorises), then weighted point by point.
+        constexpr int kBlock = 256;
+        int32_t sums[K.Classes][kBlock];
+        for (int32_t c0 = h; c0 < columns - h; c0 += kBlock) {
+            const int32_t n = std::min<int32_t>(kBlock, columns - h - c0);
+            std::memset(sums, 0, sizeof sums);
+            for (int t = 0; t < K.Taps; ++t) {
+                const int16_t* from = window[K.Row[t]] + c0 + K.Column[t];
+                int32_t* to = sums[K.Class[t]];
+                for (int32_t i = 0; i < n; ++i) to[i] += from[i];
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                long double total = 0;
+                for (int k = 0; k < K.Classes; ++k)
+                    total += K.Weight[k] * static_cast<long double>(sums[k][i]);
+                out[c0 + i] = Stored(total / K.Divisor, T());
+            }
+        }
+    } else {
+        for (int32_t c = h; c < columns - h; ++c) {
+            long double sums[K.Classes] = {};
+            for (int t = 0; t < K.Taps; ++t) sums[K.Class[t]] += window[K.Row[t]][c + K.Column[t]];
+            long double total = 0;
+            for (int k = 0; k < K.Classes; ++k) total += K.Weight[k] * sums[k];
+            out[c] = Stored(total / K.Divisor, T());
+        }
     }
 }
 
