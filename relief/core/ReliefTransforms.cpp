@@ -198,6 +198,17 @@ TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor) {
     return TReliefKernelError::None;
 }
 
+TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
+                                      float factor) {
+    TReliefGrid grid;
+    if (TReliefKernelError e = LoadError(LoadAnyReliefGrid(source, grid));
+        e != TReliefKernelError::None)
+        return e;
+    if (TReliefKernelError e = ResampleReliefXY(grid, factor); e != TReliefKernelError::None)
+        return e;
+    return WriteGrid(grid, target);
+}
+
 // ---- Tilting ------------------------------------------------------------------------------------
 
 namespace {

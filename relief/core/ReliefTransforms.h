@@ -46,6 +46,9 @@ TReliefKernelError RotateReliefFile(std::string_view source, std::string_view ta
 // columns stay where they were. BadSetting for another factor, TooSmall when nothing would be
 // left.
 TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor);
+// The same from file to file (the target may be the source).
+TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
+                                      float factor);
 
 // ---- Tilting ------------------------------------------------------------------------------------
 // Leans the source's heights over by angle X (about the Y axis: heights move toward +X for a

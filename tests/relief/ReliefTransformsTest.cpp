@@ -163,6 +163,11 @@ TEST_F(ReliefTransforms, ResamplingKeepsTheKeptPointsInPlace) {
         EXPECT_EQ(grid.Header.Rows, std::lround(t.rows * t.factor));
         EXPECT_EQ(ExpectKeptInPlace(before, rows, grid.Header, grid.Rows),
                   grid.Header.Rows * grid.Header.Columns);
+        WriteIn(rows);
+        ASSERT_EQ(ResampleReliefFile(In(), Out(), t.factor), TReliefKernelError::None);
+        const TReliefFileContents file = ReadOut();
+        EXPECT_EQ(file.Rows, grid.Rows);
+        EXPECT_EQ(std::memcmp(&file.Header, &grid.Header, sizeof grid.Header), 0);
     }
 }
 
