@@ -2,8 +2,6 @@
 
 #include "kernel/EngineFiles.h"
 #include "platform/Geometry.h"
-#include "state/ProgramState.h"
-#include "state/WorkFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,27 +167,23 @@ bool WriteProfileShapeFile(uint8_t code, std::string_view file, float h, float w
 }
 
 bool IsBuiltinProfileName(std::string_view name) {
-    if (name.empty()) return true;
     for (const TBuiltinProfile& b : kBuiltinProfiles)
         if (name == b.name) return true;
     return false;
 }
 
-void ResolveBuiltinProfile(Str255& name, int maxLength, int resolution) {
-    if (name.Empty()) name = Str255(kBuiltinProfiles[0].name);
+bool WriteBuiltinProfileFile(std::string_view name, std::string_view file, int resolution) {
     for (const TBuiltinProfile& b : kBuiltinProfiles) {
-        if (name.view() != b.name) continue;
+        if (name != b.name) continue;
         TProfileShape s{};
         s.Kind = b.kind;
         s.Flip = b.flip;
         s.Height = b.height;
         s.Angle = b.angle;
         s.EndX = b.endX;
-        WritePoints(WorkFile(kStandardProfileFile).view(), BuildProfileShapePoints(s, resolution));
-        name = Str255(kStandardProfileFile);
-        if (maxLength >= 0 && name.Length() > maxLength) name.SetLength(maxLength);
-        return;
+        return WritePoints(file, BuildProfileShapePoints(s, resolution));
     }
+    return false;
 }
 
 } // namespace vumo

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "state/ConstructSettings.h"
-#include "state/ShortString.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -27,10 +26,10 @@ std::vector<TVectorRecord> MakeProfileShapePoints(uint8_t code, float h, float w
 // The shape written as a new path file; false when it cannot be written.
 bool WriteProfileShapeFile(uint8_t code, std::string_view file, float h, float w);
 
-// The names of the built-in radius profiles; an empty name means the first.
+// The names of the built-in radius profiles ("#Rad001.000" .. "#Rad005.000").
 bool IsBuiltinProfileName(std::string_view name);
-// A built-in name (or an empty one) writes its profile to "Standard.RO1" in the work folder and
-// becomes that name; any other name stays and nothing is written.
-void ResolveBuiltinProfile(Str255& name, int maxLength, int resolution);
+// The profile of a built-in name written as a new path file; false (nothing written) for any
+// other name or when the file cannot be written.
+bool WriteBuiltinProfileFile(std::string_view name, std::string_view file, int resolution);
 
 } // namespace vumo

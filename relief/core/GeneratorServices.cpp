@@ -286,6 +286,14 @@ bool CopyProfileFile(std::string_view source, std::string_view target) {
 
 } // namespace
 
+void ResolveBuiltinProfile(Str255& name, int maxLength, int resolution) {
+    if (name.Empty()) name = Str255("#Rad001.000");
+    if (!WriteBuiltinProfileFile(name.view(), WorkFile(kStandardProfileFile).view(), resolution))
+        return;
+    name = Str255(kStandardProfileFile);
+    if (maxLength >= 0 && name.Length() > maxLength) name.SetLength(maxLength);
+}
+
 void EnsureProfileFile(Str255& name, int maxLength, const TPopupWindow& box, int16_t kind) {
     if (name.Empty() || !FileExistsWild(name.view())) {
         name = Str255(kind != 0 ? "#Rad003.000" : "#Rad001.000");

@@ -53,6 +53,9 @@ void DrawPointMarker(const TH2RRecord& point);
 // A name that is empty, "Standard.RO1" or of the extension ".000" becomes the first free
 // "SPIE" + 4 digits + ".PLI" (kind 0) or "LINE" ... (kind 1) of the "PROJECT" folder.
 void MakeUniqueProfileName(Str255& name, int maxLength, int16_t kind);
+// A built-in name (or an empty one, the first) writes its profile to "Standard.RO1" in the work
+// folder and becomes that name; any other name stays and nothing is written.
+void ResolveBuiltinProfile(Str255& name, int maxLength, int resolution);
 // A missing profile (or an empty name) becomes a copy of the built-in default under a fresh
 // name; the profile is shown in the box in either case.
 void EnsureProfileFile(Str255& name, int maxLength, const TPopupWindow& box, int16_t kind);

@@ -2,8 +2,6 @@
 // they start and end and, for the arcs, by their distance from the centre.
 #include "kernel/ProfileFiles.h"
 #include "kernel/ProfileShapePoints.h"
-#include "state/ProgramState.h"
-#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +48,21 @@ TEST(ProfileShapeCodes, RiseOrFallBetweenTheirEndsAndKeepTheirFlat) {
 
 class BuiltinProfiles : public VecTest {};
 
-TEST_F(BuiltinProfiles, BuiltinNamesWriteTheirArcAndOtherNamesStay) {
+TEST_F(BuiltinProfiles, BuiltinNamesWriteTheirArcAndOtherNamesNothing) {
     struct {
         std::string name;
         float cx, cy, r; // the arc's centre and radius (r 0: a straight line)
         float x1, y1;    // the last point
     } cases[] = {
-        {"", 1, 0, 1, 1, 1},
-        {"#Rad001.000", 1, 0, 1, 1, 1},
-        {"#Rad002.000", 0, 1, 1, 1, 1},
-        {"#Rad003.000", 0, 0, 1, 1, 0},
-        {"#Rad004.000", 0, 0, 0.2f, 0.2f, 0},
+        {"#Rad001.000", 1, 0, 1, 1, 1},   {"#Rad002.000", 0, 1, 1, 1, 1},
+        {"#Rad003.000", 0, 0, 1, 1, 0},   {"#Rad004.000", 0, 0, 0.2f, 0.2f, 0},
         {"#Rad005.000", 0, 0, 0, 10, 10},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(Path(kStandardProfileFile));
-        Str255 name(c.name);
-        ResolveBuiltinProfile(name, 255, 40);
-        EXPECT_EQ(name.str(), kStandardProfileFile);
-        const std::vector<TH2RRecord> p = ReadProfilePoints(kStandardProfileFile);
+        const std::string file = Path("B.RO1").string();
+        std::filesystem::remove(file);
+        ASSERT_TRUE(WriteBuiltinProfileFile(c.name, file, 40));
+        const std::vector<TH2RRecord> p = ReadProfilePoints(file);
         ASSERT_GE(p.size(), 2u) << c.name;
         EXPECT_NEAR(+p.back().X, c.x1, 1e-3) << c.name;
         EXPECT_NEAR(+p.back().Y, c.y1, 1e-3) << c.name;
@@ -79,11 +73,10 @@ TEST_F(BuiltinProfiles, BuiltinNamesWriteTheirArcAndOtherNamesStay) {
                 EXPECT_NEAR(+q.X, +q.Y, 1e-3) << c.name;
         }
     }
-    std::filesystem::remove(Path(kStandardProfileFile));
-    Str255 own("PROJECT\\mine.PLI");
-    ResolveBuiltinProfile(own, 255, 40);
-    EXPECT_EQ(own.str(), "PROJECT\\mine.PLI");
-    EXPECT_FALSE(Exists(kStandardProfileFile));
+    std::filesystem::remove(Path("B.RO1"));
+    EXPECT_FALSE(WriteBuiltinProfileFile("PROJECT\\mine.PLI", Path("B.RO1").string(), 40));
+    EXPECT_FALSE(WriteBuiltinProfileFile("", Path("B.RO1").string(), 40));
+    EXPECT_FALSE(Exists("B.RO1"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "construct/Measure.h"
 #include "kernel/ProfileFiles.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_window.h"
 #include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorFiles.h"
@@ -138,13 +139,28 @@ TEST_F(GeneratorServices, FreshProfileNamesTakeTheFirstFreeNumberInTheProjectFol
         std::string expected;
     } cases[] = {
         {"", 0, project + "SPIE0002.PLI"},
-        {"Standard.RO1", 1, project + "LINE0003.PLI"},
+        {kStandardProfileFile, 1, project + "LINE0003.PLI"},
         {"#Rad003.000", 1, project + "LINE0003.PLI"},
         {"#Rad001.000", 0, project + "SPIE0002.PLI"},
         {project + "mine.PLI", 0, project + "mine.PLI"}, // a user's profile stays
         {"", 2, ""},                                     // no numbered names of that kind
     };
     for (const auto& c : cases) EXPECT_EQ(Unique(c.name, c.kind), c.expected) << c.name;
+}
+
+TEST_F(GeneratorServices, BuiltinNamesResolveToTheStandardProfileOthersStay) {
+    for (const std::string builtin : {"", "#Rad004.000"}) {
+        std::filesystem::remove(Path(kStandardProfileFile));
+        Str255 name(builtin);
+        ResolveBuiltinProfile(name, 255, 40);
+        EXPECT_EQ(name.str(), kStandardProfileFile);
+        EXPECT_GT(ReadFile(kStandardProfileFile).size(), 13u * 2) << builtin;
+    }
+    std::filesystem::remove(Path(kStandardProfileFile));
+    Str255 own("mine.PLI");
+    ResolveBuiltinProfile(own, 255, 40);
+    EXPECT_EQ(own.str(), "mine.PLI");
+    EXPECT_FALSE(Exists(kStandardProfileFile));
 }
 
 TEST_F(GeneratorServices, AMissingProfileBecomesAFreshCopyOfTheBuiltinArcAndIsShown) {
@@ -190,6 +206,34 @@ TEST_F(GeneratorServices, TemporaryProfilesAreDeletedOnlyInTheProjectFolder) {
     EXPECT_TRUE(Exists("elsewhere.PLI"));
     DeleteTempProfile(true, 0, inProject);
     EXPECT_FALSE(Exists("PROJECT/SPIE0005.PLI"));
+}
+
+TEST_F(GeneratorServices, TheChosenProjectFileIsDeleted) {
+    WriteFile("PROJECT/old.PLI", "x");
+    const auto saved = FrameServices.ChooseFile;
+    static std::string folder;
+    static int fileClass = -1;
+    FrameServices.ChooseFile = [](const Str255& name, const Str255&, uint8_t cls, uint8_t,
+                                  Str255& out) {
+        folder = name.str();
+        fileClass = cls;
+        out = Str255(ProjectFolderPath().str() + "old.PLI");
+    };
+    Str255 name("something");
+    DeleteChosenProjectFile(name, 255);
+    EXPECT_FALSE(Exists("PROJECT/old.PLI"));
+    EXPECT_EQ(name.str(), ProjectFolderPath().str() + "old.PLI");
+    EXPECT_EQ(folder, ProjectFolderPath().str());
+    EXPECT_EQ(fileClass, 5);
+    // Cancelled: nothing is deleted and the name is empty.
+    WriteFile("PROJECT/kept.PLI", "x");
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255();
+    };
+    DeleteChosenProjectFile(name, 255);
+    EXPECT_TRUE(name.Empty());
+    EXPECT_TRUE(Exists("PROJECT/kept.PLI"));
+    FrameServices.ChooseFile = saved;
 }
 
 TEST_F(GeneratorServices, AProblemFileIsNamedBetweenItsTwoTexts) {
