@@ -7,8 +7,10 @@
 #include "cam/tools/ToolEditor.h"
 #include "construct/BackgroundPicture.h"
 #include "construct/ConstructServices.h"
+#include "construct/Measure.h"
 #include "construct/ProfileShapeTool.h"
 #include "construct/SelectionTransforms.h"
+#include "construct/SnapChooser.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/DrawingFileCommands.h"
 #include "exchange/ExchangeMenus.h"
@@ -101,6 +103,11 @@ void ConnectSharedDialogs() {
     d.Show3DPathView = Show3DPathView;
     d.ChooseProfileCurve = ChooseProfileCurve;
     d.ProfileShapeTool = ProfileShapeTool;
+    d.ChooseSnapPoint = ChooseSnapPoint;
+    d.FormatPointDistance = [](const TH2RRecord& from, const TH2RRecord& to) {
+        return FormatDistanceReadout(TVectorRecord{OpLine, from.X, from.Y, 0.0f},
+                                     TVectorRecord{OpLine, to.X, to.Y, 0.0f});
+    };
     d.MillFeatureParamsDialog = MillFeatureParamsDialog;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/H3SYS_draw.h"
 #include "state/LayerState.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -149,6 +150,14 @@ struct TSharedDialogsState {
     // of the construction that it opens (construct/ProfileShapeTool.h).
     bool (*ChooseProfileCurve)(Str255& name, int16_t kind) = [](Str255&, int16_t) { return false; };
     void (*ProfileShapeTool)(int16_t mode) = [](int16_t) {};
+
+    // The construction's point aids for the relief tools (construct/SnapChooser.h,
+    // construct/Measure.h): the snap-point choice, which hands its point back as a click at the
+    // mouse, and the readout of two points' distance.
+    void (*ChooseSnapPoint)(const TH2RRecord& ref, Str255& text,
+                            int16_t layer) = [](const TH2RRecord&, Str255&, int16_t) {};
+    Str255 (*FormatPointDistance)(const TH2RRecord& from, const TH2RRecord& to) =
+        [](const TH2RRecord&, const TH2RRecord&) { return Str255(); };
 };
 extern TSharedDialogsState SharedDialogs;
 

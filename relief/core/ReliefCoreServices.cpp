@@ -8,7 +8,6 @@ namespace vumo {
 Str255 WorkReliefName() {
     return Program.WorkFolder + kWorkReliefFile;
 }
-void FreeViewMarkers() {}
 void SetReliefFolder() {}
 
 } // namespace vumo

@@ -7,6 +7,7 @@ namespace vumo {
 
 // The name of the working relief file.
 Str255 WorkReliefName();
+// Frees the saved screens of the generators' view markers (relief/core/GeneratorServices.h).
 void FreeViewMarkers();
 void SetReliefFolder();
 // Saves the working relief into a relief file chosen in the save dialog of the relief settings'

@@ -99,7 +99,9 @@ void StoreProfileName(TProfileShape& shape, const Str255& name) {
 bool IsBuiltInName(const Str255& name) {
     std::string n(name.view());
     for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return n.empty() || n == "STANDARD.RO1" || (n.size() >= 4 && n.ends_with(".000"));
+    std::string standard(kStandardProfileFile);
+    for (char& c : standard) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return n.empty() || n == standard || (n.size() >= 4 && n.ends_with(".000"));
 }
 
 } // namespace

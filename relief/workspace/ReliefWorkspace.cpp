@@ -17,9 +17,11 @@
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/GeneratorServices.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefEditTools.h"
 #include "relief/core/ReliefFileCommands.h"
+#include "relief/core/ReliefInfoPanel.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/generators/GeneratorFrame.h"
@@ -150,14 +152,14 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1742, NotAvailableYet},       // new relief, objects computed afresh
     {1746, NotAvailableYet},       // height steps on screen
     {1748, NotAvailableYet},       // wire frame in the 3D view
-    {1750, NotAvailableYet},       // information panel
+    {1750, [](uint16_t) { ShowReliefInfo(); }},
     {1751, [](uint16_t) { LoadReliefCommand(); }},
     {1752, NotAvailableYet},       // save menu
     {1762, NotAvailableYet},       // limits menu
     {1765, 1766, NotAvailableYet}, // PCX and BMP grey pictures
     {1767, 1768, NotAvailableYet}, // extract, cut by the selection
     {1771, [](uint16_t) { StoreReliefAsBackground(); }},
-    {1776, NotAvailableYet},       // distance between two picks
+    {1776, [](uint16_t) { MeasureDistance(); }},
     {1780, NotAvailableYet},       // difference with the background relief
     {1781, NotAvailableYet},       // view menu
     {1782, [](uint16_t) { EditReliefOptions(); }},

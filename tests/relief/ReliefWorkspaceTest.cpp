@@ -478,6 +478,42 @@ TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGo
               std::string::npos);
 }
 
+TEST_F(ReliefWorkspaceSession, TheInformationPanelAndTheDistanceRunFromTheTable) {
+    host::Framebuffer panel;
+    const size_t journalAtStart = ReadFile("MENUREC.TXT").size();
+    // Inside each command: the panel is up and a right click closes it; Esc ends the measuring
+    // at its first position.
+    Choose(1750);
+    steps_.push_back({[this, &panel] {
+                          // Once the command waits for the mouse.
+                          Host().ScriptWait(100);
+                          Host().ScriptCall([this, &panel] { panel = Host().Fb(); });
+                          Host().ScriptMouseButton(host::MouseButton::Right, true, 700, 500);
+                          Host().ScriptWait(30);
+                          Host().ScriptMouseButton(host::MouseButton::Right, false, 700, 500);
+                          Host().ScriptWait(30);
+                      },
+                      0, false, true});
+    Choose(1776);
+    steps_.push_back({[this] {
+                          Host().ScriptWait(100);
+                          Host().ScriptKey(Key(host::VkEscape, 1));
+                          Host().ScriptWait(20);
+                      },
+                      0, false, true});
+    Choose(9900);
+    ASSERT_TRUE(Open(9945)) << steps_.size() << " steps left; "
+                            << ReadFile("MENUREC.TXT").substr(journalAtStart);
+    const std::string journal = ReadFile("MENUREC.TXT").substr(journalAtStart);
+    EXPECT_NE(journal.find("#1750"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("#1776"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find(LanguageWord(kWordNotAvailable).str()), std::string::npos) << journal;
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    ASSERT_GT(panel.width, 0);
+    if (!MatchReferencePicture(panel, "tests/relief/data/ReliefInfoCommand.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
 // ---- The relief's files, undo and inspection through the workspace ------------------------
 
 class ReliefWorkspaceFiles : public ReliefWorkspaceSession {
