@@ -33,4 +33,14 @@ static_assert(offsetof(TReliefSettings, HeightLimit) == 0 &&
                   offsetof(TReliefSettings, Reserved12) == 12,
               "field offsets of parameter group 58");
 
+#pragma pack(push, 1)
+// The relief cut-out dialog's settings.
+struct TReliefCutOutSettings {
+    static constexpr int16_t kGroup = 72;
+    int16_t RegionKind; // 0 the rectangle cut by grid points, 1 the rectangle cut as a contour
+    int16_t Unit;       // 0 mm at grid points, 1 mm at cell edges, 2 grid points
+};
+#pragma pack(pop)
+static_assert(sizeof(TReliefCutOutSettings) == 4, "parameter group 72 is 4 bytes");
+
 } // namespace vumo
