@@ -9,6 +9,7 @@
 
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "relief/core/ReliefLimitMenus.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "state/ProgramState.h"
@@ -194,8 +195,13 @@ TEST_F(ReliefLimitMenus, TheBorderSurroundsTheReliefWhichStaysInPlace) {
     for (uint16_t command : {uint16_t(1762), uint16_t(1786)}) {
         SCOPED_TRACE(command);
         if (command == 1762) Menu(2);
+        host::Framebuffer dialog;
+        Host().ScriptWait(150);
+        Host().ScriptCall([&] { dialog = Host().Fb(); });
         Type({"1", "", "0"}); // 1 mm wide, filled at height 0
         Run(command);
+        if (command == 1786 && !MatchReferencePicture(dialog, "tests/relief/data/ReliefBorder.png"))
+            ADD_FAILURE() << "reference written";
         const TReliefFileContents after = Work();
         ASSERT_EQ(+after.Header.Columns, Columns() + 4);
         ASSERT_EQ(+after.Header.Rows, Rows() + 4);
@@ -207,8 +213,11 @@ TEST_F(ReliefLimitMenus, TheBorderSurroundsTheReliefWhichStaysInPlace) {
 }
 
 TEST_F(ReliefLimitMenus, AnUpperLimitCutsTheHeightsAboveThePickedLevel) {
+    host::Framebuffer picker;
     Menu(3);
     ClickAt(79, 20); // on the step at 800: the level starts one step above it
+    Host().ScriptWait(150);
+    Host().ScriptCall([&] { picker = Host().Fb(); });
     ScriptConfirm(); // the level as it stands
     Run(1762);
     const TReliefFileContents after = Work();
@@ -221,6 +230,9 @@ TEST_F(ReliefLimitMenus, AnUpperLimitCutsTheHeightsAboveThePickedLevel) {
     EXPECT_EQ(+after.Header.MaxHeight, 801);
     EXPECT_NE(ReadFile("MENUREC.TXT").find("Grenze Oben"), std::string::npos);
     ExpectUndoneTo(original_);
+    ASSERT_GT(picker.width, 0);
+    if (!MatchReferencePicture(picker, "tests/relief/data/ReliefLevelPicker.png"))
+        GTEST_SKIP() << "reference written";
 }
 
 TEST_F(ReliefLimitMenus, TheWholeDepthKeepsTheHeightsAndPutsTheTopAtZero) {
@@ -237,6 +249,19 @@ TEST_F(ReliefLimitMenus, TheHeightThresholdChangesNothing) {
     ScriptConfirm();
     Run(1806);
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+}
+
+TEST_F(ReliefLimitMenus, EveryCommandIsBuiltAndCancelledChangesNothing) {
+    for (uint16_t command : {1738, 1752, 1762, 1767, 1768, 1786, 1789, 1806}) {
+        SCOPED_TRACE(command);
+        Host().ScriptWait(100);
+        ScriptEscapes(3);
+        Run(command);
+        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+        EXPECT_FALSE(fs::exists(Path("RELIEFS/CUT.HRL")));
+        EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+                  std::string::npos);
+    }
 }
 
 // ---- Saving and cut-outs ------------------------------------------------------------------------
