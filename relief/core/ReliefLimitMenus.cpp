@@ -18,15 +18,16 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefFilters.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "text/HelpTopics.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr int16_t kReliefView = 7;
 constexpr uint16_t kNoRelief = 42, kWriteError = 8;
-constexpr int32_t kTransformFailed = 102;
 
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
@@ -76,9 +76,11 @@ void RedrawWorkArea() {
 // A kernel that failed after the working relief became the undo copy: the user is told, and the
 // relief comes back from that copy so that a relief is always left to work on.
 void FailedFromBackup(TReliefKernelError e) {
-    if (e != TReliefKernelError::Cancelled) {
+    if (e == TReliefKernelError::NothingToCut) {
+        ShowErrorByNumber(kNoRelief);
+    } else if (e != TReliefKernelError::Cancelled) {
         ShowErrorByNumber(kWriteError);
-        PendingErrorCode = kTransformFailed;
+        PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver); // not written whole
     }
     RestoreWorkReliefBackup();
 }
@@ -126,7 +128,7 @@ void ReliefRotateMenu() {
         RotateWorkRelief(entry == 5);
         break;
     case 7:
-        ShowHelp(1738);
+        SharedDialogs.ShowHelpTopic(1738);
         break;
     default:
         break;
@@ -151,7 +153,7 @@ void TransformRelief(std::string_view fileName, TReliefTransform type) {
             FailedFromBackup(e);
         } else {
             ShowErrorByNumber(kWriteError);
-            PendingErrorCode = kTransformFailed;
+            PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver); // not written whole
             RenameFileIfExists(source, fileName);
         }
     }
@@ -244,7 +246,7 @@ void ReliefBorderDialog(int callerFlag) {
     ParamDialogHelp(Text(1750), items, 3, Str255("RelRandBild"), 192, 63);
     if (DialogEndCode(items) == EndCancel || items[0].value <= 0) return;
     DeleteFeatureReliefFiles();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ApplyReliefBorder(items[1].value >= 0.5f ? TBorderMode::ExtendEdges : TBorderMode::Fill,
                       items[0].value, items[2].value - offset);
 }

@@ -186,6 +186,14 @@ TEST_F(ReliefLimitMenus, ExtractKeepsEveryPointInsideTheRectangleWhereItWas) {
     EXPECT_EQ(ExpectAtDomePoints(after), 41 * 31);
     EXPECT_NE(ReadFile("MENUREC.TXT").find("Auszug XY"), std::string::npos);
     ExpectUndoneTo(original_);
+    // A rectangle beside the relief holds none of its points: message 42, the relief stays.
+    Menu(1);
+    Type({"85 42", "95 48"});
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Run(1762);
+    EXPECT_EQ(Messages.LastBoxText, GetText(42, -39).str());
+    EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
     ASSERT_GT(menu.width, 0);
     if (!MatchReferencePicture(menu, "tests/relief/data/ReliefLimitsMenu.png"))
         GTEST_SKIP() << "reference written";
