@@ -47,4 +47,14 @@ struct TGradientSettings {
 #pragma pack(pop)
 static_assert(sizeof(TGradientSettings) == 10, "parameter group 54 is 10 bytes");
 
+#pragma pack(push, 1)
+// The relief cut-out dialog's settings.
+struct TReliefCutOutSettings {
+    static constexpr int16_t kGroup = 72;
+    int16_t RegionKind; // 0 the rectangle cut by grid points, 1 the rectangle cut as a contour
+    int16_t Unit;       // 0 mm at grid points, 1 mm at cell edges, 2 grid points
+};
+#pragma pack(pop)
+static_assert(sizeof(TReliefCutOutSettings) == 4, "parameter group 72 is 4 bytes");
+
 } // namespace vumo

@@ -156,7 +156,7 @@ namespace {
 
 // The grey raster's line loop between two screen lines; zeroColour >= 0 paints height 0.
 bool GreyLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t yFrom, int32_t yTo,
-               int32_t zeroColour, const TGreyTable& grey, const TReliefRowReader& read,
+               int32_t zeroColour, const TGreyTable& grey, const TReliefRowFetch& read,
                const TReliefLineSink& sink) {
     const TReliefViewWindow w = MapReliefToView(h, v);
     if (!Visible(w)) return false;
@@ -199,13 +199,13 @@ bool GreyLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t yFro
 } // namespace
 
 bool MakeReliefGreyLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t zeroColour,
-                         const TReliefRowReader& read, const TReliefLineSink& sink) {
+                         const TReliefRowFetch& read, const TReliefLineSink& sink) {
     return GreyLines(h, v, v.Top + 1, v.Bottom, zeroColour, MakeGreyTable(h.MaxHeight, h.MinHeight),
                      read, sink);
 }
 
 bool MakeReliefGreyLinesBetween(const TReliefHeader& h, const TReliefViewMapping& v, int32_t yFrom,
-                                int32_t yTo, const TReliefRowReader& read,
+                                int32_t yTo, const TReliefRowFetch& read,
                                 const TReliefLineSink& sink) {
     if (yFrom > yTo) std::swap(yFrom, yTo);
     return GreyLines(h, v, yFrom, yTo, -1, MakeGreyTable(h.MaxHeight, h.MinHeight), read, sink);
@@ -218,7 +218,7 @@ namespace {
 // that line; cancel is asked after the lines for which askAfter is true.
 template <class Value, class Ask>
 bool VisibleColumnLines(const TReliefHeader& h, const TReliefViewMapping& v,
-                        const TReliefRowReader& read, const TReliefLineSink& sink,
+                        const TReliefRowFetch& read, const TReliefLineSink& sink,
                         const TReliefCancel& cancel, Value value, Ask askAfter) {
     const TReliefViewWindow w = MapReliefToView(h, v);
     if (!Visible(w)) return false;
@@ -248,7 +248,7 @@ bool VisibleColumnLines(const TReliefHeader& h, const TReliefViewMapping& v,
 } // namespace
 
 bool MakeReliefContrastLines(const TReliefHeader& h, const TReliefViewMapping& v, float contrast,
-                             const TReliefRowReader& read, const TReliefLineSink& sink,
+                             const TReliefRowFetch& read, const TReliefLineSink& sink,
                              const TReliefCancel& cancel) {
     TGreyTable grey(65536);
     BuildGreyTableScaled(h.MaxHeight, h.MinHeight, grey.data(), contrast);
@@ -259,7 +259,7 @@ bool MakeReliefContrastLines(const TReliefHeader& h, const TReliefViewMapping& v
 }
 
 bool MakeReliefThresholdLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t level,
-                              const TReliefRowReader& read, const TReliefLineSink& sink,
+                              const TReliefRowFetch& read, const TReliefLineSink& sink,
                               const TReliefCancel& cancel) {
     if (MapReliefToView(h, v).VisibleColumns < 2) return false;
     const int p = PaletteSize();
@@ -274,7 +274,7 @@ bool MakeReliefThresholdLines(const TReliefHeader& h, const TReliefViewMapping& 
 // ---- Slope image -----------------------------------------------------------------------------
 
 bool MakeReliefSlopeLines(const TReliefHeader& h, const TReliefViewMapping& v, uint8_t contrastStep,
-                          const TReliefRowReader& read, const TReliefLineSink& sink,
+                          const TReliefRowFetch& read, const TReliefLineSink& sink,
                           const TReliefCancel& cancel) {
     const TReliefViewWindow w = MapReliefToView(h, v);
     if (!Visible(w) || w.VisibleColumns < 2 || h.MinHeight >= h.MaxHeight) return false;

@@ -76,7 +76,7 @@ int16_t HeightColourIndex(int32_t height, int32_t lowest, float factor);
 
 // Reads file row r (0 the top row): count heights from column first into out; false when the
 // row cannot be read (past the end of the file).
-using TReliefRowReader =
+using TReliefRowFetch =
     std::function<bool(int32_t fileRow, int32_t first, int32_t count, int16_t* out)>;
 // Takes one screen line: its y and width pixels of palette indices, starting at x.
 using TReliefLineSink =
@@ -87,23 +87,23 @@ using TReliefCancel = std::function<bool()>;
 // The grey raster (display modes 0, 1, 10, 11): zeroColour >= 0 draws every height of exactly 0
 // in that palette colour. True when anything was drawn.
 bool MakeReliefGreyLines(const TReliefHeader& header, const TReliefViewMapping& view,
-                         int32_t zeroColour, const TReliefRowReader& read,
+                         int32_t zeroColour, const TReliefRowFetch& read,
                          const TReliefLineSink& sink);
 // The grey raster of the rows between two screen lines (all columns), for redrawing a part.
 bool MakeReliefGreyLinesBetween(const TReliefHeader& header, const TReliefViewMapping& view,
-                                int32_t yFrom, int32_t yTo, const TReliefRowReader& read,
+                                int32_t yFrom, int32_t yTo, const TReliefRowFetch& read,
                                 const TReliefLineSink& sink);
 // The grey raster with a contrast factor (the background relief) through the scaled table.
 bool MakeReliefContrastLines(const TReliefHeader& header, const TReliefViewMapping& view,
-                             float contrast, const TReliefRowReader& read,
+                             float contrast, const TReliefRowFetch& read,
                              const TReliefLineSink& sink, const TReliefCancel& cancel);
 // The slope image (display mode 2): flat areas bright, steep edges dark; contrastStep 0..5.
 bool MakeReliefSlopeLines(const TReliefHeader& header, const TReliefViewMapping& view,
-                          uint8_t contrastStep, const TReliefRowReader& read,
+                          uint8_t contrastStep, const TReliefRowFetch& read,
                           const TReliefLineSink& sink, const TReliefCancel& cancel);
 // The two-tone image: heights below level bright, the others dark.
 bool MakeReliefThresholdLines(const TReliefHeader& header, const TReliefViewMapping& view,
-                              int32_t level, const TReliefRowReader& read,
+                              int32_t level, const TReliefRowFetch& read,
                               const TReliefLineSink& sink, const TReliefCancel& cancel);
 
 // The light of the shaded display: far to the upper left and high above the relief.

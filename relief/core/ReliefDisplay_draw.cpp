@@ -54,7 +54,7 @@ struct TOpenRelief {
         if (at + bytes > Size) return false;
         return ReadBytesAt(File, at, out, bytes);
     }
-    TReliefRowReader Reader() {
+    TReliefRowFetch Reader() {
         return
             [this](int32_t r, int32_t f, int32_t n, int16_t* out) { return ReadRow(r, f, n, out); };
     }

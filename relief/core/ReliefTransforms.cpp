@@ -482,4 +482,64 @@ TReliefKernelError CutOutReliefRegion(std::string_view source, std::string_view 
     return WriteGrid(cut, target);
 }
 
+void ClampReliefGridHeights(TReliefGrid& grid, int32_t low, int32_t high, bool emptyBelow) {
+    TReliefHeader& h = grid.Header;
+    const bool halve = high - low > 32767;
+    if (halve) {
+        low /= 2;
+        high /= 2;
+        h.ZStep *= 2;
+    }
+    const int32_t d = std::max(high - low, 0);
+    for (std::vector<int16_t>& row : grid.Rows)
+        for (int16_t& v : row) {
+            if (!IsSetValue(v)) continue;
+            int32_t z = std::clamp((halve ? v / 2 : int32_t(v)) - low, 0, d);
+            if (emptyBelow && z <= 0) z = -1;
+            v = int16_t(z);
+        }
+    h.MinHeight = emptyBelow ? -1 : 0;
+    h.MaxHeight = int16_t(d);
+}
+
+TReliefKernelError ClampReliefHeights(std::string_view source, std::string_view target, int32_t low,
+                                      bool emptyBelow, int32_t high, TProgress& progress) {
+    TReliefGrid grid;
+    if (TReliefKernelError e = LoadError(LoadAnyReliefGrid(source, grid));
+        e != TReliefKernelError::None)
+        return e;
+    if (IsFloatGrid(grid.Header)) return TReliefKernelError::NotInt16;
+    progress.Begin(1);
+    if (progress.Cancelled()) return TReliefKernelError::Cancelled;
+    ClampReliefGridHeights(grid, low, high, emptyBelow);
+    progress.Step(1);
+    return WriteGrid(grid, target);
+}
+
+void LimitReliefGridDepth(TReliefGrid& grid, float levelMm) {
+    TReliefHeader& h = grid.Header;
+    const int16_t level = int16_t(std::clamp<int32_t>(
+        RoundClamped<int32_t>(double(levelMm) / h.ZStep), h.MinHeight, h.MaxHeight));
+    for (std::vector<int16_t>& row : grid.Rows)
+        for (int16_t& v : row)
+            if (IsSetValue(v) && v < level) v = level;
+    h.MinHeight = level;
+    h.ZMin = float(level) * h.ZStep;
+    h.ZOffset = -float(h.MaxHeight) * h.ZStep;
+}
+
+bool FindReliefGridDataBox(const TReliefGrid& grid, TGridIndexBox& box) {
+    const TReliefHeader& h = grid.Header;
+    box = {h.Columns, h.Rows, 0, 0};
+    for (size_t r = 0; r < grid.Rows.size(); ++r)
+        for (size_t c = 0; c < grid.Rows[r].size(); ++c)
+            if (grid.Rows[r][c] != 0) {
+                box.FirstColumn = std::min(box.FirstColumn, int32_t(c));
+                box.LastColumn = std::max(box.LastColumn, int32_t(c));
+                box.FirstRow = std::min(box.FirstRow, int32_t(r));
+                box.LastRow = std::max(box.LastRow, int32_t(r));
+            }
+    return box.FirstColumn <= box.LastColumn && box.FirstRow <= box.LastRow;
+}
+
 } // namespace vumo

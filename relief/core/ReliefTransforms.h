@@ -83,6 +83,21 @@ enum class TBorderMode : uint8_t {
 TReliefKernelError AddReliefBorder(TBorderMode mode, std::string_view source,
                                    std::string_view target, float widthMm, float heightMm);
 
+// ---- Height limits (int16 reliefs) -------------------------------------------------------------
+// The heights between low and high (steps), shifted to start at 0: MinHeight 0 (-1 with empty
+// below, where every height at or below low becomes -1) and MaxHeight high - low. A span of more
+// than 32767 steps is halved with the Z step doubled. Z offset, ZMin and ZMax stay: the relief's
+// lowest level lies at the Z offset afterwards. Empty points stay empty.
+void ClampReliefGridHeights(TReliefGrid& grid, int32_t low, int32_t high, bool emptyBelow);
+TReliefKernelError ClampReliefHeights(std::string_view source, std::string_view target, int32_t low,
+                                      bool emptyBelow, int32_t high, TProgress& progress);
+// Every height at or below the level (mm without the Z offset, held to the range) is raised to
+// it; the level becomes MinHeight and the top lies at Z 0 (the Z offset -MaxHeight x Z step).
+void LimitReliefGridDepth(TReliefGrid& grid, float levelMm);
+// The first and last column and row (rows from the top) that hold a value other than 0, empty
+// points counted as data; false when every value is 0.
+bool FindReliefGridDataBox(const TReliefGrid& grid, TGridIndexBox& box);
+
 // The points of the source that lie inside the contours (records of ops 11 and 10, holes by the
 // even-odd rule), cropped to the grid points within the bounds with heights from 0 and every
 // other point -1. NothingToCut when the bounds hold no grid point; fewer than 4 records give a

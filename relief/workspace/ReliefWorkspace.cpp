@@ -23,6 +23,8 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefLimitMenus.h"
+#include "relief/core/ReliefSaveMenu.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefRecompute.h"
@@ -148,24 +150,26 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1716, [](uint16_t) { DrawReliefOverlays(); }},
     {1719, [](uint16_t) { ReliefCorrectionMenu(); }}, // the edit menu
     {1720, NotAvailableYet},       // level curves menu
-    {1738, 1741, NotAvailableYet}, // rotate, placement, scaling and filter menus
+    {1738, [](uint16_t) { ReliefRotateMenu(); }},
+    {1739, 1741, NotAvailableYet}, // placement, scaling and filter menus
     {1742, NotAvailableYet},       // new relief, objects computed afresh
     {1746, NotAvailableYet},       // height steps on screen
     {1748, NotAvailableYet},       // wire frame in the 3D view
     {1750, [](uint16_t) { ShowReliefInfo(); }},
     {1751, [](uint16_t) { LoadReliefCommand(); }},
-    {1752, NotAvailableYet},       // save menu
-    {1762, NotAvailableYet},       // limits menu
+    {1752, [](uint16_t) { ReliefSaveMenu(); }},
+    {1762, [](uint16_t) { ReliefLimitsMenu(0); }},
     {1765, 1766, NotAvailableYet}, // PCX and BMP grey pictures
-    {1767, 1768, NotAvailableYet}, // extract, cut by the selection
+    {1767, [](uint16_t) { ReliefCutOutCommand(); }},
+    {1768, [](uint16_t) { ExportReliefInFrame(); }},
     {1771, [](uint16_t) { StoreReliefAsBackground(); }},
     {1776, [](uint16_t) { MeasureDistance(); }},
     {1780, NotAvailableYet},       // difference with the background relief
     {1781, NotAvailableYet},       // view menu
     {1782, [](uint16_t) { EditReliefOptions(); }},
-    {1786, NotAvailableYet},       // border dialog
-    {1789, NotAvailableYet},       // millimetre-or-percent menu
-    {1806, NotAvailableYet},       // height range view
+    {1786, [](uint16_t) { ReliefBorderDialog(0); }},
+    {1789, [](uint16_t) { ReliefDepthLimitMenu(); }},
+    {1806, [](uint16_t) { ShowReliefHeightThreshold(); }},
     {3301, [](uint16_t) { ImportRlfCommand(); }},
     {3302, [](uint16_t) { ExportRlfCommand(); }},
     {3305, [](uint16_t) { ImportBffCommand(); }},

@@ -27,7 +27,7 @@
 namespace vumo::test {
 namespace {
 
-TReliefRowReader MemoryReader(const TRows& rows) {
+TReliefRowFetch MemoryReader(const TRows& rows) {
     return [&rows](int32_t r, int32_t first, int32_t count, int16_t* out) {
         if (r < 0 || r >= static_cast<int32_t>(rows.size())) return false;
         std::memcpy(out, rows[static_cast<size_t>(r)].data() + first,

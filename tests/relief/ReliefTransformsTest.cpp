@@ -357,5 +357,97 @@ TEST_F(ReliefTransforms, TiltLeansASpikeIntoARampOfItsShadow) {
     EXPECT_EQ(target.Rows, rows);
 }
 
+// ---- Height limits and the data box -------------------------------------------------------------
+
+TEST_F(ReliefTransforms, HeightLimitsCutAtTheLevelAndStartAtZero) {
+    const TRows rows = {{100, 200, 300}, {400, E, 600}};
+    struct TCase {
+        int32_t low, high;
+        bool emptyBelow;
+        TRows expected;
+        int16_t minHeight, maxHeight;
+    } cases[] = {
+        {100, 350, false, {{0, 100, 200}, {250, E, 250}}, 0, 250}, // upper limit at 350
+        {350, 600, false, {{0, 0, 0}, {50, E, 250}}, 0, 250},      // lower limit at 350
+        {350, 600, true, {{-1, -1, -1}, {50, E, 250}}, -1, 250},   // the same, empty below
+        {50, 60, false, {{10, 10, 10}, {10, E, 10}}, 0, 10},       // a level below all heights
+    };
+    for (const TCase& t : cases) {
+        TReliefGrid g = GridOf(rows);
+        const TReliefHeader before = g.Header;
+        ClampReliefGridHeights(g, t.low, t.high, t.emptyBelow);
+        EXPECT_EQ(g.Rows, t.expected);
+        EXPECT_EQ(+g.Header.MinHeight, t.minHeight);
+        EXPECT_EQ(+g.Header.MaxHeight, t.maxHeight);
+        EXPECT_EQ(+g.Header.ZStep, +before.ZStep);
+        EXPECT_EQ(+g.Header.ZOffset, +before.ZOffset);
+    }
+    // A span of more than 32767 steps is halved and the Z step doubled: heights in mm stay.
+    TReliefGrid wide = GridOf({{-20000, 0, 20000}});
+    ClampReliefGridHeights(wide, -20000, 20000, false);
+    EXPECT_EQ(wide.Rows, TRows({{0, 10000, 20000}}));
+    EXPECT_EQ(+wide.Header.MaxHeight, 20000);
+    EXPECT_FLOAT_EQ(+wide.Header.ZStep, 0.02f);
+    // From file to file.
+    WriteIn(rows);
+    ASSERT_EQ(ClampReliefHeights(In(), Out(), 100, false, 350, none), TReliefKernelError::None);
+    EXPECT_EQ(ReadOut().Rows, cases[0].expected);
+}
+
+TEST_F(ReliefTransforms, DepthLimitRaisesTheDeepPointsAndPutsTheTopAtZero) {
+    const TRows rows = {{0, 100, 200}, {300, E, 500}};
+    TReliefGrid all = GridOf(rows);
+    all.Header.MinHeight = 0, all.Header.MaxHeight = 500;
+    TReliefGrid g = all;
+    LimitReliefGridDepth(g, 0.0f); // the whole depth: nothing rises
+    EXPECT_EQ(g.Rows, rows);
+    EXPECT_FLOAT_EQ(+g.Header.ZOffset, -5.0f);
+    EXPECT_FLOAT_EQ(g.Header.ZOffset + g.Header.MaxHeight * g.Header.ZStep, 0.0f);
+    g = all;
+    LimitReliefGridDepth(g, 2.5f); // level 250: the points below rise to it
+    EXPECT_EQ(g.Rows, TRows({{250, 250, 250}, {300, E, 500}}));
+    EXPECT_EQ(+g.Header.MinHeight, 250);
+    EXPECT_FLOAT_EQ(+g.Header.ZMin, 2.5f);
+    g = all;
+    LimitReliefGridDepth(g, 99.0f); // held to the range
+    EXPECT_EQ(g.Rows, TRows({{500, 500, 500}, {500, E, 500}}));
+}
+
+TEST_F(ReliefTransforms, DataBoxReachesTheLastDataRowAndColumn) {
+    struct TCase {
+        TRows rows;
+        bool found;
+        TGridIndexBox box;
+    } cases[] = {
+        {Constant(3, 4, 0), false, {}},
+        {{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 7}}, true, {3, 2, 3, 2}}, // the last point alone
+        {{{0, 0, 0, 0}, {0, 5, E, 0}, {0, 0, 0, 0}}, true, {1, 1, 2, 1}}, // empty counts as data
+        {{{9, 0, 0}, {0, 0, 0}, {0, 0, 9}}, true, {0, 0, 2, 2}},
+    };
+    for (const TCase& t : cases) {
+        TGridIndexBox box{};
+        ASSERT_EQ(FindReliefGridDataBox(GridOf(t.rows), box), t.found);
+        if (!t.found) continue;
+        EXPECT_EQ(box.FirstColumn, t.box.FirstColumn);
+        EXPECT_EQ(box.FirstRow, t.box.FirstRow);
+        EXPECT_EQ(box.LastColumn, t.box.LastColumn);
+        EXPECT_EQ(box.LastRow, t.box.LastRow);
+        // Cut out, the box keeps every data point where it lies.
+        TReliefGrid cut;
+        ASSERT_EQ(CutOutReliefGridRect(GridOf(t.rows), box, true, false, cut),
+                  TReliefKernelError::None);
+        EXPECT_EQ(+cut.Header.Columns, box.LastColumn - box.FirstColumn + 1);
+        EXPECT_EQ(+cut.Header.Rows, box.LastRow - box.FirstRow + 1);
+        const TReliefHeader h = GridOf(t.rows).Header;
+        for (int r = box.FirstRow; r <= box.LastRow; ++r)
+            for (int c = box.FirstColumn; c <= box.LastColumn; ++c) {
+                const TWorldPoint a = WorldOf(h, r, c, 0);
+                const TWorldPoint b = WorldOf(cut.Header, r - box.FirstRow, c - box.FirstColumn, 0);
+                EXPECT_NEAR(a.X, b.X, 1e-4);
+                EXPECT_NEAR(a.Y, b.Y, 1e-4);
+            }
+    }
+}
+
 } // namespace
 } // namespace vumo::test
