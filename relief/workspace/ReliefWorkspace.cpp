@@ -17,10 +17,13 @@
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefEditTools.h"
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefPlacement.h"
+#include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
@@ -136,12 +139,15 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1711, [](uint16_t) { ReliefPointEditCommand(); }}, // operations at picked points
     {1712, [](uint16_t) { ReliefRampCommand(); }},      // between two picked points
     {1713, [](uint16_t) { ReliefBrushCommand(); }},     // the four-point menu
-    {1715, NotAvailableYet},       // new relief
+    {1715, [](uint16_t) { NewReliefCommand(); if (PendingErrorCode == 0) RecomputeAllReliefObjects(1); }},
     {1716, [](uint16_t) { DrawReliefOverlays(); }},
     {1719, [](uint16_t) { ReliefCorrectionMenu(); }}, // the edit menu
     {1720, NotAvailableYet},       // level curves menu
-    {1738, 1741, NotAvailableYet}, // rotate, placement, scaling and filter menus
-    {1742, NotAvailableYet},       // new relief, objects computed afresh
+    {1738, NotAvailableYet},       // rotate menu
+    {1739, [](uint16_t) { ReliefPlacementMenu(); }},
+    {1740, [](uint16_t) { ReliefScaleMenu(0); }},
+    {1741, NotAvailableYet},       // filter menu
+    {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
     {1746, NotAvailableYet},       // height steps on screen
     {1748, NotAvailableYet},       // wire frame in the 3D view
     {1750, NotAvailableYet},       // information panel
