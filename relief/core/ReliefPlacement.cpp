@@ -200,15 +200,14 @@ void MoveReliefByDrag() {
     TExtentsPair b{};
     if (!GetWorkReliefExtents(b, false)) return;
     WaitMouseRelease();
+    // The outline hangs on the mouse by its lower left corner; the click puts the corner there.
     TrackMouseInView();
-    const float x0 = View.MouseWorldPoint.X, y0 = View.MouseWorldPoint.Y;
-    float dx = 0, dy = 0;
+    float dx = View.MouseWorldPoint.X - b.Min.X, dy = View.MouseWorldPoint.Y - b.Min.Y;
     DrawOutline(b, dx, dy);
     uint8_t buttons = 0;
     while ((buttons = GetMouseButtons()) == 0) {
         TrackMouseInView();
-        if ((buttons = GetMouseButtons()) != 0) break;
-        const float nx = View.MouseWorldPoint.X - x0, ny = View.MouseWorldPoint.Y - y0;
+        const float nx = View.MouseWorldPoint.X - b.Min.X, ny = View.MouseWorldPoint.Y - b.Min.Y;
         if (nx == dx && ny == dy) continue;
         DrawOutline(b, dx, dy);
         dx = nx, dy = ny;
