@@ -154,7 +154,7 @@ bool ScaleDialog(char mode, int caller, float (&v)[3]) {
             const int16_t row = static_cast<int16_t>(firstRow + 1 + i);
             WriteCellText(labelColumn, row, GetText(static_cast<int16_t>(labels[i]), -29), 260,
                           274);
-            DrawFieldNormal(column, row, FormatFloat(10, 3, v[i]));
+            DrawFieldNormal(column, row, FormatFloat(8, 3, v[i]));
         }
     };
     OpenPopup(popup);
