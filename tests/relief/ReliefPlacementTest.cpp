@@ -219,6 +219,42 @@ TEST_F(ReliefPlacement, TheZeroPointPictureSetsTheCodeClicked) {
         GTEST_SKIP() << "reference written";
 }
 
+TEST_F(ReliefPlacement, TheOtherSpotPutsAPickedGridPointAtTheOrigin) {
+    // The "other" spot, then a grid point of the dome picked in the view.
+    Menu(5);
+    Host().ScriptWait(100);
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, down] {
+            const TButtonRect r = IconMenuEntryRect(5);
+            const int menuY = (r.y1 + r.y2) / 2;
+            const int x = Win.ScreenMaxX - 133 + 16 + 88, y = menuY - 32 + 38 + 7;
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        Host().ScriptWait(60);
+    }
+    int sx, sy;
+    Screen(45, 25, sx, sy);
+    for (int i = 0; i < 3; ++i) {
+        Host().ScriptMouseMove(sx, sy);
+        Host().ScriptWait(40);
+    }
+    Host().ScriptMouseButton(host::MouseButton::Left, true, sx, sy);
+    Host().ScriptWait(40);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, sx, sy);
+    Run(1739);
+    const TReliefFileContents after = Work();
+    int32_t column = 0, row = 0;
+    WorldToGridPoint(header_, 45, 25, column, row);
+    float x = 1, y = 1;
+    GridPointToWorld(after.Header, column, row, x, y);
+    EXPECT_NEAR(x, 0, 1e-4);
+    EXPECT_NEAR(y, 0, 1e-4);
+    const int16_t height = relief_[size_t(row)][size_t(column)];
+    EXPECT_NEAR(height * after.Header.ZStep + after.Header.ZOffset, 0, 1e-4);
+    ExpectMovedBy(after.Header.OriginX - header_.OriginX, after.Header.OriginY - header_.OriginY);
+}
+
 TEST_F(ReliefPlacement, WithoutAReliefTheMenuSaysSo) {
     std::filesystem::remove(Path(kWorkReliefFile));
     AnswerBoxes(1);
