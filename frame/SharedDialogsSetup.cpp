@@ -24,6 +24,7 @@
 #include "platform/SharedDialogs.h"
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/ProfileChooser.h"
+#include "state/ModuleState.h"
 #include "text/HelpTopics.h"
 #include "text/LayerList.h"
 #include "text/TextLineRender.h"
@@ -36,6 +37,22 @@
 
 namespace vumo {
 
+namespace {
+
+// The help popup that a command keeps beside its dialog.
+THelpPopup BesideHelp;
+VUMO_STATE(BesideHelp, Command);
+
+void HelpPopupBeside(int16_t topic) {
+    if (topic == 0) {
+        if (BesideHelp.open) CloseHelpPopup(BesideHelp);
+        return;
+    }
+    if (HelpPopupsEnabled()) OpenHelpPopup(topic, BesideHelp, 0);
+}
+
+} // namespace
+
 void ConnectSharedDialogs() {
     TSharedDialogsState& d = SharedDialogs;
     d.ShowHelpTopic = ShowHelpTopic;
@@ -43,6 +60,7 @@ void ConnectSharedDialogs() {
     d.ViewTextFile = ViewTextFile;
     d.ShowTextFileViewer = ShowTextFileViewer;
     d.OpenSystemTextFile = OpenSystemTextFile;
+    d.HelpPopupBeside = HelpPopupBeside;
     d.EditToolArray = EditToolArray;
     d.SelectTool = SelectTool;
     d.SelectToolFromTable = SelectToolFromTable;

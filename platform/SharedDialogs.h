@@ -38,6 +38,9 @@ struct TSharedDialogsState {
     bool (*ShowTextFileViewer)(std::string_view file, int16_t w, int16_t n) =
         [](std::string_view, int16_t, int16_t) { return false; };
     void (*OpenSystemTextFile)(int16_t kind) = [](int16_t) {};
+    // A topic's help popup beside the work while a dialog is open, when help popups are switched
+    // on (text/HelpTopics.h); topic 0 closes it again.
+    void (*HelpPopupBeside)(int16_t topic) = [](int16_t) {};
 
     // The tool table's editor (cam/tools/ToolEditor.h).
     bool (*EditToolArray)(const Str255& title, TToolRecord* tools, int16_t& index, int16_t last,

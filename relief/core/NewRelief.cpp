@@ -42,6 +42,8 @@ constexpr int16_t kReliefView = 7;
 constexpr double kShortFormSteps = 21844;
 // The largest grid a relief file holds each way.
 constexpr int64_t kMaxReliefPoints = 65534;
+// The help topic the short form shows beside itself.
+constexpr int16_t kNewReliefHelp = 1715;
 
 double R(double x) {
     return RoundHalfEven(x);
@@ -318,6 +320,7 @@ void NewReliefShortForm(float& depth, bool quarterPitch, float zOffset) {
         PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
+    SharedDialogs.HelpPopupBeside(kNewReliefHelp);
     enum Item : int { kPitch, kDepth, kLayer };
     uint8_t end = 0;
     for (;;) {
@@ -346,6 +349,7 @@ void NewReliefShortForm(float& depth, bool quarterPitch, float zOffset) {
             RedrawWorkArea();
         }
     }
+    SharedDialogs.HelpPopupBeside(0);
     if (end == EndCancel) {
         // The user's relief comes back as it was; without one, the live relief goes again.
         pitch = openPitch;
