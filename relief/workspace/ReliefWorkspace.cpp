@@ -18,13 +18,16 @@
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "relief/core/GeneratorServices.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefEditTools.h"
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefLimitMenus.h"
+#include "relief/core/ReliefPlacement.h"
 #include "relief/core/ReliefSaveMenu.h"
+#include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefRecompute.h"
@@ -146,13 +149,15 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1711, [](uint16_t) { ReliefPointEditCommand(); }}, // operations at picked points
     {1712, [](uint16_t) { ReliefRampCommand(); }},      // between two picked points
     {1713, [](uint16_t) { ReliefBrushCommand(); }},     // the four-point menu
-    {1715, NotAvailableYet},       // new relief
+    {1715, [](uint16_t) { NewReliefCommand(); if (PendingErrorCode == 0) RecomputeAllReliefObjects(1); }},
     {1716, [](uint16_t) { DrawReliefOverlays(); }},
     {1719, [](uint16_t) { ReliefCorrectionMenu(); }}, // the edit menu
     {1720, NotAvailableYet},       // level curves menu
     {1738, [](uint16_t) { ReliefRotateMenu(); }},
-    {1739, 1741, NotAvailableYet}, // placement, scaling and filter menus
-    {1742, NotAvailableYet},       // new relief, objects computed afresh
+    {1739, [](uint16_t) { ReliefPlacementMenu(); }},
+    {1740, [](uint16_t) { ReliefScaleMenu(0); }},
+    {1741, NotAvailableYet},       // filter menu
+    {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
     {1746, NotAvailableYet},       // height steps on screen
     {1748, NotAvailableYet},       // wire frame in the 3D view
     {1750, [](uint16_t) { ShowReliefInfo(); }},
