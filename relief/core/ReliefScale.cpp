@@ -90,17 +90,6 @@ TReliefKernelError ScaleReliefHeader(TReliefHeader& h, std::string_view fileName
                                                      : TReliefKernelError::CannotWrite;
 }
 
-TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
-                                      float factor) {
-    TReliefGrid grid;
-    if (LoadAnyReliefGrid(source, grid) != TReliefLoadError::None)
-        return TReliefKernelError::CannotRead;
-    if (TReliefKernelError e = ResampleReliefXY(grid, factor); e != TReliefKernelError::None)
-        return e;
-    return WriteAnyReliefGrid(grid, target, false) ? TReliefKernelError::None
-                                                   : TReliefKernelError::CannotWrite;
-}
-
 TReliefKernelError QuantiseReliefFile(std::string_view source, std::string_view target,
                                       int32_t levels) {
     TReliefRowReader in;

@@ -36,9 +36,6 @@ float ReducePitchFactor(float currentPitch, float newPitch);
 // out as above. CannotRead when the file holds no relief.
 TReliefKernelError ScaleReliefHeader(TReliefHeader& header, std::string_view fileName, char mode,
                                      float x, float y, float z, float& factor);
-// The source resampled by the factor (0 < factor <= 1) into the target.
-TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
-                                      float factor);
 // The heights of the int16 source on n levels into the target; the header's highest becomes
 // lowest + n - 1. BadSetting for a flat relief or fewer than 2 levels (nothing written).
 TReliefKernelError QuantiseReliefFile(std::string_view source, std::string_view target,

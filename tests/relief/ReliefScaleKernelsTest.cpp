@@ -4,6 +4,7 @@
 #include "tests/relief/ReliefTestFiles.h"
 
 #include "relief/core/ReliefScale.h"
+#include "relief/core/ReliefTransforms.h"
 #include "vectordata/ReliefGrid.h"
 
 #include <gtest/gtest.h>

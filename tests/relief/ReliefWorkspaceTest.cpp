@@ -468,13 +468,13 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
 
 TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
     TSeen after;
-    Choose(1776);
+    Choose(1741);
     CloseBox();
     Then(See(after), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1776).str());
+    EXPECT_EQ(after.box, FeatureMissingText(1741).str());
     EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1776 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1741 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
 }
 
