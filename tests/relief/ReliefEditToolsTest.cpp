@@ -2,8 +2,7 @@
 // the point editor, the ramp, the brush (also at the relief's edge), the height band, the tilts
 // and the row shift change exactly what they say, and undo gives the working relief back byte
 // for byte after each of them.
-#include "tests/relief/ReliefTestFiles.h"
-#include "tests/relief/ReliefViewFixture.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
 #include "platform/HMessages.h"
@@ -18,37 +17,8 @@
 namespace vumo::test {
 namespace {
 
-class ReliefEditTools : public ReliefView {
+class ReliefEditTools : public ReliefCommandSession {
   protected:
-    void SetUp() override {
-        ReliefView::SetUp();
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
-        SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        original_ = ReadFile(kWorkReliefFile);
-    }
-    void MoveTo(float x, float y) {
-        int sx, sy;
-        Screen(x, y, sx, sy);
-        for (int i = 0; i < 2; ++i) {
-            Host().ScriptMouseMove(sx, sy);
-            Host().ScriptWait(40);
-        }
-    }
-    void Button(float x, float y, host::MouseButton button, bool down) {
-        int sx, sy;
-        Screen(x, y, sx, sy);
-        Host().ScriptMouseButton(button, down, sx, sy);
-        Host().ScriptWait(40);
-    }
-    void ClickAt(float x, float y, host::MouseButton button = host::MouseButton::Left) {
-        MoveTo(x, y);
-        Button(x, y, button, true);
-        Button(x, y, button, false);
-    }
     // A left stroke through the points, then the right button that ends the tool.
     void Stroke(std::initializer_list<std::pair<float, float>> points) {
         const auto first = *points.begin();
@@ -62,35 +32,9 @@ class ReliefEditTools : public ReliefView {
         Button(last.first, last.second, host::MouseButton::Left, false);
         ClickAt(last.first, last.second, host::MouseButton::Right);
     }
-    // An entry of the icon menu that the tool shows next.
-    void Menu(int entry) {
-        Host().ScriptWait(100);
-        ScriptIconMenuClick(entry);
-    }
-    // Values typed into the dialog that the tool shows next, each ended by Enter (after the last
-    // one the dialog is done).
-    void Type(std::initializer_list<const char*> values) {
-        Host().ScriptWait(150);
-        for (const char* v : values) {
-            Host().ScriptText(v);
-            Host().ScriptKey(Key(host::VkReturn, 28));
-            Host().ScriptWait(20);
-        }
-    }
-    void Run(uint16_t command) {
-        ASSERT_TRUE(RunReliefWorkspaceCommand(command));
-        Host().ClearScript(); // the waits behind the tool's last step
-    }
-    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
-    // Undo gives the relief before the tool back, byte for byte.
-    void ExpectUndoneTo(const std::string& before) {
-        ReliefUndo();
-        EXPECT_EQ(ReadFile(kWorkReliefFile), before);
-    }
     // Grid point of a world point on the dome relief (0.5 mm from (20, 10), 61 rows).
     static int Col(float x) { return int(std::lround((x - 20) / 0.5)); }
     static int Row(float y) { return 60 - int(std::lround((y - 10) / 0.5)); }
-    std::string original_;
 };
 
 TEST_F(ReliefEditTools, ThePointEditorSetsThePointsStrokedToThePickedHeight) {

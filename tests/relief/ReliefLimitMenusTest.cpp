@@ -3,8 +3,8 @@
 // headless session on the dome relief: every changing step does what it says, keeps the points it
 // keeps where they lie in the world, and undo gives the working relief back byte for byte; the
 // cut-outs are saved and leave the working relief as it was.
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/ReliefFilterGrids.h"
-#include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
 
 #include "platform/FrameServices.h"
@@ -29,17 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReliefLimitMenus : public ReliefView {
+class ReliefLimitMenus : public ReliefCommandSession {
   protected:
     void SetUp() override {
-        ReliefView::SetUp();
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
-        SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        original_ = ReadFile(kWorkReliefFile);
+        ReliefCommandSession::SetUp();
         savedChooser_ = FrameServices.ChooseFile;
         fs::create_directories(Path("RELIEFS"));
         answer_ = std::string(Program.WorkFolder.view()) + "RELIEFS\\CUT.HRL";
@@ -52,47 +45,12 @@ class ReliefLimitMenus : public ReliefView {
     }
     void TearDown() override {
         FrameServices.ChooseFile = savedChooser_;
-        ReliefView::TearDown();
+        ReliefCommandSession::TearDown();
     }
-    void MoveTo(float x, float y) {
-        int sx, sy;
-        Screen(x, y, sx, sy);
-        for (int i = 0; i < 2; ++i) {
-            Host().ScriptMouseMove(sx, sy);
-            Host().ScriptWait(40);
-        }
-    }
-    void ClickAt(float x, float y, host::MouseButton button = host::MouseButton::Left) {
-        MoveTo(x, y);
-        int sx, sy;
-        Screen(x, y, sx, sy);
-        for (bool down : {true, false}) {
-            Host().ScriptMouseButton(button, down, sx, sy);
-            Host().ScriptWait(40);
-        }
-    }
-    void Menu(int entry) {
-        Host().ScriptWait(100);
-        ScriptIconMenuClick(entry);
-    }
-    // Values typed into what the command asks next, each ended by Enter.
-    void Type(std::initializer_list<const char*> values) {
-        Host().ScriptWait(150);
-        for (const char* v : values) {
-            Host().ScriptText(v);
-            Host().ScriptKey(Key(host::VkReturn, 28));
-            Host().ScriptWait(60);
-        }
-    }
+    void Type(std::initializer_list<const char*> values) { ReliefCommandSession::Type(values, 60); }
     void Run(uint16_t command) {
         Program.CurrentCommand = static_cast<int16_t>(command);
-        ASSERT_TRUE(RunReliefWorkspaceCommand(command));
-        Host().ClearScript();
-    }
-    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
-    void ExpectUndoneTo(const std::string& before) {
-        ReliefUndo();
-        EXPECT_EQ(ReadFile(kWorkReliefFile), before);
+        ReliefCommandSession::Run(command);
     }
     // Every set point of the relief lies where the dome has a point of the same height in mm, or
     // outside the dome at the border height when one is given; the count of dome points checked.
@@ -121,7 +79,6 @@ class ReliefLimitMenus : public ReliefView {
     int Rows() const { return int(relief_.size()); }
     int Columns() const { return int(relief_[0].size()); }
 
-    std::string original_;
     static inline std::string answer_;
     decltype(FrameServices.ChooseFile) savedChooser_ = nullptr;
 };

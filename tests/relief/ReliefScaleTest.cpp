@@ -1,7 +1,6 @@
 // The relief scaling menu in headless sessions of command 1740 on the dome relief, one for each
 // entry, each followed by one undo that gives the working relief back byte for byte.
-#include "tests/relief/ReliefTestFiles.h"
-#include "tests/relief/ReliefViewFixture.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
 #include "platform/HMessages.h"
@@ -16,40 +15,10 @@
 namespace vumo::test {
 namespace {
 
-class ReliefScaleSession : public ReliefView {
+class ReliefScaleSession : public ReliefCommandSession {
   protected:
-    void SetUp() override {
-        ReliefView::SetUp();
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
-        SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        original_ = ReadFile(kWorkReliefFile);
-    }
-    void Menu(int entry) {
-        Host().ScriptWait(100);
-        ScriptIconMenuClick(entry);
-    }
-    void Type(std::initializer_list<const char*> values) {
-        Host().ScriptWait(150);
-        for (const char* v : values) {
-            Host().ScriptText(v);
-            Host().ScriptKey(Key(host::VkReturn, 28));
-            Host().ScriptWait(20);
-        }
-    }
-    void Run() {
-        ASSERT_TRUE(RunReliefWorkspaceCommand(1740));
-        Host().ClearScript();
-    }
-    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
-    void ExpectUndoneToOriginal() {
-        ReliefUndo();
-        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
-    }
-    std::string original_;
+    void Run() { ReliefCommandSession::Run(1740); }
+    void ExpectUndoneToOriginal() { ExpectUndoneTo(original_); }
 };
 
 TEST_F(ReliefScaleSession, ScalingAndDistortingChangeOnlyTheHeader) {

@@ -1,0 +1,78 @@
+// A relief workspace command run headless over the dome relief of ReliefView: the view port
+// set up as the workspace has it, the mouse, icon menu and typed input scripted ahead of the
+// command, and the working relief as it was before, for undo to come back to.
+#pragma once
+
+#include "tests/relief/ReliefTestFiles.h"
+#include "tests/relief/ReliefViewFixture.h"
+
+#include "relief/workspace/ReliefWorkspace.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace vumo::test {
+
+class ReliefCommandSession : public ReliefView {
+  protected:
+    void SetUp() override {
+        ReliefView::SetUp();
+        SetViewPortRect(100, 120, 900, 500);
+        ResetViewPort();
+        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
+        SetWorldWindow(View.WorkArea);
+        SetMode(0);
+        RedrawFileInRect(Str255(""), View.WorkArea, 7);
+        original_ = ReadFile(kWorkReliefFile);
+    }
+    void MoveTo(float x, float y) {
+        int sx, sy;
+        Screen(x, y, sx, sy);
+        for (int i = 0; i < 2; ++i) {
+            Host().ScriptMouseMove(sx, sy);
+            Host().ScriptWait(40);
+        }
+    }
+    void Button(float x, float y, host::MouseButton button, bool down) {
+        int sx, sy;
+        Screen(x, y, sx, sy);
+        Host().ScriptMouseButton(button, down, sx, sy);
+        Host().ScriptWait(40);
+    }
+    void ClickAt(float x, float y, host::MouseButton button = host::MouseButton::Left) {
+        MoveTo(x, y);
+        Button(x, y, button, true);
+        Button(x, y, button, false);
+    }
+    // An entry of the icon menu that the command shows next.
+    void Menu(int entry) {
+        Host().ScriptWait(100);
+        ScriptIconMenuClick(entry);
+    }
+    // Values typed into what the command asks next, each ended by Enter.
+    void Type(std::initializer_list<const char*> values, int gap = 20) {
+        Host().ScriptWait(150);
+        for (const char* v : values) {
+            Host().ScriptText(v);
+            Host().ScriptKey(Key(host::VkReturn, 28));
+            Host().ScriptWait(gap);
+        }
+    }
+    void Run(uint16_t command) {
+        ASSERT_TRUE(RunReliefWorkspaceCommand(command));
+        Host().ClearScript(); // the waits behind the command's last step
+    }
+    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
+    // Undo gives the relief before the command back, byte for byte.
+    void ExpectUndoneTo(const std::string& before) {
+        ReliefUndo();
+        EXPECT_EQ(ReadFile(kWorkReliefFile), before);
+    }
+    std::string original_;
+};
+
+} // namespace vumo::test
