@@ -3,8 +3,7 @@
 // on the dome relief: each tool moves the whole relief by one displacement (every grid point keeps
 // its place relative to the others, the heights stay) and one undo gives the file back byte for
 // byte.
-#include "tests/relief/ReliefTestFiles.h"
-#include "tests/relief/ReliefViewFixture.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
 #include "platform/H3SYS_window.h"
@@ -85,28 +84,12 @@ TEST(ZeroPoint, APickedGridPointComesToTheOrigin) {
     EXPECT_NEAR(700 * h.ZStep + h.ZOffset, 0, 1e-5);
 }
 
-class ReliefPlacement : public ReliefView {
+class ReliefPlacement : public ReliefCommandSession {
   protected:
     void SetUp() override {
-        ReliefView::SetUp();
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
-        SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        original_ = ReadFile(kWorkReliefFile);
+        ReliefCommandSession::SetUp();
         Params.ReliefInvert = 1; // no notice box in between
     }
-    void Menu(int entry) {
-        Host().ScriptWait(100);
-        ScriptIconMenuClick(entry);
-    }
-    void Run(uint16_t command) {
-        ASSERT_TRUE(RunReliefWorkspaceCommand(command));
-        Host().ClearScript();
-    }
-    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
     // The relief moved as a whole: the same rows and pitches, every point displaced by (dx, dy),
     // the heights as they were; then undo gives the file back.
     void ExpectMovedBy(float dx, float dy) {
@@ -120,10 +103,8 @@ class ReliefPlacement : public ReliefView {
             EXPECT_NEAR(x1 - x0, dx, 1e-3) << c << "," << r;
             EXPECT_NEAR(y1 - y0, dy, 1e-3) << c << "," << r;
         }
-        ReliefUndo();
-        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+        ExpectUndoneTo(original_);
     }
-    std::string original_;
 };
 
 TEST_F(ReliefPlacement, FitAndCentreMoveTheReliefAsAWhole) {
