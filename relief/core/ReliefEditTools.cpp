@@ -22,6 +22,7 @@
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -44,12 +45,6 @@ constexpr int16_t kReadoutRow = 2, kReadoutColumn = 1;
 
 bool Absolute() {
     return Params.ReliefInvert != 0;
-}
-
-bool WorkReliefValid() {
-    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view())) return true;
-    ShowErrorByNumber(42);
-    return false;
 }
 
 bool MouseInside() {

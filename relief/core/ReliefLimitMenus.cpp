@@ -23,6 +23,7 @@
 #include "relief/core/ReliefFilters.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefUndo.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -52,12 +53,6 @@ std::string WorkName() {
 }
 std::string BackupName() {
     return WorkFile(kWorkReliefBackupFile).str();
-}
-
-bool WorkReliefValid() {
-    if (IsReliefFileValid(WorkName())) return true;
-    ShowErrorByNumber(kNoRelief);
-    return false;
 }
 
 // Heights are shown and entered with the Z offset when the user asked for absolute heights.

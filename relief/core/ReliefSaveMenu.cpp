@@ -15,6 +15,7 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefTransforms.h"
+#include "relief/core/ReliefUndo.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -35,7 +36,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kReliefView = 7;
-constexpr uint16_t kNoRelief = 42;
 
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
@@ -46,12 +46,6 @@ std::string WorkName() {
 }
 std::string BackupName() {
     return WorkFile(kWorkReliefBackupFile).str();
-}
-
-bool WorkReliefValid() {
-    if (IsReliefFileValid(WorkName())) return true;
-    ShowErrorByNumber(kNoRelief);
-    return false;
 }
 
 void RedrawWorkArea() {

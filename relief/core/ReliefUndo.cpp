@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint16_t kNoReliefMessage = 3178;
 constexpr uint16_t kNothingToUndo = 42;
+constexpr uint16_t kNoReliefError = 42; // the same text: no working relief
 constexpr int16_t kUndoReliefQuestion = 4409;
 constexpr uint16_t kRangeFullMessages[] = {2607, 2608, 2609};
 constexpr uint16_t kReliefWorkspaceCommand = 9944;
@@ -61,6 +62,12 @@ void UndoWorkRelief() {
 bool CheckWorkReliefPresent() {
     if (IsReliefFileValid(WorkFile(kWorkReliefFile).view())) return true;
     ShowInfo(GetText(kNoReliefMessage, -39));
+    return false;
+}
+
+bool WorkReliefValid() {
+    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view())) return true;
+    ShowErrorByNumber(kNoReliefError);
     return false;
 }
 

@@ -19,6 +19,8 @@ void UndoWorkRelief();
 
 // True when a working relief is present; otherwise message 3178 and false.
 bool CheckWorkReliefPresent();
+// The same with the error box of message 42 for the commands that refuse with an error.
+bool WorkReliefValid();
 // Messages 2607 .. 2609 when the working relief's heights come near the limits of the steps.
 void WarnReliefRangeFull();
 
