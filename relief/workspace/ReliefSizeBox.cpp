@@ -49,12 +49,14 @@ void DrawReliefSizeBox() {
     const TAreaRecord& area = ScreenLayout.GraphicArea;
     const int16_t x2 = static_cast<int16_t>(area.right - 2),
                   y2 = static_cast<int16_t>(area.bottom - 2);
-    const int16_t x1 = static_cast<int16_t>(x2 - kBoxWidth),
-                  y1 = static_cast<int16_t>(y2 - kBoxHeight);
+    if (points.Empty()) points = "-";
+    // Wide reliefs give long lines: the box grows to hold them.
+    const int width = std::max<int>(
+        {kBoxWidth, TextWidthSized(points, 7, 12) + 12, TextWidthSized(millimetres, 7, 12) + 12});
+    const int16_t x1 = static_cast<int16_t>(x2 - width), y1 = static_cast<int16_t>(y2 - kBoxHeight);
     if (x1 <= area.left || y1 <= area.top) return;
     DrawFramedBox(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
     SetColour(274);
-    if (points.Empty()) points = "-";
     DrawTextSized(static_cast<int16_t>(x1 + 6), static_cast<int16_t>(y1 + 4), points, 7, 12);
     DrawTextSized(static_cast<int16_t>(x1 + 6), static_cast<int16_t>(y1 + 19), millimetres, 7, 12);
     ResetDrawMode();

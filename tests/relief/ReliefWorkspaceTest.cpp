@@ -478,6 +478,27 @@ TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGo
               std::string::npos);
 }
 
+TEST_F(ReliefWorkspaceSession, TheSizeBoxGrowsToHoldTheLinesOfAWideRelief) {
+    // 20,000 points a row at 1 mm: the millimetre line is wider than the box's usual width.
+    WriteFile(kWorkReliefFile, ReliefBytes(TRows(3, std::vector<int16_t>(20000, 7)), 1.0f, 0.01f));
+    const host::Framebuffer before = Host().Fb();
+    DrawReliefSizeBox();
+    const host::Framebuffer after = Host().Fb();
+    const int right = ScreenLayout.GraphicArea.right - 2;
+    int changed = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = right + 1; x < after.width; ++x)
+            if (after.At(x, y) != before.At(x, y)) ++changed;
+    EXPECT_EQ(changed, 0) << "pixels drawn right of the box";
+    // The text did go somewhere: the box is there.
+    int inside = 0;
+    for (int x = right - 200; x <= right; ++x)
+        if (after.At(x, ScreenLayout.GraphicArea.bottom - 20) !=
+            before.At(x, ScreenLayout.GraphicArea.bottom - 20))
+            ++inside;
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(ReliefWorkspaceSession, TheInformationPanelAndTheDistanceRunFromTheTable) {
     host::Framebuffer panel;
     const size_t journalAtStart = ReadFile("MENUREC.TXT").size();
