@@ -2,7 +2,7 @@
 // its readout and returns the grid point clicked; the section view shows the profile of the row
 // under the mouse above the graphic area and keeps it as a contour from its menu; the height at a
 // world point; no working relief.
-#include "tests/relief/ReliefViewFixture.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
 #include "platform/H3SYS_window.h"
@@ -17,27 +17,11 @@
 namespace vumo::test {
 namespace {
 
-class ReliefInspect : public ReliefView {
+// The graphic area leaves a strip above it where the section view draws.
+class ReliefInspect : public ReliefCommandSession {
   protected:
-    void SetUp() override {
-        ReliefView::SetUp();
-        // The strip above the graphic area where the section view draws.
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
-        SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-    }
     // Moves the mouse onto a world point and lets the program follow it.
-    void ScriptMoveTo(float x, float y) {
-        int sx, sy;
-        Screen(x, y, sx, sy);
-        Host().ScriptMouseMove(sx, sy);
-        Host().ScriptWait(40);
-        Host().ScriptMouseMove(sx, sy);
-        Host().ScriptWait(40);
-    }
+    void ScriptMoveTo(float x, float y) { MoveTo(x, y); }
     // The box ended on a press: its release and the waits after it are left to the message loop.
     void Finish() {
         while (!Host().ScriptDone()) PumpAndUpdateButtons();
