@@ -263,22 +263,8 @@ void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inS
     OpenStepperBox(column, row, inSidePanel, title, !(title.Length() > 0 && title[1] == '|'), box);
     box.step = step;
     const float old = value;
-    WaitMouseRelease();
-    ClearKeyBuffer();
     gOpenDialogBox = &box;
-    do {
-        RunStepperBox(box, true);
-        // While a number is being typed nothing is taken over.
-        if (box.entryText.Length() == 0 && box.value != value) {
-            value = box.value;
-            if (changed) changed(value);
-            // The caller may have taken another value than the one stepped to.
-            if (value != box.value) {
-                box.value = value;
-                DrawStepperValue(box);
-            }
-        }
-    } while (box.result == 0);
+    RunStepperBoxLive(box, value, changed);
     gOpenDialogBox = nullptr;
     ClosePopup(box.popup);
     if (box.result == EndCancel) {
@@ -293,6 +279,24 @@ void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inS
 }
 
 } // namespace
+
+void RunStepperBoxLive(TStepperBox& box, float& value, const std::function<void(float&)>& changed) {
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    do {
+        RunStepperBox(box, true);
+        // While a number is being typed nothing is taken over.
+        if (box.entryText.Length() == 0 && box.value != value) {
+            value = box.value;
+            if (changed) changed(value);
+            // The caller may have taken another value than the one stepped to.
+            if (value != box.value) {
+                box.value = value;
+                DrawStepperValue(box);
+            }
+        }
+    } while (box.result == 0);
+}
 
 const TStepperBox* OpenStepperDialogBox() {
     return gOpenDialogBox;

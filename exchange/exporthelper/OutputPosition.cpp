@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
 #include "state/ScreenSettings.h"
@@ -372,16 +373,8 @@ void StepOutputPosition(TPositionView& v, TPositionChange kind) {
     OpenStepperBoxTitled(static_cast<int16_t>(Win.ScreenMaxX / 8 - 30), 6, GetText(title, -30),
                          box);
     box.step = step;
-    WaitMouseRelease();
-    ClearKeyBuffer();
     float shown = box.value;
-    do {
-        RunStepperBox(box, true);
-        if (box.entryText.Length() == 0 && box.value != shown) {
-            shown = box.value;
-            apply(box.value);
-        }
-    } while (box.result == 0);
+    RunStepperBoxLive(box, shown, [&](float& value) { apply(value); });
     ClosePopup(box.popup);
     if (box.result == 3) {
         p = start;

@@ -15,6 +15,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
@@ -324,16 +325,8 @@ bool ReliefLevelPicker(float& level, int mode, const TReliefHeader& h, float low
     OpenStepperBoxTitled(static_cast<int16_t>(Win.ScreenMaxX / 8 - 22), 5, Text(1736, 20), box);
     box.step = step;
     show(box.value);
-    WaitMouseRelease();
-    ClearKeyBuffer();
     float shown = box.value;
-    do {
-        RunStepperBox(box, true);
-        if (box.entryText.Length() == 0 && box.value != shown) {
-            shown = box.value;
-            show(shown);
-        }
-    } while (box.result == 0);
+    RunStepperBoxLive(box, shown, [&](float& v) { show(v); });
     ClosePopup(box.popup);
     if (box.result == 3) return false;
     if (box.entryText.Length() > 0) {
