@@ -194,16 +194,38 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     // Relief objects and their generators.
     {1714, NotAvailableYet},
-    {1717, NotAvailableYet},
-    {1721, 1727, NotAvailableYet},
+
+    {1717, RunGeneratorRow}, // line gradient
+
+    {1721, NotAvailableYet},
+
+    {1722, RunGeneratorRow}, // mirror surface
+
+    {1723, RunGeneratorRow}, // edge plane
+
+    {1724, RunGeneratorRow}, // line sweep
+
+    {1725, 1727, NotAvailableYet},
     {1728, RunGeneratorRow},
     {1729, NotAvailableYet},
     {1730, [](uint16_t) { EditObjectAndRecompute(); }},
     {1731, [](uint16_t) { RecomputeAllReliefObjects(1); }},
-    {1732, 1737, NotAvailableYet},
+
+    {1732, NotAvailableYet},
+
+    {1733, 1734, NotAvailableYet},
+
+    {1735, RunGeneratorRow}, // mirror section
+
+    {1736, 1737, NotAvailableYet},
+
     {1743, NotAvailableYet},
     {1769, 1770, NotAvailableYet},
-    {1772, 1775, NotAvailableYet},
+    {1772, NotAvailableYet},
+
+    {1773, RunGeneratorRow}, // scale and smooth
+
+    {1774, 1775, NotAvailableYet},
     {1777, NotAvailableYet},
     {1800, NotAvailableYet},
     {1803, 1805, NotAvailableYet},
@@ -211,7 +233,10 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1811, 1812, NotAvailableYet},
     {1814, NotAvailableYet},
     {1817, 1818, NotAvailableYet},
-    {1820, 1822, NotAvailableYet},
+    {1820, 1821, NotAvailableYet},
+
+    {1822, NotAvailableYet},
+
     {1829, NotAvailableYet},
 
     // Relief machining and the path files.
