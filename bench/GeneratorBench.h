@@ -1,8 +1,8 @@
 // What the relief generator benchmarks share: a work folder with a working relief of 2000 x 2000
 // heights at a pitch of 0.05 mm (100 mm square, ground 0), the word "Relief" set in an outline
-// font (DejaVu Sans) across it as closed contours (written as the selection "VekAR1.TMP"), an empty generator
-// grid of the relief's size, and the baseline every kernel is measured beside: the combine of a
-// grid of the same size into the working relief.
+// font (DejaVu Sans) across it as closed contours (written as the selection "VekAR1.TMP"), an empty
+// generator grid of the relief's size, and the baseline every kernel is measured beside: the
+// combine of a grid of the same size into the working relief.
 #pragma once
 
 #include "bench/BenchFolder.h"
