@@ -8,6 +8,9 @@ namespace vumo {
 Str255 WorkReliefName() {
     return Program.WorkFolder + kWorkReliefFile;
 }
+Str255 WorkReliefBackupName() {
+    return Program.WorkFolder + kWorkReliefBackupFile;
+}
 void SetReliefFolder() {}
 
 } // namespace vumo

@@ -7,6 +7,8 @@ namespace vumo {
 
 // The name of the working relief file.
 Str255 WorkReliefName();
+// Its backup copy, "RELAR0.BAK": the source of the passes that rewrite the relief.
+Str255 WorkReliefBackupName();
 // Frees the saved screens of the generators' view markers (relief/core/GeneratorServices.h).
 void FreeViewMarkers();
 void SetReliefFolder();

@@ -1,4 +1,5 @@
 #include "relief/core/ReliefLimitMenus.h"
+#include "relief/core/ReliefCoreServices.h"
 
 #include "platform/D_Fenster.h"
 #include "platform/FileUtils.h"
@@ -47,13 +48,6 @@ constexpr uint16_t kNoRelief = 42, kWriteError = 8;
 
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
-}
-
-std::string WorkName() {
-    return WorkFile(kWorkReliefFile).str();
-}
-std::string BackupName() {
-    return WorkFile(kWorkReliefBackupFile).str();
 }
 
 // Heights are shown and entered with the Z offset when the user asked for absolute heights.
@@ -116,7 +110,7 @@ void ReliefRotateMenu() {
     case 3:
     case 4:
         // The transform keeps its own undo step: one step per change.
-        TransformRelief(WorkName(), static_cast<TReliefTransform>(entry));
+        TransformRelief(WorkReliefName().str(), static_cast<TReliefTransform>(entry));
         break;
     case 5:
     case 6:
@@ -133,11 +127,11 @@ void ReliefRotateMenu() {
 
 void TransformRelief(std::string_view fileName, TReliefTransform type) {
     SaveReliefUndo();
-    const bool work = fileName == WorkName();
+    const bool work = fileName == WorkReliefName().str();
     std::string source;
     if (work) {
         BackupWorkRelief();
-        source = BackupName();
+        source = WorkReliefBackupName().str();
     } else {
         source = BackupFileName(fileName).str();
         RenameFileIfExists(fileName, source);
@@ -159,7 +153,8 @@ void TransformRelief(std::string_view fileName, TReliefTransform type) {
 void RotateWorkRelief(bool positive) {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
-    const TReliefKernelError e = RotateReliefFile(BackupName(), WorkName(), positive, progress);
+    const TReliefKernelError e =
+        RotateReliefFile(WorkReliefBackupName().str(), WorkReliefName().str(), positive, progress);
     if (e != TReliefKernelError::None) FailedFromBackup(e);
     RedrawFile(Str255(), kReliefView);
 }
@@ -223,7 +218,8 @@ void ExtractReliefRect() {
     SaveReliefUndo();
     DeleteFeatureReliefFiles();
     BackupWorkRelief();
-    const TReliefKernelError e = CutOutReliefRect(BackupName(), WorkName(), box, true, false);
+    const TReliefKernelError e =
+        CutOutReliefRect(WorkReliefBackupName().str(), WorkReliefName().str(), box, true, false);
     if (e != TReliefKernelError::None) FailedFromBackup(e);
     RedrawWorkArea();
 }
@@ -251,7 +247,8 @@ void ApplyReliefBorder(TBorderMode mode, float widthMm, float heightMm) {
     if (PendingErrorCode != 0) return;
     SaveReliefUndo();
     BackupWorkRelief();
-    const TReliefKernelError e = AddReliefBorder(mode, BackupName(), WorkName(), widthMm, heightMm);
+    const TReliefKernelError e = AddReliefBorder(mode, WorkReliefBackupName().str(),
+                                                 WorkReliefName().str(), widthMm, heightMm);
     if (e == TReliefKernelError::TooLarge) {
         ShowErrorByNumber(27);
         RestoreWorkReliefBackup();
@@ -279,8 +276,10 @@ void LimitReliefHeight(int mode) {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
     const TReliefKernelError e =
-        mode == 2 ? ClampReliefHeights(BackupName(), WorkName(), h.MinHeight, false, l, progress)
-                  : ClampReliefHeights(BackupName(), WorkName(), l, false, h.MaxHeight, progress);
+        mode == 2 ? ClampReliefHeights(WorkReliefBackupName().str(), WorkReliefName().str(),
+                                       h.MinHeight, false, l, progress)
+                  : ClampReliefHeights(WorkReliefBackupName().str(), WorkReliefName().str(), l,
+                                       false, h.MaxHeight, progress);
     if (e != TReliefKernelError::None) FailedFromBackup(e);
     RedrawWorkArea();
     DrawCommandBar();
@@ -291,9 +290,9 @@ bool ReliefLevelPicker(float& level, int mode, const TReliefHeader& h, float low
     highest = std::max(highest, lowest);
     const float offset = ShownOffset(h);
     TReliefGrid grid;
-    const bool preview = mode >= 0 &&
-                         LoadAnyReliefGrid(WorkName(), grid) == TReliefLoadError::None &&
-                         !IsFloatGrid(grid.Header);
+    const bool preview =
+        mode >= 0 && LoadAnyReliefGrid(WorkReliefName().str(), grid) == TReliefLoadError::None &&
+        !IsFloatGrid(grid.Header);
     auto show = [&](float value) {
         if (mode < 0) {
             DrawReliefHeightThreshold(value);
@@ -382,17 +381,17 @@ void ReliefDepthLimit(bool percent) {
     if (code == EndCancel) return;
     SaveReliefUndo();
     TReliefGrid grid;
-    if (LoadAnyReliefGrid(WorkName(), grid) != TReliefLoadError::None) {
+    if (LoadAnyReliefGrid(WorkReliefName().str(), grid) != TReliefLoadError::None) {
         ShowErrorByNumber(kNoRelief);
         return;
     }
     // The depth is measured down from the top: the level lies that far below the highest point.
     LimitReliefGridDepth(grid, zmax - depth);
-    if (!WriteAnyReliefGrid(grid, WorkName(), false)) {
+    if (!WriteAnyReliefGrid(grid, WorkReliefName().str(), false)) {
         ShowErrorByNumber(kWriteError);
         return;
     }
-    RescanReliefRange(WorkName());
+    RescanReliefRange(WorkReliefName().str());
     DrawWorkRelief();
     DrawCommandBar();
 }

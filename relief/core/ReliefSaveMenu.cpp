@@ -41,13 +41,6 @@ Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
 }
 
-std::string WorkName() {
-    return WorkFile(kWorkReliefFile).str();
-}
-std::string BackupName() {
-    return WorkFile(kWorkReliefBackupFile).str();
-}
-
 void RedrawWorkArea() {
     RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
 }
@@ -56,11 +49,12 @@ void RedrawWorkArea() {
 // whatever happened in between.
 void SaveCutOutBox(const TGridIndexBox& box) {
     BackupWorkRelief();
-    if (CutOutReliefRect(BackupName(), WorkName(), box, true, false) == TReliefKernelError::None) {
+    if (CutOutReliefRect(WorkReliefBackupName().str(), WorkReliefName().str(), box, true, false) ==
+        TReliefKernelError::None) {
         RedrawWorkArea();
         SaveReliefCommand();
     }
-    RenameFileIfExists(BackupName(), WorkName());
+    RenameFileIfExists(WorkReliefBackupName().str(), WorkReliefName().str());
     RedrawWorkArea();
 }
 
@@ -128,7 +122,7 @@ void SaveReliefWithoutBorder() {
     if (!WorkReliefValid()) return;
     TGridIndexBox box;
     // A relief of zeros only holds no data: nothing is cut out or saved.
-    if (!FindReliefDataBox(WorkName(), box)) return;
+    if (!FindReliefDataBox(WorkReliefName().str(), box)) return;
     SaveCutOutBox(box);
 }
 
@@ -379,15 +373,16 @@ void CutOutReliefInContours(bool save) {
         return;
     BackupWorkRelief();
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-    const TReliefKernelError e = CutOutReliefRegion(
-        BackupName(), WorkName(), records.data(), int32_t(records.size()), true, bounds, progress);
+    const TReliefKernelError e =
+        CutOutReliefRegion(WorkReliefBackupName().str(), WorkReliefName().str(), records.data(),
+                           int32_t(records.size()), true, bounds, progress);
     if (save) {
         if (e == TReliefKernelError::None) {
             Drawing.MarkActive = 0;
             RedrawFile(Str255(), kReliefView);
             SaveReliefCommand();
         }
-        RenameFileIfExists(BackupName(), WorkName());
+        RenameFileIfExists(WorkReliefBackupName().str(), WorkReliefName().str());
     } else if (e == TReliefKernelError::None) {
         Drawing.MarkActive = 0;
     } else {
