@@ -2,6 +2,7 @@
 // headless sessions of commands 1715 and 1742 with the full dialog and the short form: the new
 // relief spans what was entered, one undo gives the user's relief back byte for byte, and a
 // cancel of either form leaves it as it was.
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
@@ -94,17 +95,12 @@ TEST(NewReliefArithmetic, GridsOfBothFormsSpanTheirSizes) {
     EXPECT_FALSE(NewReliefFits(FullFormGeometry(0, 0, 9999, 9999, 5, 0.001f, 0.001f, 0, false)));
 }
 
-class NewReliefSession : public ReliefView {
+class NewReliefSession : public ReliefCommandSession {
   protected:
     void SetUp() override {
-        ReliefView::SetUp();
-        SetViewPortRect(100, 120, 900, 500);
-        ResetViewPort();
-        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 120, 900, 500};
+        ReliefCommandSession::SetUp();
         View.WorkArea = Area(0, 0, 30, 15);
         SetWorldWindow(View.WorkArea);
-        SetMode(0);
-        original_ = ReadFile(kWorkReliefFile);
     }
     void Form(uint8_t shortForm) {
         TReliefSettings s = ReadGroup<TReliefSettings>();
@@ -112,19 +108,6 @@ class NewReliefSession : public ReliefView {
         s.HeightLimit = 20;
         WriteGroup(s);
     }
-    void Type(std::initializer_list<const char*> values) {
-        Host().ScriptWait(150);
-        for (const char* v : values) {
-            Host().ScriptText(v);
-            Host().ScriptKey(Key(host::VkReturn, 28));
-            Host().ScriptWait(20);
-        }
-    }
-    void Run(uint16_t command) {
-        ASSERT_TRUE(RunReliefWorkspaceCommand(command));
-        Host().ClearScript();
-    }
-    TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
     // Every point of the new relief lies at the lowest height; its corners where they were asked.
     static void ExpectEmptyRelief(const TReliefFileContents& r, int columns, int rows, float x0,
                                   float y0, float width, float height) {
@@ -140,11 +123,7 @@ class NewReliefSession : public ReliefView {
         EXPECT_NEAR(e.Max.X, x0 + width, 1e-3);
         EXPECT_NEAR(e.Max.Y, y0 + height, 1e-3);
     }
-    void ExpectUndoneToOriginal() {
-        ReliefUndo();
-        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
-    }
-    std::string original_;
+    void ExpectUndoneToOriginal() { ExpectUndoneTo(original_); }
 };
 
 TEST_F(NewReliefSession, TheFullDialogMakesTheReliefEnteredAndUndoGivesTheOldOneBack) {
