@@ -235,29 +235,39 @@ TReliefKernelError OpenInt16(TReliefRowReader& reader, std::string_view source) 
     return reader.IsFloat() ? TReliefKernelError::NotInt16 : TReliefKernelError::None;
 }
 
-template <class T>
-TReliefKernelError SmoothFile(TReliefRowReader& reader, std::string_view target, int size,
-                              TProgress& progress) {
-    TReliefHeader h = reader.Header();
+// Writes the target of header h through the smoothing window of the size: feed pushes the rows
+// into the stream it is given; the header is rewritten with the smoothed range.
+template <class T, class Feed>
+TReliefKernelError SmoothInto(std::string_view target, TReliefHeader h, std::string_view name,
+                              int size, Feed feed) {
     if (h.Rows < size || h.Columns < size) return TReliefKernelError::TooSmall;
     TReliefRowWriter writer;
-    if (TReliefKernelError e = writer.Create(target, h, reader.Name());
-        e != TReliefKernelError::None)
+    if (TReliefKernelError e = writer.Create(target, h, name); e != TReliefKernelError::None)
         return e;
     auto sink = [&](const T* row) { return writer.Write(row); };
     TSmoothingStream<T, decltype(sink)> stream(h.Rows, h.Columns, size, sink);
-    std::vector<T> row(h.Columns);
-    progress.Begin(h.Rows);
-    for (int32_t r = 0; r < h.Rows; ++r) {
-        if (!reader.Read(row.data())) return TReliefKernelError::CannotRead;
-        if (!stream.Push(row.data())) break;
-        progress.Step(r + 1);
-        if (progress.Cancelled()) return TReliefKernelError::Cancelled;
-    }
+    if (TReliefKernelError e = feed(stream); e != TReliefKernelError::None) return e;
     stream.Finish();
     stream.Range().Into(h);
     writer.RewriteHeader(h);
     return writer.Finish();
+}
+
+template <class T>
+TReliefKernelError SmoothFile(TReliefRowReader& reader, std::string_view target, int size,
+                              TProgress& progress) {
+    const TReliefHeader h = reader.Header();
+    return SmoothInto<T>(target, h, reader.Name(), size, [&](auto& stream) {
+        std::vector<T> row(h.Columns);
+        progress.Begin(h.Rows);
+        for (int32_t r = 0; r < h.Rows; ++r) {
+            if (!reader.Read(row.data())) return TReliefKernelError::CannotRead;
+            if (!stream.Push(row.data())) break;
+            progress.Step(r + 1);
+            if (progress.Cancelled()) return TReliefKernelError::Cancelled;
+        }
+        return TReliefKernelError::None;
+    });
 }
 
 // ---- Doubling -----------------------------------------------------------------------------------
@@ -349,21 +359,9 @@ TReliefKernelError RefineFile(TReliefRowReader& reader, std::string_view target,
     TReliefHeader h;
     if (TReliefKernelError e = DoubledHeader(reader.Header(), h); e != TReliefKernelError::None)
         return e;
-    size = SmoothingKernelSize(size);
-    if (h.Rows < size || h.Columns < size) return TReliefKernelError::TooSmall;
-    TReliefRowWriter writer;
-    if (TReliefKernelError e = writer.Create(target, h, reader.Name());
-        e != TReliefKernelError::None)
-        return e;
-    auto sink = [&](const T* row) { return writer.Write(row); };
-    TSmoothingStream<T, decltype(sink)> stream(h.Rows, h.Columns, size, sink);
-    const TReliefKernelError e =
-        DoubleRows<T>(reader, progress, [&](const T* row) { return stream.Push(row); });
-    if (e != TReliefKernelError::None) return e;
-    stream.Finish();
-    stream.Range().Into(h);
-    writer.RewriteHeader(h);
-    return writer.Finish();
+    return SmoothInto<T>(target, h, reader.Name(), SmoothingKernelSize(size), [&](auto& stream) {
+        return DoubleRows<T>(reader, progress, [&](const T* row) { return stream.Push(row); });
+    });
 }
 
 // A height in steps that stays a set height: held to -32766 .. 32767, what is no number keeps
