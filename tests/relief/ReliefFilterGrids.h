@@ -2,10 +2,12 @@
 // and relief files of either kind written from them.
 #pragma once
 
+#include "state/Progress.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "vectordata/ReliefGrid.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -66,6 +68,21 @@ inline std::vector<std::vector<float>> FloatRowsOf(const std::string& bytes) {
         std::memcpy(rows[r].data(), bytes.data() + 128 + r * h.Columns * 4, h.Columns * 4);
     return rows;
 }
+
+// A kernel test over relief files in the session folder: "IN.TMR" written from rows, the
+// kernel's "OUT.TMR" read back.
+class ReliefFileKernelTest : public SessionTest {
+  protected:
+    TNoProgress none;
+    std::string In() const { return Path("IN.TMR").string(); }
+    std::string Out() const { return Path("OUT.TMR").string(); }
+    void WriteIn(const TRows& rows, float pitch = 0.5f, float zStep = 0.01f) {
+        WriteFile("IN.TMR", ReliefBytes(rows, pitch, zStep));
+    }
+    TReliefFileContents ReadIn() const { return ReadRelief(ReadFile("IN.TMR")); }
+    TReliefFileContents ReadOut() const { return ReadRelief(ReadFile("OUT.TMR")); }
+    bool OutExists() const { return std::filesystem::exists(Path("OUT.TMR")); }
+};
 
 // World position of a point of a relief (row 0 the top row) and its height in mm.
 struct TWorldPoint {

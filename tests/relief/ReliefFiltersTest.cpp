@@ -24,17 +24,7 @@ class TCancelAt final : public TProgress {
     int at_, asks_ = 0;
 };
 
-class ReliefFilters : public SessionTest {
-  protected:
-    TNoProgress none;
-    std::string In() const { return Path("IN.TMR").string(); }
-    std::string Out() const { return Path("OUT.TMR").string(); }
-    void WriteIn(const TRows& rows, float pitch = 0.5f, float zStep = 0.01f) {
-        WriteFile("IN.TMR", ReliefBytes(rows, pitch, zStep));
-    }
-    TReliefFileContents ReadOut() const { return ReadRelief(ReadFile("OUT.TMR")); }
-    bool OutExists() const { return std::filesystem::exists(Path("OUT.TMR")); }
-};
+class ReliefFilters : public ReliefFileKernelTest {};
 
 // ---- Smoothing ----------------------------------------------------------------------------------
 

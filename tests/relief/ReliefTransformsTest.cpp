@@ -13,18 +13,7 @@ namespace {
 
 constexpr int16_t E = kEmptyReliefHeight;
 
-class ReliefTransforms : public SessionTest {
-  protected:
-    TNoProgress none;
-    std::string In() const { return Path("IN.TMR").string(); }
-    std::string Out() const { return Path("OUT.TMR").string(); }
-    void WriteIn(const TRows& rows, float pitch = 0.5f, float zStep = 0.01f) {
-        WriteFile("IN.TMR", ReliefBytes(rows, pitch, zStep));
-    }
-    TReliefFileContents ReadIn() const { return ReadRelief(ReadFile("IN.TMR")); }
-    TReliefFileContents ReadOut() const { return ReadRelief(ReadFile("OUT.TMR")); }
-    bool OutExists() const { return std::filesystem::exists(Path("OUT.TMR")); }
-};
+class ReliefTransforms : public ReliefFileKernelTest {};
 
 // Unique heights, rising to the right and toward the top of the world (row 0 is the top row).
 TRows Ramp(int rows, int columns) {
