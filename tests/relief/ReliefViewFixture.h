@@ -39,6 +39,19 @@ inline std::string Bytes(const TReliefHeader& h, const TRows& rows) {
     return f;
 }
 
+// A dome with a flat rim at height 0 and a plateau on its right: 121 x 61 points.
+inline TRows DomeRows() {
+    TRows rows(61, std::vector<int16_t>(121, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 121; ++c) {
+            const double dx = (c - 50) / 40.0, dy = (r - 30) / 25.0;
+            const double d = dx * dx + dy * dy;
+            if (d < 1) rows[r][c] = static_cast<int16_t>(std::lround(1500 * std::sqrt(1 - d)));
+            if (c > 100 && r > 10 && r < 50) rows[r][c] = 800;
+        }
+    return rows;
+}
+
 class ReliefView : public DrawingTest {
   protected:
     void SetUp() override {
@@ -49,15 +62,8 @@ class ReliefView : public DrawingTest {
         ReliefDisplay = TReliefDisplayState{};
         ViewHooks.Relief.DrawWorkRelief = DrawWorkRelief;
         ViewHooks.Relief.DrawBackgroundRelief = DrawBackgroundRelief;
-        // A dome with a flat rim at height 0 and a step on its right, 60 x 30 mm from (20, 10).
-        TRows rows(61, std::vector<int16_t>(121, 0));
-        for (int r = 0; r < 61; ++r)
-            for (int c = 0; c < 121; ++c) {
-                const double dx = (c - 50) / 40.0, dy = (r - 30) / 25.0;
-                const double d = dx * dx + dy * dy;
-                if (d < 1) rows[r][c] = static_cast<int16_t>(std::lround(1500 * std::sqrt(1 - d)));
-                if (c > 100 && r > 10 && r < 50) rows[r][c] = 800;
-            }
+        // 60 x 30 mm from (20, 10).
+        const TRows rows = DomeRows();
         relief_ = rows;
         header_ = HeaderFor(rows, 0.5f, 20, 10, 0, 1500);
         WriteFile(kWorkReliefFile, Bytes(header_, rows));

@@ -4,6 +4,7 @@
 // leave it by 9900, by a main tab and by quitting, refuse the path commands without relief paths
 // and name the commands whose features come later.
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
 
 #include "frame/HMenue.h"
@@ -732,16 +733,10 @@ TEST_F(ReliefWorkspaceFiles, LoadSaveExchangeUndoAndInspectInOneSession) {
 // ---- The workspace's pictures in every display mode -----------------------------------------
 
 TEST_F(ReliefWorkspaceSession, EveryDisplayModeShowsTheReliefInTheWorkspace) {
-    // A dome with a flat rim at height 0, a plateau on its right and empty points at the left.
-    TRows rows(61, std::vector<int16_t>(121, 0));
-    for (int r = 0; r < 61; ++r)
-        for (int c = 0; c < 121; ++c) {
-            const double dx = (c - 50) / 40.0, dy = (r - 30) / 25.0;
-            const double d = dx * dx + dy * dy;
-            if (d < 1) rows[r][c] = static_cast<int16_t>(std::lround(1500 * std::sqrt(1 - d)));
-            if (c > 100 && r > 10 && r < 50) rows[r][c] = 800;
-            if (c < 6 && r > 20 && r < 40) rows[r][c] = kEmptyReliefHeight;
-        }
+    // The dome with empty points at the left.
+    TRows rows = DomeRows();
+    for (int r = 21; r < 40; ++r)
+        for (int c = 0; c < 6; ++c) rows[r][c] = kEmptyReliefHeight;
     WriteFile(kWorkReliefFile, ReliefBytes(rows, 0.5f, 0.01f, "DOME", "Dome"));
     const uint8_t modes[] = {0, 1, 2, 3, 10, 11, 30, 31};
     std::vector<host::Framebuffer> shots(std::size(modes));
