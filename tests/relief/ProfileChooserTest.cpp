@@ -6,8 +6,10 @@
 
 #include "kernel/ProfileFiles.h"
 #include "platform/ParamDefaults.h"
+#include "relief/core/GeneratorServices.h"
 #include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,39 @@ TEST_F(ProfileChooser, EscLeavesNameFileAndSettingsAsTheyWere) {
     EXPECT_EQ(ReadParamGroupBytes(TProfileShape::kGroup), before);
     // Kind 2 has no profile to choose.
     EXPECT_FALSE(ChooseProfileCurve(name, ProfileKindNone));
+}
+
+// An object whose profile is still a built-in one gets a numbered file of its own: the shared
+// "Standard.RO1" stays as it was, and the chosen profile is shown in the generator's box.
+TEST_F(ProfileChooser, ABuiltinProfileGivesWayToAFreshNumberedFile) {
+    Str255 standard("#Rad003.000");
+    ResolveBuiltinProfile(standard, 255, 40);
+    const std::string before = ReadFile(kStandardProfileFile);
+    ASSERT_FALSE(before.empty());
+    TPopupWindow box;
+    box.x1 = 20, box.x2 = 200, box.y1 = 400, box.y2 = 560;
+    const auto boxPixels = [&] {
+        std::vector<uint32_t> out;
+        for (int y = box.y1; y <= box.y2; ++y)
+            for (int x = box.x1; x <= box.x2; ++x) out.push_back(Host().Fb().At(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> empty = boxPixels();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Str255 name("#Rad003.000");
+    EXPECT_TRUE(ChooseProfileCurve(name, box, ProfileKindFalling));
+    EXPECT_EQ(name.str(), (Program.WorkFolder + "PROJECT\\LINE0001.PLI").str());
+    EXPECT_EQ(ReadFile(kStandardProfileFile), before);
+    // The numbered file carries the kind's numbers and a falling profile.
+    TProfileChooserParams back{};
+    EXPECT_TRUE(ReadProfileHeader(back, ProfileKindFalling, name.view()));
+    const std::vector<TH2RRecord> points = ReadProfilePoints(name.view());
+    ASSERT_GE(points.size(), 41u);
+    EXPECT_NEAR(+points.front().Y, back.Height, 1e-5);
+    EXPECT_NEAR(+points.back().X, back.Width, 1e-4);
+    EXPECT_NEAR(+points.back().Y, 0, 1e-4);
+    EXPECT_NE(boxPixels(), empty) << "the chosen profile is shown";
 }
 
 } // namespace
