@@ -231,7 +231,7 @@ void ShowMirrorShapeValue(const TMirrorShapePanel& d, const TMirrorShapeParams& 
     SetColour(0);
     FillCellsRgb(static_cast<int16_t>(d.x1 / 8 + 1), d.Row(i),
                  static_cast<int16_t>(d.FieldColumn - d.x1 / 8 - 1), kFace);
-    DrawTextSmall(static_cast<int16_t>(d.x1 + 8), static_cast<int16_t>(16 * d.Row(i) + 12),
+    DrawTextSmall(static_cast<int16_t>(d.x1 + 8), static_cast<int16_t>(16 * d.Row(i) + 6),
                   GetText(static_cast<int16_t>(2169 + i), -24));
     TMirrorShapeParams q = p;
     WriteCellText(d.FieldColumn, d.Row(i), FormatFloat(9, 3, Param(q, i)), current ? 274 : 261,
@@ -296,7 +296,7 @@ void DrawMirrorShapePanel(const TMirrorShapePanel& d, const Str255& name, const 
     const char* keys[] = {"Abbruch", "OK", "SpeichUnter", "OEFFNEN", "KHilfe"};
     for (int k = 0; k < 5; ++k) DrawIconButton(Str255(keys[k]), d.Buttons[k], kFace, false);
     SetColour(0);
-    DrawTextSmall(static_cast<int16_t>(d.x1 + 8), static_cast<int16_t>(d.y1 + 78), ShownName(name));
+    DrawTextSmall(static_cast<int16_t>(d.x1 + 8), static_cast<int16_t>(d.y1 + 72), ShownName(name));
     DrawMirrorShapePreview(d, s, p);
     ShowMirrorShapeValues(d, p);
     DrawTextButton(GetText(1936, -39), d.Shapes, 7, 0, false);

@@ -10,6 +10,7 @@
 #include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,30 @@ TEST_F(ProfileChooser, ABuiltinProfileGivesWayToAFreshNumberedFile) {
     EXPECT_NEAR(+points.back().X, back.Width, 1e-4);
     EXPECT_NEAR(+points.back().Y, 0, 1e-4);
     EXPECT_NE(boxPixels(), empty) << "the chosen profile is shown";
+}
+
+// The dialog as the user sees it: title, buttons, the file name, the preview with its handles and
+// size, the five rows and the drawing button.
+TEST_F(ProfileChooser, TheDialogLooksAsItsReference) {
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    SetChooserParamsOfKind(shape, ProfileKindRising, TProfileChooserParams{4, 1, 6, 40, -20});
+    WriteGroup(shape);
+    host::Framebuffer part;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = Host().Fb();
+        const int x2 = Win.ScreenMaxX / 8 * 8 - 1, x1 = x2 - 327;
+        const int y1 = ScreenLayout.GraphicArea.top + 15, y2 = y1 + 335;
+        part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                part.pixels[size_t(y - y1) * part.width + size_t(x - x1)] = fb.At(x, y);
+    });
+    Esc();
+    Str255 name;
+    EXPECT_FALSE(ChooseProfileCurve(name, ProfileKindRising));
+    ASSERT_GT(part.width, 0);
+    MatchReferencePicture(part, "tests/relief/data/ProfileChooser.png");
 }
 
 } // namespace
