@@ -5,6 +5,7 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "kernel/ProfileFiles.h"
+#include "platform/FrameServices.h"
 #include "platform/ParamDefaults.h"
 #include "relief/core/GeneratorServices.h"
 #include "relief/generators/ProfileChooser.h"
@@ -271,6 +272,50 @@ TEST_F(ProfileChooser, TheDialogLooksAsItsReference) {
     EXPECT_FALSE(ChooseProfileCurve(name, ProfileKindRising));
     ASSERT_GT(part.width, 0);
     MatchReferencePicture(part, "tests/relief/data/ProfileChooser.png");
+}
+
+// The user opens a profile whose header was written for falling profiles while choosing a rising
+// one: the dialog says so and takes the file as an imported profile, and the numbers kept for
+// rising profiles stay as they were.
+TEST_F(ProfileChooser, OpeningAProfileOfAnotherKindIsSaidAndKeepsTheKindsNumbers) {
+    ASSERT_TRUE(WriteParametricProfile(
+        P("PROJECT/OTHER.PLI"), TProfileChooserParams{3, 0, 7, -20, 35}, ProfileKindFalling));
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    const TProfileChooserParams rising{4, 1, 6, 40, -20};
+    SetChooserParamsOfKind(shape, ProfileKindRising, rising);
+    WriteGroup(shape);
+    static std::string chosen;
+    chosen = P("PROJECT/OTHER.PLI");
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(chosen);
+    };
+    const int x2 = Win.ScreenMaxX / 8 * 8 - 1, x1 = x2 - 327;
+    const int y1 = ScreenLayout.GraphicArea.top + 15;
+    Host().ScriptWait(20);
+    const int bx = x1 + 8 + 3 * 40 + 15, by = y1 + 43; // "OEFFNEN"
+    Host().ScriptMouseMove(bx, by);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, bx, by);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);
+    Host().ScriptWait(100);
+    AnswerBoxes();
+    Str255 name;
+    const bool chosenOne = ChooseProfileCurve(name, ProfileKindRising);
+    FrameServices.ChooseFile = saved;
+    EXPECT_TRUE(chosenOne);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(TakeBox(), "Falscher Spiegelverlauf!");
+    EXPECT_EQ(name.str(), chosen);
+    const TProfileChooserParams kept =
+        ChooserParamsOfKind(ReadGroup<TProfileShape>(), ProfileKindRising);
+    EXPECT_EQ(std::memcmp(&kept, &rising, sizeof kept), 0);
+    // The opened profile is the work path file, without its header.
+    const std::vector<TH2RRecord> work = ReadProfilePoints(WorkFile(kVekAR2).view());
+    EXPECT_EQ(
+        work.size(),
+        ParametricProfile(TProfileChooserParams{3, 0, 7, -20, 35}, ProfileKindFalling).size());
 }
 
 } // namespace
