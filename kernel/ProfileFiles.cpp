@@ -109,6 +109,23 @@ void LoadProfileCurveScaled(std::string_view file, TProfileCurve& curve, float l
     BuildProfileCurve(ReadProfilePoints(file), curve, lengthScale, heightScale);
 }
 
+void InvertProfileCurve(TProfileCurve& curve) {
+    for (float& s : curve.Samples) s = curve.EndHeight - s;
+}
+
+float GetProfileCurveMax(const TProfileCurve& curve) {
+    float m = curve.Samples[0];
+    for (float s : curve.Samples) m = std::max(m, s);
+    return m;
+}
+
+bool CheckProfileCurveRise(const TProfileCurve& curve) {
+    const float limit = curve.Samples[0] + 0.002f;
+    for (int j = 1; j < kProfileSamples; ++j)
+        if (curve.Samples[j] > limit) return true;
+    return false;
+}
+
 float ProfileHeightAt(const TProfileCurve& curve, float distance) {
     if (distance >= curve.Length || curve.Step <= 0) return curve.EndHeight;
     const long k = std::lround(distance / curve.Step);
@@ -138,23 +155,6 @@ bool CopyProfileAsPathFile(std::string_view source, std::string_view target) {
     f.Write(out.data(), static_cast<int32_t>(out.size()));
     f.Close();
     return true;
-}
-
-void InvertProfileCurve(TProfileCurve& curve) {
-    for (float& s : curve.Samples) s = curve.EndHeight - s;
-}
-
-float GetProfileCurveMax(const TProfileCurve& curve) {
-    float m = curve.Samples[0];
-    for (float s : curve.Samples) m = std::max(m, s);
-    return m;
-}
-
-bool CheckProfileCurveRise(const TProfileCurve& curve) {
-    const float limit = curve.Samples[0] + 0.002f;
-    for (int j = 1; j < kProfileSamples; ++j)
-        if (curve.Samples[j] > limit) return true;
-    return false;
 }
 
 } // namespace vumo

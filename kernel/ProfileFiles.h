@@ -37,18 +37,17 @@ void LoadProfileCurve(std::string_view file, TProfileCurve& curve);
 // The profile of a file with its lengths and heights scaled.
 void LoadProfileCurveScaled(std::string_view file, TProfileCurve& curve, float lengthScale,
                             float heightScale);
-// The height of the profile at a distance: the sample nearest to it, the end height beyond it.
-float ProfileHeightAt(const TProfileCurve& curve, float distance);
-
-// A profile file as a 13-byte path file. A target that is no ".TMP" or ".RO1" file is created
-// empty and false returned.
-bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
-
 // Every sample s becomes the end height less s: the profile turned upside down.
 void InvertProfileCurve(TProfileCurve& curve);
 // The largest of the samples.
 float GetProfileCurveMax(const TProfileCurve& curve);
 // True when a sample after the first lies more than 0.002 mm above the first.
 bool CheckProfileCurveRise(const TProfileCurve& curve);
+// The height of the profile at a distance: the sample nearest to it, the end height beyond it.
+float ProfileHeightAt(const TProfileCurve& curve, float distance);
+
+// A profile file as a 13-byte path file. A target that is no ".TMP" or ".RO1" file is created
+// empty and false returned.
+bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
 
 } // namespace vumo
