@@ -89,6 +89,8 @@ void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& cur
         } else {
             const TH2RRecord &p = points[i - 1], &q = points[i];
             const float dx = q.X - p.X;
+            // Two first points on one X (a vertical start) would divide by zero at the first
+            // sample: the curve takes the upper point's height there.
             curve.Samples[j] = heightScale * (dx != 0 ? q.Y - (q.Y - p.Y) * (q.X - x) / dx : q.Y);
         }
     }
@@ -100,6 +102,28 @@ void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& cur
 
 void LoadProfileCurve(std::string_view file, TProfileCurve& curve) {
     BuildProfileCurve(ReadProfilePoints(file), curve);
+}
+
+void LoadProfileCurveScaled(std::string_view file, TProfileCurve& curve, float lengthScale,
+                            float heightScale) {
+    BuildProfileCurve(ReadProfilePoints(file), curve, lengthScale, heightScale);
+}
+
+void InvertProfileCurve(TProfileCurve& curve) {
+    for (float& s : curve.Samples) s = curve.EndHeight - s;
+}
+
+float GetProfileCurveMax(const TProfileCurve& curve) {
+    float m = curve.Samples[0];
+    for (float s : curve.Samples) m = std::max(m, s);
+    return m;
+}
+
+bool CheckProfileCurveRise(const TProfileCurve& curve) {
+    const float limit = curve.Samples[0] + 0.002f;
+    for (int j = 1; j < kProfileSamples; ++j)
+        if (curve.Samples[j] > limit) return true;
+    return false;
 }
 
 float ProfileHeightAt(const TProfileCurve& curve, float distance) {

@@ -34,6 +34,15 @@ std::vector<TH2RRecord> ReadProfilePoints(std::string_view file);
 void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& curve,
                        float lengthScale = 1, float heightScale = 1);
 void LoadProfileCurve(std::string_view file, TProfileCurve& curve);
+// The profile of a file with its lengths and heights scaled.
+void LoadProfileCurveScaled(std::string_view file, TProfileCurve& curve, float lengthScale,
+                            float heightScale);
+// Every sample s becomes the end height less s: the profile turned upside down.
+void InvertProfileCurve(TProfileCurve& curve);
+// The largest of the samples.
+float GetProfileCurveMax(const TProfileCurve& curve);
+// True when a sample after the first lies more than 0.002 mm above the first.
+bool CheckProfileCurveRise(const TProfileCurve& curve);
 // The height of the profile at a distance: the sample nearest to it, the end height beyond it.
 float ProfileHeightAt(const TProfileCurve& curve, float distance);
 

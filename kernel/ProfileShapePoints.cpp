@@ -186,4 +186,12 @@ bool WriteBuiltinProfileFile(std::string_view name, std::string_view file, int r
     return false;
 }
 
+void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float lengthScale,
+                                float heightScale, float h, float w) {
+    std::vector<TH2RRecord> points;
+    for (const TVectorRecord& r : MakeProfileShapePoints(code, h, w))
+        points.push_back(TH2RRecord{r.Op, r.X, r.Y});
+    BuildProfileCurve(points, curve, lengthScale, heightScale);
+}
+
 } // namespace vumo

@@ -3,6 +3,7 @@
 // shapes of the transition codes and the five built-in radius profiles, written as path files.
 #pragma once
 
+#include "kernel/ProfileFiles.h"
 #include "state/ConstructSettings.h"
 #include "state/VecRecords.h"
 
@@ -31,5 +32,9 @@ bool IsBuiltinProfileName(std::string_view name);
 // The profile of a built-in name written as a new path file; false (nothing written) for any
 // other name or when the file cannot be written.
 bool WriteBuiltinProfileFile(std::string_view name, std::string_view file, int resolution);
+
+// The shape of a transition code as a sampled profile, lengths and heights scaled.
+void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float lengthScale,
+                                float heightScale, float h, float w);
 
 } // namespace vumo

@@ -70,6 +70,7 @@ void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints&
                       float weight) {
     ResultCode = 0;
     if (!(step > 0)) step = 0.01f; // a step of 0 would never reach the end of a segment
+    if (!(weight >= 0.01f)) weight = 0.01f;
     bool have = false;
     float px = 0, py = 0;
     for (const TVectorRecord& r : records) {
@@ -104,6 +105,11 @@ void SampleContourPoints(std::string_view file, TSampledPoints& points, float we
 
 void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathFile,
                             std::string_view outputFile, float scale, float step) {
+    MakeStampProfilePaths(contourFile, pathFile, outputFile, step, scale);
+}
+
+void MakeStampProfilePaths(std::string_view contourFile, std::string_view pathFile,
+                           std::string_view outputFile, float step, float scale) {
     PendingErrorCode = Code(ErrorCode::None);
     if (!(step > 0.001f)) step = 0.001f; // the cut into parts divides by it
     if (!(scale > 0)) scale = 1;

@@ -36,8 +36,8 @@ struct TSampledPoints {
     }
 };
 // Samples the line segments of the records (moves start paths; the start point of a path is not
-// sampled, its closing line reaches it) at points no farther apart than the step. ResultCode 1 on
-// Esc, 4 when the blocks are full.
+// sampled, its closing line reaches it) at points no farther apart than the step, each with the
+// weight (at least 0.01). ResultCode 4 when the blocks are full.
 void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
                       float weight);
 // The same on up to 200000 records of a vector file. PendingErrorCode is set when the file
@@ -64,9 +64,14 @@ void WriteHatchHeights(
     const THatchHeightRule& rule, const std::function<float(float x, float y)>& height,
     const std::function<float(const TVectorRecord& from, const TVectorRecord& to)>& part);
 
-// The hatch lines of pathFile (or, with an empty name, of the contours hatched at the step into
-// "VekH2R1.H2R") appended to the output as 3D paths whose heights are the profile of
-// "VekAR12.TMP" at their distance from the contours; a run of equal heights is one line.
+// The stamp mode's profile paths: the hatch lines of pathFile (or, with an empty name, of the
+// contours hatched at the spacing into "VekH2R1.H2R"; nothing when the contour file holds fewer
+// than 4 records) appended to the output as 3D paths whose heights are the profile of
+// "VekAR12.TMP" at their distance from the contours. Each line is cut into parts of 1.01 x
+// spacing x factor (half the spacing where its Z changes); a run of equal heights is one line.
+void MakeStampProfilePaths(std::string_view contourFile, std::string_view pathFile,
+                           std::string_view outputFile, float spacing, float factor);
+// The same with the factor first.
 void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathFile,
                             std::string_view outputFile, float scale, float step);
 

@@ -383,7 +383,7 @@ void RunProfileKind(std::string_view contours, int32_t kind, float flankCosine) 
     const float c = flankCosine;
     switch (ProfileConverter(kind)) {
     case 0:
-        ProfilePathsByDistance(contours, Str255().view(), target.view(), 1.0f, s.ProfileStep);
+        MakeStampProfilePaths(contours, Str255().view(), target.view(), s.ProfileStep, 1.0f);
         break;
     case 1:
         ConvertContoursAlongProfile(contours, Str255().view(), target.view(), s.ProfileStep);

@@ -19,6 +19,7 @@
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
+#include "relief/core/GeneratorServices.h"
 #include "state/ConstructSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -38,14 +39,8 @@ namespace vumo {
 
 namespace {
 
-constexpr int kCurveLines = 40;
-constexpr uint8_t kHeaderFormat = 7; // the format mark of the first header record
 constexpr uint8_t kImportedKind = 6; // group 45: a profile was imported or drawn
 constexpr int16_t kHelpTopic = 7806;
-
-float KindMark(int16_t kind) {
-    return kind == ProfileKindFalling ? 2.0f : 1.0f;
-}
 
 bool IsShapeKind(int16_t kind) {
     return kind == ProfileKindRising || kind == ProfileKindFalling || kind == ProfileKindStamp;
@@ -161,94 +156,31 @@ void SetChooserParamsOfKind(TProfileShape& shape, int16_t kind, const TProfileCh
     std::memcpy(&shape.Chooser[ChooserSlot(kind)], &p, sizeof p);
 }
 
-std::vector<TVectorRecord> ParametricProfile(const TProfileChooserParams& p, int16_t kind) {
+TMirrorShape ParametricProfileShape(const TProfileChooserParams& p, int16_t kind) {
+    // The vertical handle is held to the horizontal one as well.
     const double H = p.Height, D = p.Offset, W = p.Width;
     const double m = std::min(std::sqrt(W * W + H * H) / 3, W);
     const double n = std::min(m, H - D);
-    const double as = p.StartAngle * std::numbers::pi / 180,
-                 ae = p.EndAngle * std::numbers::pi / 180;
-    const auto at = [](double x, double y) {
-        return TVectorRecord{OpLine, static_cast<float>(x), static_cast<float>(y), 0};
-    };
-    std::vector<TVectorRecord> out;
-    TVectorRecord p0{}, p3{};
-    if (kind == ProfileKindRising) {
-        p0 = at(0, D), p3 = at(W, H);
-        out.push_back(TVectorRecord{OpMove, 0, 0, 0});
-        if (D > 0) out.push_back(at(0, D));
-    } else {
-        p0 = at(D, H), p3 = at(W, 0);
-        out.push_back(TVectorRecord{OpMove, 0, static_cast<float>(H), 0});
-        if (D > 0) out.push_back(at(D, H));
-    }
-    const TVectorRecord p1 = at(p0.X + m * std::cos(as), p0.Y + n * std::sin(as));
-    const TVectorRecord p2 = at(W - m * std::cos(ae), p3.Y + n * std::sin(ae));
-    TVectorRecord curve[kCurveLines];
-    int16_t count = 0;
-    CubicBezierToLines(p0, p1, p2, p3, kCurveLines, curve, count);
-    out.insert(out.end(), curve, curve + count);
-    return out;
+    return BuildMirrorProfileShapeWithHandles(kind == ProfileKindRising ? 0 : 1, p, m, n);
+}
+
+std::vector<TVectorRecord> ParametricProfile(const TProfileChooserParams& p, int16_t kind) {
+    return ParametricProfileShape(p, kind).Records;
 }
 
 std::array<TVectorRecord, 4> ProfileHeaderRecords(const TProfileChooserParams& p, int16_t kind) {
-    const uint8_t angleOp = kind == ProfileKindFalling ? 138 : 137;
-    return {TVectorRecord{135, kHeaderFormat, KindMark(kind), 0},
-            TVectorRecord{136, p.Height, p.Width, 0},
-            TVectorRecord{angleOp, p.Offset, p.StartAngle, 0},
-            TVectorRecord{139, p.EndAngle, 0, 0}};
+    std::array<TVectorRecord, 4> records{};
+    MakeMirrorShapeRecords(p, kind, records);
+    return records;
 }
 
 bool ReadProfileHeader(TProfileChooserParams& p, int16_t kind, std::string_view file) {
-    if (!FileExistsWild(file)) return true;
-    if (!IsProfilePointFile(file) && !IsProfileRecordFile(file)) return true;
-    TProfileChooserParams read = p;
-    for (const TVectorRecord& r : ReadAnyRecords(file, 4)) {
-        switch (r.Op) {
-        case 135:
-            if (r.X < kHeaderFormat) return false;
-            if (r.Y != KindMark(kind)) {
-                ShowInfo(Str255("Falscher Spiegelverlauf!"));
-                return false;
-            }
-            break;
-        case 136:
-            read.Height = r.X, read.Width = r.Y;
-            break;
-        case 137:
-        case 138:
-            read.Offset = r.X, read.StartAngle = r.Y;
-            break;
-        case 139:
-            read.EndAngle = r.X;
-            break;
-        default:
-            break;
-        }
-    }
-    p = read;
-    return true;
+    return LoadMirrorShapeParams(p, kind, file);
 }
 
 bool WriteParametricProfile(std::string_view file, const TProfileChooserParams& p, int16_t kind) {
-    const std::vector<TVectorRecord> points = ParametricProfile(p, kind);
-    if (points.size() < 3) return false;
-    std::vector<TVectorRecord> all;
-    for (const TVectorRecord& h : ProfileHeaderRecords(p, kind)) all.push_back(h);
-    all.insert(all.end(), points.begin(), points.end());
-    if (kind != ProfileKindStamp || IsProfilePointFile(file)) {
-        std::vector<TH2RRecord> nine;
-        for (const TVectorRecord& r : all) nine.push_back(TH2RRecord{r.Op, r.X, r.Y});
-        TGuardedFile<TH2RRecord> f;
-        if (!f.Create(file)) return false;
-        f.Write(nine.data(), static_cast<int32_t>(nine.size()));
-        f.Close();
-        return true;
-    }
-    TGuardedFile<TVectorRecord> f;
-    if (!f.Create(file)) return false;
-    f.Write(all.data(), static_cast<int32_t>(all.size()));
-    f.Close();
-    return true;
+    return WriteMirrorShapeRecords(file, ParametricProfile(p, kind), p, kind, true,
+                                   kind != ProfileKindStamp || IsProfilePointFile(file));
 }
 
 Str255 NumberedProfileName(int16_t kind) {
@@ -269,103 +201,34 @@ namespace {
 
 constexpr int16_t kDialogWidth = 328;
 constexpr int kParams = 5;
-constexpr uint32_t kFace = RgbColour(212, 208, 200);
 
 struct TProfileDialog {
     Str255 name;
     TProfileChooserParams p{};
     int16_t kind = ProfileKindFalling;
     TPopupWindow popup;
-    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    TButtonRect buttons[5]; // cancel, OK, save as, open, help
-    TButtonRect shapes;     // the profile drawing panel
-    TButtonRect preview;
-    int16_t firstRow = 0, fieldColumn = 0;
+    TMirrorShapePanel panel;
 
     void Place() {
-        x2 = static_cast<int16_t>(Win.ScreenMaxX / 8 * 8 - 1);
-        x1 = static_cast<int16_t>(x2 - kDialogWidth + 1);
+        const int16_t x2 = static_cast<int16_t>(Win.ScreenMaxX / 8 * 8 - 1);
+        const int16_t x1 = static_cast<int16_t>(x2 - kDialogWidth + 1);
         const int16_t top = ScreenLayout.GraphicArea.top;
-        y1 = static_cast<int16_t>(top + 15);
-        y2 = static_cast<int16_t>(top + 350);
+        const int16_t y1 = static_cast<int16_t>(top + 15), y2 = static_cast<int16_t>(top + 350);
         popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
         popup.lineCount = static_cast<int16_t>((y2 - y1) / 16 + 2);
-        for (int k = 0; k < 5; ++k) {
-            const int16_t bx = static_cast<int16_t>(x1 + 8 + 40 * k);
-            buttons[k] = TButtonRect{1, bx, static_cast<int16_t>(y1 + 28),
-                                     static_cast<int16_t>(bx + 31), static_cast<int16_t>(y1 + 59)};
-        }
-        preview = TButtonRect{1, static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y1 + 86),
-                              static_cast<int16_t>(x2 - 8), static_cast<int16_t>(y1 + 196)};
-        firstRow = static_cast<int16_t>((y1 + 218 + 15) / 16);
-        fieldColumn = static_cast<int16_t>((x1 + 200) / 8);
-        shapes = TButtonRect{1, static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y2 - 24),
-                             static_cast<int16_t>(x2 - 8), static_cast<int16_t>(y2 - 6)};
+        PlaceMirrorShapePanel(panel, x1, y1, x2, y2);
     }
-    int16_t Row(int i) const { return static_cast<int16_t>(firstRow + i); }
-    Str255 ShownName() const {
-        const Str255 folder = Program.WorkFolder + "PROJECT\\";
-        const std::string_view n = name.view(), f = folder.view();
-        return n.size() > f.size() && n.substr(0, f.size()) == f ? Str255(n.substr(f.size()))
-                                                                 : name;
-    }
-    void DrawPreview() {
-        HideMouseCursor();
-        FillRectangleRgb(preview.x1, preview.y1, preview.x2, preview.y2, RgbColour(255, 255, 255));
-        DrawSunkenFrame(static_cast<int16_t>(preview.x1 - 1), static_cast<int16_t>(preview.y1 - 1),
-                        static_cast<int16_t>(preview.x2 + 1), static_cast<int16_t>(preview.y2 + 1));
-        const std::vector<TVectorRecord> pts = ParametricProfile(p, kind);
-        float xmax = 0.01f, ymin = 0, ymax = 0.01f;
-        for (const TVectorRecord& r : pts)
-            xmax = std::max(xmax, +r.X), ymin = std::min(ymin, +r.Y), ymax = std::max(ymax, +r.Y);
-        const float w = static_cast<float>(preview.x2 - preview.x1 - 16),
-                    h = static_cast<float>(preview.y2 - preview.y1 - 16);
-        const float scale = std::min(w / xmax, h / (ymax - ymin));
-        const auto sx = [&](float x) { return static_cast<int16_t>(preview.x1 + 8 + x * scale); };
-        const auto sy = [&](float y) {
-            return static_cast<int16_t>(preview.y2 - 8 - (y - ymin) * scale);
-        };
-        SetColour(9); // the base line
-        DrawLine(sx(0), sy(0), sx(xmax), sy(0));
-        SetColour(12);
-        for (size_t i = 1; i < pts.size(); ++i)
-            DrawLine(sx(pts[i - 1].X), sy(pts[i - 1].Y), sx(pts[i].X), sy(pts[i].Y));
-        FillRectangleRgb(x1 + 8, static_cast<int16_t>(preview.y2 + 4), x2 - 8,
-                         static_cast<int16_t>(preview.y2 + 18), kFace);
-        SetColour(0);
-        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(preview.y2 + 16),
-                      FormatFloat(0, 3, p.Width) + "mm x " + FormatFloat(0, 3, p.Height) + "mm");
-    }
-    void DrawRow(int i, bool current) {
-        HideMouseCursor();
-        SetColour(0);
-        FillCellsRgb(static_cast<int16_t>(x1 / 8 + 1), Row(i),
-                     static_cast<int16_t>(fieldColumn - x1 / 8 - 1), kFace);
-        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(16 * Row(i) + 12),
-                      GetText(static_cast<int16_t>(2169 + i), -24));
-        WriteCellText(fieldColumn, Row(i), FormatFloat(9, 3, ProfileParam(p, i)),
-                      current ? 274 : 261, current ? 261 : 274);
-    }
-    void DrawAll() {
-        HideMouseCursor();
-        FillRectangleRgb(x1, y1, x2, y2, kFace);
-        DrawTitleBar(x1, y1, x2, y2, GetText(2168, -39), 2);
-        const char* keys[] = {"Abbruch", "OK", "SpeichUnter", "OEFFNEN", "KHilfe"};
-        for (int k = 0; k < 5; ++k) DrawIconButton(Str255(keys[k]), buttons[k], kFace, false);
-        SetColour(0);
-        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y1 + 78), ShownName());
-        DrawPreview();
-        for (int i = 0; i < kParams; ++i) DrawRow(i, false);
-        DrawTextButton(GetText(1936, -39), shapes, 7, 0, false);
-    }
+    void DrawPreview() { DrawMirrorShapePreview(panel, ParametricProfileShape(p, kind), p); }
+    void DrawRow(int i, bool current) { ShowMirrorShapeValue(panel, p, i, current); }
+    void DrawAll() { DrawMirrorShapePanel(panel, name, ParametricProfileShape(p, kind), p); }
     static bool In(const TButtonRect& r, int x, int y) {
         return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
     }
     // The parameter row under the mouse, or -1.
     int RowAt(int x, int y) const {
-        if (x < x1 || x > x2) return -1;
+        if (x < panel.x1 || x > panel.x2) return -1;
         for (int i = 0; i < kParams; ++i)
-            if (y >= 16 * Row(i) && y < 16 * (Row(i) + 1)) return i;
+            if (y >= 16 * panel.Row(i) && y < 16 * (panel.Row(i) + 1)) return i;
         return -1;
     }
 };
@@ -390,12 +253,13 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
         const TProfileChooserParams before = d.p;
         const TProfileParamRange range = ProfileParamRange(kind, current);
         d.DrawRow(current, true);
-        EditFloatField(ProfileParam(d.p, current), d.fieldColumn, d.Row(current), range.Max,
-                       range.Min, 3, code);
+        EditFloatField(ProfileParam(d.p, current), d.panel.FieldColumn, d.panel.Row(current),
+                       range.Max, range.Min, 3, code);
         if (code == EndF2) {
             uint8_t stepped = 0;
-            StepperDialogFloat(GetText(static_cast<int16_t>(2169 + current), -39), d.Row(current),
-                               ProfileParam(d.p, current), range.Min, range.Max, 0.05f, stepped);
+            StepperDialogFloat(GetText(static_cast<int16_t>(2169 + current), -39),
+                               d.panel.Row(current), ProfileParam(d.p, current), range.Min,
+                               range.Max, 0.05f, stepped);
             code = EndGoOn;
         }
         d.p = ClampProfileParams(d.p, kind);
@@ -412,7 +276,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
             code = EndGoOn; // a click is no Enter
             int button = -1;
             for (int k = 0; k < 5; ++k)
-                if (TProfileDialog::In(d.buttons[k], mx, my)) button = k;
+                if (TProfileDialog::In(d.panel.Buttons[k], mx, my)) button = k;
             if (button == 0) result = ProfileCancelled;
             if (button == 1) result = ProfileAccepted;
             if (button == 2) {
@@ -450,7 +314,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
                 SharedDialogs.ShowHelpTopic(kHelpTopic);
                 d.DrawAll();
             }
-            if (button < 0 && TProfileDialog::In(d.shapes, mx, my)) {
+            if (button < 0 && TProfileDialog::In(d.panel.Shapes, mx, my)) {
                 ClosePopup(d.popup);
                 SharedDialogs.ProfileShapeTool(2);
                 const TProfileShape shape = ReadGroup<TProfileShape>();
@@ -515,6 +379,12 @@ bool ChooseProfileCurve(Str255& name, int16_t kind) {
     shape = ReadGroup<TProfileShape>();
     SetChooserParamsOfKind(shape, kind, p);
     WriteGroup(shape);
+    return true;
+}
+
+bool ChooseProfileCurve(Str255& name, const TPopupWindow& previewBox, int16_t kind) {
+    if (!ChooseProfileCurve(name, kind)) return false;
+    if (previewBox.x1 < previewBox.x2) ShowProfilePreview(name.view(), previewBox);
     return true;
 }
 

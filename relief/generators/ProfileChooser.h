@@ -4,7 +4,9 @@
 // A profile written here carries its five numbers in four header records in front of its points.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "platform/SharedDialogs.h"
+#include "relief/core/MirrorProfileShapes.h"
 #include "state/ConstructSettings.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
@@ -39,6 +41,8 @@ void SetChooserParamsOfKind(TProfileShape& shape, int16_t kind, const TProfileCh
 // above 0, then a cubic Bezier curve in 40 lines to its end (rising: from (0, D) to (W, H);
 // falling: from (D, H) to (W, 0)); its handles follow the start and end angles.
 std::vector<TVectorRecord> ParametricProfile(const TProfileChooserParams& p, int16_t kind);
+// The same with its control points.
+TMirrorShape ParametricProfileShape(const TProfileChooserParams& p, int16_t kind);
 // The four header records that carry the parameters.
 std::array<TVectorRecord, 4> ProfileHeaderRecords(const TProfileChooserParams& p, int16_t kind);
 // Takes the parameters that the header of the file carries; false when the header is unusable
@@ -59,5 +63,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
 // kind's parameters come from and go back to group 45. True when a profile was accepted or
 // imported; the name is then the profile's.
 bool ChooseProfileCurve(Str255& name, int16_t kind);
+// The same, and a chosen profile is shown in the generator's box (when it is not empty).
+bool ChooseProfileCurve(Str255& name, const TPopupWindow& previewBox, int16_t kind);
 
 } // namespace vumo

@@ -4,7 +4,10 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ProfileShapes.h"
+#include "kernel/ProfileFiles.h"
+#include "platform/FrameServices.h"
 #include "state/DrawingAids.h"
+#include "vectordata/Selection.h"
 
 namespace vumo::test {
 namespace {
@@ -82,6 +85,75 @@ TEST_F(ProfileTool, AHandDrawnProfileGetsItsWorkAreaAndGuides) {
     std::memcpy(&x0, raw, 4);
     EXPECT_EQ(x0, 33.0f);
     EXPECT_EQ(+ReadGroup<TProfileShape>().Box[1].X, 100.0f);
+}
+
+TEST(ProfileShapes, AContourIsJudgedByTheWayItRuns) {
+    const auto path = [](std::vector<std::pair<float, float>> pts) {
+        std::vector<TVectorRecord> out;
+        for (const auto& [x, y] : pts)
+            out.push_back(TVectorRecord{out.empty() ? OpMove : OpLine, x, y, 0});
+        return out;
+    };
+    struct Case {
+        std::vector<TVectorRecord> p;
+        bool backwards;
+        std::vector<size_t> runningBack;
+    };
+    const Case cases[] = {
+        {path({{0, 0}, {2, 1}, {5, 1}}), false, {}},
+        {path({{5, 1}, {2, 1}, {0, 0}}), true, {1, 2}},
+        // Forward from end to end, but with a loop back in the middle.
+        {path({{0, 0}, {4, 1}, {3, 2}, {10, 2}}), false, {2}},
+        // Ends forward, but it starts far from its lowest X.
+        {path({{5, 0}, {0, 1}, {10, 1}}), true, {1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProfileRunsBackwards(c.p), c.backwards);
+        EXPECT_EQ(BackwardProfilePoints(c.p), c.runningBack);
+    }
+    // Turned round, a backward path runs forward through the same points.
+    const std::vector<TVectorRecord> turned = ReverseProfilePath(cases[1].p);
+    EXPECT_FALSE(ProfileRunsBackwards(turned));
+    EXPECT_TRUE(BackwardProfilePoints(turned).empty());
+    EXPECT_EQ(+turned[0].Op, OpMove);
+    EXPECT_EQ(+turned[2].Op, OpLine);
+    EXPECT_EQ(+turned[2].X, +cases[1].p[0].X);
+}
+
+// A contour drawn from right to left and away from the origin: the user agrees to turn it round
+// and to move it to 0, 0, and chooses the file; the profile is written as point records.
+TEST_F(ProfileTool, AContourIsSavedAsAProfileAfterTheUsersConsent) {
+    WriteRecords(Sel(), std::vector{R(OpMove, 12, 3), R(OpLine, 7, 5), R(OpLine, 2, 6)});
+    Drawing.MarkActive = 1;
+    static std::string chosen;
+    chosen = Path("SAVED.PLI").string();
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(chosen);
+    };
+    AnswerBoxes(2); // turn it round, move it to 0, 0
+    const bool done = SaveContourAsProfile(SelectionFileName().view());
+    FrameServices.ChooseFile = saved;
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(Host().ScriptDone());
+    const std::string bytes = ReadFile("SAVED.PLI");
+    ASSERT_EQ(bytes.size(), 3u * 9);
+    const std::vector<TH2RRecord> p = ReadProfilePoints(chosen);
+    ASSERT_EQ(p.size(), 3u);
+    // The same points, turned round and moved by (-2, -3).
+    EXPECT_EQ(+p[0].Op, OpMove);
+    EXPECT_FLOAT_EQ(+p[0].X, 0);
+    EXPECT_FLOAT_EQ(+p[0].Y, 3);
+    EXPECT_FLOAT_EQ(+p[1].X, 5);
+    EXPECT_FLOAT_EQ(+p[1].Y, 2);
+    EXPECT_FLOAT_EQ(+p[2].X, 10);
+    EXPECT_FLOAT_EQ(+p[2].Y, 0);
+    // Two paths are refused.
+    WriteRecords(Sel(),
+                 std::vector{R(OpMove, 0, 0), R(OpLine, 1, 1), R(OpMove, 2, 0), R(OpLine, 3, 1)});
+    AnswerBoxes();
+    EXPECT_FALSE(SaveContourAsProfile(SelectionFileName().view()));
+    EXPECT_EQ(TakeBox(), GetText(3924, -39).str());
 }
 
 } // namespace

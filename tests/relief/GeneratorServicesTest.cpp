@@ -157,10 +157,12 @@ TEST_F(GeneratorServices, BuiltinNamesResolveToTheStandardProfileOthersStay) {
         EXPECT_GT(ReadFile(kStandardProfileFile).size(), 13u * 2) << builtin;
     }
     std::filesystem::remove(Path(kStandardProfileFile));
-    Str255 own("mine.PLI");
-    ResolveBuiltinProfile(own, 255, 40);
-    EXPECT_EQ(own.str(), "mine.PLI");
-    EXPECT_FALSE(Exists(kStandardProfileFile));
+    for (const char* other : {"mine.PLI", "#rad001.000", "#Rad006.000"}) {
+        Str255 own(other);
+        ResolveBuiltinProfile(own, 255, 40);
+        EXPECT_EQ(own.str(), other) << "only the exact built-in names are built in";
+        EXPECT_FALSE(Exists(kStandardProfileFile)) << other;
+    }
 }
 
 TEST_F(GeneratorServices, AMissingProfileBecomesAFreshCopyOfTheBuiltinArcAndIsShown) {

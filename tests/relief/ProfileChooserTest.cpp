@@ -5,9 +5,13 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "kernel/ProfileFiles.h"
+#include "platform/FrameServices.h"
 #include "platform/ParamDefaults.h"
+#include "relief/core/GeneratorServices.h"
 #include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,107 @@ TEST_F(ProfileChooser, EscLeavesNameFileAndSettingsAsTheyWere) {
     EXPECT_EQ(ReadParamGroupBytes(TProfileShape::kGroup), before);
     // Kind 2 has no profile to choose.
     EXPECT_FALSE(ChooseProfileCurve(name, ProfileKindNone));
+}
+
+// An object whose profile is still a built-in one gets a numbered file of its own: the shared
+// "Standard.RO1" stays as it was, and the chosen profile is shown in the generator's box.
+TEST_F(ProfileChooser, ABuiltinProfileGivesWayToAFreshNumberedFile) {
+    Str255 standard("#Rad003.000");
+    ResolveBuiltinProfile(standard, 255, 40);
+    const std::string before = ReadFile(kStandardProfileFile);
+    ASSERT_FALSE(before.empty());
+    TPopupWindow box;
+    box.x1 = 20, box.x2 = 200, box.y1 = 400, box.y2 = 560;
+    const auto boxPixels = [&] {
+        std::vector<uint32_t> out;
+        for (int y = box.y1; y <= box.y2; ++y)
+            for (int x = box.x1; x <= box.x2; ++x) out.push_back(Host().Fb().At(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> empty = boxPixels();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Str255 name("#Rad003.000");
+    EXPECT_TRUE(ChooseProfileCurve(name, box, ProfileKindFalling));
+    EXPECT_EQ(name.str(), (Program.WorkFolder + "PROJECT\\LINE0001.PLI").str());
+    EXPECT_EQ(ReadFile(kStandardProfileFile), before);
+    // The numbered file carries the kind's numbers and a falling profile.
+    TProfileChooserParams back{};
+    EXPECT_TRUE(ReadProfileHeader(back, ProfileKindFalling, name.view()));
+    const std::vector<TH2RRecord> points = ReadProfilePoints(name.view());
+    ASSERT_GE(points.size(), 41u);
+    EXPECT_NEAR(+points.front().Y, back.Height, 1e-5);
+    EXPECT_NEAR(+points.back().X, back.Width, 1e-4);
+    EXPECT_NEAR(+points.back().Y, 0, 1e-4);
+    EXPECT_NE(boxPixels(), empty) << "the chosen profile is shown";
+}
+
+// The dialog as the user sees it: title, buttons, the file name, the preview with its handles and
+// size, the five rows and the drawing button.
+TEST_F(ProfileChooser, TheDialogLooksAsItsReference) {
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    SetChooserParamsOfKind(shape, ProfileKindRising, TProfileChooserParams{4, 1, 6, 40, -20});
+    WriteGroup(shape);
+    host::Framebuffer part;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = Host().Fb();
+        const int x2 = Win.ScreenMaxX / 8 * 8 - 1, x1 = x2 - 327;
+        const int y1 = ScreenLayout.GraphicArea.top + 15, y2 = y1 + 335;
+        part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                part.pixels[size_t(y - y1) * part.width + size_t(x - x1)] = fb.At(x, y);
+    });
+    Esc();
+    Str255 name;
+    EXPECT_FALSE(ChooseProfileCurve(name, ProfileKindRising));
+    ASSERT_GT(part.width, 0);
+    MatchReferencePicture(part, "tests/relief/data/ProfileChooser.png");
+}
+
+// The user opens a profile whose header was written for falling profiles while choosing a rising
+// one: the dialog says so and takes the file as an imported profile, and the numbers kept for
+// rising profiles stay as they were.
+TEST_F(ProfileChooser, OpeningAProfileOfAnotherKindIsSaidAndKeepsTheKindsNumbers) {
+    ASSERT_TRUE(WriteParametricProfile(
+        P("PROJECT/OTHER.PLI"), TProfileChooserParams{3, 0, 7, -20, 35}, ProfileKindFalling));
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    const TProfileChooserParams rising{4, 1, 6, 40, -20};
+    SetChooserParamsOfKind(shape, ProfileKindRising, rising);
+    WriteGroup(shape);
+    static std::string chosen;
+    chosen = P("PROJECT/OTHER.PLI");
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(chosen);
+    };
+    const int x2 = Win.ScreenMaxX / 8 * 8 - 1, x1 = x2 - 327;
+    const int y1 = ScreenLayout.GraphicArea.top + 15;
+    Host().ScriptWait(20);
+    const int bx = x1 + 8 + 3 * 40 + 15, by = y1 + 43; // "OEFFNEN"
+    Host().ScriptMouseMove(bx, by);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, bx, by);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);
+    Host().ScriptWait(100);
+    AnswerBoxes();
+    Str255 name;
+    const bool chosenOne = ChooseProfileCurve(name, ProfileKindRising);
+    FrameServices.ChooseFile = saved;
+    EXPECT_TRUE(chosenOne);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(TakeBox(), "Falscher Spiegelverlauf!");
+    EXPECT_EQ(name.str(), chosen);
+    const TProfileChooserParams kept =
+        ChooserParamsOfKind(ReadGroup<TProfileShape>(), ProfileKindRising);
+    EXPECT_EQ(std::memcmp(&kept, &rising, sizeof kept), 0);
+    // The opened profile is the work path file, without its header.
+    const std::vector<TH2RRecord> work = ReadProfilePoints(WorkFile(kVekAR2).view());
+    EXPECT_EQ(
+        work.size(),
+        ParametricProfile(TProfileChooserParams{3, 0, 7, -20, 35}, ProfileKindFalling).size());
 }
 
 } // namespace
