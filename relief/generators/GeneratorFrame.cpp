@@ -53,9 +53,14 @@ void SetEntry(TIconMenu& menu, int entry, const Str255& text, std::string_view k
     menu.states[entry - 1] = state;
 }
 
-Str255 RowText(const TGeneratorRow& row) {
+Str255 RowText(const TGeneratorDialog& d, size_t i) {
+    const TGeneratorRow& row = d.Rows[i];
     std::string text = GetText(row.Text, -39).str();
-    if (row.Value) text += std::string(1, row.Separator) + FormatFloat(0, 3, *row.Value).str();
+    const Str255 shown = d.ValueText ? d.ValueText(i) : Str255();
+    if (!shown.Empty())
+        text += std::string(1, row.Separator) + shown.str();
+    else if (row.Value)
+        text += std::string(1, row.Separator) + FormatFloat(0, 3, *row.Value).str();
     return Str255(text);
 }
 
@@ -65,7 +70,7 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
     menu.title = GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
-        SetEntry(menu, int(i) + 1, RowText(row), row.Icon, row.State ? row.State() : kEntryState);
+        SetEntry(menu, int(i) + 1, RowText(d, i), row.Icon, row.State ? row.State() : kEntryState);
     }
     Str255 logicText, logicIcon;
     GetReliefLogicText(*d.Logic, logicText);

@@ -8,6 +8,7 @@
 
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,9 @@ struct TGeneratorDialog {
     // A re-edit can change the contours: confirmed, they replace the object's records in the
     // relief object layer.
     bool WriteBackOnReEdit = false;
+    // A row's value shown as text (a yes or no) after its separator; an empty text shows the
+    // row's number, if any.
+    std::function<Str255(size_t row)> ValueText;
 
     // A new selection made fit for the kind before its path test.
     std::function<void()> PrepareNew;

@@ -1,7 +1,9 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/EdgePlane.h"
 #include "relief/generators/ReliefGradient.h"
+#include "relief/generators/Sand.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -29,7 +31,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-993, "RANDFL",
          "Rand + Planfl\x84"
          "che",
-         ReEditClosed, nullptr, nullptr},
+         ReEditClosed, EditEdgePlaneObject, RecomputeEdgePlaneObject},
         {-992, "STRECK", "Strecke / Zylinder", ReEditAny, nullptr, nullptr},
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, nullptr, nullptr},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
@@ -43,7 +45,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
         {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
-        {-979, "SAND__", "Sand", ReEditClosed, nullptr, nullptr},
+        {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
         {-977, "STREKA", "Char.Projektion", ReEditAny, nullptr, nullptr},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, nullptr, nullptr},
