@@ -2,10 +2,12 @@
 
 #include "platform/FineClock.h"
 #include "platform/H3SYS_services.h"
+#include "state/ModuleState.h"
 
 namespace vumo {
 
 TGeneratorRandomState GeneratorRandomState;
+VUMO_STATE(GeneratorRandomState, Program);
 
 namespace {
 constexpr uint32_t kRandomFactor = 134775813u;
