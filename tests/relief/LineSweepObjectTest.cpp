@@ -9,11 +9,13 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "state/HScreenLayout.h"
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
@@ -256,6 +258,27 @@ TEST_F(LineObjectSession, ALineGradientIsMadeRaisedByItsBaseAndRebuiltAlike) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), raised);
     if (!MatchReferencePicture(picture, "tests/relief/data/LineGradientObject.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+TEST_F(LineObjectSession, TheWorkspaceCommandsOpenTheirMenusAndACancelGivesTheLineBack) {
+    const std::string clipboard = ReadFile(kVekArZw);
+    for (uint16_t command : {1724, 1717}) {
+        SCOPED_TRACE(command);
+        const size_t journal = ReadFile("MENUREC.TXT").size();
+        std::string texts;
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] { texts = OpenIconMenuTexts(); });
+        Host().ScriptWait(100);
+        ScriptClick(20, 20, host::MouseButton::Right);
+        EXPECT_TRUE(RunReliefWorkspaceCommand(command));
+        Host().ClearScript();
+        EXPECT_NE(texts.find(GetText(command == 1724 ? 1958 : 700, -39).str()), std::string::npos)
+            << texts;
+        EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str(), journal),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(kVekArZw), clipboard);
+        EXPECT_EQ(Layer(), "");
+    }
 }
 
 } // namespace
