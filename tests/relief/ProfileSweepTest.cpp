@@ -5,6 +5,7 @@
 #include "relief/generators/ProfileSweep.h"
 
 #include "relief/core/GeneratorInput.h"
+#include "relief/generators/ToolStamping.h"
 #include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,44 @@ TEST_F(ProfileSweepFile, AMissingFileAnEmptyProfileAndACancelDrawNothingMore) {
               TSweepEnd::Cancelled);
     EXPECT_FALSE(std::isnan(Height(g, 10, 5)));
     EXPECT_TRUE(std::isnan(Height(g, 10, 15)));
+}
+
+TEST(ToolPathRaster, AFlatCutHasTheToolsSectionEverywhereAndARampRisesToItsEnd) {
+    // A V tool: its edge 1 mm below the tip's level at 1 mm from the axis.
+    TToolProfileCurve tool;
+    ASSERT_TRUE(ToolProfileCurveFromPoints({Rec(OpMove, 0, 1), Rec(OpLine, 1, 0)}, tool));
+    const float tip = GetToolProfileCurveMax(tool);
+    const TExtentsPair all{{OpExtentsMin, -1e9f, -1e9f, 0}, {OpExtentsMax, 1e9f, 1e9f, 0}};
+    // A plunge at 0.5 mm, a flat cut and a ramp from 0 to 1 mm along y = 12.
+    const std::vector<TVectorRecord> path{Rec(OpMove, 5, 5, 0.5f), Rec(OpLine3D, 15, 5, 0.5f),
+                                          Rec(OpMove, 5, 12, 0), Rec(OpLine3D, 15, 12, 1)};
+    TGeneratorGrid g = EmptyGrid(200, 200);
+    RasterizeToolPath(path.data(), int32_t(path.size()), all, 0.5f, g, tool, tip, 3);
+    // The flat cut: 0.5 mm less the distance from the segment, where above 0.0005 mm.
+    const std::vector<TVectorRecord> cut{path[0], path[1]};
+    int cutPoints = 0;
+    for (int32_t r = 0; r < 100; ++r)
+        for (int32_t c = 0; c < g.Columns; ++c) {
+            const double x = c * double(kPitch), y = r * double(kPitch);
+            const double h = 0.5 - PathDistance(x, y, cut);
+            const int16_t v = g.Row(r)[c];
+            if (h < -0.02) {
+                EXPECT_EQ(v, E) << x << " " << y;
+            } else if (h > 0.02) {
+                ++cutPoints;
+                EXPECT_NEAR(v * double(kZStep), h, 0.016) << x << " " << y;
+            }
+        }
+    EXPECT_GT(cutPoints, int(0.9 * (10 * 0.96 + M_PI * 0.48 * 0.48) / 0.01));
+    // The ramp: no plunge at its start (Z 0); cut into 21 equal steps of at most 0.5 mm, each
+    // step's end stamped at its depth, the last at the full 1 mm.
+    EXPECT_TRUE(std::isnan(Height(g, 5, 12)));
+    for (double x = 5.5; x <= 15; x += 0.5) {
+        double h = -1;
+        for (int k = 1; k <= 21; ++k)
+            h = std::max(h, k / 21.0 - std::fabs(x - (5 + 10.0 * k / 21)));
+        EXPECT_NEAR(Height(g, x, 12), h, 0.012) << x;
+    }
 }
 
 } // namespace
