@@ -1,6 +1,7 @@
 #include "relief/generators/EdgePlane.h"
 
 #include "platform/Rounding.h"
+#include "relief/generators/ProfileSweep.h"
 
 #include <algorithm>
 
@@ -10,12 +11,6 @@ namespace {
 
 // The fill needs a closed contour of at least three sides.
 constexpr size_t kLeastPlaneRecords = 4;
-
-void SweepEdgeProfile(TGeneratorGrid& grid, const std::vector<TVectorRecord>& records,
-                      const TExtentsPairH2R& bounds, const TProfileCurve& profile,
-                      const TEdgePlaneSettings& s, TProgress& progress) {
-    (void)grid, (void)records, (void)bounds, (void)profile, (void)s, (void)progress;
-}
 
 } // namespace
 
@@ -46,9 +41,12 @@ TGeneratorInputError RasterizeEdgePlaneGrid(TGeneratorGrid& grid,
                                 EdgePlaneValue(h, s.PlaneHeight), true, progress);
         if (e != TGeneratorInputError::None) return e;
     }
-    if (s.Edge == 1 && profile.Length > 0 && profile.Step > 0) {
-        SweepEdgeProfile(grid, records, bounds, profile, s, progress);
-        if (progress.Cancelled()) return TGeneratorInputError::Cancelled;
+    // The edge goes along the selected contours only (never the frame), with round ends; the
+    // sweep's rule combines it with the plane.
+    if (s.Edge == 1 && !ProfileCurveEmpty(profile)) {
+        const TSweepEnd end = SweepSpverlProfile(records.data(), int32_t(records.size()), profile,
+                                                 true, s.SweepOffset, false, grid, progress);
+        if (end == TSweepEnd::Cancelled) return TGeneratorInputError::Cancelled;
     }
     return TGeneratorInputError::None;
 }

@@ -18,11 +18,11 @@
 namespace vumo {
 
 struct TEdgePlaneSettings {
-    uint8_t Edge = 0;      // exactly 1: the profile is swept along the contours
-    uint8_t Outside = 0;   // exactly 1: the plane lies outside the contours
-    float PlaneHeight = 0; // mm
-    float SweepOffset = 0; // mm, added to the swept heights
-    uint8_t PassThrough = 0;
+    uint8_t Edge = 0;        // exactly 1: the profile is swept along the contours
+    uint8_t Outside = 0;     // exactly 1: the plane lies outside the contours
+    float PlaneHeight = 0;   // mm
+    float SweepOffset = 0;   // mm, added to the swept heights
+    uint8_t PassThrough = 0; // handed on by the callers; not read
 };
 
 // The plane's value in Z steps: round(height / Z step), held to the heights a grid can hold.

@@ -92,19 +92,10 @@ void RecomputeEdgePlaneObject(int32_t n) {
 void EditEdgePlaneObject(uint8_t create) {
     TFeatureRANDFL p;
     TPopupWindow box{};
-    bool boxOpen = false, confirmed = false;
     TGeneratorDialog d;
-    auto edgeText = [&p] { return p.Edge == 1 ? kEdgeOnText : kEdgeOffText; };
-    auto loaded = [&] {
-        d.Rows[2].Text = edgeText();
-        OpenGeneratorInfoBox(2, box);
-        boxOpen = true;
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-    };
     // Without a profile there is no edge.
-    auto dropEdgeWithoutProfile = [&] {
+    auto dropEdgeWithoutProfile = [&p] {
         if (p.Profile.Empty()) p.Edge = 0;
-        d.Rows[2].Text = edgeText();
     };
     d.Code = kEdgePlaneCode;
     d.Title = 1955;
@@ -127,27 +118,38 @@ void EditEdgePlaneObject(uint8_t create) {
          &p.PlaneHeight,
          [&] { AskHeightInRange(12, GetText(1954, -39), p.PlaneHeight, 0, GetMaxReliefHeight()); },
          {}},
-        {kEdgeOffText, "RelRand", ' ', nullptr,
-         [&] {
-             p.Edge = p.Edge == 1 ? 0 : 1;
-             d.Rows[2].Text = edgeText();
-         },
-         [&p] { return int16_t(p.Edge == 1 ? 257 : 258); }},
-        {2752, "1_VTRUMKONT32", ':', nullptr, [&p] { p.AroundContour = p.AroundContour == 0; }, {}},
+        {kEdgeOffText, "RelRand", ' ', nullptr, [&p] { p.Edge = p.Edge == 1 ? 0 : 1; },
+         [&p] { return int16_t(p.Edge == 1 ? 257 : 258); },
+         [&p](Str255& text, const char*&) {
+             text = GetText(p.Edge == 1 ? kEdgeOnText : kEdgeOffText, -39);
+         }},
+        {2752,
+         "1_VTRUMKONT32",
+         ':',
+         nullptr,
+         [&p] { p.AroundContour = p.AroundContour == 0; },
+         {},
+         [&p](Str255& text, const char*&) {
+             text = Str255(GetText(2752, -39).str() + ":" +
+                           GetText(p.AroundContour == 1 ? 100 : 101, -39).str());
+         }},
     };
-    d.ValueText = [&p](size_t row) {
-        return row == 3 ? GetText(p.AroundContour == 1 ? 100 : 101, -39) : Str255();
-    };
-    d.NewValues = [&] {
+    d.NewValues = [&p] {
         p = TFeatureRANDFL{};
         p.PlaneHeight = 1.0f;
         p.Edge = 0;
-        loaded();
     };
-    d.ReadValues = [&](int32_t n) {
+    d.ReadValues = [&p](int32_t n) {
         p = ReadFeatureRANDFL(n);
         ResolveStoredProfile(p.Profile);
-        loaded();
+    };
+    d.BeforeMenu = [&] {
+        OpenGeneratorInfoBox(2, box);
+        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
+    };
+    d.AfterMenu = [&](bool confirmed) {
+        ClosePopup(box);
+        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
     };
     d.Kernel = [&](TProgress& progress, TReliefLogic logic, bool confirming) {
         dropEdgeWithoutProfile();
@@ -160,14 +162,9 @@ void EditEdgePlaneObject(uint8_t create) {
         dropEdgeWithoutProfile();
         return true;
     };
-    d.Confirmed = [&] {
-        confirmed = true;
-        StripProjectFolder(p.Profile, 255);
-    };
+    d.Confirmed = [&p] { StripProjectFolder(p.Profile, 255); };
     d.WriteLine = [&](bool ownGrid) { WriteFeatureRANDFL(WorkFile(kVekAR1).view(), p, ownGrid); };
     RunGeneratorEdit(d, create);
-    if (boxOpen) ClosePopup(box);
-    DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
 }
 
 } // namespace vumo

@@ -5,6 +5,7 @@
 // from its cache and, without one, anew.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "kernel/ProfileFiles.h"
 #include "platform/HIconMenu.h"
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
@@ -18,6 +19,8 @@
 #include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefObjectParams.h"
+#include "vectordata/Selection.h"
 
 #include <cstring>
 #include <filesystem>
@@ -279,6 +282,74 @@ TEST_F(EdgePlaneSession, SandIsMadePreviewedAndRebuiltFromItsSeed) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
     ASSERT_GT(menu.width, 0);
     if (!MatchReferencePicture(menu, "tests/relief/data/SandMenu.png")) wrote_ = true;
+    if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+// The edge switched on: the profile the dialog made ready is swept along the contours, the plane
+// inside; a stored profile name ".PLI" is no profile, and the rebuild makes the plane alone.
+TEST_F(EdgePlaneSession, TheEdgeFollowsItsProfileAndAStoredPliNameGivesNone) {
+    WriteFile(kVekArZw, Bytes(FrameWithHole()));
+    const TReliefFileContents before = Work();
+    Menu(3); // with edge
+    Menu(7);
+    Run(1723);
+    EXPECT_EQ(Line(1), "RANDFL \"LINE0001.PLI\" 1 1 4 0");
+    TProfileCurve profile;
+    LoadProfileCurve(Path("PROJECT/LINE0001.PLI").string(), profile);
+    ASSERT_GT(profile.Length, 0.5f);
+    const std::vector<TVectorRecord> c = FrameWithHole();
+    const TReliefFileContents made = Work();
+    const TReliefHeader& h = made.Header;
+    int32_t near = 0;
+    for (size_t r = 0; r < made.Rows.size(); ++r)
+        for (size_t k = 0; k < made.Rows[r].size(); ++k) {
+            const double x = h.OriginX + k * h.PitchX,
+                         y = h.OriginY + (h.Rows - 1.0 - r) * h.PitchY;
+            double d = 1e9;
+            for (size_t i = 1; i < c.size(); ++i) {
+                if (c[i].Op != OpLine) continue;
+                const double ax = c[i - 1].X, ay = c[i - 1].Y, dx = c[i].X - ax, dy = c[i].Y - ay;
+                const double t =
+                    std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                d = std::min(d, std::hypot(x - ax - t * dx, y - ay - t * dy));
+            }
+            const TWhere w = Where(h, r, k);
+            const int32_t added = made.Rows[r][k] - before.Rows[r][k];
+            if (d < 0.3) continue; // the plane's edge columns
+            if (d < profile.Length - 0.05) {
+                ++near;
+                // The caps scan a tenth of a row above the row: the height may be the one of a
+                // point that much nearer or further.
+                auto want = [&](double at) {
+                    const double edge = ProfileHeightAt(profile, float(std::max(at, 0.0))) / 0.01;
+                    return w == TWhere::Inside ? std::max(100.0, edge) : edge;
+                };
+                const double a = want(d - 0.06), b = want(d + 0.06);
+                EXPECT_GE(added, std::min(a, b) - 1.5) << x << " " << y << " d " << d;
+                EXPECT_LE(added, std::max(a, b) + 1.5) << x << " " << y << " d " << d;
+            } else if (d > profile.Length + 0.05) {
+                EXPECT_EQ(added, w == TWhere::Inside ? 100 : 0) << x << " " << y;
+            }
+        }
+    EXPECT_GT(near, 200);
+    // The object alone, from its cache.
+    Rebuild();
+    Picture("tests/relief/data/EdgePlaneWithEdge.png");
+
+    // The line says ".PLI": the rebuild has no edge.
+    SelectObject();
+    TFeatureRANDFL q = ReadFeatureRANDFL(1);
+    q.Profile = Str255(".PLI");
+    WriteFeatureRANDFL(WorkFile(kVekAR1).view(), q, false);
+    DropSelection();
+    EXPECT_FALSE(std::filesystem::exists(Cache1()));
+    Rebuild();
+    const TReliefFileContents plain = Work();
+    for (size_t r = 0; r < plain.Rows.size(); ++r)
+        for (size_t k = 0; k < plain.Rows[r].size(); ++k) {
+            const TWhere w = Where(plain.Header, r, k);
+            if (w != TWhere::Edge) EXPECT_EQ(plain.Rows[r][k], w == TWhere::Inside ? 100 : 0);
+        }
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 

@@ -1,7 +1,8 @@
 // The edge plane's kernel: with every value 0 it sets exactly the inside of the contours to 0
 // (every grid point judged against the even-odd rule of the contours), the plane at its rounded
 // height, the plane outside the contours up to the work area with the holes filled again, no
-// plane from fewer than four records, a full selection with its frame, and a cancel.
+// plane from fewer than four records, a full selection with its frame, a cancel, and the edge
+// swept along the contours against the profile at each point's distance from them.
 #include "relief/generators/EdgePlane.h"
 
 #include "platform/Rounding.h"
@@ -234,6 +235,67 @@ TEST(EdgePlane, ACancelStopsTheFill) {
     TProfileCurve none;
     EXPECT_EQ(RasterizeEdgePlaneGrid(g, c, bounds, {}, none, TEdgePlaneSettings{}, cancel),
               TGeneratorInputError::Cancelled);
+}
+
+// ---- The edge -----------------------------------------------------------------------------------
+
+// A falling edge profile: 1 mm at the contour, down to 0 at 1 mm from it.
+TProfileCurve FallingEdge() {
+    TProfileCurve c;
+    BuildProfileCurve({{1, 0, 1}, {5, 1, 0}}, c);
+    return c;
+}
+
+// The edge swept along the contours (round caps at the ends and corners) with the plane inside:
+// every grid point within the profile's length of a contour holds the higher of the plane and
+// the profile's height at its distance from the contours (the caps' rows lie a tenth of a row
+// up); further away the plane alone inside,
+// nothing outside.
+TEST(EdgePlane, TheEdgeIsTheProfileAtEachPointsDistanceFromTheContours) {
+    const std::vector<TVectorRecord> c = {Rec(OpMove, 2, 2), Rec(OpLine, 10, 2), Rec(OpLine, 10, 8),
+                                          Rec(OpLine, 2, 8), Rec(OpLine, 2, 2)};
+    const TProfileCurve edge = FallingEdge();
+    ASSERT_FLOAT_EQ(edge.Length, 1);
+    TEdgePlaneSettings s;
+    s.Edge = 1;
+    s.PlaneHeight = 0.3f;
+    TExtentsPairH2R bounds{};
+    std::vector<TVectorRecord> list = c;
+    GetRecordListBounds(list.data(), int32_t(list.size()), bounds);
+    TGeneratorGrid g = EmptyGrid(48, 56, 0.25f, -0.05f, -0.05f);
+    TNoProgress none;
+    ASSERT_EQ(RasterizeEdgePlaneGrid(g, list, bounds, {}, edge, s, none),
+              TGeneratorInputError::None);
+    int32_t onEdge = 0;
+    for (int32_t i = 0; i < g.Rows; ++i)
+        for (int32_t k = 0; k < g.Columns; ++k) {
+            const double x = -0.05 + k * 0.25, y = -0.05 + i * 0.25;
+            const double d = EdgeDistance(c, x, y);
+            const bool inside = x > 2 && x < 10 && y > 2 && y < 8;
+            const int16_t v = g.Row(i)[k];
+            if (d < 0.98) {
+                ++onEdge;
+                // The caps scan a tenth of a row above the row: the height may be the one of a
+                // point that much nearer or further.
+                auto want = [&](double at) {
+                    return std::max(inside ? 0.3 : -1.0, 1 - at) / kZStep;
+                };
+                const double a = want(std::max(d - 0.03, 0.0)), b = want(d + 0.03);
+                EXPECT_GE(v, std::min(a, b) - 1) << x << " " << y;
+                EXPECT_LE(v, std::max(a, b) + 1) << x << " " << y;
+            } else if (d > 1.02) {
+                // Beyond the profile's length the band's edge columns (half a column out) hold
+                // its end height, 0.
+                const bool band = d < 1 + 0.5 * 0.25 + 0.03;
+                if (inside)
+                    EXPECT_EQ(v, 30) << x << " " << y;
+                else if (band)
+                    EXPECT_TRUE(v == E || v == 0) << x << " " << y << " " << v;
+                else
+                    EXPECT_EQ(v, E) << x << " " << y;
+            }
+        }
+    EXPECT_GT(onEdge, 800);
 }
 
 } // namespace
