@@ -50,4 +50,10 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance);
 // empty and false returned.
 bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
 
+// Whether any sample after the first lies more than 0.002 above it (a profile that rises away from
+// the path: a groove).
+bool CheckProfileCurveRise(const TProfileCurve& curve);
+// The largest sample.
+float GetProfileCurveMax(const TProfileCurve& curve);
+
 } // namespace vumo

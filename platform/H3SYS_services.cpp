@@ -1,6 +1,8 @@
 #include "platform/H3SYS.h"
 
 #include "platform/CodePage.h"
+#include "platform/FineClock.h"
+#include "platform/host/HostClock.h"
 #include "platform/host/HostFiles.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -296,6 +298,9 @@ Str255 FormatDate() {
 
 uint32_t GetTicks() {
     return host::Current().Ticks();
+}
+uint64_t GetPerformanceCounter() {
+    return host::FineClockCount();
 }
 void Delay(uint32_t ms) {
     host::Current().Sleep(ms);

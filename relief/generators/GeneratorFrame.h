@@ -8,6 +8,7 @@
 
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ struct TGeneratorRow {
     const float* Value = nullptr;   // shown with three decimals at most; none: the text alone
     std::function<void()> Act;      // what choosing the entry does
     std::function<int16_t()> State; // the entry's state word; none: 257
+    // A text and icon that follow the values (a switch's setting); none: Text and Icon.
+    std::function<void(Str255& text, const char*& icon)> Describe = {};
 };
 
 struct TGeneratorDialog {
@@ -52,6 +55,14 @@ struct TGeneratorDialog {
     // The parameter line for the paths of "VekAR1.TMP"; ownGrid: "ROSICH.TMR" is the grid of this
     // object's own kernel run with these values and becomes its cache.
     std::function<void(bool ownGrid)> WriteLine;
+    // A further test of the selection after its scan result (false: refused like a wrong result).
+    std::function<bool()> AcceptSelection;
+    // Around the menu: after the values are taken (an info box opened, a profile made usable),
+    // and once it closed, confirmed or not, before the working relief goes back.
+    std::function<void()> BeforeMenu;
+    std::function<void(bool confirmed)> AfterMenu;
+    // Whether the preview may run now (false: the menu stays, after the kind's message).
+    std::function<bool()> AcceptPreview;
 };
 
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose

@@ -1,7 +1,11 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/EdgePlane.h"
+#include "relief/generators/LineGradient.h"
+#include "relief/generators/LineSweep.h"
 #include "relief/generators/ReliefGradient.h"
+#include "relief/generators/Sand.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -29,21 +33,23 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-993, "RANDFL",
          "Rand + Planfl\x84"
          "che",
-         ReEditClosed, nullptr, nullptr},
-        {-992, "STRECK", "Strecke / Zylinder", ReEditAny, nullptr, nullptr},
+         ReEditClosed, EditEdgePlaneObject, RecomputeEdgePlaneObject},
+        {-992, "STRECK", "Strecke / Zylinder", ReEditAny, EditLineSweepObject,
+         RecomputeLineSweepObject},
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, nullptr, nullptr},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
         {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
-        {-986, "LINVER", "Linien-Verlauf", ReEditOpen, nullptr, nullptr},
+        {-986, "LINVER", "Linien-Verlauf", ReEditOpen, EditLineGradientObject,
+         RecomputeLineGradientObject},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, nullptr, nullptr},
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, nullptr, nullptr},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
         {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
-        {-979, "SAND__", "Sand", ReEditClosed, nullptr, nullptr},
+        {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
         {-977, "STREKA", "Char.Projektion", ReEditAny, nullptr, nullptr},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, nullptr, nullptr},
@@ -157,6 +163,9 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          0, false, false, false, true},
         {-971, 1808, 0, 1808, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr,
          384, true, true, true, true},
+        // The line gradient also demands a single line of two points (its own test).
+        {-986, 1717, 0, 1728, 0, SelectionOnly, 4, FailureError, false, JoinNone, nullptr, 0, true,
+         true, true, true},
     };
     return kMembers;
 }
