@@ -157,15 +157,4 @@ bool CopyProfileAsPathFile(std::string_view source, std::string_view target) {
     return true;
 }
 
-bool CheckProfileCurveRise(const TProfileCurve& curve) {
-    const float limit = curve.Samples[0] + 0.002f;
-    for (int i = 1; i < kProfileSamples; ++i)
-        if (curve.Samples[static_cast<size_t>(i)] > limit) return true;
-    return false;
-}
-
-float GetProfileCurveMax(const TProfileCurve& curve) {
-    return *std::max_element(curve.Samples.begin(), curve.Samples.end());
-}
-
 } // namespace vumo

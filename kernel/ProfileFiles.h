@@ -41,7 +41,8 @@ void LoadProfileCurveScaled(std::string_view file, TProfileCurve& curve, float l
 void InvertProfileCurve(TProfileCurve& curve);
 // The largest of the samples.
 float GetProfileCurveMax(const TProfileCurve& curve);
-// True when a sample after the first lies more than 0.002 mm above the first.
+// True when a sample after the first lies more than 0.002 mm above the first (a profile that
+// rises away from the path: a groove).
 bool CheckProfileCurveRise(const TProfileCurve& curve);
 // The height of the profile at a distance: the sample nearest to it, the end height beyond it.
 float ProfileHeightAt(const TProfileCurve& curve, float distance);
@@ -49,11 +50,5 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance);
 // A profile file as a 13-byte path file. A target that is no ".TMP" or ".RO1" file is created
 // empty and false returned.
 bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
-
-// Whether any sample after the first lies more than 0.002 above it (a profile that rises away from
-// the path: a groove).
-bool CheckProfileCurveRise(const TProfileCurve& curve);
-// The largest sample.
-float GetProfileCurveMax(const TProfileCurve& curve);
 
 } // namespace vumo
