@@ -1,6 +1,7 @@
 #include "kernel/ProfileFiles.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/ProfileShapePoints.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
@@ -131,6 +132,14 @@ bool CopyProfileAsPathFile(std::string_view source, std::string_view target) {
     f.Write(out.data(), static_cast<int32_t>(out.size()));
     f.Close();
     return true;
+}
+
+void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float lengthScale,
+                                float heightScale, float h, float w) {
+    std::vector<TH2RRecord> points;
+    for (const TVectorRecord& r : MakeProfileShapePoints(code, h, w))
+        points.push_back({r.Op, r.X, r.Y});
+    BuildProfileCurve(points, curve, lengthScale, heightScale);
 }
 
 } // namespace vumo

@@ -41,4 +41,9 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance);
 // empty and false returned.
 bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
 
+// The curve of a profile shape code with the sizes h and w (see SetProfileShape), resampled with
+// the two scales.
+void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float lengthScale,
+                                float heightScale, float h, float w);
+
 } // namespace vumo

@@ -65,7 +65,10 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
     menu.title = GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
-        SetEntry(menu, int(i) + 1, RowText(row), row.Icon, row.State ? row.State() : kEntryState);
+        Str255 text, key;
+        if (d.RowLook) d.RowLook(i, text, key);
+        if (text.Empty()) text = RowText(row), key = Str255(row.Icon);
+        SetEntry(menu, int(i) + 1, text, key.view(), row.State ? row.State() : kEntryState);
     }
     Str255 logicText, logicIcon;
     GetReliefLogicText(*d.Logic, logicText);
@@ -81,13 +84,17 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
 // is its own kernel's.
 bool RunPreview(const TGeneratorDialog& d) {
     if (IsReliefLogicInactive(*d.Logic)) ShowInfo(GetText(4244, -39));
-    ClearWorkRelief();
+    if (!d.PreviewOnRelief)
+        ClearWorkRelief();
+    else if (FileExistsQ(WorkFile(kWorkReliefSnapshotFile).view()))
+        CopyFileBlocks(WorkFile(kWorkReliefSnapshotFile).view(), WorkFile(kWorkReliefFile).view());
     TScreenProgress progress;
     const TGeneratorEnd end = d.Kernel(progress, TReliefLogic(*d.Logic & ~kLogicInactive), false);
     if (end.Combine.Error == TCombineError::Cancelled)
         PendingErrorCode = Code(ErrorCode::Cancelled);
     RedrawReliefView();
     DrawSelectionOutline();
+    if (d.AfterPreview) d.AfterPreview();
     return end.CacheWritten && end.Combine.Error == TCombineError::None;
 }
 
@@ -184,6 +191,7 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
                                  (d.BelowInfoBox ? kGeneratorMenuBelowInfoBox : kGeneratorMenuTop));
         bool previewFresh = false;
         confirmed = RunMenu(d, *m, menu, creating, previewFresh);
+        if (d.MenuClosed) d.MenuClosed();
         if (m->Snapshot) RestoreWorkReliefSnapshot();
         if (confirmed) {
             bool ownGrid = previewFresh && !creating;

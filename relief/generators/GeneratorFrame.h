@@ -8,6 +8,7 @@
 
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,12 @@ struct TGeneratorDialog {
     bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
     TReliefLogic* Logic = nullptr;
     std::vector<TGeneratorRow> Rows;
+    // The text and icon key of row i (from 0) when they follow a choice (a type, a direction);
+    // none, or an empty text: the row's Text with its Value, and its Icon.
+    std::function<void(size_t i, Str255& text, Str255& icon)> RowLook;
+    // The preview runs on the working relief as the dialog found it rather than on a cleared one
+    // (a kind that works on the relief below it); with the snapshot each preview starts afresh.
+    bool PreviewOnRelief = false;
     // A re-edit can change the contours: confirmed, they replace the object's records in the
     // relief object layer.
     bool WriteBackOnReEdit = false;
@@ -47,6 +54,10 @@ struct TGeneratorDialog {
     std::function<TGeneratorEnd(TProgress& progress, TReliefLogic logic, bool confirming)> Kernel;
     // Whether OK may close the menu now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptOk;
+    // After a preview has redrawn the view, and once the menu has closed (before the working
+    // relief is put back): the kind's own marks in the view.
+    std::function<void()> AfterPreview;
+    std::function<void()> MenuClosed;
     // Confirmed, before the parameter line: the kind's settings group and the like.
     std::function<void()> Confirmed;
     // The parameter line for the paths of "VekAR1.TMP"; ownGrid: "ROSICH.TMR" is the grid of this

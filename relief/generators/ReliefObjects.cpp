@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/MirrorSection.h"
 #include "relief/generators/ReliefGradient.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -37,7 +38,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
         {-986, "LINVER", "Linien-Verlauf", ReEditOpen, nullptr, nullptr},
-        {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, nullptr, nullptr},
+        {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
+         RecomputeMirrorSectionObject},
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, nullptr, nullptr},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
