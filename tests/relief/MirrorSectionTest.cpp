@@ -5,13 +5,16 @@
 #include "relief/generators/MirrorSection.h"
 
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjects.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/Reference.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefObjectParams.h"
 
@@ -324,6 +327,39 @@ TEST_F(MirrorSectionSession, OutOfRangeBytesOfAStoredLineReadAsTheirDefaults) {
     EXPECT_EQ(+p.Shape, 0);
     EXPECT_EQ(+p.Logic, 4);
     EXPECT_EQ(+p.Direction, 1);
+}
+
+// ---- A relief made with it, looked at
+// ------------------------------------------------------------
+
+class MirrorSectionPicture : public ReliefCommandSession {};
+
+// A leaf-shaped outline over the dome's flank and its step, sections both ways, added.
+TEST_F(MirrorSectionPicture, ALeafOnTheDomeRelief) {
+    std::vector<TVectorRecord> leaf;
+    for (int i = 0; i <= 72; ++i) {
+        const double a = i * std::numbers::pi / 36;
+        const double r = 6 + 2.5 * std::cos(2 * a);
+        leaf.push_back({uint8_t(i == 0 ? OpMove : OpLine), float(62 + 1.6 * r * std::cos(a)),
+                        float(25 + r * std::sin(a)), 0});
+    }
+    WriteFile(kVekArZw, std::string(reinterpret_cast<const char*>(leaf.data()), leaf.size() * 13));
+    ScreenLayout.AutomarkOn = 1;
+    // The leaf is not convex: the user hears so, and the dialog opens all the same.
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Menu(1); // the profile height: 8 mm
+    Type({"8"});
+    Menu(12);
+    Run(1735);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(2129, -39).str()), std::string::npos);
+    RedrawFileInRect(Str255(""), View.WorkArea, 7);
+    const TReliefFileContents work = Work();
+    // Raised inside the leaf: its centre (62, 25) by the profile's end height (8 mm).
+    const int c = int(std::lround((62 - 20) / 0.5)), r = 60 - int(std::lround((25 - 10) / 0.5));
+    EXPECT_NEAR(work.Rows[size_t(r)][size_t(c)] - ReadRelief(original_).Rows[size_t(r)][size_t(c)],
+                800, 1);
+    MatchReferencePicture(Host().Fb(), "tests/relief/data/MirrorSectionLeaf.png");
 }
 
 } // namespace
