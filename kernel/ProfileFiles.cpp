@@ -181,4 +181,15 @@ void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float length
     BuildProfileCurve(points, curve, lengthScale, heightScale);
 }
 
+bool CheckProfileCurveRise(const TProfileCurve& curve) {
+    const float limit = curve.Samples[0] + 0.002f;
+    for (int i = 1; i < kProfileSamples; ++i)
+        if (curve.Samples[static_cast<size_t>(i)] > limit) return true;
+    return false;
+}
+
+float GetProfileCurveMax(const TProfileCurve& curve) {
+    return *std::max_element(curve.Samples.begin(), curve.Samples.end());
+}
+
 } // namespace vumo

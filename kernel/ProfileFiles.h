@@ -67,5 +67,10 @@ int16_t SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoin
 // the two scales.
 void BuildProfileCurveFromShape(uint8_t code, TProfileCurve& curve, float lengthScale,
                                 float heightScale, float h, float w);
+// Whether any sample after the first lies more than 0.002 above it (a profile that rises away from
+// the path: a groove).
+bool CheckProfileCurveRise(const TProfileCurve& curve);
+// The largest sample.
+float GetProfileCurveMax(const TProfileCurve& curve);
 
 } // namespace vumo

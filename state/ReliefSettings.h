@@ -2,6 +2,7 @@
 // use them.
 #pragma once
 
+#include "state/ShortString.h"
 #include "state/VumoPar.h"
 
 #include <cstddef>
@@ -64,6 +65,22 @@ struct TMirrorSurfaceSettings {
 };
 #pragma pack(pop)
 static_assert(sizeof(TMirrorSurfaceSettings) == 17, "parameter group 63 is 17 bytes");
+// Parameter group 52: the line gradient generator's last confirmed values, with which a new line
+// gradient object starts.
+#pragma pack(push, 1)
+struct TLineGradientSettings {
+    static constexpr int16_t kGroup = 52;
+
+    float BaseHeight; // mm
+    Str255 Profile1, Profile2;
+    uint8_t Logic; // the combine mode
+};
+#pragma pack(pop)
+static_assert(sizeof(TLineGradientSettings) == 517, "parameter group 52 is 517 bytes");
+static_assert(offsetof(TLineGradientSettings, Profile1) == 4 &&
+                  offsetof(TLineGradientSettings, Profile2) == 260 &&
+                  offsetof(TLineGradientSettings, Logic) == 516,
+              "field offsets of parameter group 52");
 
 #pragma pack(push, 1)
 // The relief cut-out dialog's settings.

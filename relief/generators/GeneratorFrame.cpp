@@ -65,10 +65,10 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
     menu.title = GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
-        Str255 text, key;
-        if (d.RowLook) d.RowLook(i, text, key);
-        if (text.Empty()) text = RowText(row), key = Str255(row.Icon);
-        SetEntry(menu, int(i) + 1, text, key.view(), row.State ? row.State() : kEntryState);
+        Str255 text = RowText(row);
+        const char* icon = row.Icon;
+        if (row.Describe) row.Describe(text, icon);
+        SetEntry(menu, int(i) + 1, text, icon, row.State ? row.State() : kEntryState);
     }
     Str255 logicText, logicIcon;
     GetReliefLogicText(*d.Logic, logicText);
@@ -115,6 +115,7 @@ bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& me
             continue;
         }
         if (chosen == l.Preview) {
+            if (d.AcceptPreview && !d.AcceptPreview()) continue;
             previewFresh = RunPreview(d);
             continue;
         }
@@ -173,7 +174,7 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
     const uint8_t scan = ScanPathFeatureIds(selection.view(), m->SelectionMode, n);
     bool confirmed = false;
     const float key = FirstRecordZ(selection.view());
-    if (!SelectionAccepted(*m, scan, creating)) {
+    if (!SelectionAccepted(*m, scan, creating) || (d.AcceptSelection && !d.AcceptSelection())) {
         ShowSelectionRefused(*m);
     } else {
         if (n < 1 || creating) {
@@ -184,6 +185,7 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
         }
         // A grid left by an earlier run is never taken for this object's.
         DeleteFileIfExists(WorkFile(kGeneratorGridFile).view());
+        if (d.BeforeMenu) d.BeforeMenu();
         if (m->Snapshot) SnapshotWorkRelief();
         menu.x = Win.ScreenMaxX;
         menu.y =
@@ -191,7 +193,7 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
                                  (d.BelowInfoBox ? kGeneratorMenuBelowInfoBox : kGeneratorMenuTop));
         bool previewFresh = false;
         confirmed = RunMenu(d, *m, menu, creating, previewFresh);
-        if (d.MenuClosed) d.MenuClosed();
+        if (d.AfterMenu) d.AfterMenu(confirmed);
         if (m->Snapshot) RestoreWorkReliefSnapshot();
         if (confirmed) {
             bool ownGrid = previewFresh && !creating;

@@ -24,6 +24,8 @@ struct TGeneratorRow {
     const float* Value = nullptr;   // shown with three decimals at most; none: the text alone
     std::function<void()> Act;      // what choosing the entry does
     std::function<int16_t()> State; // the entry's state word; none: 257
+    // A text and icon that follow the values (a switch's setting); none: Text and Icon.
+    std::function<void(Str255& text, const char*& icon)> Describe = {};
 };
 
 struct TGeneratorDialog {
@@ -33,9 +35,6 @@ struct TGeneratorDialog {
     bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
     TReliefLogic* Logic = nullptr;
     std::vector<TGeneratorRow> Rows;
-    // The text and icon key of row i (from 0) when they follow a choice (a type, a direction);
-    // none, or an empty text: the row's Text with its Value, and its Icon.
-    std::function<void(size_t i, Str255& text, Str255& icon)> RowLook;
     // The preview runs on the working relief as the dialog found it rather than on a cleared one
     // (a kind that works on the relief below it); with the snapshot each preview starts afresh.
     bool PreviewOnRelief = false;
@@ -63,6 +62,14 @@ struct TGeneratorDialog {
     // The parameter line for the paths of "VekAR1.TMP"; ownGrid: "ROSICH.TMR" is the grid of this
     // object's own kernel run with these values and becomes its cache.
     std::function<void(bool ownGrid)> WriteLine;
+    // A further test of the selection after its scan result (false: refused like a wrong result).
+    std::function<bool()> AcceptSelection;
+    // Around the menu: after the values are taken (an info box opened, a profile made usable),
+    // and once it closed, confirmed or not, before the working relief goes back.
+    std::function<void()> BeforeMenu;
+    std::function<void(bool confirmed)> AfterMenu;
+    // Whether the preview may run now (false: the menu stays, after the kind's message).
+    std::function<bool()> AcceptPreview;
 };
 
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose

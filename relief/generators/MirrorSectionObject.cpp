@@ -132,6 +132,7 @@ void EditMirrorSectionObject(uint8_t create) {
             StepperDialogFloat(GetText(text, -39), kBoxRow, *v, lo, hi, 0.1f, result);
         };
     };
+    std::string shapeIcon; // the key the shape's entry shows
     TGeneratorDialog d;
     d.Code = kMirrorSectionCode;
     d.Title = 702;
@@ -179,38 +180,24 @@ void EditMirrorSectionObject(uint8_t create) {
          {}},
     };
     // The shape shows its own text and icon; the shifts, tilts and direction name their axis.
-    d.RowLook = [&p](size_t i, Str255& text, Str255& icon) {
-        auto named = [&](int16_t number, const char* tail, float value) {
-            text = Str255(GetText(number, -39).str() + tail + FormatFloat(0, 3, value).str());
+    d.Rows[2].Describe = [&p, &shapeIcon](Str255& text, const char*& icon) {
+        GetReliefTransitionText(p.Shape, text);
+        Str255 key;
+        GetReliefTransitionIcon(p.Shape, key);
+        shapeIcon = key.str();
+        icon = shapeIcon.c_str();
+    };
+    auto named = [](int16_t number, const char* tail, const float& value) {
+        return [number, tail, v = &value](Str255& text, const char*&) {
+            text = Str255(GetText(number, -39).str() + tail + FormatFloat(0, 3, *v).str());
         };
-        switch (i) {
-        case 2:
-            GetReliefTransitionText(p.Shape, text);
-            GetReliefTransitionIcon(p.Shape, icon);
-            break;
-        case 3:
-            named(1980, " X:", p.PositionX);
-            icon = "PPosEingabe";
-            break;
-        case 4:
-            named(1980, " Y:", p.PositionY);
-            icon = "PPosEingabe";
-            break;
-        case 5:
-            named(712, " X:", p.ScaleX);
-            icon = "RelSpiegSkal";
-            break;
-        case 6:
-            named(712, " Y:", p.ScaleY);
-            icon = "RelSpiegSkal";
-            break;
-        case 7:
-            text = Str255(GetText(704, -39).str() + ":" + DirectionName(p.Direction));
-            icon = "RelSpiegSchn";
-            break;
-        default:
-            break;
-        }
+    };
+    d.Rows[3].Describe = named(1980, " X:", p.PositionX);
+    d.Rows[4].Describe = named(1980, " Y:", p.PositionY);
+    d.Rows[5].Describe = named(712, " X:", p.ScaleX);
+    d.Rows[6].Describe = named(712, " Y:", p.ScaleY);
+    d.Rows[7].Describe = [&p](Str255& text, const char*&) {
+        text = Str255(GetText(704, -39).str() + ":" + DirectionName(p.Direction));
     };
     auto showMarker = [&] {
         marker.Take();

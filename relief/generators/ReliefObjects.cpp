@@ -1,8 +1,11 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/LineGradient.h"
+#include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/ReliefGradient.h"
+#include "relief/generators/ScaleSmooth.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -31,13 +34,15 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "Rand + Planfl\x84"
          "che",
          ReEditClosed, nullptr, nullptr},
-        {-992, "STRECK", "Strecke / Zylinder", ReEditAny, nullptr, nullptr},
+        {-992, "STRECK", "Strecke / Zylinder", ReEditAny, EditLineSweepObject,
+         RecomputeLineSweepObject},
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, nullptr, nullptr},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
         {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
-        {-986, "LINVER", "Linien-Verlauf", ReEditOpen, nullptr, nullptr},
+        {-986, "LINVER", "Linien-Verlauf", ReEditOpen, EditLineGradientObject,
+         RecomputeLineGradientObject},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
          RecomputeMirrorSectionObject},
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
@@ -48,7 +53,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-979, "SAND__", "Sand", ReEditClosed, nullptr, nullptr},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
         {-977, "STREKA", "Char.Projektion", ReEditAny, nullptr, nullptr},
-        {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, nullptr, nullptr},
+        {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
+         RecomputeScaleSmoothObject},
         {-975, "KONTUR", "Kontur-Verlauf", ReEditClosed, nullptr, nullptr},
         {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, nullptr, nullptr},
         {-973, "FLAE3D", "n.u.", ReEditAny, nullptr, nullptr},
@@ -106,8 +112,10 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          false, true, true, true},
         {-994, 1722, 0, 1722, 0, SelectionOnly, 1, FailureInfo, false, JoinBeforeKernel, nullptr,
          384, true, true, true, true},
+        // Scale and smooth works on the relief below it: the snapshot keeps the user's relief
+        // while its previews smooth a copy, and no raster is replayed.
         {-976, 1773, 0, 1773, 0, SelectionNot, 0, FailureError, false, JoinAfterKernel, nullptr, 0,
-         false, false, true, false},
+         false, true, true, false},
         {-985, 1735, 0, 1735, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
          false, true, true, true},
         {-990, 1769, 1829, 0, 0, SelectionOnly, 1, FailureSilent, true, JoinNone, nullptr, 0, false,
@@ -159,6 +167,9 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          0, false, false, false, true},
         {-971, 1808, 0, 1808, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr,
          384, true, true, true, true},
+        // The line gradient also demands a single line of two points (its own test).
+        {-986, 1717, 0, 1728, 0, SelectionOnly, 4, FailureError, false, JoinNone, nullptr, 0, true,
+         true, true, true},
     };
     return kMembers;
 }

@@ -31,11 +31,13 @@ bool LoadToolProfileCurve(std::string_view fileName, TToolProfileCurve& curve);
 bool ToolProfileCurveFromPoints(const std::vector<TVectorRecord>& points, TToolProfileCurve& curve);
 float GetToolProfileCurveMax(const TToolProfileCurve& curve);
 
-// Stamps the tool along the records (ops 11, 13, 27 start a path, stamped as a plunge when their
-// Z is above 0; ops 10 and 12 cut to their point; Z is the depth below the surface, positive
-// down) into the grid within the box (Min and Max X, Y): segments whose depth changes are stamped
-// every step, flat ones swept whole. Depths go in as Z steps of the grid's header. The grid's rows
-// are shared out among the threads (1 or more), each of which writes only its own rows.
+// Stamps the tool along the records into the grid within the box (Min and Max X, Y). Z is the
+// tool tip's level (the tip's sample the highest); a point gets (Z - profileMax) + the tool's
+// height at its distance from the axis, written where above 0.0005 by maximum. Ops 11, 13 and 27
+// start a path (a start of Z above 0 is plunged: a disc); ops 10 and 12 cut to their point: a flat
+// segment swept whole and a disc at its end, one whose Z changes cut into equal steps of at most
+// `step` with a disc at each. The grid's rows are shared out among the threads (1 or more), each
+// writing only its own rows.
 void RasterizeToolPath(const TVectorRecord* records, int32_t count, const TExtentsPair& box,
                        float step, TGeneratorGrid& grid, const TToolProfileCurve& profile,
                        float profileMax, int threads = 1);

@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 29u);
+    EXPECT_EQ(members.size(), 30u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
@@ -68,6 +68,7 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
         {-957, 1, true, true},   {-992, 0, true, true},  {-992, 7, false, true},
         {-989, 1, false, false}, {-989, 2, false, true}, {-989, 0, true, true},
         {-972, 4, true, true},   {-972, 1, true, false}, {-973, 0, true, false},
+        {-986, 4, true, true},   {-986, 1, true, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectionAccepted(*FindGeneratorMember(c.code), c.result, c.creating), c.accepted)

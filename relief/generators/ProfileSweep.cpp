@@ -1,0 +1,281 @@
+// The profile sweep: bands along segments scanned row by row between their four edges, round caps
+// scanned as discs, and the walk over the records that decides where the caps go.
+#include "relief/generators/ProfileSweep.h"
+
+#include "kernel/EngineFiles.h"
+#include "platform/Geometry.h"
+#include "platform/Rounding.h"
+#include "relief/core/GeneratorInput.h"
+#include "relief/core/ReliefCombine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+// Heights of 0.0005 mm or less stay unwritten where the peak was taken off; a point keeps the
+// lower (MinMode, empty points taking any value) or the higher of its value and the new one.
+inline void PutHeight(int16_t& cell, double h, const TSweepSettings& s, double zStep) {
+    if (s.SubtractMax && h <= kSweepLeastHeight) return;
+    const double v = std::clamp(RoundHalfEven((h + s.Offset) / zStep), -32766.0, 32767.0);
+    if (s.MinMode) {
+        if (cell <= kEmptyReliefHeight || v < cell) cell = int16_t(v);
+    } else if (v > cell) {
+        cell = int16_t(v);
+    }
+}
+
+// The profile at distance d (below its length), interpolated between the samples around it.
+inline double InterpolatedSample(const TProfileCurve& c, double d) {
+    const int32_t k = std::min(int32_t(d / c.Step), kProfileSamples - 2);
+    const double a = c.Samples[size_t(k)], b = c.Samples[size_t(k) + 1];
+    return a + (d - double(k) * c.Step) / c.Step * (b - a);
+}
+
+// The columns of a span: the nearest to both ends, held to the grid; false when it lies off it.
+bool SpanColumns(const TReliefHeader& h, int32_t columns, double left, double right, int32_t& first,
+                 int32_t& last) {
+    const double a = RoundHalfEven((left - h.OriginX) / h.PitchX);
+    const double b = RoundHalfEven((right - h.OriginX) / h.PitchX);
+    if (!(a < columns) || !(b >= 0)) return false;
+    first = int32_t(std::max(a, 0.0));
+    last = int32_t(std::min(b, double(columns - 1)));
+    return first <= last;
+}
+
+bool GridUsable(const TGeneratorGrid& g) {
+    const TReliefHeader& h = g.Header;
+    return g.Rows > 0 && g.Columns > 0 && h.PitchX > 0 && h.PitchY > 0 && h.ZStep > 0 &&
+           g.Cells.size() >= size_t(g.Rows) * size_t(g.Columns);
+}
+
+} // namespace
+
+TSweepSettings ProfileSweepSettings(const TProfileCurve& curve, bool roundEnds, float offset,
+                                    bool subtractMax) {
+    TSweepSettings s;
+    s.RoundEnds = roundEnds;
+    s.Offset = offset;
+    s.SubtractMax = subtractMax;
+    s.MaxSample = subtractMax ? GetProfileCurveMax(curve) : 0.0f;
+    s.MinMode = CheckProfileCurveRise(curve);
+    return s;
+}
+
+bool ProfileCurveEmpty(const TProfileCurve& curve) {
+    return !(curve.Length > 0) || !(curve.Step > 0);
+}
+
+void ScanSweepBand(const TReliefHeader& h, const float cx[4], const float cy[4],
+                   const std::function<void(float y, double left, double right)>& span) {
+    if (!(h.PitchY > 0)) return;
+    const float top = std::max({cy[0], cy[1], cy[2], cy[3]});
+    const float bottom = std::min({cy[0], cy[1], cy[2], cy[3]});
+    const float raise = h.PitchY / 20;
+    float y = SnapToReliefRow(h, top);
+    while (y >= bottom && y >= h.OriginY) {
+        double xs[2] = {0, 0};
+        bool found = false;
+        for (int walk = 0; walk < 6 && !found; ++walk) {
+            bool touched = false;
+            for (int c = 0; c < 4; ++c) touched = touched || y == cy[c];
+            int n = 0;
+            // The edges C3-C0, C0-C1, C1-C2, C2-C3; the second crossing ends the walk.
+            for (int e = 0; e < 4 && n < 2 && !touched; ++e) {
+                const int a = (e + 3) % 4, b = e;
+                if (cy[a] == cy[b]) continue;
+                const double t = (double(y) - cy[a]) / (double(cy[b]) - cy[a]);
+                if (t > 0 && t < 1) xs[n++] = cx[a] + t * (double(cx[b]) - cx[a]);
+            }
+            if (!touched && n == 2) {
+                found = true;
+            } else if (touched || n == 1) {
+                y += raise;
+            } else {
+                break; // no crossing at all: the line misses the band
+            }
+        }
+        if (found) span(y, std::min(xs[0], xs[1]), std::max(xs[0], xs[1]));
+        const float next = y - h.PitchY;
+        if (!(next < y)) break; // far from the origin the pitch no longer moves the line
+        y = next;
+    }
+}
+
+void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
+                      TGeneratorGrid& grid) {
+    if (ProfileCurveEmpty(curve) || !GridUsable(grid)) return;
+    const TReliefHeader& h = grid.Header;
+    const double L = curve.Length, L2 = L * L;
+    TExtentsPairH2R box{};
+    box.Min = {0, float(p.X - L), float(p.Y - L)};
+    box.Max = {0, float(p.X + L), float(p.Y + L)};
+    float first = 0, last = 0;
+    GetRowScanRange(first, last, h, box);
+    const double zc = s.SubtractMax ? double(p.Z) - s.MaxSample : double(p.Z);
+    for (float y = first; y >= last;) {
+        const double dy = double(y) - p.Y, dy2 = dy * dy;
+        if (dy2 <= L2) {
+            const double half = std::sqrt(L2 - dy2);
+            const double a = std::trunc((p.X - half - h.OriginX) / h.PitchX);
+            const double b = RoundHalfEven((p.X + half - h.OriginX) / h.PitchX);
+            if (a < grid.Columns && b >= 0) {
+                const int32_t c1 = int32_t(std::max(a, 0.0));
+                const int32_t c2 = int32_t(std::min(b, double(grid.Columns - 1)));
+                int16_t* row = grid.Row(SelectGridRow(grid, y));
+                for (int32_t c = c1; c <= c2; ++c) {
+                    const double dx = double(h.OriginX) + double(c) * h.PitchX - p.X;
+                    const double d2 = dx * dx + dy2;
+                    if (d2 > L2) continue;
+                    const int32_t k =
+                        std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
+                    PutHeight(row[c], zc + curve.Samples[size_t(k)], s, h.ZStep);
+                }
+            }
+        }
+        const float next = y - h.PitchY;
+        if (!(next < y)) break;
+        y = next;
+    }
+}
+
+void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool capEnd,
+                         const TProfileCurve& curve, const TSweepSettings& s,
+                         TGeneratorGrid& grid) {
+    if (ProfileCurveEmpty(curve) || !GridUsable(grid)) return;
+    const TReliefHeader& h = grid.Header;
+    const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y, dz = double(p1.Z) - p0.Z;
+    const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+    if (!(len > h.PitchX)) {
+        if (!capEnd) return;
+        TVectorRecord at = p0;
+        at.Z = std::max(+p0.Z, +p1.Z);
+        StampProfileDisc(at, curve, s, grid);
+        return;
+    }
+    float nx = 0, ny = 0;
+    SegmentNormal(p0.X, p0.Y, p1.X, p1.Y, curve.Length, nx, ny);
+    const float cx[4] = {p0.X - nx, p1.X - nx, p1.X + nx, p0.X + nx};
+    const float cy[4] = {p0.Y - ny, p1.Y - ny, p1.Y + ny, p0.Y + ny};
+    const double L = curve.Length, lift = s.SubtractMax ? double(s.MaxSample) : 0.0;
+    ScanSweepBand(h, cx, cy, [&](float y, double left, double right) {
+        int32_t c1 = 0, c2 = 0;
+        if (!SpanColumns(h, grid.Columns, left, right, c1, c2)) return;
+        int16_t* row = grid.Row(SelectGridRow(grid, y));
+        const double qy = double(y) - p0.Y;
+        for (int32_t c = c1; c <= c2; ++c) {
+            const double qx = double(h.OriginX) + double(c) * h.PitchX - p0.X;
+            const double t = (qx * dx + qy * dy) / len2;
+            double d = 0, z = 0;
+            if (t >= 0 && t <= 1) {
+                d = std::hypot(qx - t * dx, qy - t * dy);
+                z = p0.Z + t * dz;
+            } else {
+                const double d0 = std::hypot(qx, qy), d1 = std::hypot(qx - dx, qy - dy);
+                d = d1 <= d0 ? d1 : d0;
+                z = d1 <= d0 ? double(p1.Z) : double(p0.Z);
+            }
+            z -= lift;
+            const double height = d >= L ? z + curve.EndHeight : z + InterpolatedSample(curve, d);
+            PutHeight(row[c], height, s, h.ZStep);
+        }
+    });
+    if (capEnd) StampProfileDisc(p1, curve, s, grid);
+}
+
+TSweepEnd SweepProfileAlongPath(const TVectorRecord* records, int32_t count,
+                                const TProfileCurve& curve, const TSweepSettings& s,
+                                TGeneratorGrid& grid, TProgress& progress) {
+    bool have = false;
+    TVectorRecord previous{};
+    for (int32_t i = 0; i < count; ++i) {
+        TVectorRecord r = records[i];
+        switch (r.Op) {
+        case OpLine:
+            r.Z = 0;
+            [[fallthrough]];
+        case OpLine3D:
+            if (have) {
+                if (previous.Op == OpMove && s.RoundEnds && !SamePointXYAlt(previous, r))
+                    StampProfileDisc(previous, curve, s, grid);
+                const bool capEnd =
+                    i + 1 < count && records[i + 1].Op == OpLine ? true : s.RoundEnds;
+                SweepProfileSegment(previous, r, capEnd, curve, s, grid);
+            }
+            previous = r, have = true;
+            break;
+        case OpMove:
+            previous = r, previous.Z = 0, have = true;
+            break;
+        case OpArc:
+        case OpPoint:
+            previous = r, have = true;
+            break;
+        default:
+            break;
+        }
+        if (progress.Cancelled()) return TSweepEnd::Cancelled;
+    }
+    return TSweepEnd::Done;
+}
+
+TSweepEnd SweepSpverlProfile(const TVectorRecord* records, int32_t count,
+                             const TProfileCurve& curve, bool roundEnds, float offset,
+                             bool subtractMax, TGeneratorGrid& grid, TProgress& progress) {
+    if (ProfileCurveEmpty(curve)) return TSweepEnd::Done;
+    return SweepProfileAlongPath(records, count, curve,
+                                 ProfileSweepSettings(curve, roundEnds, offset, subtractMax), grid,
+                                 progress);
+}
+
+TSweepEnd SweepProfileFromVectorFile(std::string_view file, const TProfileCurve& curve,
+                                     bool roundEnds, float offset, bool subtractMax,
+                                     TGeneratorGrid& grid, TProgress& progress,
+                                     int32_t pathRecords) {
+    TBlockReader<CheckedIo, TVectorRecord> reader{size_t{kSweepBlockRecords}};
+    if (!reader.Open(file)) return TSweepEnd::CannotRead;
+    TSweepEnd end = TSweepEnd::Done;
+    if (ProfileCurveEmpty(curve)) {
+        reader.Close();
+        return end;
+    }
+    const TSweepSettings s = ProfileSweepSettings(curve, roundEnds, offset, subtractMax);
+    const size_t cap = size_t(std::max(pathRecords, 2));
+    std::vector<TVectorRecord> path;
+    path.reserve(cap + 1);
+    auto sweep = [&] {
+        if (end == TSweepEnd::Done && path.size() > 1)
+            end =
+                SweepProfileAlongPath(path.data(), int32_t(path.size()), curve, s, grid, progress);
+        path.clear();
+    };
+    TVectorRecord r{};
+    while (end == TSweepEnd::Done && reader.Next(r)) {
+        if (r.Op == OpLine && r.Z <= -10000.0f) {
+            sweep();
+            r.Op = OpMove;
+        } else if (r.Op == OpMove) {
+            sweep();
+        }
+        if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
+        if (path.size() < cap || r.Op == OpMove) {
+            path.push_back(r);
+            continue;
+        }
+        // A full collection: swept with this record, so that its last vertex is capped as in the
+        // whole path; the rest goes on from that vertex (a band drawn twice changes nothing).
+        path.push_back(r);
+        const TVectorRecord joint = path[path.size() - 2];
+        sweep();
+        path.push_back(joint);
+        path.push_back(r);
+    }
+    sweep();
+    reader.Close();
+    return end;
+}
+
+} // namespace vumo
