@@ -11,7 +11,9 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefObjectParams.h"
@@ -410,6 +412,41 @@ TEST_F(ScaleSmoothSession, EscDuringTheRegionCopyCombinesNothing) {
     EXPECT_EQ(end.Combine.Error, TCombineError::Cancelled);
     EXPECT_EQ(ReadFile(kWorkReliefFile), Base());
     EXPECT_LT(cancel.Left, 1);
+}
+
+// ---- A relief made with it, looked at
+// ------------------------------------------------------------
+
+class ScaleSmoothPicture : public ReliefCommandSession {};
+
+// A rectangle over the dome's right flank and the step beside it, smoothed with a radius of 3 mm
+// through the workspace's command: the step's edges and the dome's rim soften inside it only.
+TEST_F(ScaleSmoothPicture, TheDomesStepSoftened) {
+    const std::vector<TVectorRecord> box = {{OpMove, 60, 14, 0},
+                                            {OpLine, 78, 14, 0},
+                                            {OpLine, 78, 36, 0},
+                                            {OpLine, 60, 36, 0},
+                                            {OpLine, 60, 14, 0}};
+    WriteFile(kVekArZw, std::string(reinterpret_cast<const char*>(box.data()), box.size() * 13));
+    ScreenLayout.AutomarkOn = 1;
+    Menu(3); // the smoothing radius
+    Type({"3"});
+    Menu(8);
+    Run(1773);
+    RedrawFileInRect(Str255(""), View.WorkArea, 7);
+    const TReliefFileContents before = ReadRelief(original_), after = Work();
+    int32_t changed = 0;
+    for (size_t r = 0; r < after.Rows.size(); ++r)
+        for (size_t c = 0; c < after.Rows[r].size(); ++c) {
+            const double x = 20 + 0.5 * double(c), y = 10 + 0.5 * double(60 - r);
+            const bool inside = x > 60.5 && x < 77.5 && y > 14.5 && y < 35.5;
+            const bool outside = x < 59.5 || x > 78.5 || y < 13.5 || y > 36.5;
+            if (outside) ASSERT_EQ(after.Rows[r][c], before.Rows[r][c]) << x << " " << y;
+            if (inside) changed += after.Rows[r][c] != before.Rows[r][c];
+        }
+    EXPECT_GT(changed, 300);
+    EXPECT_EQ(+ReadFeatureRSSKAL(1).SmoothRadius, 3.0f);
+    MatchReferencePicture(Host().Fb(), "tests/relief/data/ScaleSmoothStep.png");
 }
 
 } // namespace
