@@ -38,12 +38,18 @@ struct TWindowScale {
     bool Square = true; // one radius in cells serves both directions
 };
 
-// The smoothed value of mask point (r, c) of height a; member(i, j) tells whether a window point
-// takes part. dx2 and dy2 are scratch.
-template <class Member>
-int16_t SmoothPoint(const TGeneratorGrid& relief, const TProfileCurve& weights,
-                    const TWindowScale& s, float outputFactor, int32_t r, int32_t c, int16_t a,
-                    Member member, std::vector<float>& dx2, std::vector<float>& dy2) {
+// The weights of one window size: the sample at the scaled distance of every cell offset. Points
+// of one mask height share them, so that each is worked out once.
+struct TWindowWeights {
+    int16_t Height = kEmptyReliefHeight; // the mask height they were made for (none yet)
+    int32_t Ex = 1, Ey = 1;
+    std::vector<float> W; // Ey rows of Ex offsets
+};
+
+void TakeWindow(TWindowWeights& w, const TGeneratorGrid& relief, const TProfileCurve& weights,
+                const TWindowScale& s, int16_t a) {
+    if (w.Height == a) return;
+    w.Height = a;
     const float radius = float(a) * s.K;
     float rx = radius / s.PitchX;
     if (!(rx >= 1)) rx = 1;
@@ -53,26 +59,39 @@ int16_t SmoothPoint(const TGeneratorGrid& relief, const TProfileCurve& weights,
         if (!(ry >= 1)) ry = 1;
     }
     // A radius beyond the grid needs no more cells than the grid has.
-    const int32_t ex = int32_t(std::min<double>(RoundHalfEven(rx), relief.Columns + 1.0));
-    const int32_t ey = int32_t(std::min<double>(RoundHalfEven(ry), relief.Rows + 1.0));
+    w.Ex = int32_t(std::min<double>(RoundHalfEven(rx), relief.Columns + 1.0));
+    w.Ey = int32_t(std::min<double>(RoundHalfEven(ry), relief.Rows + 1.0));
     const float tx = float(kMaskWindowScale) / rx, ty = float(kMaskWindowScale) / ry;
-    dx2.resize(size_t(std::max(ex, 1)));
-    dy2.resize(size_t(std::max(ey, 1)));
-    for (int32_t k = 0; k < ex; ++k) dx2[size_t(k)] = (float(k) * tx) * (float(k) * tx);
-    for (int32_t k = 0; k < ey; ++k) dy2[size_t(k)] = (float(k) * ty) * (float(k) * ty);
+    w.W.resize(size_t(w.Ex) * size_t(w.Ey));
+    for (int32_t i = 0; i < w.Ey; ++i) {
+        const float y2 = (float(i) * ty) * (float(i) * ty);
+        for (int32_t j = 0; j < w.Ex; ++j) {
+            const float d = std::sqrt((float(j) * tx) * (float(j) * tx) + y2);
+            const int32_t n = std::min(int32_t(RoundHalfEven(d)), kProfileSamples - 1);
+            w.W[size_t(i) * size_t(w.Ex) + size_t(j)] = weights.Samples[size_t(n)];
+        }
+    }
+}
+
+// The smoothed value of mask point (r, c) of height a; a window point takes part when `members`
+// holds a height there.
+int16_t SmoothPoint(const TGeneratorGrid& relief, const TGeneratorGrid& members,
+                    const TProfileCurve& weights, const TWindowScale& s, float outputFactor,
+                    int32_t r, int32_t c, int16_t a, TWindowWeights& w) {
+    TakeWindow(w, relief, weights, s, a);
+    const int32_t ex = w.Ex, ey = w.Ey;
     const int32_t i0 = std::max(0, r - ey + 1), i1 = std::min(relief.Rows - 1, r + ey - 1);
     const int32_t j0 = std::max(0, c - ex + 1), j1 = std::min(relief.Columns - 1, c + ex - 1);
     float sum = 0, total = 0;
     for (int32_t i = i0; i <= i1; ++i) {
         const int16_t* values = relief.Row(i);
-        const float y2 = dy2[size_t(std::abs(i - r))];
+        const int16_t* in = members.Row(i);
+        const float* wr = w.W.data() + size_t(std::abs(i - r)) * size_t(ex);
         for (int32_t j = j0; j <= j1; ++j) {
-            if (!member(i, j)) continue;
-            const float d = std::sqrt(dx2[size_t(std::abs(j - c))] + y2);
-            const int32_t n = std::min(int32_t(RoundHalfEven(d)), kProfileSamples - 1);
-            const float w = weights.Samples[size_t(n)];
-            sum += w * float(values[j]);
-            total += w;
+            if (in[j] <= kEmptyReliefHeight) continue;
+            const float weight = wr[std::abs(j - c)];
+            sum += weight * float(values[j]);
+            total += weight;
         }
     }
     // No weight at all (a profile without height): the point keeps its relief value.
@@ -120,18 +139,15 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
     progress.Begin(rows - 1);
     const TRowRunEnd end = RunRowBands(
         rows, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
-            std::vector<float> dx2, dy2;
-            auto member = [&](int32_t i, int32_t j) {
-                return original.Row(i)[j] > kEmptyReliefHeight;
-            };
+            TWindowWeights w;
             for (int32_t r = band.Begin; r < band.End; ++r) {
                 if (!band.Going()) return;
                 const int16_t* in = original.Row(r);
                 int16_t* out = mask.Row(r);
                 for (int32_t c = 0; c < columns; ++c) {
                     if (in[c] <= kEmptyReliefHeight) continue;
-                    out[c] = SmoothPoint(relief, weights, s, outputFactor, r, c, in[c], member, dx2,
-                                         dy2);
+                    out[c] =
+                        SmoothPoint(relief, original, weights, s, outputFactor, r, c, in[c], w);
                     if (out[c] <= kEmptyReliefHeight) emptied = true;
                 }
                 rowDone[size_t(r)] = 1;
@@ -146,14 +162,12 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
     }
     if (!emptied) return TGeneratorInputError::None;
     mask.Cells = original.Cells;
-    std::vector<float> dx2, dy2;
-    auto member = [&](int32_t i, int32_t j) { return mask.Row(i)[j] > kEmptyReliefHeight; };
+    TWindowWeights w;
     for (int32_t r = 0; r < rows; ++r) {
         int16_t* row = mask.Row(r);
         for (int32_t c = 0; c < columns; ++c)
             if (row[c] > kEmptyReliefHeight)
-                row[c] =
-                    SmoothPoint(relief, weights, s, outputFactor, r, c, row[c], member, dx2, dy2);
+                row[c] = SmoothPoint(relief, mask, weights, s, outputFactor, r, c, row[c], w);
     }
     return TGeneratorInputError::None;
 }
