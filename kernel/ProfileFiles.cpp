@@ -1,7 +1,9 @@
 #include "kernel/ProfileFiles.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/ProfileShapePoints.h"
 #include "platform/FileUtils.h"
+#include "vectordata/VecStatus.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,6 +157,45 @@ bool CopyProfileAsPathFile(std::string_view source, std::string_view target) {
     f.Write(out.data(), static_cast<int32_t>(out.size()));
     f.Close();
     return true;
+}
+
+bool TSampledPoints::Add(const TSampledPoint& p) {
+    if (Blocks.empty() || Blocks.back().size() >= kContourPointBlock) {
+        if (Blocks.size() >= kContourPointBlocks) return false;
+        Blocks.emplace_back();
+        Blocks.back().reserve(kContourPointBlock);
+    }
+    Blocks.back().push_back(p);
+    ++Count;
+    return true;
+}
+
+int16_t SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points,
+                         float step, float weight) {
+    ResultCode = 0;
+    if (!(step > 0)) step = 0.01f; // a step of 0 would never reach the end of a segment
+    if (!(weight >= 0.01f)) weight = 0.01f;
+    bool have = false;
+    float px = 0, py = 0;
+    for (const TVectorRecord& r : records) {
+        const bool line = (r.Op == OpLine && r.Z > kJoinedPathZ) || r.Op == OpLine3D;
+        if (line && have) {
+            const float dx = std::fabs(r.X - px), dy = std::fabs(r.Y - py);
+            if (dx + dy > 0) {
+                const int64_t n = static_cast<int64_t>(std::max(dx, dy) / step) + 1;
+                for (int64_t k = 1; k <= n; ++k) {
+                    const float t = static_cast<float>(k) / static_cast<float>(n);
+                    if (!points.Add(
+                            TSampledPoint{px + (r.X - px) * t, py + (r.Y - py) * t, weight})) {
+                        ResultCode = 4;
+                        return ResultCode;
+                    }
+                }
+            }
+        }
+        px = r.X, py = r.Y, have = true;
+    }
+    return 0;
 }
 
 } // namespace vumo

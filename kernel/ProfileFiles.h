@@ -51,4 +51,26 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance);
 // empty and false returned.
 bool CopyProfileAsPathFile(std::string_view source, std::string_view target);
 
+// A point of a sampled contour: its position and the weight handed in.
+struct TSampledPoint {
+    float X, Y, W;
+};
+constexpr int kContourPointBlock = 2000;
+constexpr int kContourPointBlocks = 1000;
+// The points of sampled contours, kept in blocks of 2000.
+struct TSampledPoints {
+    std::vector<std::vector<TSampledPoint>> Blocks;
+    int64_t Count = 0;
+    bool Add(const TSampledPoint& p); // false when all blocks are full
+    template <class F> void ForEach(F f) const {
+        for (const auto& b : Blocks)
+            for (const TSampledPoint& p : b) f(p);
+    }
+};
+// Samples the line segments of the records (moves start paths; the start point of a path is not
+// sampled, its closing line reaches it) at points no farther apart than the step, each with the
+// weight (at least 0.01). ResultCode 4 when the blocks are full (also returned; 0 otherwise).
+int16_t SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points,
+                         float step, float weight);
+
 } // namespace vumo

@@ -48,6 +48,23 @@ struct TGradientSettings {
 #pragma pack(pop)
 static_assert(sizeof(TGradientSettings) == 10, "parameter group 54 is 10 bytes");
 
+// Parameter group 63: the mirror surface generator's last confirmed values, with which a new
+// mirror surface object starts.
+#pragma pack(push, 1)
+struct TMirrorSurfaceSettings {
+    static constexpr int16_t kGroup = 63;
+
+    float ExtraHeight; // mm
+    float ScaleZ;      // of the profile's heights
+    float ScaleX;      // of the profile's length
+    uint8_t Logic;
+    uint8_t GapStep;
+    uint8_t Method; // the distance method
+    uint8_t SmoothingPasses;
+    uint8_t SurroundFrame;
+};
+#pragma pack(pop)
+static_assert(sizeof(TMirrorSurfaceSettings) == 17, "parameter group 63 is 17 bytes");
 // Parameter group 52: the line gradient generator's last confirmed values, with which a new line
 // gradient object starts.
 #pragma pack(push, 1)

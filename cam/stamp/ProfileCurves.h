@@ -19,27 +19,6 @@ namespace vumo {
 // spacing; false for fewer than 4 records or a hatch error n (PendingErrorCode n + 20).
 bool HatchProfileContours(std::string_view contours, float step, float clearance);
 
-// A point of a sampled contour: its position and the weight handed in.
-struct TSampledPoint {
-    float X, Y, W;
-};
-constexpr int kContourPointBlock = 2000;
-constexpr int kContourPointBlocks = 1000;
-// The points of sampled contours, kept in blocks of 2000.
-struct TSampledPoints {
-    std::vector<std::vector<TSampledPoint>> Blocks;
-    int64_t Count = 0;
-    bool Add(const TSampledPoint& p); // false when all blocks are full
-    template <class F> void ForEach(F f) const {
-        for (const auto& b : Blocks)
-            for (const TSampledPoint& p : b) f(p);
-    }
-};
-// Samples the line segments of the records (moves start paths; the start point of a path is not
-// sampled, its closing line reaches it) at points no farther apart than the step, each with the
-// weight (at least 0.01). ResultCode 4 when the blocks are full.
-void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
-                      float weight);
 // The same on up to 200000 records of a vector file. PendingErrorCode is set when the file
 // cannot be read.
 void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step);

@@ -85,6 +85,28 @@ void ReliefLogicChoice(uint16_t flags, TReliefLogic& logic, uint8_t) {
     logic = ApplyReliefLogicEntry(logic, entries[size_t(menu.result - 1)]);
 }
 
+void ReliefTransitionChoice(uint8_t& type) {
+    TIconMenu menu;
+    InitGeneratorMenu(menu);
+    menu.x = Win.ScreenMaxX;
+    menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
+    menu.title = "Verlaufstyp";
+    size_t i = 0;
+    for (const uint8_t t : kReliefTransitionMenuTypes) {
+        Str255 text, key;
+        GetReliefTransitionText(t, text);
+        GetReliefTransitionIcon(t, key);
+        menu.texts[i] = text.view();
+        menu.keys[i] = key.view();
+        menu.states[i] = static_cast<int16_t>(t == type ? 257 : 258);
+        ++i;
+    }
+    menu.result = 1;
+    ShowGeneratorMenu(menu);
+    if (menu.result < 1 || menu.result > int16_t(i)) return;
+    type = kReliefTransitionMenuTypes[size_t(menu.result - 1)];
+}
+
 void PrepareGeneratorSelection(int16_t help) {
     SharedDialogs.OpenWorkHelpPopup(help);
     DropSelection();

@@ -35,6 +35,10 @@ void OpenGeneratorInfoBox(int16_t row, TPopupWindow& box);
 // "InActiv" turns bit 7 over; cancelling changes nothing. The third argument is not used.
 void ReliefLogicChoice(uint16_t flags, TReliefLogic& logic, uint8_t unused);
 
+// The "Verlaufstyp" menu at the right screen edge beside the mouse: the transition types 0, 1, 2,
+// 4 and 5 with their texts and icons, the current one marked; cancelling changes nothing.
+void ReliefTransitionChoice(uint8_t& type);
+
 // Puts the contours of a new relief object into the selection "VekAR1.TMP": with automark on the
 // whole clipboard "VekArZw.TMP" (selected when it holds 2 records or more, the clipboard then
 // emptied), otherwise the user picks contours of the clipboard (message 82 and the attention

@@ -84,13 +84,17 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
 // is its own kernel's.
 bool RunPreview(const TGeneratorDialog& d) {
     if (IsReliefLogicInactive(*d.Logic)) ShowInfo(GetText(4244, -39));
-    ClearWorkRelief();
+    if (!d.PreviewOnRelief)
+        ClearWorkRelief();
+    else if (FileExistsQ(WorkFile(kWorkReliefSnapshotFile).view()))
+        CopyFileBlocks(WorkFile(kWorkReliefSnapshotFile).view(), WorkFile(kWorkReliefFile).view());
     TScreenProgress progress;
     const TGeneratorEnd end = d.Kernel(progress, TReliefLogic(*d.Logic & ~kLogicInactive), false);
     if (end.Combine.Error == TCombineError::Cancelled)
         PendingErrorCode = Code(ErrorCode::Cancelled);
     RedrawReliefView();
     DrawSelectionOutline();
+    if (d.AfterPreview) d.AfterPreview();
     return end.CacheWritten && end.Combine.Error == TCombineError::None;
 }
 

@@ -35,6 +35,9 @@ struct TGeneratorDialog {
     bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
     TReliefLogic* Logic = nullptr;
     std::vector<TGeneratorRow> Rows;
+    // The preview runs on the working relief as the dialog found it rather than on a cleared one
+    // (a kind that works on the relief below it); with the snapshot each preview starts afresh.
+    bool PreviewOnRelief = false;
     // A re-edit can change the contours: confirmed, they replace the object's records in the
     // relief object layer.
     bool WriteBackOnReEdit = false;
@@ -50,6 +53,10 @@ struct TGeneratorDialog {
     std::function<TGeneratorEnd(TProgress& progress, TReliefLogic logic, bool confirming)> Kernel;
     // Whether OK may close the menu now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptOk;
+    // After a preview has redrawn the view, and once the menu has closed (before the working
+    // relief is put back): the kind's own marks in the view.
+    std::function<void()> AfterPreview;
+    std::function<void()> MenuClosed;
     // Confirmed, before the parameter line: the kind's settings group and the like.
     std::function<void()> Confirmed;
     // The parameter line for the paths of "VekAR1.TMP"; ownGrid: "ROSICH.TMR" is the grid of this

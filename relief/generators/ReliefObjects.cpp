@@ -4,8 +4,10 @@
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
+#include "relief/generators/MirrorSection.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
+#include "relief/generators/ScaleSmooth.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -43,7 +45,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
         {-986, "LINVER", "Linien-Verlauf", ReEditOpen, EditLineGradientObject,
          RecomputeLineGradientObject},
-        {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, nullptr, nullptr},
+        {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
+         RecomputeMirrorSectionObject},
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, nullptr, nullptr},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
@@ -52,7 +55,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
         {-977, "STREKA", "Char.Projektion", ReEditAny, nullptr, nullptr},
-        {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, nullptr, nullptr},
+        {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
+         RecomputeScaleSmoothObject},
         {-975, "KONTUR", "Kontur-Verlauf", ReEditClosed, nullptr, nullptr},
         {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, nullptr, nullptr},
         {-973, "FLAE3D", "n.u.", ReEditAny, nullptr, nullptr},
@@ -110,8 +114,10 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          false, true, true, true},
         {-994, 1722, 0, 1722, 0, SelectionOnly, 1, FailureInfo, false, JoinBeforeKernel, nullptr,
          384, true, true, true, true},
+        // Scale and smooth works on the relief below it: the snapshot keeps the user's relief
+        // while its previews smooth a copy, and no raster is replayed.
         {-976, 1773, 0, 1773, 0, SelectionNot, 0, FailureError, false, JoinAfterKernel, nullptr, 0,
-         false, false, true, false},
+         false, true, true, false},
         {-985, 1735, 0, 1735, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
          false, true, true, true},
         {-990, 1769, 1829, 0, 0, SelectionOnly, 1, FailureSilent, true, JoinNone, nullptr, 0, false,

@@ -1,0 +1,208 @@
+// The height-driven smoothing: a constant relief and a linear one come out as they went in, a
+// step is smoothed only within the radius, empty mask points and relief values outside the mask
+// stay out, a window below one cell and a weight profile without height keep the relief value,
+// every transition type has weights, and threads and a cancel behave.
+#include "relief/generators/MaskSmoothing.h"
+
+#include "relief/core/ReliefCombine.h"
+#include "tests/relief/ReliefTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace vumo::test {
+namespace {
+
+constexpr int16_t E = kEmptyReliefHeight;
+
+TGeneratorGrid Grid(int32_t rows, int32_t columns, float pitchX, float pitchY, float zStep,
+                    int16_t fill) {
+    TGeneratorGrid g;
+    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitchX, pitchY, zStep, 0,
+                      0, 0, "grid");
+    g.Rows = rows, g.Columns = columns;
+    g.Cells.assign(size_t(rows) * size_t(columns), fill);
+    return g;
+}
+
+void Fill(TGeneratorGrid& g, const std::function<int16_t(int32_t r, int32_t c)>& f) {
+    for (int32_t r = 0; r < g.Rows; ++r)
+        for (int32_t c = 0; c < g.Columns; ++c) g.Row(r)[c] = f(r, c);
+}
+
+// A mask of micrometre heights: a disc of the given radius (cells) around the centre whose
+// height gives a smoothing radius of `cells` columns at radius factor 1 mm per mm.
+TGeneratorGrid DiscMask(int32_t size, float pitch, float discRadius, float cells) {
+    TGeneratorGrid m = Grid(size, size, pitch, pitch, 0.001f, E);
+    const int16_t a = int16_t(std::lround(cells * pitch / 0.001f));
+    Fill(m, [&](int32_t r, int32_t c) {
+        const double d = std::hypot(r - size / 2.0, c - size / 2.0);
+        return d <= discRadius ? a : E;
+    });
+    return m;
+}
+
+TEST(MaskSmoothing, AConstantReliefStaysConstantForEveryType) {
+    for (uint8_t type : {0, 1, 2, 3, 4, 5, 7, 200}) {
+        for (float factor : {1.0f, 2.0f}) {
+            const TGeneratorGrid relief = Grid(40, 40, 0.1f, 0.1f, 0.01f, 480);
+            TGeneratorGrid mask = DiscMask(40, 0.1f, 15, 4);
+            const TGeneratorGrid before = mask;
+            TNoProgress none;
+            ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, type, 1, factor, none),
+                      TGeneratorInputError::None);
+            for (size_t i = 0; i < mask.Cells.size(); ++i) {
+                if (before.Cells[i] == E)
+                    ASSERT_EQ(mask.Cells[i], E) << "type " << +type;
+                else
+                    ASSERT_EQ(mask.Cells[i], std::lround(480 * factor)) << "type " << +type;
+            }
+        }
+    }
+}
+
+// The weights are symmetric about the point: a relief that rises linearly keeps its value
+// wherever the window lies wholly inside the mask, whichever way the grid's pitch runs.
+TEST(MaskSmoothing, ALinearReliefKeepsItsValuesAwayFromTheEdge) {
+    struct Case {
+        float pitchX, pitchY;
+    };
+    for (const Case& k : {Case{0.1f, 0.1f}, Case{0.1f, 0.25f}}) {
+        TGeneratorGrid relief = Grid(50, 50, k.pitchX, k.pitchY, 0.01f, 0);
+        Fill(relief, [](int32_t r, int32_t c) { return int16_t(7 * c - 3 * r); });
+        // A radius of 0.6 mm everywhere: 6 columns, and 6 or 2.4 rows.
+        TGeneratorGrid mask = Grid(50, 50, k.pitchX, k.pitchY, 0.001f, 600);
+        TNoProgress none;
+        ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, 5, 1, 1, none),
+                  TGeneratorInputError::None);
+        const int32_t ey = int32_t(std::lround(0.6 / k.pitchY)), ex = 6;
+        int32_t checked = 0;
+        for (int32_t r = ey; r < 50 - ey; ++r)
+            for (int32_t c = ex; c < 50 - ex; ++c, ++checked)
+                EXPECT_NEAR(mask.Row(r)[c], relief.Row(r)[c], 1) << r << " " << c;
+        EXPECT_GT(checked, 1000);
+        // Near the edge the window is cut off on one side and the mean moves inwards.
+        EXPECT_GT(mask.Row(25)[0], relief.Row(25)[0]);
+    }
+}
+
+// A step from 0 to 1000 at column 20 with a radius of 5 columns: further than the window from
+// the step nothing changes; within it the values rise steadily between the two levels.
+TEST(MaskSmoothing, AStepIsSmoothedWithinTheRadiusOnly) {
+    TGeneratorGrid relief = Grid(30, 40, 0.1f, 0.1f, 0.01f, 0);
+    Fill(relief, [](int32_t, int32_t c) { return int16_t(c < 20 ? 0 : 1000); });
+    TGeneratorGrid mask = Grid(30, 40, 0.1f, 0.1f, 0.001f, 500);
+    TNoProgress none;
+    SmoothReliefByMaskHeight(relief, mask, 1, 1, 1, none);
+    const int16_t* row = mask.Row(15);
+    for (int32_t c = 0; c < 40; ++c) {
+        if (c <= 20 - 5 || c >= 20 + 4) {
+            EXPECT_EQ(row[c], relief.Row(15)[c]) << c;
+            continue;
+        }
+        EXPECT_GT(row[c], 0) << c;
+        EXPECT_LT(row[c], 1000) << c;
+        EXPECT_GE(row[c], row[c - 1]) << c;
+    }
+}
+
+// Only mask points average, and only their relief values: a relief of 30000 outside the mask
+// never shows inside; mask points stay empty where they were.
+TEST(MaskSmoothing, ReliefOutsideTheMaskNeverEntersAMean) {
+    const TGeneratorGrid mask0 = DiscMask(40, 0.1f, 10, 6);
+    TGeneratorGrid relief = Grid(40, 40, 0.1f, 0.1f, 0.01f, 30000);
+    for (size_t i = 0; i < relief.Cells.size(); ++i)
+        if (mask0.Cells[i] != E) relief.Cells[i] = -250;
+    TGeneratorGrid mask = mask0;
+    TNoProgress none;
+    SmoothReliefByMaskHeight(relief, mask, 2, 1, 1, none);
+    for (size_t i = 0; i < mask.Cells.size(); ++i)
+        EXPECT_EQ(mask.Cells[i], mask0.Cells[i] == E ? E : -250) << i;
+}
+
+// A radius below one cell leaves the point alone in its window; a weight profile without any
+// height (every sample 0) gives weights that sum to 0, and the point then keeps its relief value,
+// both times the output factor.
+TEST(MaskSmoothing, AOneCellWindowOrNoWeightKeepsTheReliefValue) {
+    TGeneratorGrid relief = Grid(12, 14, 0.1f, 0.1f, 0.01f, 0);
+    Fill(relief, [](int32_t r, int32_t c) { return int16_t(r * 37 - c * 11 + 5); });
+    TProfileCurve none{};
+    TProfileCurve falling;
+    BuildMaskSmoothingWeights(5, falling);
+    struct Case {
+        const char* name;
+        const TProfileCurve* weights;
+        int16_t maskValue;
+    };
+    const Case cases[] = {{"below one cell", &falling, 40}, {"no weight", &none, 400}};
+    for (const Case& k : cases) {
+        TGeneratorGrid mask = Grid(12, 14, 0.1f, 0.1f, 0.001f, k.maskValue);
+        TNoProgress progress;
+        ASSERT_EQ(SmoothReliefByMaskWeights(relief, mask, *k.weights, 1, 2, progress),
+                  TGeneratorInputError::None);
+        for (size_t i = 0; i < mask.Cells.size(); ++i)
+            ASSERT_EQ(mask.Cells[i], relief.Cells[i] * 2) << k.name << " " << i;
+    }
+}
+
+// Every type has weights that start near 1 and fall to the window's edge; a type with no falling
+// shape of its own takes the default's.
+TEST(MaskSmoothing, EveryTransitionTypeHasFallingWeights) {
+    TProfileCurve fallback;
+    BuildMaskSmoothingWeights(5, fallback);
+    for (uint8_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 255}) {
+        TProfileCurve w;
+        BuildMaskSmoothingWeights(type, w);
+        EXPECT_GT(w.Samples[0], 0.9f) << +type;
+        EXPECT_LE(w.Samples[0], 1.0f) << +type;
+        EXPECT_GE(w.Samples[0], w.Samples[kMaskWindowScale]) << +type;
+        for (int i = 1; i < kProfileSamples; ++i) ASSERT_LE(w.Samples[i], w.Samples[i - 1] + 1e-6);
+        if (type == 3 || type == 6 || type == 9 || type == 255)
+            EXPECT_EQ(w.Samples, fallback.Samples) << +type;
+    }
+}
+
+TEST(MaskSmoothing, AnyNumberOfThreadsGivesTheGridOfOne) {
+    TGeneratorGrid relief = Grid(60, 50, 0.1f, 0.1f, 0.01f, 0);
+    Fill(relief, [](int32_t r, int32_t c) { return int16_t((r * r + 3 * c * c) % 2000 - 4000); });
+    // A varying radius, and an output factor that drives the lowest means to the empty value: the
+    // points they leave empty drop out of the windows after them.
+    TGeneratorGrid mask0 = Grid(60, 50, 0.1f, 0.1f, 0.001f, E);
+    Fill(mask0, [](int32_t r, int32_t c) { return int16_t((r + c) % 7 == 0 ? E : 50 * (c % 9)); });
+    for (float factor : {1.0f, 10.0f}) {
+        TGeneratorGrid one = mask0;
+        TNoProgress none;
+        SmoothReliefByMaskHeight(relief, one, 4, 1, factor, none, 1);
+        for (int threads : {2, 3, 8}) {
+            TGeneratorGrid many = mask0;
+            SmoothReliefByMaskHeight(relief, many, 4, 1, factor, none, threads);
+            EXPECT_EQ(many.Cells, one.Cells) << threads << " threads, factor " << factor;
+        }
+    }
+}
+
+class TCancelAfter final : public TProgress {
+  public:
+    explicit TCancelAfter(int32_t steps) : Left(steps) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override { --Left; }
+    bool Cancelled() override { return Left <= 0; }
+    int32_t Left;
+};
+
+TEST(MaskSmoothing, ACancelLeavesTheRowsNotDoneAsTheyWere) {
+    TGeneratorGrid relief = Grid(30, 30, 0.1f, 0.1f, 0.01f, 900);
+    TGeneratorGrid mask = Grid(30, 30, 0.1f, 0.1f, 0.001f, 300);
+    TCancelAfter cancel(3);
+    EXPECT_EQ(SmoothReliefByMaskHeight(relief, mask, 5, 1, 1, cancel, 1),
+              TGeneratorInputError::Cancelled);
+    // One thread: the first rows are done, the last ones kept their mask values.
+    EXPECT_EQ(mask.Row(0)[5], 900);
+    EXPECT_EQ(mask.Row(29)[5], 300);
+}
+
+} // namespace
+} // namespace vumo::test
