@@ -65,12 +65,15 @@ std::vector<TKernelCell> CellsOfMode(const TToolOffsetKernel& k, int mode, int32
     return cells;
 }
 
-// out[c] = max(out[c], in[c] - k) over n points. Int16 heights take the difference saturated at
-// the bottom of the range, where it can never win against a height in out.
+// out[c] = max(out[c], in[c] - k) over n points. Int16 heights are first raised to the least
+// value from which k can be taken without leaving the range (k is 0 .. 31766): a candidate raised
+// so comes out at -32768, which never wins against a height in out. All in 16 bits, so that the
+// loop runs on whole vectors of heights.
 inline void RaiseBy(int16_t* out, const int16_t* in, int32_t n, int16_t k) {
+    const int16_t least = int16_t(k - 32768);
     for (int32_t c = 0; c < n; ++c) {
-        const int32_t d = int32_t(in[c]) - k;
-        const int16_t t = int16_t(d < -32768 ? -32768 : d);
+        const int16_t v = in[c] < least ? least : in[c];
+        const int16_t t = int16_t(v - k);
         out[c] = out[c] < t ? t : out[c];
     }
 }
