@@ -1,7 +1,9 @@
 #include "relief/workspace/ReliefMillingServices.h"
 
+#include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
@@ -70,6 +72,14 @@ bool ReduceReliefFileChecked(int32_t rx, int32_t ry, std::string_view source,
     if (e == TReliefKernelError::None) return true;
     if (e != TReliefKernelError::Cancelled) ShowErrorByNumber(8);
     return false;
+}
+
+void ChooseToolCorrectionMode(int16_t column, int& mode) {
+    const int entry = ChooseIconMenuEntry(
+        GetText(1737, -39), int16_t(8 * column), int16_t(Cursor.MouseY - 32),
+        {{GetText(1741, -39), "RelFrKExakt"}, {GetText(1728, -39), "RelFrSpitz"}}, 1);
+    if (entry == 1) mode = kOffsetExact;
+    if (entry == 2) mode = kOffsetTip;
 }
 
 void SetReliefPathViewValue(float value) {

@@ -33,6 +33,10 @@ bool ReadReducedReliefHeader(TReliefHeader& header);
 bool ReduceReliefFileChecked(int32_t rx, int32_t ry, std::string_view source,
                              std::string_view target);
 
+// The menu of the tool correction (message 1737): the exact tool shape (mode 2, preselected) or
+// the tip (mode 3), placed at x = 8 x column; a cancel leaves the mode as it was.
+void ChooseToolCorrectionMode(int16_t column, int& mode);
+
 // Tells the 3D path view that the path files hold relief milling paths (parameter group 5: the
 // option byte 2723 set to 1, the float at byte 13 to the value).
 void SetReliefPathViewValue(float value);

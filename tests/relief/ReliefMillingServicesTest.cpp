@@ -1,6 +1,7 @@
 // The services around the relief milling engines: the result class taken from ResultCode once,
 // the reduced copy of the working relief, the mark for the 3D path view.
 #include "relief/workspace/ReliefMillingServices.h"
+#include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "state/ProgramState.h"
@@ -59,6 +60,26 @@ TEST_F(ReliefMillingServices, ThePathViewLearnsOfReliefPaths) {
     float value = 0;
     std::memcpy(&value, reinterpret_cast<const uint8_t*>(&g) + 13, sizeof value);
     EXPECT_EQ(value, 2.5f);
+}
+
+TEST_F(ReliefMillingServices, TheCorrectionMenuSetsTheModeOrLeavesIt) {
+    StartProgramWithoutLoop();
+    struct TCase {
+        int entry; // 0: Esc
+        int mode;
+    };
+    for (const TCase c : {TCase{0, 7}, TCase{2, 3}, TCase{1, 2}}) {
+        SCOPED_TRACE(c.entry);
+        Cursor.MouseX = 300, Cursor.MouseY = 300;
+        Host().ScriptWait(150); // the menu is drawn
+        if (c.entry > 0)
+            ScriptIconMenuClick(c.entry);
+        else
+            ScriptEscapes(1);
+        int mode = 7;
+        ChooseToolCorrectionMode(10, mode);
+        EXPECT_EQ(mode, c.mode);
+    }
 }
 
 } // namespace
