@@ -52,7 +52,7 @@ void MakeReducedWorkRelief(float cell) {
     const TReliefKernelError e =
         MakeReducedRelief(Work(kWorkReliefFile), Work(kRelief1File), cell, progress);
     if (e == TReliefKernelError::Cancelled)
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     else if (e != TReliefKernelError::None)
         ResultCode = 1011;
 }
