@@ -57,7 +57,7 @@ int AllCores() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// range(0): 0 int16, 1 float; range(1): threads (0 every core).
+// range(0): 0 int16, 1 float; range(1): threads (0 every core); 2 and 4 show the curve between.
 void BM_ToolOffsetBall3mm(benchmark::State& state) {
     const bool isFloat = state.range(0) == 1;
     const int threads = state.range(1) == 0 ? AllCores() : int(state.range(1));
@@ -73,7 +73,7 @@ void BM_ToolOffsetBall3mm(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_ToolOffsetBall3mm)
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
     ->ArgNames({"float", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
