@@ -255,7 +255,9 @@ double TToolOffsetKernel::At(int32_t dy, int32_t dx) const {
     if (height < 0) return Outside();
     const double cell = Route == TToolOffsetRoute::Float ? double(float(height))
                                                          : RoundHalfEven(height / double(ZStep));
-    // A cell the cutter's side reaches only above any relief never touches it.
+    // A cell the cutter's side reaches only above any relief never touches it; a Z step below 0
+    // (never in a repaired header) must not turn the cutter upside down.
+    if (cell < 0) return 0;
     return cell < Outside() ? cell : Outside();
 }
 
