@@ -43,6 +43,20 @@ float TToolShape::WidthAt(float depth) const {
     return ToolWidthAtDepth(tool);
 }
 
+double TToolShape::ProfileHeight(double r) const {
+    const double s = TipRadius, k = BallRadius, R = CutterRadius;
+    if (r <= s) return 0;
+    if (r > R) return -1;
+    if (k <= 0) return FlankAngle == 0 ? 0 : (r - s) / std::tan(AngleInRadians(FlankAngle));
+    // The ball ends where the flank leaves it, or at the cutter radius when that comes first.
+    double theta = AngleInRadians(90.0 - double(FlankAngle));
+    const double d = (R - s) / k;
+    if (d < 1) theta = std::min(theta, std::asin(d));
+    const double rt = s + k * std::sin(theta);
+    if (r <= rt) return k - std::sqrt(std::max(0.0, k * k - (r - s) * (r - s)));
+    return k + std::tan(theta) * (r - s) - k / std::cos(theta);
+}
+
 double TToolShape::FlankSlope() const {
     return std::tan(AngleInRadians(FlankAngle));
 }

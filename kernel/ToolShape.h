@@ -40,6 +40,11 @@ struct TToolShape {
     // The same at the tool's own cutting depth.
     float Width() const { return WidthAt(Depth); }
 
+    // The height of the cutter's surface above its tip at a distance from the axis: flat to the
+    // tip radius, then the ball (a torus about the tip's edge) and the flank tangent to it; -1
+    // beyond the cutter radius, where nothing cuts. A vertical side (no flank angle beyond the
+    // ball) gives heights past any relief.
+    double ProfileHeight(double r) const;
     // Run of a flank per unit of depth: the tangent of the flank angle.
     double FlankSlope() const;
     // The cosine of the flank angle.

@@ -174,5 +174,26 @@ TEST(ToolShape, SideProfileRunsFromTheTipToTheShank) {
     EXPECT_TRUE(TToolShape::Of(Tool(1, 0, 0, 0, 1)).SideProfile().empty());
 }
 
+TEST(ToolShape, ProfileHeightIsTheCuttersSurfaceAboveItsTip) {
+    // Flat out to the tip radius, nothing beyond the cutter radius.
+    const TToolShape flat = TToolShape::Of(Tool(0.5f, 0, 0, 0.5f, 1));
+    EXPECT_EQ(flat.ProfileHeight(0.3), 0);
+    EXPECT_EQ(flat.ProfileHeight(0.6), -1);
+    // A V rises by 1 / tan of its angle from its flat tip.
+    const TToolShape v = TToolShape::Of(Tool(0.1f, 30, 0, 1, 1));
+    EXPECT_NEAR(v.ProfileHeight(0.6), (0.6 - double(0.1f)) / std::tan(std::numbers::pi / 6), 1e-6);
+    // A ball: the point at r lies on the sphere about the centre FrK above the tip.
+    const TToolShape ball = TToolShape::Of(Tool(0, 0, 2, 2, 1));
+    for (double r : {0.0, 0.7, 1.5, 2.0})
+        EXPECT_NEAR(std::hypot(r, ball.ProfileHeight(r) - 2), 2, 1e-9) << r;
+    // A tapered ball: the flank takes over where it touches the ball, without a step, and climbs
+    // at the flank's slope.
+    const TToolShape tapered = TToolShape::Of(Tool(0.2f, 20, 0.5f, 3, 2));
+    const double rt = tapered.FlankStartRadius();
+    EXPECT_NEAR(tapered.ProfileHeight(rt - 1e-7), tapered.ProfileHeight(rt + 1e-7), 1e-6);
+    EXPECT_NEAR(tapered.ProfileHeight(2.5) - tapered.ProfileHeight(1.5),
+                1 / std::tan(20 * std::numbers::pi / 180), 1e-6);
+}
+
 } // namespace
 } // namespace vumo::test

@@ -1,0 +1,108 @@
+// The tool-shape offset of a 6000 x 3360 relief (pitch 0.05 mm, 10 mm deep) for a ball of 3 mm
+// radius in the exact mode, in the int16 and the float route, with one thread and with every
+// core, beside one plain pass over the same rows (each row copied and raised by its neighbour:
+// the memory traffic of a pass without the kernel).
+#include "relief/machining/ToolOffset.h"
+#include "state/Progress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+
+namespace vumo::bench {
+namespace {
+
+constexpr int kColumns = 6000, kRows = 3360;
+
+// Rolling hills with a few steep walls, 10 mm from the lowest to the highest point.
+struct TGrids {
+    TReliefGrid Ints, Floats;
+    TGrids() {
+        TReliefHeader& h = Ints.Header;
+        BuildReliefHeader(h, kRows, kColumns, -10000, 10000, 0.05f, 0.05f, 0.0005f, 0, 0, 0,
+                          "bench");
+        Ints.Rows.assign(kRows, std::vector<int16_t>(kColumns));
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                double v = 6000 * std::sin(c * 0.004) * std::cos(r * 0.003) +
+                           3000 * std::sin(r * 0.011 + c * 0.002);
+                if ((c / 700) % 2 == 1 && (r / 500) % 2 == 0) v += 1000;
+                Ints.Rows[size_t(r)][size_t(c)] = int16_t(std::clamp(v, -10000.0, 10000.0));
+            }
+        Floats.Header = h;
+        Floats.Header.Kind = Floats.Header.Format = kFloatReliefKind;
+        Floats.Header.ZMin = -5;
+        Floats.Header.ZMax = 5;
+        Floats.FloatRows.assign(kRows, std::vector<float>(kColumns));
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                Floats.FloatRows[size_t(r)][size_t(c)] = Ints.Rows[size_t(r)][size_t(c)] * 0.0005f;
+    }
+};
+
+TGrids& Grids() {
+    static TGrids g;
+    return g;
+}
+
+TToolShape Ball() {
+    TToolShape s;
+    s.BallRadius = 3;
+    s.CutterRadius = 3;
+    return s;
+}
+
+int AllCores() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// range(0): 0 int16, 1 float; range(1): threads (0 every core); 2 and 4 show the curve between.
+void BM_ToolOffsetBall3mm(benchmark::State& state) {
+    const bool isFloat = state.range(0) == 1;
+    const int threads = state.range(1) == 0 ? AllCores() : int(state.range(1));
+    const TReliefGrid& source = isFloat ? Grids().Floats : Grids().Ints;
+    TNoProgress none;
+    for (auto _ : state) {
+        TReliefGrid out;
+        const TToolOffsetError e = OffsetReliefGrid(
+            source, out, isFloat ? TToolOffsetRoute::Float : TToolOffsetRoute::Int16,
+            isFloat ? 128 + 2 : 2, Ball(), none, threads);
+        benchmark::DoNotOptimize(e);
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_ToolOffsetBall3mm)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"float", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The baseline: one pass over the same rows, each output row the input row raised by its right
+// neighbour, on one thread.
+template <class T> void PlainPass(const std::vector<std::vector<T>>& in) {
+    std::vector<std::vector<T>> out(in.size(), std::vector<T>(in[0].size()));
+    for (size_t r = 0; r < in.size(); ++r) {
+        const T* s = in[r].data();
+        T* o = out[r].data();
+        const size_t n = in[r].size();
+        for (size_t c = 0; c + 1 < n; ++c) o[c] = s[c] < s[c + 1] ? s[c + 1] : s[c];
+        o[n - 1] = s[n - 1];
+    }
+    benchmark::DoNotOptimize(out.data());
+}
+
+void BM_PlainPassOverTheRows(benchmark::State& state) {
+    const bool isFloat = state.range(0) == 1;
+    for (auto _ : state) {
+        if (isFloat)
+            PlainPass(Grids().Floats.FloatRows);
+        else
+            PlainPass(Grids().Ints.Rows);
+    }
+}
+BENCHMARK(BM_PlainPassOverTheRows)->Arg(0)->Arg(1)->ArgName("float")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vumo::bench

@@ -1,0 +1,388 @@
+#include "relief/machining/ToolOffset.h"
+
+#include "platform/HFields.h"
+#include "platform/Rounding.h"
+#include "relief/core/RowBands.h"
+#include "vectordata/QuietFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+
+namespace vumo {
+
+namespace {
+
+// One cell of the kernel that a mode visits: the neighbours (a -+ Dy, c -+ Dx) of a point P
+// offer their height less K.
+struct TKernelCell {
+    int32_t Dy, Dx;
+    double K;
+};
+
+// Cells across 2 x radius / pitch, an odd count.
+int32_t KernelHalf(float radius, float pitch) {
+    const double n = double(radius) * 2 / double(pitch);
+    int64_t count = n >= 1 && n < 2e9 ? int64_t(n) : n >= 2e9 ? int64_t(2e9) : 0;
+    if (count % 2 == 0) ++count;
+    return int32_t(count / 2);
+}
+
+// The cells a mode visits, in the order of their rows; cells holding the outside marker never
+// contribute and are left out.
+std::vector<TKernelCell> CellsOfMode(const TToolOffsetKernel& k, int mode, int32_t rows,
+                                     int32_t cols) {
+    std::vector<TKernelCell> cells;
+    const double outside = k.Outside();
+    auto add = [&](int32_t dy, int32_t dx, bool once) {
+        if ((dy == 0 && dx == 0) || dy >= rows || dx >= cols) return;
+        const double K = k.At(dy, dx);
+        if (!(K < outside)) return;
+        if (once)
+            for (const TKernelCell& c : cells)
+                if (c.Dy == dy && c.Dx == dx) return;
+        cells.push_back({dy, dx, K});
+    };
+    if (mode == kOffsetFourDirections || mode == kOffsetEightDirections) {
+        const int32_t count = std::max(k.HalfX, k.HalfY);
+        for (int32_t i = 1; i <= count; ++i) {
+            const int32_t dx = Round32(float(int64_t(i) * k.HalfX) / float(count));
+            const int32_t dy = Round32(float(int64_t(i) * k.HalfY) / float(count));
+            if (dx >= cols && dy >= rows) break; // the rest lie beyond the grid
+            add(0, dx, true);
+            add(dy, 0, true);
+            if (mode == kOffsetEightDirections) add(dy, dx, true);
+        }
+    } else {
+        // Every cell, those on the axes through the point included: leaving them out would let
+        // the tip sink beside a point straight ahead of it in the row or the column.
+        for (int32_t dy = 0; dy <= std::min(k.HalfY, rows - 1); ++dy)
+            for (int32_t dx = 0; dx <= std::min(k.HalfX, cols - 1); ++dx) add(dy, dx, false);
+    }
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const TKernelCell& a, const TKernelCell& b) { return a.Dy < b.Dy; });
+    return cells;
+}
+
+// out[c] = max(out[c], in[c] - k) over n points. Int16 heights are first raised to the least
+// value from which k can be taken without leaving the range (k is 0 .. 31766): a candidate raised
+// so comes out at -32768, which never wins against a height in out. All in 16 bits, so that the
+// loop runs on whole vectors of heights.
+inline void RaiseBy(int16_t* out, const int16_t* in, int32_t n, int16_t k) {
+    const int16_t least = int16_t(k - 32768);
+    for (int32_t c = 0; c < n; ++c) {
+        const int16_t v = in[c] < least ? least : in[c];
+        const int16_t t = int16_t(v - k);
+        out[c] = out[c] < t ? t : out[c];
+    }
+}
+inline void RaiseBy(float* out, const float* in, int32_t n, float k) {
+    for (int32_t c = 0; c < n; ++c) {
+        const float t = in[c] - k;
+        out[c] = out[c] < t ? t : out[c];
+    }
+}
+
+template <class T>
+void OffsetRow(const std::vector<std::vector<T>>& in, std::vector<T>& outRow, int32_t a,
+               const std::vector<TKernelCell>& cells) {
+    const int32_t rows = int32_t(in.size()), cols = int32_t(outRow.size());
+    std::copy(in[size_t(a)].begin(), in[size_t(a)].end(), outRow.begin());
+    T* out = outRow.data();
+    for (const TKernelCell& cell : cells) {
+        using K = std::conditional_t<std::is_same_v<T, float>, float, int16_t>;
+        const K k = K(cell.K);
+        const int32_t dx = cell.Dx;
+        if (dx >= cols) continue;
+        for (int side = 0; side < (cell.Dy == 0 ? 1 : 2); ++side) {
+            const int32_t r = side == 0 ? a - cell.Dy : a + cell.Dy;
+            if (r < 0 || r >= rows) continue;
+            const T* src = in[size_t(r)].data();
+            RaiseBy(out, src + dx, cols - dx, k);             // neighbours to the right
+            if (dx > 0) RaiseBy(out + dx, src, cols - dx, k); // and to the left
+        }
+    }
+}
+
+// Tells the run's progress the steps of one stage after those of the stages before it.
+class TStageProgress final : public TProgress {
+  public:
+    TStageProgress(TProgress& outer, int32_t before) : outer_(outer), before_(before) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t done) override { outer_.Step(before_ + done); }
+    bool Cancelled() override { return outer_.Cancelled(); }
+
+  private:
+    TProgress& outer_;
+    int32_t before_;
+};
+
+template <class T>
+TRowRunEnd OffsetStage(const std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out,
+                       const std::vector<TKernelCell>& cells, TProgress& progress, int threads) {
+    return RunRowBands(int32_t(in.size()), threads, progress, [&](TRowBand& band) {
+        for (int32_t a = band.Begin; a < band.End; ++a) {
+            if (!band.Going()) return;
+            OffsetRow(in, out[size_t(a)], a, cells);
+            band.Done();
+        }
+    });
+}
+
+template <class T>
+TToolOffsetError RunPlan(const std::vector<std::vector<T>>& source,
+                         std::vector<std::vector<T>>& target, const TToolOffsetPlan& plan,
+                         TProgress& progress, int threads) {
+    const int32_t rows = int32_t(source.size());
+    const size_t cols = source.empty() ? 0 : source[0].size();
+    target.assign(size_t(rows), std::vector<T>(cols));
+    // The stages: each cell list over the rows of the grid before it.
+    std::vector<std::vector<TKernelCell>> stages;
+    if (plan.Route == TToolOffsetRoute::Converted && plan.Mode == kOffsetTip) {
+        // Separable: along the columns through the centre, then along the rows.
+        std::vector<TKernelCell> down, across;
+        for (const TKernelCell& c : CellsOfMode(plan.Kernel, kOffsetExact, rows, int32_t(cols))) {
+            if (c.Dx == 0) down.push_back(c);
+            if (c.Dy == 0) across.push_back(c);
+        }
+        stages = {down, across};
+    } else {
+        stages.assign(size_t(plan.Passes),
+                      CellsOfMode(plan.Kernel, plan.Mode, rows, int32_t(cols)));
+    }
+    const int32_t count = int32_t(stages.size());
+    progress.Begin(rows * count);
+    std::vector<std::vector<T>> scratch;
+    if (count > 1) scratch.assign(size_t(rows), std::vector<T>(cols));
+    const std::vector<std::vector<T>>* in = &source;
+    for (int32_t s = 0; s < count; ++s) {
+        // The stages alternate between the scratch grid and the target so that the last one
+        // ends in the target.
+        std::vector<std::vector<T>>& out = (count - 1 - s) % 2 == 0 ? target : scratch;
+        TStageProgress stage(progress, rows * s);
+        if (OffsetStage(*in, out, stages[size_t(s)], stage, threads) != TRowRunEnd::Done)
+            return TToolOffsetError::Cancelled;
+        in = &out;
+    }
+    return TToolOffsetError::None;
+}
+
+// Empty (int16 -32767, float -9999.999 or below) points are not heights.
+void FloatRange(const std::vector<std::vector<float>>& rows, TReliefHeader& h) {
+    float lo = 10000, hi = -10000;
+    for (const auto& row : rows)
+        for (float x : row)
+            if (x > kEmptyFloatHeight) lo = std::min(lo, x), hi = std::max(hi, x);
+    if (lo > hi) lo = hi = 0;
+    h.ZMin = lo;
+    h.ZMax = hi;
+}
+
+TReliefGrid ToFloatGrid(const TReliefGrid& grid) {
+    TReliefGrid f;
+    f.Header = grid.Header;
+    f.FloatRows.assign(grid.Rows.size(), std::vector<float>(grid.Header.Columns));
+    for (size_t r = 0; r < grid.Rows.size(); ++r)
+        Int16RowToFloat(grid.Rows[r].data(), f.FloatRows[r].data(), f.Header);
+    TReliefHeader& h = f.Header;
+    h.Format = kFloatReliefKind;
+    h.Kind = kFloatReliefKind;
+    FloatRange(f.FloatRows, h);
+    h.ZStep = 1.0f;
+    h.MinHeight = 0;
+    h.MaxHeight = 1;
+    return f;
+}
+
+TToolOffsetError LoadError(TReliefLoadError e) {
+    switch (e) {
+    case TReliefLoadError::None:
+        return TToolOffsetError::None;
+    case TReliefLoadError::CannotOpen:
+        return TToolOffsetError::Missing;
+    case TReliefLoadError::TooLarge:
+        return TToolOffsetError::TooLarge;
+    default:
+        return TToolOffsetError::CannotRead;
+    }
+}
+
+bool ModeIsValid(int mode) {
+    const int proper = mode & ~kOffsetFloatRows;
+    return proper >= 0 && proper <= kOffsetTip;
+}
+
+TToolOffsetError OffsetFile(std::string_view source, std::string_view target, int mode,
+                            const TToolShape& tool, TProgress& progress, int threads,
+                            bool asFloat) {
+    if (!ModeIsValid(mode)) return TToolOffsetError::BadMode;
+    TToolOffsetRoute route = TToolOffsetRoute::Int16;
+    if (asFloat || ((mode & kOffsetFloatRows) == 0 && IsFloatReliefFile(source)))
+        route = TToolOffsetRoute::Converted;
+    else if ((mode & kOffsetFloatRows) != 0)
+        route = TToolOffsetRoute::Float;
+    TReliefGrid grid;
+    const TToolOffsetError loaded =
+        LoadError(route == TToolOffsetRoute::Converted ? LoadFloatReliefAsInt16Grid(source, grid)
+                                                       : LoadAnyReliefGrid(source, grid));
+    if (loaded != TToolOffsetError::None) return loaded;
+    // The float route reads int16 heights as what they are in mm rather than as raw bytes.
+    if (route == TToolOffsetRoute::Float && !IsFloatGrid(grid.Header)) grid = ToFloatGrid(grid);
+    TReliefGrid result;
+    const TToolOffsetError e = OffsetReliefGrid(grid, result, route, mode, tool, progress, threads);
+    if (e != TToolOffsetError::None) return e;
+    grid = TReliefGrid{};
+    const bool written =
+        asFloat ? SaveInt16GridAsFloat(result, target) : WriteAnyReliefGrid(result, target, false);
+    if (!written) {
+        DeleteFileQ(target);
+        return TToolOffsetError::CannotWrite;
+    }
+    return TToolOffsetError::None;
+}
+
+} // namespace
+
+double TToolOffsetKernel::Outside() const {
+    return Route == TToolOffsetRoute::Float ? double(kOffsetOutsideFloat)
+                                            : double(kOffsetOutsideSteps);
+}
+
+double TToolOffsetKernel::At(int32_t dy, int32_t dx) const {
+    const double x = double(dx) * PitchX, y = double(dy) * PitchY;
+    const double height = Tool.ProfileHeight(std::sqrt(x * x + y * y));
+    if (height < 0) return Outside();
+    const double cell = Route == TToolOffsetRoute::Float ? double(float(height))
+                                                         : RoundHalfEven(height / double(ZStep));
+    // A cell the cutter's side reaches only above any relief never touches it; a Z step below 0
+    // (never in a repaired header) must not turn the cutter upside down.
+    if (cell < 0) return 0;
+    return cell < Outside() ? cell : Outside();
+}
+
+float EffectiveToolRadius(const TToolShape& tool, float range) {
+    return std::min(tool.WidthAt(range), tool.CutterRadius);
+}
+
+float OffsetReliefRange(const TReliefHeader& h, TToolOffsetRoute route) {
+    if (route == TToolOffsetRoute::Float) return h.ZMax - h.ZMin;
+    return float(int32_t(h.MaxHeight) - int32_t(h.MinHeight)) * h.ZStep;
+}
+
+int ToolOffsetPasses(const TToolShape& tool, float pitchX, TToolOffsetRoute route, int mode) {
+    const int proper = mode & ~kOffsetFloatRows;
+    if (route == TToolOffsetRoute::Converted || proper < 0 || proper > kOffsetTip) return 1;
+    if (tool.TipRadius != 0 || tool.FlankAngle != 0 || !(tool.BallRadius > 0)) return 1;
+    const double n = RoundHalfEven(double(tool.BallRadius) / double(pitchX) / 15.0);
+    return n >= 4 ? 4 : n >= 2 ? int(n) : 1;
+}
+
+bool PlanToolOffset(const TReliefHeader& header, TToolOffsetRoute route, int mode,
+                    const TToolShape& tool, TToolOffsetPlan& plan) {
+    if (!ModeIsValid(mode)) return false;
+    plan.Route = route;
+    plan.Mode = mode & ~kOffsetFloatRows;
+    plan.PassTool = tool;
+    plan.Radius = EffectiveToolRadius(tool, OffsetReliefRange(header, route));
+    if (plan.Radius < tool.CutterRadius) plan.PassTool.CutterRadius = plan.Radius;
+    plan.Passes = ToolOffsetPasses(tool, header.PitchX, route, mode);
+    if (plan.Passes > 1) plan.PassTool.BallRadius = tool.BallRadius / float(plan.Passes);
+    TToolOffsetKernel& k = plan.Kernel;
+    k.HalfX = KernelHalf(plan.PassTool.CutterRadius, header.PitchX);
+    k.HalfY = KernelHalf(plan.PassTool.CutterRadius, header.PitchY);
+    k.PitchX = header.PitchX;
+    k.PitchY = header.PitchY;
+    k.ZStep = header.ZStep;
+    k.Route = route;
+    k.Tool = plan.PassTool;
+    return true;
+}
+
+TToolOffsetError OffsetReliefGrid(const TReliefGrid& source, TReliefGrid& target,
+                                  TToolOffsetRoute route, int mode, const TToolShape& tool,
+                                  TProgress& progress, int threads) {
+    TToolOffsetPlan plan;
+    if (!PlanToolOffset(source.Header, route, mode, tool, plan)) return TToolOffsetError::BadMode;
+    const bool isFloat = route == TToolOffsetRoute::Float;
+    if (isFloat != IsFloatGrid(source.Header)) return TToolOffsetError::CannotRead;
+    if (threads <= 0) threads = DefaultRowThreads();
+    target = TReliefGrid{};
+    target.Header = source.Header;
+    const TToolOffsetError e =
+        isFloat ? RunPlan(source.FloatRows, target.FloatRows, plan, progress, threads)
+                : RunPlan(source.Rows, target.Rows, plan, progress, threads);
+    if (e != TToolOffsetError::None) {
+        target = TReliefGrid{};
+        return e;
+    }
+    TReliefHeader& h = target.Header;
+    h.Format = 255;
+    if (isFloat) {
+        // A float header's step fields carry no range: the result's own heights give it.
+        FloatRange(target.FloatRows, h);
+    } else {
+        h.ZMin = float(h.MinHeight) * h.ZStep;
+        h.ZMax = float(h.MaxHeight) * h.ZStep;
+    }
+    FormatToolDescription(h, tool.TipRadius, tool.BallRadius, tool.FlankAngle, tool.CutterRadius);
+    return TToolOffsetError::None;
+}
+
+TToolOffsetError OffsetReliefForTool(std::string_view source, std::string_view target, int mode,
+                                     const TToolShape& tool, TProgress& progress, int threads) {
+    return OffsetFile(source, target, mode, tool, progress, threads, false);
+}
+
+TToolOffsetError OffsetReliefForToolAsFloat(std::string_view source, std::string_view target,
+                                            int mode, const TToolShape& tool, TProgress& progress,
+                                            int threads) {
+    return OffsetFile(source, target, mode, tool, progress, threads, true);
+}
+
+void FormatToolDescription(TReliefHeader& header, float frS, float frK, float fWi, float snr) {
+    auto number = [](float x) {
+        std::string s = Fixed(10, 2, x);
+        return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+    };
+    const std::string text = "WZ: FrS=" + number(frS) + "mm FrK=" + number(frK) +
+                             "mm FWi=" + number(fWi) + "\xB0 Snr=" + number(snr) + "mm";
+    header.Description = std::string_view(text).substr(0, 63);
+}
+
+uint16_t ToolOffsetResultCode(TToolOffsetError e) {
+    switch (e) {
+    case TToolOffsetError::None:
+        return 0;
+    case TToolOffsetError::Missing:
+        return 1102;
+    case TToolOffsetError::CannotRead:
+    case TToolOffsetError::CannotWrite:
+        return 1011;
+    case TToolOffsetError::BadMode:
+        return 1105;
+    case TToolOffsetError::Cancelled:
+    case TToolOffsetError::TooLarge:
+        return 1;
+    }
+    return 1;
+}
+
+int ReliefErrorClassOf(uint16_t resultCode) {
+    switch (resultCode) {
+    case 0:
+        return 0;
+    case 1011:
+        return 1;
+    case 1105:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+bool SaveInt16GridAsFloat(const TReliefGrid& grid, std::string_view fileName) {
+    return WriteAnyReliefGrid(ToFloatGrid(grid), fileName, false);
+}
+
+} // namespace vumo

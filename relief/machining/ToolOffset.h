@@ -1,0 +1,119 @@
+// The tool-shape offset of a relief: for every grid point the lowest height of the tool's tip at
+// which the cutter, centred over the point, touches the relief but cuts into it nowhere within its
+// radius (a grey-scale dilation of the relief by the cutter's profile). Relief milling guides the
+// tip over this surface.
+//
+// Three routes share one structure and differ in the element type: float rows (mm), a float
+// relief converted to int16 steps, and int16 rows. The rows of each pass are shared out over
+// threads by the relief kernels' row split; every point is a maximum over the input grid alone,
+// so the result is byte for byte that of one thread.
+#pragma once
+
+#include "kernel/ToolShape.h"
+#include "state/Progress.h"
+#include "vectordata/ReliefGrid.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+enum class TToolOffsetError : uint8_t {
+    None,
+    Cancelled,   // the user stopped it: no target was written
+    Missing,     // the source file does not exist
+    CannotRead,  // the source holds no relief, or fewer rows than its header says
+    TooLarge,    // a grid of the relief would pass the memory limit of one grid
+    BadMode,     // a mode other than 0 to 3 (with or without the float bit)
+    CannotWrite, // the target could not be written whole: it is removed
+};
+
+// The mode argument: the neighbours visited, and the bit that selects the float route.
+enum TToolOffsetMode : int {
+    kOffsetFourDirections = 0,  // along the row and the column through the point
+    kOffsetEightDirections = 1, // and the two diagonals
+    kOffsetExact = 2,           // every kernel cell
+    kOffsetTip = 3,             // as exact; separable (columns, then rows) in the converted route
+    kOffsetFloatRows = 128,
+};
+
+enum class TToolOffsetRoute : uint8_t {
+    Float,     // float rows in mm
+    Converted, // a float relief loaded as int16 steps; mode 3 separable, always one pass
+    Int16,     // int16 rows
+};
+
+// The kernel's outside markers: a cell beyond the cutter never contributes.
+constexpr float kOffsetOutsideFloat = 9999.0f;
+constexpr int32_t kOffsetOutsideSteps = 31767;
+
+// The profile table of a run: nY x nX cells around the centre, the height of the cutter above
+// its tip at each cell's distance (mm in the float route, Z steps rounded otherwise), cells beyond
+// the cutter holding the route's outside marker. Cells are computed when asked, so that a wide
+// tool over a small relief costs only the cells that reach into it.
+struct TToolOffsetKernel {
+    int32_t HalfX = 0, HalfY = 0; // nX div 2, nY div 2
+    float PitchX = 1, PitchY = 1, ZStep = 1;
+    TToolOffsetRoute Route = TToolOffsetRoute::Int16;
+    TToolShape Tool;
+    double Outside() const;
+    double At(int32_t dy, int32_t dx) const;
+};
+
+// What one run does: the route, the passes and the kernel of each (after the effective radius and
+// the division of a pure ball into passes).
+struct TToolOffsetPlan {
+    TToolOffsetRoute Route = TToolOffsetRoute::Int16;
+    int Mode = 0;   // without the float bit
+    int Passes = 1; // 1 to 4
+    TToolShape PassTool;
+    float Radius = 0; // the effective cutter radius of the run
+    TToolOffsetKernel Kernel;
+};
+
+// The cutter radius that reaches the depth of a relief of this range (mm): the tool's width at
+// that depth, never more than its cutter radius.
+float EffectiveToolRadius(const TToolShape& tool, float range);
+// The relief's height range in mm as the offset counts it: ZMax - ZMin of a float header, the
+// steps' span times the Z step of an int16 one.
+float OffsetReliefRange(const TReliefHeader& header, TToolOffsetRoute route);
+// The passes a run makes: several smaller balls for a pure ball cutter (float and int16 routes,
+// round(ball radius / pitch X / 15), at most 4), else one.
+int ToolOffsetPasses(const TToolShape& tool, float pitchX, TToolOffsetRoute route, int mode);
+// The plan for a grid of this header. False for a bad mode.
+bool PlanToolOffset(const TReliefHeader& header, TToolOffsetRoute route, int mode,
+                    const TToolShape& tool, TToolOffsetPlan& plan);
+
+// The offset of a grid in memory by the route (Float takes a kind-10 grid, the others int16
+// grids); target receives the result rows and the source header with the result's marks (format
+// 255, range, tool description). threads 0 means the kernels' default.
+TToolOffsetError OffsetReliefGrid(const TReliefGrid& source, TReliefGrid& target,
+                                  TToolOffsetRoute route, int mode, const TToolShape& tool,
+                                  TProgress& progress, int threads = 0);
+
+// From file to file: mode with the float bit reads the source as float heights and writes float
+// heights; else a float source goes the converted route and an int16 source the int16 route, both
+// writing int16 heights. The tool's tip, flank, ball and cutter radius are used. No target is
+// written on any error.
+TToolOffsetError OffsetReliefForTool(std::string_view source, std::string_view target, int mode,
+                                     const TToolShape& tool, TProgress& progress, int threads = 0);
+// The converted route with the result written as float heights.
+TToolOffsetError OffsetReliefForToolAsFloat(std::string_view source, std::string_view target,
+                                            int mode, const TToolShape& tool, TProgress& progress,
+                                            int threads = 0);
+
+// "WZ: FrS=..mm FrK=..mm FWi=..° Snr=..mm" into the header's description (cut to its capacity),
+// each number with two decimals, the degree sign in the program's code page.
+void FormatToolDescription(TReliefHeader& header, float frS, float frK, float fWi, float snr);
+
+// The result code a caller keeps for an error, and the class the relief milling commands show:
+// 0 success, 1 read or write failed, 3 bad mode, 4 anything else (shown by nobody).
+uint16_t ToolOffsetResultCode(TToolOffsetError e);
+int ReliefErrorClassOf(uint16_t resultCode);
+
+// An int16 grid written as a float relief: height = step x Z step + Z offset, empty points the
+// float empty value, ZMin and ZMax from the set points, format and kind 10.
+bool SaveInt16GridAsFloat(const TReliefGrid& grid, std::string_view fileName);
+
+} // namespace vumo

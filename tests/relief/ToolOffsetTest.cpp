@@ -1,0 +1,504 @@
+// The tool-shape offset against a plain reference of its rules (a loop over every pair of points,
+// its own tool profile, radius, passes and kernel), for the three routes and modes 0 to 3; the
+// shapes checked geometrically (a flat end mill takes the maximum over its disc, a V tool raises a
+// cone of slope 1 / tan of its angle, a ball in passes keeps the sphere along the row); the
+// effective radius; the errors, the cancel and the description; one thread against many.
+#include "relief/machining/ToolOffset.h"
+#include "tests/relief/ReliefFilterGrids.h"
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace vumo::test {
+namespace {
+
+constexpr int16_t E = kEmptyReliefHeight;
+
+struct TTool {
+    float FrS, FWi, FrK, Snr;
+};
+
+TToolShape ShapeOf(const TTool& t) {
+    TToolShape s;
+    s.TipRadius = t.FrS;
+    s.FlankAngle = t.FWi;
+    s.BallRadius = t.FrK;
+    s.CutterRadius = t.Snr;
+    return s;
+}
+
+// ---- The reference: the rules written out plainly -----------------------------------------------
+
+double RefProfile(double r, const TTool& t) {
+    if (r <= t.FrS) return 0;
+    if (r > t.Snr) return -1;
+    if (t.FrK <= 0) return t.FWi == 0 ? 0 : (r - t.FrS) / std::tan(t.FWi * std::numbers::pi / 180);
+    double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
+    const double ratio = (double(t.Snr) - t.FrS) / t.FrK;
+    if (ratio < 1 && std::asin(ratio) < theta) theta = std::asin(ratio);
+    const double rt = t.FrS + t.FrK * std::sin(theta);
+    if (r <= rt)
+        return t.FrK - std::sqrt(std::max(0.0, double(t.FrK) * t.FrK - (r - t.FrS) * (r - t.FrS)));
+    return t.FrK + std::tan(theta) * (r - t.FrS) - t.FrK / std::cos(theta);
+}
+
+float RefRadius(const TTool& t, double range) {
+    double R = t.FrS, b = 0;
+    if (t.FrK > 0) {
+        const double d = (double(t.Snr) - t.FrS) / t.FrK;
+        double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
+        if (d < 1) theta = std::min(theta, std::asin(std::max(d, 0.0)));
+        b = (1 - std::cos(theta)) * t.FrK;
+        if (b > range)
+            return float(std::min<double>(
+                t.Snr,
+                t.FrS + std::sqrt(double(t.FrK) * t.FrK - (t.FrK - range) * (t.FrK - range))));
+        R = t.FrS + t.FrK * std::sin(theta);
+    }
+    if (t.FWi > 0) R += std::tan(t.FWi * std::numbers::pi / 180) * (range - b);
+    return float(std::min<double>(R, t.Snr));
+}
+
+// The grid of either kind as values of one type.
+template <class T> using TValues = std::vector<std::vector<T>>;
+
+template <class T>
+TValues<T> RefOffset(const TValues<T>& source, const TReliefHeader& h, TToolOffsetRoute route,
+                     int mode, TTool t) {
+    const bool isFloat = route == TToolOffsetRoute::Float;
+    const double range =
+        isFloat ? double(h.ZMax) - h.ZMin : (double(h.MaxHeight) - h.MinHeight) * h.ZStep;
+    t.Snr = std::min(t.Snr, RefRadius(t, range));
+    int passes = 1;
+    if (route != TToolOffsetRoute::Converted && t.FrS == 0 && t.FWi == 0 && t.FrK > 0) {
+        passes = int(std::nearbyint(double(t.FrK) / h.PitchX / 15));
+        passes = std::clamp(passes, 1, 4);
+        t.FrK /= float(passes);
+    }
+    auto half = [&](float pitch) {
+        int n = int(2.0 * t.Snr / pitch);
+        if (n % 2 == 0) ++n;
+        return n / 2;
+    };
+    const int hx = half(h.PitchX), hy = half(h.PitchY);
+    const double outside = isFloat ? 9999.0 : 31767.0;
+    auto K = [&](int dy, int dx) {
+        const double p = RefProfile(std::hypot(dx * double(h.PitchX), dy * double(h.PitchY)), t);
+        if (p < 0) return outside;
+        const double v = isFloat ? double(float(p)) : std::nearbyint(p / h.ZStep);
+        return v < outside ? v : outside;
+    };
+    // Which offsets (dy, dx), with their mirror images, a stage visits.
+    using TVisit = std::function<bool(int, int)>;
+    std::vector<TVisit> stages;
+    if (mode <= 1) {
+        const int count = std::max(hx, hy);
+        std::vector<std::pair<int, int>> set;
+        for (int k = 1; k <= count; ++k) {
+            const int dx = int(std::nearbyint(float(k * hx) / float(count)));
+            const int dy = int(std::nearbyint(float(k * hy) / float(count)));
+            set.push_back({0, dx});
+            set.push_back({dy, 0});
+            if (mode == 1) set.push_back({dy, dx});
+        }
+        stages.assign(size_t(passes), [set](int dy, int dx) {
+            for (auto [y, x] : set)
+                if (std::abs(dy) == y && std::abs(dx) == x) return true;
+            return false;
+        });
+    } else if (route == TToolOffsetRoute::Converted && mode == 3) {
+        stages = {[](int, int dx) { return dx == 0; }, [](int dy, int) { return dy == 0; }};
+    } else {
+        stages.assign(size_t(passes), [](int, int) { return true; });
+    }
+    TValues<T> v = source;
+    const int rows = int(v.size()), cols = int(v[0].size());
+    for (const TVisit& visits : stages) {
+        TValues<T> w = v;
+        for (int a = 0; a < rows; ++a)
+            for (int c = 0; c < cols; ++c)
+                for (int qa = 0; qa < rows; ++qa)
+                    for (int qc = 0; qc < cols; ++qc) {
+                        const int dy = qa - a, dx = qc - c;
+                        if ((dy == 0 && dx == 0) || std::abs(dy) > hy || std::abs(dx) > hx ||
+                            !visits(dy, dx))
+                            continue;
+                        const double k = K(std::abs(dy), std::abs(dx));
+                        if (!(k < outside)) continue;
+                        if constexpr (std::is_same_v<T, float>) {
+                            const float cand = v[size_t(qa)][size_t(qc)] - float(k);
+                            if (cand > w[size_t(a)][size_t(c)]) w[size_t(a)][size_t(c)] = cand;
+                        } else {
+                            const int cand = int(v[size_t(qa)][size_t(qc)]) - int(k);
+                            if (cand > w[size_t(a)][size_t(c)]) w[size_t(a)][size_t(c)] = T(cand);
+                        }
+                    }
+        v = std::move(w);
+    }
+    return v;
+}
+
+// ---- Fixtures -----------------------------------------------------------------------------------
+
+// A relief of hills, a pit, a steep wall and a few empty points; pitches 0.1 x 0.12 mm, 0.005 mm
+// steps.
+TRows Landscape() {
+    TRows rows = MakeRows(15, 19, [](int r, int c) {
+        const double hill = 60 * std::sin(r * 0.7) * std::cos(c * 0.45) + 40;
+        const double wall = c >= 13 ? 150 : 0;
+        return int(hill + wall - (r == 4 && c == 6 ? 90 : 0));
+    });
+    rows[2][3] = rows[10][17] = rows[14][0] = rows[0][18] = E;
+    return rows;
+}
+
+TReliefGrid Int16Grid(const TRows& rows) {
+    TReliefGrid g = GridOf(rows, 0.1f, 0.005f);
+    g.Header.PitchY = 0.12f;
+    return g;
+}
+
+TReliefGrid FloatGrid(const TRows& rows) {
+    TReliefGrid g;
+    g.Header = Int16Grid(rows).Header;
+    g.Header.Kind = g.Header.Format = kFloatReliefKind;
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& r : rows) {
+        g.FloatRows.emplace_back();
+        for (int16_t v : r) {
+            const float x = v == E ? kEmptyFloatHeight : float(v) * 0.005f;
+            g.FloatRows.back().push_back(x);
+            if (v != E) lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+    }
+    g.Header.ZMin = lo;
+    g.Header.ZMax = hi;
+    return g;
+}
+
+const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
+    kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kTwoPassBall{0, 0, 3, 3};
+
+class TCancelAt final : public TProgress {
+  public:
+    explicit TCancelAt(int at) : at_(at) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return ++asks_ >= at_; }
+
+  private:
+    int at_, asks_ = 0;
+};
+
+class ToolOffset : public SessionTest {
+  protected:
+    TNoProgress none;
+    std::string In() const { return Path("IN.TMR").string(); }
+    std::string Out() const { return Path("OUT.TMR").string(); }
+    bool OutExists() const { return std::filesystem::exists(Path("OUT.TMR")); }
+};
+
+// ---- Against the reference ------------------------------------------------------------------
+
+TEST_F(ToolOffset, EveryRouteAndModeMatchesThePlainRules) {
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, kTwoPassBall};
+    const TReliefGrid ints = Int16Grid(Landscape()), floats = FloatGrid(Landscape());
+    for (const TTool& t : tools)
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE("tool " + std::to_string(t.FrS) + "/" + std::to_string(t.FWi) + "/" +
+                         std::to_string(t.FrK) + "/" + std::to_string(t.Snr) + " mode " +
+                         std::to_string(mode));
+            for (TToolOffsetRoute route : {TToolOffsetRoute::Int16, TToolOffsetRoute::Converted}) {
+                TReliefGrid out;
+                ASSERT_EQ(OffsetReliefGrid(ints, out, route, mode, ShapeOf(t), none, 3),
+                          TToolOffsetError::None);
+                EXPECT_EQ(out.Rows, RefOffset(ints.Rows, ints.Header, route, mode, t));
+            }
+            TReliefGrid out;
+            ASSERT_EQ(OffsetReliefGrid(floats, out, TToolOffsetRoute::Float, mode | 128, ShapeOf(t),
+                                       none, 3),
+                      TToolOffsetError::None);
+            EXPECT_EQ(out.FloatRows,
+                      RefOffset(floats.FloatRows, floats.Header, TToolOffsetRoute::Float, mode, t));
+        }
+}
+
+TEST_F(ToolOffset, FilesTakeTheirRouteByModeAndKind) {
+    // An int16 file, a float file, and a float file read with the float bit: the outputs hold the
+    // reference of the route the file took, as int16 or float heights.
+    const TReliefGrid ints = Int16Grid(Landscape()), floats = FloatGrid(Landscape());
+    const TTool t = kTaperedBall;
+    struct TCase {
+        const TReliefGrid* source;
+        int mode;
+        bool asFloat;
+    };
+    for (const TCase& c : {TCase{&ints, 2, false}, TCase{&floats, 2, false},
+                           TCase{&floats, 128 + 2, false}, TCase{&floats, 3, true}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(WriteAnyReliefGrid(*c.source, In(), false));
+        const TToolOffsetError e =
+            c.asFloat ? OffsetReliefForToolAsFloat(In(), Out(), c.mode, ShapeOf(t), none)
+                      : OffsetReliefForTool(In(), Out(), c.mode, ShapeOf(t), none);
+        ASSERT_EQ(e, TToolOffsetError::None);
+        TReliefGrid out;
+        ASSERT_EQ(LoadAnyReliefGrid(Out(), out), TReliefLoadError::None);
+        EXPECT_EQ(out.Header.Format, c.asFloat ? kFloatReliefKind : 255);
+        if (c.mode & 128) {
+            EXPECT_EQ(out.FloatRows,
+                      RefOffset(floats.FloatRows, floats.Header, TToolOffsetRoute::Float, 2, t));
+            continue;
+        }
+        TReliefGrid loaded;
+        ASSERT_EQ(LoadFloatReliefAsInt16Grid(In(), loaded), TReliefLoadError::None);
+        const TToolOffsetRoute route =
+            c.source == &ints ? TToolOffsetRoute::Int16 : TToolOffsetRoute::Converted;
+        const TRows expected = RefOffset(loaded.Rows, loaded.Header, route, c.mode, t);
+        if (!c.asFloat) {
+            EXPECT_EQ(out.Rows, expected);
+            EXPECT_FLOAT_EQ(+out.Header.ZMax, float(loaded.Header.MaxHeight) * loaded.Header.ZStep);
+            continue;
+        }
+        // Written back as heights in mm: step x Z step + Z offset.
+        const TReliefHeader& h = loaded.Header;
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (size_t col = 0; col < expected[r].size(); ++col)
+                EXPECT_FLOAT_EQ(out.FloatRows[r][col],
+                                float(expected[r][col]) * h.ZStep + h.ZOffset);
+    }
+}
+
+// ---- The shapes, geometrically --------------------------------------------------------------
+
+TEST_F(ToolOffset, AFlatEndMillTakesTheHighestPointOverItsDisc) {
+    const TReliefGrid g = Int16Grid(Landscape());
+    for (int mode : {2, 3}) {
+        TReliefGrid out;
+        ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Int16, mode, ShapeOf(kFlat), none),
+                  TToolOffsetError::None);
+        const int rows = g.Header.Rows, cols = g.Header.Columns;
+        for (int a = 0; a < rows; ++a)
+            for (int c = 0; c < cols; ++c) {
+                int16_t highest = E;
+                for (int qa = 0; qa < rows; ++qa)
+                    for (int qc = 0; qc < cols; ++qc)
+                        if (std::hypot((qa - a) * 0.12, (qc - c) * 0.1) <= 0.35 + 1e-6)
+                            highest = std::max(highest, g.Rows[size_t(qa)][size_t(qc)]);
+                EXPECT_EQ(out.Rows[size_t(a)][size_t(c)], highest) << a << "," << c;
+            }
+    }
+}
+
+TEST_F(ToolOffset, AVToolRaisesAConeOfSlopeOneOverTheTangent) {
+    // One point 1 mm above flat ground: the tip follows the cone down to the ground, as far as
+    // the kernel reaches (1 mm deep: tan 30 = 0.577 mm, 11 columns of 0.05 mm, 5 rows of 0.1).
+    TRows rows = Spike(21, 21, 0, 10, 10, 200); // 200 steps of 0.005 mm
+    const TReliefGrid g = GridOf(rows, 0.05f, 0.005f);
+    const double slope = 1 / std::tan(30 * std::numbers::pi / 180);
+    TReliefGrid out;
+    ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Int16, 2, ShapeOf(kV30), none),
+              TToolOffsetError::None);
+    for (int a = 0; a < 21; ++a)
+        for (int c = 0; c < 21; ++c) {
+            const double d = std::hypot((a - 10) * 0.1, (c - 10) * 0.05);
+            const bool reached = std::abs(a - 10) <= 5 && std::abs(c - 10) <= 11;
+            const double cone = reached ? std::max(0.0, 1.0 - d * slope) : 0.0;
+            EXPECT_NEAR(out.Rows[size_t(a)][size_t(c)] * 0.005, cone, 0.0026) << a << "," << c;
+        }
+}
+
+TEST_F(ToolOffset, ABallInSeveralPassesKeepsTheSphereAlongTheRow) {
+    // A point above flat ground under a pure ball: with 2 passes (3 mm at 0.1 mm) and with 4
+    // (10 mm), each pass a smaller ball; where the offset splits into equal steps along the row
+    // the passes add up to the whole sphere.
+    struct TCase {
+        float ball;
+        int passes;
+    };
+    for (const TCase t : {TCase{3, 2}, TCase{10, 4}}) {
+        SCOPED_TRACE(t.ball);
+        const TRows rows = Spike(5, 121, 0, 2, 60, 30000);
+        TReliefGrid g;
+        g.Header = GridOf(rows, 0.1f, 0.001f).Header;
+        g.Header.Kind = g.Header.Format = kFloatReliefKind;
+        for (const auto& r : rows) {
+            g.FloatRows.emplace_back();
+            for (int16_t v : r) g.FloatRows.back().push_back(float(v) * 0.001f);
+        }
+        g.Header.ZMin = 0;
+        g.Header.ZMax = 30;
+        const TTool tool{0, 0, t.ball, t.ball};
+        TToolOffsetPlan plan;
+        ASSERT_TRUE(
+            PlanToolOffset(g.Header, TToolOffsetRoute::Float, 128 + 2, ShapeOf(tool), plan));
+        EXPECT_EQ(plan.Passes, t.passes);
+        EXPECT_FLOAT_EQ(plan.PassTool.BallRadius, t.ball / float(t.passes));
+        TReliefGrid out;
+        ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Float, 128 + 2, ShapeOf(tool), none),
+                  TToolOffsetError::None);
+        const auto& row = out.FloatRows[2];
+        for (int d = 0; d * 0.1 < t.ball - 0.05 && d <= 60; d += t.passes) {
+            const double x = d * 0.1;
+            const double sphere = 30 - (t.ball - std::sqrt(double(t.ball) * t.ball - x * x));
+            EXPECT_NEAR(row[size_t(60 + d)], sphere, 1e-3) << d;
+            EXPECT_NEAR(row[size_t(60 - d)], sphere, 1e-3) << d;
+        }
+        const float top = g.FloatRows[2][60];
+        for (float v : row) EXPECT_TRUE(v >= 0 && v <= top);
+    }
+}
+
+TEST_F(ToolOffset, AToolNarrowerThanOneStepCopiesTheRelief) {
+    const TReliefGrid ints = Int16Grid(Landscape()), floats = FloatGrid(Landscape());
+    const TTool thin{0, 0, 0.04f, 0.04f};
+    for (int mode = 0; mode <= 3; ++mode) {
+        TReliefGrid out;
+        ASSERT_EQ(OffsetReliefGrid(ints, out, TToolOffsetRoute::Int16, mode, ShapeOf(thin), none),
+                  TToolOffsetError::None);
+        EXPECT_EQ(out.Rows, ints.Rows);
+        ASSERT_EQ(
+            OffsetReliefGrid(ints, out, TToolOffsetRoute::Converted, mode, ShapeOf(thin), none),
+            TToolOffsetError::None);
+        EXPECT_EQ(out.Rows, ints.Rows);
+        ASSERT_EQ(
+            OffsetReliefGrid(floats, out, TToolOffsetRoute::Float, mode + 128, ShapeOf(thin), none),
+            TToolOffsetError::None);
+        EXPECT_EQ(out.FloatRows, floats.FloatRows);
+    }
+}
+
+TEST_F(ToolOffset, AShallowReliefUsesTheRadiusAtItsDepth) {
+    // 0.5 mm deep, a V tool of 6 mm: the kernel reaches 0.5 tan 30 = 0.289 mm, and the result is
+    // that of a tool cut off there.
+    const TReliefGrid g = GridOf(Plane(26, 26, 2, 2, 0), 0.05f, 0.005f);
+    ASSERT_NEAR((g.Header.MaxHeight - g.Header.MinHeight) * 0.005, 0.5, 1e-6);
+    const TTool wide{0, 30, 0, 6};
+    TToolOffsetPlan plan;
+    ASSERT_TRUE(PlanToolOffset(g.Header, TToolOffsetRoute::Int16, 2, ShapeOf(wide), plan));
+    EXPECT_NEAR(plan.Radius, 0.5 * std::tan(30 * std::numbers::pi / 180), 1e-5);
+    EXPECT_EQ(plan.Kernel.HalfX, 5); // trunc(2 x 0.2887 / 0.05) = 11 cells
+    EXPECT_EQ(plan.Kernel.HalfY, 2); // pitch Y 0.1: 5 cells
+    TReliefGrid out, cut;
+    ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Int16, 2, ShapeOf(wide), none),
+              TToolOffsetError::None);
+    ASSERT_EQ(OffsetReliefGrid(g, cut, TToolOffsetRoute::Int16, 2, ShapeOf({0, 30, 0, plan.Radius}),
+                               none),
+              TToolOffsetError::None);
+    EXPECT_EQ(out.Rows, cut.Rows);
+    EXPECT_EQ(out.Rows, RefOffset(g.Rows, g.Header, TToolOffsetRoute::Int16, 2, wide));
+}
+
+TEST_F(ToolOffset, EmptyPointsNeverWinAndAreRaisedByTheirNeighbours) {
+    TRows rows = Constant(9, 9, E);
+    rows[4][4] = 100;
+    const TReliefGrid g = GridOf(rows, 0.1f, 0.005f);
+    TReliefGrid out;
+    ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Int16, 2, ShapeOf(kFlat), none),
+              TToolOffsetError::None);
+    for (int a = 0; a < 9; ++a)
+        for (int c = 0; c < 9; ++c) {
+            const bool within = std::hypot((a - 4) * 0.2, (c - 4) * 0.1) <= 0.35 + 1e-6;
+            EXPECT_EQ(out.Rows[size_t(a)][size_t(c)], within ? 100 : E) << a << "," << c;
+        }
+}
+
+// ---- Header, errors, cancel, threads --------------------------------------------------------
+
+TEST_F(ToolOffset, TheResultHeaderCarriesTheToolAndTheRange) {
+    TReliefHeader h{};
+    FormatToolDescription(h, 0, 1.5f, 30, 3);
+    EXPECT_EQ(std::string(h.Description.view()),
+              "WZ: FrS=0.00mm FrK=1.50mm FWi=30.00\xB0 Snr=3.00mm");
+    FormatToolDescription(h, 123456.0f, 123456.0f, 123456.0f, 123456.0f);
+    EXPECT_EQ(h.Description.view().size(), 63u);
+
+    const TReliefGrid g = Int16Grid(Landscape());
+    ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
+    ASSERT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kTwoPassBall), none),
+              TToolOffsetError::None);
+    const TReliefFileContents out = ReadRelief(ReadFile("OUT.TMR"));
+    EXPECT_EQ(out.Header.Format, 255);
+    EXPECT_EQ(out.Header.MinHeight, g.Header.MinHeight);
+    EXPECT_EQ(out.Header.MaxHeight, g.Header.MaxHeight);
+    EXPECT_FLOAT_EQ(+out.Header.ZMin, float(g.Header.MinHeight) * 0.005f);
+    EXPECT_EQ(std::string(out.Header.Description.view()),
+              "WZ: FrS=0.00mm FrK=3.00mm FWi=0.00\xB0 Snr=3.00mm"); // the ball before its passes
+
+    // The float route takes the range of its own heights.
+    ASSERT_TRUE(WriteAnyReliefGrid(FloatGrid(Landscape()), In(), false));
+    ASSERT_EQ(OffsetReliefForTool(In(), Out(), 128 + 2, ShapeOf(kBall), none),
+              TToolOffsetError::None);
+    TReliefGrid f;
+    ASSERT_EQ(LoadAnyReliefGrid(Out(), f), TReliefLoadError::None);
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& r : f.FloatRows)
+        for (float x : r)
+            if (x > kEmptyFloatHeight) lo = std::min(lo, x), hi = std::max(hi, x);
+    EXPECT_EQ(+f.Header.ZMin, lo);
+    EXPECT_EQ(+f.Header.ZMax, hi);
+}
+
+TEST_F(ToolOffset, ErrorsLeaveNoTargetAndMapToTheirClasses) {
+    ASSERT_TRUE(WriteAnyReliefGrid(Int16Grid(Landscape()), In(), false));
+    struct TCase {
+        int mode;
+        std::string source;
+        TToolOffsetError error;
+        int errorClass;
+    };
+    const std::string whole = ReadFile("IN.TMR");
+    WriteFile("SHORT.TMR", whole.substr(0, whole.size() / 2)); // half its rows
+    const TCase cases[] = {
+        {4, In(), TToolOffsetError::BadMode, 3},
+        {128 + 4, In(), TToolOffsetError::BadMode, 3},
+        {2, Path("NONE.TMR").string(), TToolOffsetError::Missing, 4},
+        {2, Path("SHORT.TMR").string(), TToolOffsetError::CannotRead, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(OffsetReliefForTool(c.source, Out(), c.mode, ShapeOf(kBall), none), c.error);
+        EXPECT_FALSE(OutExists());
+        EXPECT_EQ(ReliefErrorClassOf(ToolOffsetResultCode(c.error)), c.errorClass);
+    }
+    EXPECT_EQ(ReliefErrorClassOf(ToolOffsetResultCode(TToolOffsetError::None)), 0);
+    EXPECT_EQ(ReliefErrorClassOf(ToolOffsetResultCode(TToolOffsetError::CannotWrite)), 1);
+}
+
+TEST_F(ToolOffset, ACancelStopsEveryThreadAndWritesNothing) {
+    ASSERT_TRUE(WriteAnyReliefGrid(Int16Grid(Landscape()), In(), false));
+    for (int threads : {1, 4})
+        for (int at : {1, 20}) {
+            TCancelAt cancel(at);
+            EXPECT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kTwoPassBall), cancel, threads),
+                      TToolOffsetError::Cancelled);
+            EXPECT_FALSE(OutExists());
+            EXPECT_EQ(ReliefErrorClassOf(ToolOffsetResultCode(TToolOffsetError::Cancelled)), 4);
+        }
+}
+
+TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
+    TRows rows = MakeRows(97, 61, [](int r, int c) {
+        return int(400 * std::sin(r * 0.31) * std::cos(c * 0.23) + (r * 37 + c * 11) % 23);
+    });
+    rows[50][30] = rows[0][0] = E;
+    const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+    for (int mode : {0, 1, 2, 3, 128 + 2}) {
+        const TReliefGrid& g = mode & 128 ? floats : ints;
+        ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
+        std::string one;
+        for (int threads : {1, 2, 5, 8}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(threads));
+            ASSERT_EQ(OffsetReliefForTool(In(), Out(), mode, ShapeOf(kTaperedBall), none, threads),
+                      TToolOffsetError::None);
+            if (threads == 1)
+                one = ReadFile("OUT.TMR");
+            else
+                EXPECT_EQ(ReadFile("OUT.TMR"), one);
+        }
+        EXPECT_GT(one.size(), 128u);
+    }
+}
+
+} // namespace
+} // namespace vumo::test
