@@ -412,5 +412,51 @@ TEST_F(ObjectCommandSession, TheIconMenusLookAsDrawn) {
     }
 }
 
+// ---- The relief object settings ----------------------------------------------------------------
+
+TEST_F(ObjectCommandSession, TheSettingsMenuTogglesTheOverlaysAndItsDialogStoresOnlyWhenConfirmed) {
+    TReliefSettings relief = ReadGroup<TReliefSettings>();
+    relief.SecondHeightLimit = 77.5f;
+    relief.ShortNewReliefForm = 0;
+    reinterpret_cast<uint8_t*>(&relief)[kAutoRecomputeByte] = 1;
+    WriteGroup(relief);
+    auto groups = [] {
+        const TReliefSettings r = ReadGroup<TReliefSettings>();
+        const TGeneralSettings g = ReadGroup<TGeneralSettings>();
+        return std::string(reinterpret_cast<const char*>(&r), sizeof r) +
+               std::string(reinterpret_cast<const char*>(&g), sizeof g);
+    };
+    const std::string before = groups();
+    // Cancelled: nothing is stored.
+    Menu(1);
+    Host().ScriptWait(300);
+    ScriptEscapes(1);
+    Run(1774);
+    EXPECT_EQ(groups(), before);
+    EXPECT_EQ(ReliefRecompute.AutoRecomputeFlag, 1);
+    // Confirmed: the values as they stood, and byte 8 set.
+    Menu(1);
+    Host().ScriptWait(300);
+    ScriptConfirm();
+    Run(1774);
+    const TReliefSettings stored = ReadGroup<TReliefSettings>();
+    EXPECT_EQ(stored.SecondHeightLimit, 77.5f);
+    EXPECT_EQ(stored.ShortNewReliefForm, 1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&stored)[kAutoRecomputeByte], 1);
+    // The two overlay switches turn over, each by its entry.
+    // The layer's own switch turns over and the display takes it.
+    for (int round = 0; round < 2; ++round) {
+        const bool layerShown = LayerReliefFlag(kObjectLayer);
+        Menu(2);
+        Run(1774);
+        EXPECT_EQ(LayerReliefFlag(kObjectLayer), !layerShown);
+        EXPECT_EQ(ReliefDisplay.ReliefVecShown, layerShown ? 0 : 1);
+    }
+    const uint8_t clipboardShown = ReliefDisplay.ReliefVec2Shown;
+    Menu(3);
+    Run(1774);
+    EXPECT_NE(ReliefDisplay.ReliefVec2Shown, clipboardShown);
+}
+
 } // namespace
 } // namespace vumo::test
