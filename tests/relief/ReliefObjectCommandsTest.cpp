@@ -7,6 +7,7 @@
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
+#include "construct/SelectionGrips.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
 #include "relief/generators/ReliefObjects.h"
@@ -209,6 +210,41 @@ TEST_F(ObjectCommandSession, TransformMovesEveryPathOfTheObjectAndKeepsItsNeighb
     EXPECT_FALSE(std::filesystem::exists(Path("RO000002.TMR")));
     EXPECT_FALSE(Line(2).empty());
     EXPECT_EQ(Drawing.MarkActive, 0);
+}
+
+TEST_F(ObjectCommandSession, TheGripsMoveTheWholeObjectUntilTheRightButton) {
+    WriteFeatureSection(2, Str255("VERLAU 5 0 4"));
+    SharedDialogs.TransformSelectionInteractively = TransformSelectionInteractively;
+    Params.SelectionGripsOn = 1;
+    Host().ScriptWait(100);
+    ClickAt(43, 14);
+    // The object's box spans (40, 14) .. (54, 36): its middle grip dragged by (6, 2).
+    Host().ScriptWait(200);
+    MoveTo(47, 25);
+    Button(47, 25, host::MouseButton::Left, true);
+    MoveTo(50, 26);
+    MoveTo(53, 27);
+    Button(53, 27, host::MouseButton::Left, false);
+    Host().ScriptWait(100);
+    ClickAt(90, 45, host::MouseButton::Right);
+    Run(1737);
+    const std::vector<TVectorRecord> layer = LayerRecords();
+    std::vector<TVectorRecord> object = b1_;
+    Append(object, b2_);
+    ASSERT_EQ(layer.size(), a_.size() + object.size() + c_.size());
+    // One move for every record of the object, the neighbours untouched.
+    const float dx = layer[a_.size()].X - object[0].X, dy = layer[a_.size()].Y - object[0].Y;
+    EXPECT_NEAR(dx, 6.0f, 0.2f);
+    EXPECT_NEAR(dy, 2.0f, 0.2f);
+    for (size_t i = 0; i < object.size(); ++i) {
+        const TVectorRecord& r = layer[a_.size() + i];
+        EXPECT_NEAR(+r.X, object[i].X + dx, 1e-3) << i;
+        EXPECT_NEAR(+r.Y, object[i].Y + dy, 1e-3) << i;
+        EXPECT_EQ(+r.Z, +object[i].Z) << i;
+    }
+    for (size_t i = 0; i < a_.size(); ++i) EXPECT_EQ(+layer[i].X, +a_[i].X);
+    for (size_t i = 0; i < c_.size(); ++i)
+        EXPECT_EQ(+layer[a_.size() + object.size() + i].X, +c_[i].X);
 }
 
 TEST_F(ObjectCommandSession, AKindThatCannotBeTransformedIsRefusedAndNothingChanges) {
