@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace vumo::test {
@@ -82,12 +83,16 @@ class ObjectCommandSession : public ReliefCommandSession {
         Append(layer, b2_);
         PutLayer(kObjectLayer, layer);
         for (int32_t n : {1, 2, 3}) WriteFeatureSection(n, Str255("LINIEA 4 0 0 0 0 1 0 1"));
-        WriteFile("RO000002.TMR", "cache");
+        std::ofstream(CacheOf2()) << "cache";
         layerBefore_ = ReadFile(Layer(kObjectLayer));
     }
     void TearDown() override {
         SharedDialogs.TransformSelectionInteractively = [] {};
         ReliefCommandSession::TearDown();
+    }
+    // The raster cache of object 2.
+    std::filesystem::path CacheOf2() const {
+        return Path(FeatureReliefFileName(FormatFeatureId(2).view()));
     }
     std::vector<TVectorRecord> Records(const std::string& name) {
         std::vector<TVectorRecord> r;
@@ -207,7 +212,7 @@ TEST_F(ObjectCommandSession, TransformMovesEveryPathOfTheObjectAndKeepsItsNeighb
     }
     EXPECT_EQ(CountReliefObjects(Path(Layer(kObjectLayer)).string()), 3);
     // Its cache goes so that the next rebuild makes it anew; its line stays.
-    EXPECT_FALSE(std::filesystem::exists(Path("RO000002.TMR")));
+    EXPECT_FALSE(std::filesystem::exists(CacheOf2()));
     EXPECT_FALSE(Line(2).empty());
     EXPECT_EQ(Drawing.MarkActive, 0);
 }
@@ -260,7 +265,7 @@ TEST_F(ObjectCommandSession, AKindThatCannotBeTransformedIsRefusedAndNothingChan
     EXPECT_FALSE(ran);
     EXPECT_EQ(Messages.LastBoxText, GetText(2123, -39).str());
     EXPECT_EQ(ReadFile(Layer(kObjectLayer)), layerBefore_);
-    EXPECT_TRUE(std::filesystem::exists(Path("RO000002.TMR")));
+    EXPECT_TRUE(std::filesystem::exists(CacheOf2()));
 }
 
 // ---- Delete, dissolve, cancel ----------------------------------------------------------------
