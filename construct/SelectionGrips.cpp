@@ -321,4 +321,28 @@ bool DragSelectionGrip() {
     return HandleGripPress(SelectionGrips.Grips, SelectionGrips.Box, true);
 }
 
+void TransformSelectionInteractively() {
+    TSelectionGripState& s = SelectionGrips;
+    WaitMouseRelease();
+    UpdateSelectionGrips();
+    for (;;) {
+        TrackMouseInView();
+        if (TrackedKey(KeyTab) || TrackedKey(KeySpace)) {
+            HideSelectionGrips();
+            // A duplicate would leave the original behind in the active layer.
+            TransformSelectionNumerically(s.Grips, s.Box, false);
+            UpdateSelectionGrips();
+            continue;
+        }
+        const uint8_t buttons = GetMouseButtons();
+        if (buttons == 4) break;
+        if (buttons == 2) {
+            if (!HandleGripPress(s.Grips, s.Box, false)) WaitMouseRelease();
+            UpdateSelectionGrips();
+        }
+    }
+    WaitMouseRelease();
+    HideSelectionGrips();
+}
+
 } // namespace vumo

@@ -48,6 +48,9 @@ bool HandleGripPress(TButtonRect (&grips)[10], TExtentsPairH2R& box, bool takeUn
 void TransformSelectionNumerically(TButtonRect (&grips)[10], TExtentsPairH2R& box,
                                    bool duplicateAllowed);
 void TransformPanelCommand(); // 643
+// The grips of the selection (drag a grip to scale or move) and the numeric panel (Tab or Space)
+// until the right button is pressed; the caller takes the undo step.
+void TransformSelectionInteractively();
 // Button 0-27 of the panel shown last (26 duplicate, 27 OK), where a click presses it.
 TButtonRect TransformPanelButtonRect(int button);
 // No panel drawn yet.

@@ -9,6 +9,7 @@
 #include "construct/ConstructServices.h"
 #include "construct/Measure.h"
 #include "construct/ProfileShapeTool.h"
+#include "construct/SelectionGrips.h"
 #include "construct/SelectionTransforms.h"
 #include "construct/SnapChooser.h"
 #include "drawing/DrawingFile.h"
@@ -84,6 +85,7 @@ void ConnectSharedDialogs() {
     d.WriteDrawingFile = WriteDrawingFile;
     d.ArrayDrawing = ArrayDrawing;
     d.ArrayDrawingMenu = ArrayDrawingMenu;
+    d.TransformSelectionInteractively = TransformSelectionInteractively;
     d.FontChooser = [](Str255& name, std::string_view sample) { FontChooser(name, sample); };
     d.FontChooserShort = [](ShortString<12>& name) { FontChooser(name); };
     d.ShowCharacterTable = ShowCharacterTable;

@@ -96,6 +96,9 @@ struct TSharedDialogsState {
     // (construct/SelectionTransforms.h); sources: the layer family and whether text goes along.
     void (*ArrayDrawing)(int layout, uint8_t sources) = [](int, uint8_t) {};
     void (*ArrayDrawingMenu)(uint8_t sources) = [](uint8_t) {};
+    // The grips and the numeric transform panel on the selection "VekAR1.TMP" until the right
+    // button is pressed (construct/SelectionGrips.h).
+    void (*TransformSelectionInteractively)() = [] {};
 
     // The fonts (fonts/FontChooser.h, fonts/FontPreview.h, fonts/editor/SpacingDialog.h): the
     // chooser leaves name empty when cancelled.

@@ -212,6 +212,14 @@ void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_
     }
 }
 
+float NearestContourDistance(std::string_view file, const TH2RRecord& point, bool& found) {
+    int32_t index = 0;
+    float distance = kFar;
+    NearestSegmentInFile(file, point, index, distance);
+    found = distance < kFar;
+    return distance;
+}
+
 namespace {
 int16_t ExtractColour(uint8_t flags) {
     return (flags & 8) ? Display.ForegroundColor : 12;

@@ -21,6 +21,9 @@ uint8_t FindNearestOnLayers(TH2RRecord& point, uint8_t flags);
 void FindNearestRecordOnLayers(TVectorRecord& rec, uint8_t flags);
 void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index,
                           float& distance);
+// The distance from the point to the nearest segment of the file's paths, from 10000 mm down;
+// found tells whether a segment lay nearer.
+float NearestContourDistance(std::string_view file, const TH2RRecord& point, bool& found);
 void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags,
                        bool& found);
 void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags,

@@ -40,8 +40,6 @@ constexpr int16_t kOkState = 33;
 constexpr int16_t kObjectColour = 13;
 constexpr int16_t kClipboardColour = 11;
 constexpr int16_t kReliefView = 7;
-// A relief object layer of no more than this many bytes holds no object.
-constexpr int32_t kEmptyLayerBytes = 25;
 
 void RedrawReliefView() {
     RedrawFile(Str255(), kReliefView);
@@ -240,46 +238,6 @@ bool RunGeneratorCommand(uint16_t command) {
         return true;
     }
     return false;
-}
-
-namespace {
-
-// Only the first path of the selection stays selected; the others are drawn again as objects.
-void KeepFirstSelectedPath() {
-    const Str255 selection = WorkFile(kVekAR1);
-    std::vector<TVectorRecord> records;
-    if (!LoadRecords(selection.view(), records) || records.empty()) return;
-    size_t end = 1;
-    while (end < records.size() && records[end].Op != OpMove) ++end;
-    if (end == records.size()) return;
-    HideMouseCursor();
-    for (size_t i = end; i < records.size(); ++i) VecDrawRecord(records[i], kObjectColour);
-    records.resize(end);
-    SaveRecords(selection.view(), records, false);
-}
-
-// The user picks an object of the relief object layer; its first path is copied into the
-// selection.
-void PickReliefObject() {
-    DropSelection();
-    ShowStatusMessage(0, GetText(82, -39), 261, 274);
-    BeepBySoundMode();
-    WaitMouseRelease();
-    SelectInteractively(ReliefObjectLayerFile(), 20);
-    if (Drawing.MarkActive != 0) KeepFirstSelectedPath();
-    RestoreCommandBar();
-}
-
-} // namespace
-
-void EditObjectAndRecompute() {
-    if (FileSizeBytesQ(ReliefObjectLayerFile().view()) <= kEmptyLayerBytes) {
-        ShowErrorByNumber(42);
-        return;
-    }
-    PickReliefObject();
-    if (Drawing.MarkActive != 0) EditSelectedReliefObject();
-    AutoRecomputeReliefObjects();
 }
 
 } // namespace vumo

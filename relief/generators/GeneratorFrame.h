@@ -86,8 +86,5 @@ TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview);
 // The workspace commands that create relief objects: the kind whose command it is runs its edit
 // entry with 1. False for a command of no kind.
 bool RunGeneratorCommand(uint16_t command);
-// Command 1730: pick an object of the relief object layer and re-edit it (message 42 for an empty
-// layer).
-void EditObjectAndRecompute();
 
 } // namespace vumo

@@ -301,6 +301,47 @@ bool WriteSelectionToObjectStore(std::string_view layer, std::string_view select
     return SaveRecords(layer, out, false);
 }
 
+std::vector<TVectorRecord> ReliefObjectRecords(const std::vector<TVectorRecord>& layer, int32_t n) {
+    std::vector<TVectorRecord> out;
+    if (n <= 0) return out;
+    for (const auto& [begin, end] : ObjectRuns(layer, 0, n))
+        for (size_t k = begin; k < end; ++k)
+            if (IsLineRecord(layer[k].Op) || ReliefObjectNumber(layer[k]) == n)
+                out.push_back(layer[k]);
+    return out;
+}
+
+void TakeWholeReliefObjects(std::vector<TVectorRecord>& layer,
+                            std::vector<TVectorRecord>& selection) {
+    std::vector<int32_t> numbers;
+    for (const TVectorRecord& r : selection)
+        if (const int32_t n = ReliefObjectNumber(r))
+            if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    for (const int32_t n : numbers) {
+        std::vector<bool> taken(layer.size(), false);
+        for (const auto& [begin, end] : ObjectRuns(layer, 0, n))
+            for (size_t k = begin; k < end; ++k)
+                if (IsLineRecord(layer[k].Op) || ReliefObjectNumber(layer[k]) == n) {
+                    taken[k] = true;
+                    selection.push_back(layer[k]);
+                }
+        std::vector<TVectorRecord> kept;
+        kept.reserve(layer.size());
+        for (size_t k = 0; k < layer.size(); ++k)
+            if (!taken[k]) kept.push_back(layer[k]);
+        layer.swap(kept);
+    }
+}
+
+bool LayerHoldsReliefObjects(std::string_view file) {
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(file, recs)) return false;
+    const size_t head = std::min<size_t>(recs.size(), 500);
+    for (size_t i = 0; i < head; ++i)
+        if (recs[i].Op == OpMove && recs[i].Z < -1000) return true;
+    return false;
+}
+
 void ZeroFirstSelectionZ() {
     const Str255 name = WorkFile(kVekAR1);
     std::vector<TVectorRecord> recs;

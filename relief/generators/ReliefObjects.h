@@ -113,6 +113,16 @@ bool WriteSelectionToObjectStore(std::string_view layer, std::string_view select
 // The first record of the selection gets Z 0, so that its writer numbers it afresh.
 void ZeroFirstSelectionZ();
 
+// The records of object n in layer records: its path starts and their line records, every run
+// in layer order.
+std::vector<TVectorRecord> ReliefObjectRecords(const std::vector<TVectorRecord>& layer, int32_t n);
+// Makes objects leave the layer whole: for every object that the selection holds a path of, the
+// rest of its records (every run) moves from the layer records to the end of the selection.
+void TakeWholeReliefObjects(std::vector<TVectorRecord>& layer,
+                            std::vector<TVectorRecord>& selection);
+// Whether a path start among the first 500 records of the file carries an object number.
+bool LayerHoldsReliefObjects(std::string_view file);
+
 // Runs the recompute entry of the kind for object n, whose contours are in "VekAR1.TMP". False
 // when the object contributes nothing: a code of no kind (the selection is dropped) or a kind
 // whose generator is not built yet.

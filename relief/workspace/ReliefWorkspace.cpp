@@ -30,6 +30,7 @@
 #include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/generators/GeneratorFrame.h"
+#include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
@@ -193,7 +194,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1813, NotAvailableYet},
 
     // Relief objects and their generators.
-    {1714, NotAvailableYet},
+    {1714, [](uint16_t) { ProbeReliefHeightCommand(); }},
 
     {1717, RunGeneratorRow}, // line gradient
 
@@ -211,21 +212,23 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1730, [](uint16_t) { EditObjectAndRecompute(); }},
     {1731, [](uint16_t) { RecomputeAllReliefObjects(1); }},
 
-    {1732, NotAvailableYet},
+    {1732, [](uint16_t) { DeleteReliefObjects(); }},
 
     {1733, 1734, NotAvailableYet},
 
     {1735, RunGeneratorRow}, // mirror section
 
-    {1736, 1737, NotAvailableYet},
+    {1736, [](uint16_t) { ShowPatternGeneratorMenu(); }},
+    {1737, [](uint16_t) { RunThenAutoRecompute(TransformReliefObject); }},
 
     {1743, NotAvailableYet},
     {1769, 1770, NotAvailableYet},
-    {1772, NotAvailableYet},
+    {1772, [](uint16_t) { ResortReliefObjectContours(); }},
 
     {1773, RunGeneratorRow}, // scale and smooth
 
-    {1774, 1775, NotAvailableYet},
+    {1774, [](uint16_t) { ShowVtrParameterMenu(); }},
+    {1775, NotAvailableYet},
     {1777, NotAvailableYet},
     {1800, NotAvailableYet},
     {1803, 1805, NotAvailableYet},
@@ -235,7 +238,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1817, 1818, NotAvailableYet},
     {1820, 1821, NotAvailableYet},
 
-    {1822, NotAvailableYet},
+    {1822, [](uint16_t) { ShowSpecialFormsMenu(); }},
 
     {1829, NotAvailableYet},
 
