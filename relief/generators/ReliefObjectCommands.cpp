@@ -201,13 +201,15 @@ void MakeContoursPlain(std::vector<TVectorRecord>& records) {
     }
 }
 
+// The ornament point and the contour gradient have texts of their own (4253, 4254): the
+// catalogue's 1382 and 2264 are a drawing prompt and a font import message.
 const std::vector<TGeneratorMenuEntry>& PatternGeneratorEntries() {
     static const std::vector<TGeneratorMenuEntry> kEntries = {
         {710, "1_VTRGITTER32", -984},    {137, "1_VTRMAUER32", -981},
         {3446, "1_VTRMUSTER32", -965},   {3401, "1_VTRHAMMER32", -962},
         {2125, "1_VTRSAND32", -979},     {3465, "1_MUSTERLIN32", -960},
         {2573, "1_VTRKORDEL32", -969},   {3321, "1_VTRKETTE32", -966},
-        {3396, "1_VTRGEDRBAND32", -957}, {1382, "1_MUSTPUNKT32", -978},
+        {3396, "1_VTRGEDRBAND32", -957}, {4253, "1_MUSTPUNKT32", -978},
         {3368, "1_MUSTSPIR32", -963},
     };
     return kEntries;
@@ -218,7 +220,7 @@ const std::vector<TGeneratorMenuEntry>& SpecialFormEntries() {
         {702, "1_SPIEGELSCHN32", -985},  {3108, "1_BALLFLAECH32", -968},
         {2563, "1_RICHTFLAECH32", -971}, {3106, "1_SPIEGSCHEIT32", -982},
         {1952, "1_LINIENAUSGL32", -991}, {1027, "1_VTRSURFACE32", -980},
-        {2264, "1_KONTVERL32", -975},    {2220, "1_CHARPROJEK32", -977},
+        {4254, "1_KONTVERL32", -975},    {2220, "1_CHARPROJEK32", -977},
         {1279, "1_VTRELLIPSE32", -989},  {2395, "1_POLYRADIUS32", -972},
         {2366, "1_VTR3DANS32", -973},    {2566, "RelPolyAusgl", -970},
         {698, "1_ZYLINDKONT32", -987},   {3424, "1_VTRWEAVEN32", -964},

@@ -418,24 +418,21 @@ TEST_F(ObjectCommandSession, BothIconMenusReachEachKindsEntryOrSayItIsNotAvailab
         for (size_t e = 0; e < entries.size(); ++e) {
             const TReliefObjectKind* k = FindReliefObjectKind(entries[e].Code);
             ASSERT_NE(k, nullptr) << entries[e].Code;
+            // The built generators are run through these menus by their own sessions; here the
+            // entry must lead to a kind whose generator says it is not there yet.
+            if (k->Edit != nullptr) continue;
             Program.CurrentCommand = command;
             Messages.LastBoxText.clear();
             Menu(static_cast<int>(e) + 1);
-            // A built generator asks for its contours (cancelled by the right button); one not
-            // built yet says so.
             Host().ScriptWait(300);
-            if (k->Edit == nullptr)
-                Host().ScriptKey(Key(host::VkReturn, 28));
-            else
-                ScriptClick(20, 8, host::MouseButton::Right);
+            Host().ScriptKey(Key(host::VkReturn, 28));
             Host().ScriptWait(300);
             Host().ScriptKey(Key(host::VkEscape, 1));
             Host().ScriptWait(300);
             Host().ScriptKey(Key(host::VkEscape, 1));
             Run(command);
-            if (k->Edit == nullptr)
-                EXPECT_EQ(Messages.LastBoxText, FeatureMissingText(command).str())
-                    << command << "/" << e + 1;
+            EXPECT_EQ(Messages.LastBoxText, FeatureMissingText(command).str())
+                << command << "/" << e + 1;
         }
     }
 }
