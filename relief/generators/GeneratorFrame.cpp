@@ -65,7 +65,9 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
     menu.title = GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
-        SetEntry(menu, int(i) + 1, RowText(row), row.Icon, row.State ? row.State() : kEntryState);
+        std::string text = RowText(row).str(), icon = row.Icon;
+        if (d.Label) d.Label(i, text, icon);
+        SetEntry(menu, int(i) + 1, Str255(text), icon, row.State ? row.State() : kEntryState);
     }
     Str255 logicText, logicIcon;
     GetReliefLogicText(*d.Logic, logicText);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vumo {
@@ -32,6 +33,9 @@ struct TGeneratorDialog {
     bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
     TReliefLogic* Logic = nullptr;
     std::vector<TGeneratorRow> Rows;
+    // Rows whose text or icon follows a value that is no number (a choice's name, yes or no): the
+    // text and icon of row i (from 0) as the frame made them, to be changed in place.
+    std::function<void(size_t i, std::string& text, std::string& icon)> Label;
     // A re-edit can change the contours: confirmed, they replace the object's records in the
     // relief object layer.
     bool WriteBackOnReEdit = false;

@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/MirrorSurface.h"
 #include "relief/generators/ReliefGradient.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -25,7 +26,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-994, "SPIEGF",
          "Spiegelfl\x84"
          "che",
-         ReEditClosed, nullptr, nullptr},
+         ReEditClosed, EditMirrorSurfaceObject, RecomputeMirrorSurfaceObject},
         {-993, "RANDFL",
          "Rand + Planfl\x84"
          "che",
