@@ -163,7 +163,8 @@ void EditMirrorSurfaceObject(uint8_t create) {
          [&] { p.GapStep = uint8_t(p.GapStep >= 9 ? 1 : p.GapStep + 1), shown(); },
          {}},
         {2163,
-         "1_VTRGL\xC4TTEN32",
+         "1_VTRGL\x8E"
+         "TTEN32",
          ':',
          &passes,
          [&] {
