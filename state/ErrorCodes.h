@@ -19,10 +19,7 @@ enum class ErrorCode : int32_t {
     OffsetTooManyPointsPerPath = 2,
     OffsetTooManyContours = 3,
     OffsetDiskError = 4, // also an empty or unreadable simulation input
-    // A contour sampled into more points than the relief kernels' blocks hold (the code, and so
-    // the text, of the offset engine's 4).
-    TooManySampledPoints = 4,
-    OffsetCrossing = 6, // 6, 8 and 11 show the same text: a path crosses itself or another
+    OffsetCrossing = 6,  // 6, 8 and 11 show the same text: a path crosses itself or another
     OffsetTooManyControlVectors = 7,
     OffsetCrossingWalk = 8,
     OffsetRecursionTooDeep = 9,

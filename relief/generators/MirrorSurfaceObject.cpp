@@ -93,7 +93,8 @@ TGeneratorEnd RasterizeMirrorSurface(const TFeatureSPIEGF& values, bool, TProgre
         if (e == TContourDistanceError::Cancelled)
             none.Combine.Error = TCombineError::Cancelled;
         else
-            PendingErrorCode = Code(ErrorCode::TooManySampledPoints);
+            // Too many sampled points: the code 4 that the offset engine shares.
+            PendingErrorCode = Code(ErrorCode::OffsetDiskError);
         return none;
     }
     return EndReliefGenerator(grid, 0, values.Logic, WorkGeneratorFiles(), progress);
