@@ -5,6 +5,7 @@
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
+#include "relief/generators/MirrorSurface.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
@@ -31,7 +32,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-994, "SPIEGF",
          "Spiegelfl\x84"
          "che",
-         ReEditClosed, nullptr, nullptr},
+         ReEditClosed, EditMirrorSurfaceObject, RecomputeMirrorSurfaceObject},
         {-993, "RANDFL",
          "Rand + Planfl\x84"
          "che",
