@@ -137,7 +137,7 @@ void EditMirrorSurfaceObject(uint8_t create) {
     };
     TGeneratorDialog d;
     d.Code = kMirrorSurfaceCode;
-    d.Title = 1371;
+    d.Title = 4259; // the catalogue's 1371 is the stamp dialog's title
     d.OkIcon = "1_VTRSPIEGEL32";
     d.BelowInfoBox = true;
     d.Logic = &p.Logic;

@@ -201,8 +201,9 @@ void MakeContoursPlain(std::vector<TVectorRecord>& records) {
     }
 }
 
-// The ornament point and the contour gradient have texts of their own (4253, 4254): the
-// catalogue's 1382 and 2264 are a drawing prompt and a font import message.
+// The mirror section, the ornament point and the contour gradient have texts of their own (4258,
+// 4253, 4254): the catalogue's 702, 1382 and 2264 say "Profile", a drawing prompt and a font
+// import message.
 const std::vector<TGeneratorMenuEntry>& PatternGeneratorEntries() {
     static const std::vector<TGeneratorMenuEntry> kEntries = {
         {710, "1_VTRGITTER32", -984},    {137, "1_VTRMAUER32", -981},
@@ -217,7 +218,7 @@ const std::vector<TGeneratorMenuEntry>& PatternGeneratorEntries() {
 
 const std::vector<TGeneratorMenuEntry>& SpecialFormEntries() {
     static const std::vector<TGeneratorMenuEntry> kEntries = {
-        {702, "1_SPIEGELSCHN32", -985},  {3108, "1_BALLFLAECH32", -968},
+        {4258, "1_SPIEGELSCHN32", -985}, {3108, "1_BALLFLAECH32", -968},
         {2563, "1_RICHTFLAECH32", -971}, {3106, "1_SPIEGSCHEIT32", -982},
         {1952, "1_LINIENAUSGL32", -991}, {1027, "1_VTRSURFACE32", -980},
         {4254, "1_KONTVERL32", -975},    {2220, "1_CHARPROJEK32", -977},
