@@ -125,13 +125,41 @@ void DiscardDimBackup() {
 
 namespace {
 
+// The archive entry of a key: upper case, the umlauts and the sharp s of the program's code page
+// spelled out (AE, OE, UE, SS), so that the archives hold plain names.
+std::string ArchiveEntryName(const std::string& key) {
+    std::string entry;
+    for (const char ch : key) {
+        switch (static_cast<unsigned char>(ch)) {
+        case 0x84:
+        case 0x8E:
+            entry += "AE";
+            break;
+        case 0x94:
+        case 0x99:
+            entry += "OE";
+            break;
+        case 0x81:
+        case 0x9A:
+            entry += "UE";
+            break;
+        case 0xE1:
+            entry += "SS";
+            break;
+        default:
+            entry += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+    }
+    return entry;
+}
+
 // The picture of the key with the given size suffix ("@32", "@72x48"; empty: none), else the
 // key's own picture.
 TBitmap LoadNamedBitmapSuffixed(const Str255& name, const std::string& suffix) {
     std::string key(name.view());
     const int which = (!key.empty() && key[0] == '_') ? 0 : 1;
     std::string entry = which == 0 ? key.substr(1) : key;
-    for (auto& c : entry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entry = ArchiveEntryName(entry);
     const TPictureArchive& archive = Archive(which);
     int index = suffix.empty() ? -1 : FindPictureEntry(archive, entry + suffix);
     if (index < 0) index = FindPictureEntry(archive, entry);
