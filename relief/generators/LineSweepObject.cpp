@@ -117,7 +117,7 @@ void EditLineSweepObject(uint8_t create) {
     TPopupWindow box{};
     TGeneratorDialog d;
     d.Code = kLineSweepCode;
-    d.Title = 1958;
+    d.Title = 4260; // the catalogue's 1958 is "Support points"
     d.OkIcon = "1_STRECKEZYL32";
     d.BelowInfoBox = true;
     d.Logic = &p.Logic;

@@ -135,7 +135,7 @@ void EditMirrorSectionObject(uint8_t create) {
     std::string shapeIcon; // the key the shape's entry shows
     TGeneratorDialog d;
     d.Code = kMirrorSectionCode;
-    d.Title = 702;
+    d.Title = 4258; // the catalogue's 702 is "Profile"
     d.OkIcon = "1_SPIEGELSCHN32";
     d.Logic = &p.Logic;
     auto ridgeShift = [&](const char* axis, float& shift) {
