@@ -7,6 +7,7 @@
 
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
 
 #include <algorithm>
@@ -20,16 +21,7 @@ constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
-    TGeneratorGrid g;
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitch, pitch, kZStep, x0,
-                      y0, 0, "grid");
-    g.Rows = rows, g.Columns = columns;
-    g.Cells.assign(size_t(rows) * size_t(columns), E);
-    return g;
-}
-
-TVectorRecord Rec(uint8_t op, float x, float y) {
-    return {op, x, y, 0};
+    return EmptyGeneratorGrid(rows, columns, pitch, x0, y0, kZStep);
 }
 
 // An outline (a square with a slanted top) with a square hole, and a triangle inside the hole.

@@ -272,7 +272,7 @@ TEST_F(LineObjectSession, TheWorkspaceCommandsOpenTheirMenusAndACancelGivesTheLi
         ScriptClick(20, 20, host::MouseButton::Right);
         EXPECT_TRUE(RunReliefWorkspaceCommand(command));
         Host().ClearScript();
-        EXPECT_NE(texts.find(GetText(command == 1724 ? 1958 : 700, -39).str()), std::string::npos)
+        EXPECT_NE(texts.find(GetText(command == 1724 ? 4260 : 700, -39).str()), std::string::npos)
             << texts;
         EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str(), journal),
                   std::string::npos);

@@ -5,6 +5,7 @@
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/LineGradient.h"
 
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@ TGeneratorGrid EmptyGrid(int32_t rows = 200, int32_t columns = 300) {
     g.Rows = rows, g.Columns = columns;
     g.Cells.assign(size_t(rows) * size_t(columns), E);
     return g;
-}
-
-TVectorRecord Rec(uint8_t op, float x, float y) {
-    return {op, x, y, 0};
 }
 
 // A cone falling from `top` to 0 over the length.

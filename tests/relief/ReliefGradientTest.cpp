@@ -4,6 +4,7 @@
 #include "relief/generators/ReliefGradient.h"
 #include "platform/Geometry.h"
 #include "relief/core/ReliefCombine.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
 
 #include <algorithm>
@@ -17,16 +18,7 @@ constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
-    TGeneratorGrid g;
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitch, pitch, kZStep, x0,
-                      y0, 0, "grid");
-    g.Rows = rows, g.Columns = columns;
-    g.Cells.assign(size_t(rows) * size_t(columns), E);
-    return g;
-}
-
-TVectorRecord Rec(uint8_t op, float x, float y, float z = 0) {
-    return {op, x, y, z};
+    return EmptyGeneratorGrid(rows, columns, pitch, x0, y0, kZStep);
 }
 
 // A 10 mm square whose reference is its vertex at the origin.

@@ -7,6 +7,7 @@
 
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
 
 #include <algorithm>
@@ -50,16 +51,7 @@ TEST(GeneratorRandom, AnInjectedSeedStandsForTheClock) {
 }
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
-    TGeneratorGrid g;
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitch, pitch, kZStep, x0,
-                      y0, 0, "grid");
-    g.Rows = rows, g.Columns = columns;
-    g.Cells.assign(size_t(rows) * size_t(columns), E);
-    return g;
-}
-
-TVectorRecord Rec(uint8_t op, float x, float y) {
-    return {op, x, y, 0};
+    return EmptyGeneratorGrid(rows, columns, pitch, x0, y0, kZStep);
 }
 
 // A 10 x 8 mm rectangle with a 4 x 3 mm hole.
