@@ -200,9 +200,7 @@ double FitViewToBox(double w, double h, double aw, double ah) {
     return larger > 0 ? (ah - 5) / larger : 1;
 }
 
-namespace {
-
-float& Param(TMirrorShapeParams& p, int i) {
+float& ProfileParam(TProfileChooserParams& p, int i) {
     switch (i) {
     case 0:
         return p.Height;
@@ -216,6 +214,8 @@ float& Param(TMirrorShapeParams& p, int i) {
         return p.EndAngle;
     }
 }
+
+namespace {
 
 Str255 ShownName(const Str255& name) {
     const Str255 folder = Program.WorkFolder + "PROJECT\\";
@@ -234,8 +234,8 @@ void ShowMirrorShapeValue(const TMirrorShapePanel& d, const TMirrorShapeParams& 
     DrawTextSmall(static_cast<int16_t>(d.x1 + 8), static_cast<int16_t>(16 * d.Row(i) + 6),
                   GetText(static_cast<int16_t>(2169 + i), -24));
     TMirrorShapeParams q = p;
-    WriteCellText(d.FieldColumn, d.Row(i), FormatFloat(9, 3, Param(q, i)), current ? 274 : 261,
-                  current ? 261 : 274);
+    WriteCellText(d.FieldColumn, d.Row(i), FormatFloat(9, 3, ProfileParam(q, i)),
+                  current ? 274 : 261, current ? 261 : 274);
 }
 
 void ShowMirrorShapeValues(const TMirrorShapePanel& d, const TMirrorShapeParams& p) {

@@ -20,6 +20,8 @@ namespace vumo {
 // The five numbers in their order: end height E (Height), start height D (Offset), width W,
 // start angle a and end angle b (degrees).
 using TMirrorShapeParams = TProfileChooserParams;
+// Parameter i (0 height, 1 offset, 2 width, 3 start angle, 4 end angle) of a shape.
+float& ProfileParam(TProfileChooserParams& p, int i);
 
 // Shape types: 0 rises from (0, D) to (W, E), 1 falls from (D, E) to (W, 0), 2 falls from (0, E)
 // to (W, D). The parameter records know type 3 too, marked as type 0.

@@ -116,21 +116,6 @@ TProfileParamRange ProfileParamRange(int16_t kind, int i) {
     }
 }
 
-float& ProfileParam(TProfileChooserParams& p, int i) {
-    switch (i) {
-    case 0:
-        return p.Height;
-    case 1:
-        return p.Offset;
-    case 2:
-        return p.Width;
-    case 3:
-        return p.StartAngle;
-    default:
-        return p.EndAngle;
-    }
-}
-
 TProfileChooserParams ClampProfileParams(TProfileChooserParams p, int16_t kind) {
     for (int i = 0; i < 5; ++i) {
         const TProfileParamRange r = ProfileParamRange(kind, i);

@@ -29,7 +29,6 @@ struct TProfileParamRange {
 };
 // The range of parameter i (0 height .. 4 end angle) for the kind.
 TProfileParamRange ProfileParamRange(int16_t kind, int i);
-float& ProfileParam(TProfileChooserParams& p, int i);
 // Every parameter held to its range.
 TProfileChooserParams ClampProfileParams(TProfileChooserParams p, int16_t kind);
 // The kind's parameter set in the profile shape record (group 45), read and written by value:

@@ -47,29 +47,6 @@ std::vector<TVectorRecord> Circle(float cx, float cy, float radius, int edges) {
     return r;
 }
 
-// The distance from a point to the segments of the records (exact, in doubles).
-double SegmentDistance(const std::vector<TVectorRecord>& r, double x, double y) {
-    double best = 1e30;
-    for (size_t i = 1; i < r.size(); ++i) {
-        if (r[i].Op != OpLine) continue;
-        const double ax = r[i - 1].X, ay = r[i - 1].Y, dx = r[i].X - ax, dy = r[i].Y - ay;
-        const double l2 = dx * dx + dy * dy;
-        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
-        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
-    }
-    return best;
-}
-
-// A profile whose height is its distance: samples i x step, end height the length.
-TProfileCurve RisingProfile(float length) {
-    TProfileCurve p;
-    p.Length = length;
-    p.Step = length / float(kProfileSamples - 1);
-    for (int i = 0; i < kProfileSamples; ++i) p.Samples[size_t(i)] = float(i) * p.Step;
-    p.EndHeight = length;
-    return p;
-}
-
 TExtentsPairH2R BoundsOf(std::vector<TVectorRecord> r) {
     TExtentsPairH2R b{};
     GetRecordListBounds(r.data(), int32_t(r.size()), b);

@@ -5,6 +5,7 @@
 #include "relief/generators/MaskSmoothing.h"
 
 #include "relief/core/ReliefCombine.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +19,12 @@ namespace {
 
 constexpr int16_t E = kEmptyReliefHeight;
 
-TGeneratorGrid Grid(int32_t rows, int32_t columns, float pitchX, float pitchY, float zStep,
-                    int16_t fill) {
-    TGeneratorGrid g;
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitchX, pitchY, zStep, 0,
-                      0, 0, "grid");
-    g.Rows = rows, g.Columns = columns;
-    g.Cells.assign(size_t(rows) * size_t(columns), fill);
-    return g;
-}
-
-void Fill(TGeneratorGrid& g, const std::function<int16_t(int32_t r, int32_t c)>& f) {
-    for (int32_t r = 0; r < g.Rows; ++r)
-        for (int32_t c = 0; c < g.Columns; ++c) g.Row(r)[c] = f(r, c);
-}
-
 // A mask of micrometre heights: a disc of the given radius (cells) around the centre whose
 // height gives a smoothing radius of `cells` columns at radius factor 1 mm per mm.
 TGeneratorGrid DiscMask(int32_t size, float pitch, float discRadius, float cells) {
-    TGeneratorGrid m = Grid(size, size, pitch, pitch, 0.001f, E);
+    TGeneratorGrid m = FilledGeneratorGrid(size, size, pitch, pitch, 0.001f, E);
     const int16_t a = int16_t(std::lround(cells * pitch / 0.001f));
-    Fill(m, [&](int32_t r, int32_t c) {
+    FillGrid(m, [&](int32_t r, int32_t c) {
         const double d = std::hypot(r - size / 2.0, c - size / 2.0);
         return d <= discRadius ? a : E;
     });
@@ -48,7 +34,7 @@ TGeneratorGrid DiscMask(int32_t size, float pitch, float discRadius, float cells
 TEST(MaskSmoothing, AConstantReliefStaysConstantForEveryType) {
     for (uint8_t type : {0, 1, 2, 3, 4, 5, 7, 200}) {
         for (float factor : {1.0f, 2.0f}) {
-            const TGeneratorGrid relief = Grid(40, 40, 0.1f, 0.1f, 0.01f, 480);
+            const TGeneratorGrid relief = FilledGeneratorGrid(40, 40, 0.1f, 0.1f, 0.01f, 480);
             TGeneratorGrid mask = DiscMask(40, 0.1f, 15, 4);
             const TGeneratorGrid before = mask;
             TNoProgress none;
@@ -71,10 +57,10 @@ TEST(MaskSmoothing, ALinearReliefKeepsItsValuesAwayFromTheEdge) {
         float pitchX, pitchY;
     };
     for (const Case& k : {Case{0.1f, 0.1f}, Case{0.1f, 0.25f}}) {
-        TGeneratorGrid relief = Grid(50, 50, k.pitchX, k.pitchY, 0.01f, 0);
-        Fill(relief, [](int32_t r, int32_t c) { return int16_t(7 * c - 3 * r); });
+        TGeneratorGrid relief = FilledGeneratorGrid(50, 50, k.pitchX, k.pitchY, 0.01f, 0);
+        FillGrid(relief, [](int32_t r, int32_t c) { return int16_t(7 * c - 3 * r); });
         // A radius of 0.6 mm everywhere: 6 columns, and 6 or 2.4 rows.
-        TGeneratorGrid mask = Grid(50, 50, k.pitchX, k.pitchY, 0.001f, 600);
+        TGeneratorGrid mask = FilledGeneratorGrid(50, 50, k.pitchX, k.pitchY, 0.001f, 600);
         TNoProgress none;
         ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, 5, 1, 1, none),
                   TGeneratorInputError::None);
@@ -92,9 +78,9 @@ TEST(MaskSmoothing, ALinearReliefKeepsItsValuesAwayFromTheEdge) {
 // A step from 0 to 1000 at column 20 with a radius of 5 columns: further than the window from
 // the step nothing changes; within it the values rise steadily between the two levels.
 TEST(MaskSmoothing, AStepIsSmoothedWithinTheRadiusOnly) {
-    TGeneratorGrid relief = Grid(30, 40, 0.1f, 0.1f, 0.01f, 0);
-    Fill(relief, [](int32_t, int32_t c) { return int16_t(c < 20 ? 0 : 1000); });
-    TGeneratorGrid mask = Grid(30, 40, 0.1f, 0.1f, 0.001f, 500);
+    TGeneratorGrid relief = FilledGeneratorGrid(30, 40, 0.1f, 0.1f, 0.01f, 0);
+    FillGrid(relief, [](int32_t, int32_t c) { return int16_t(c < 20 ? 0 : 1000); });
+    TGeneratorGrid mask = FilledGeneratorGrid(30, 40, 0.1f, 0.1f, 0.001f, 500);
     TNoProgress none;
     SmoothReliefByMaskHeight(relief, mask, 1, 1, 1, none);
     const int16_t* row = mask.Row(15);
@@ -113,7 +99,7 @@ TEST(MaskSmoothing, AStepIsSmoothedWithinTheRadiusOnly) {
 // never shows inside; mask points stay empty where they were.
 TEST(MaskSmoothing, ReliefOutsideTheMaskNeverEntersAMean) {
     const TGeneratorGrid mask0 = DiscMask(40, 0.1f, 10, 6);
-    TGeneratorGrid relief = Grid(40, 40, 0.1f, 0.1f, 0.01f, 30000);
+    TGeneratorGrid relief = FilledGeneratorGrid(40, 40, 0.1f, 0.1f, 0.01f, 30000);
     for (size_t i = 0; i < relief.Cells.size(); ++i)
         if (mask0.Cells[i] != E) relief.Cells[i] = -250;
     TGeneratorGrid mask = mask0;
@@ -127,8 +113,8 @@ TEST(MaskSmoothing, ReliefOutsideTheMaskNeverEntersAMean) {
 // height (every sample 0) gives weights that sum to 0, and the point then keeps its relief value,
 // both times the output factor.
 TEST(MaskSmoothing, AOneCellWindowOrNoWeightKeepsTheReliefValue) {
-    TGeneratorGrid relief = Grid(12, 14, 0.1f, 0.1f, 0.01f, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t(r * 37 - c * 11 + 5); });
+    TGeneratorGrid relief = FilledGeneratorGrid(12, 14, 0.1f, 0.1f, 0.01f, 0);
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t(r * 37 - c * 11 + 5); });
     TProfileCurve none{};
     TProfileCurve falling;
     BuildMaskSmoothingWeights(5, falling);
@@ -139,7 +125,7 @@ TEST(MaskSmoothing, AOneCellWindowOrNoWeightKeepsTheReliefValue) {
     };
     const Case cases[] = {{"below one cell", &falling, 40}, {"no weight", &none, 400}};
     for (const Case& k : cases) {
-        TGeneratorGrid mask = Grid(12, 14, 0.1f, 0.1f, 0.001f, k.maskValue);
+        TGeneratorGrid mask = FilledGeneratorGrid(12, 14, 0.1f, 0.1f, 0.001f, k.maskValue);
         TNoProgress progress;
         ASSERT_EQ(SmoothReliefByMaskWeights(relief, mask, *k.weights, 1, 2, progress),
                   TGeneratorInputError::None);
@@ -166,12 +152,14 @@ TEST(MaskSmoothing, EveryTransitionTypeHasFallingWeights) {
 }
 
 TEST(MaskSmoothing, AnyNumberOfThreadsGivesTheGridOfOne) {
-    TGeneratorGrid relief = Grid(60, 50, 0.1f, 0.1f, 0.01f, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t((r * r + 3 * c * c) % 2000 - 4000); });
+    TGeneratorGrid relief = FilledGeneratorGrid(60, 50, 0.1f, 0.1f, 0.01f, 0);
+    FillGrid(relief,
+             [](int32_t r, int32_t c) { return int16_t((r * r + 3 * c * c) % 2000 - 4000); });
     // A varying radius, and an output factor that drives the lowest means to the empty value: the
     // points they leave empty drop out of the windows after them.
-    TGeneratorGrid mask0 = Grid(60, 50, 0.1f, 0.1f, 0.001f, E);
-    Fill(mask0, [](int32_t r, int32_t c) { return int16_t((r + c) % 7 == 0 ? E : 50 * (c % 9)); });
+    TGeneratorGrid mask0 = FilledGeneratorGrid(60, 50, 0.1f, 0.1f, 0.001f, E);
+    FillGrid(mask0,
+             [](int32_t r, int32_t c) { return int16_t((r + c) % 7 == 0 ? E : 50 * (c % 9)); });
     for (float factor : {1.0f, 10.0f}) {
         TGeneratorGrid one = mask0;
         TNoProgress none;
@@ -194,8 +182,8 @@ class TCancelAfter final : public TProgress {
 };
 
 TEST(MaskSmoothing, ACancelLeavesTheRowsNotDoneAsTheyWere) {
-    TGeneratorGrid relief = Grid(30, 30, 0.1f, 0.1f, 0.01f, 900);
-    TGeneratorGrid mask = Grid(30, 30, 0.1f, 0.1f, 0.001f, 300);
+    TGeneratorGrid relief = FilledGeneratorGrid(30, 30, 0.1f, 0.1f, 0.01f, 900);
+    TGeneratorGrid mask = FilledGeneratorGrid(30, 30, 0.1f, 0.1f, 0.001f, 300);
     TCancelAfter cancel(3);
     EXPECT_EQ(SmoothReliefByMaskHeight(relief, mask, 5, 1, 1, cancel, 1),
               TGeneratorInputError::Cancelled);

@@ -2,6 +2,7 @@
 // generator run headless from its workspace command: a create whose relief is the profile at
 // each point's distance from the contours, its method menu, a re-edit, a recompute with and
 // without the object's cache, and a recompute whose profile file is gone.
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
@@ -36,27 +37,6 @@ std::vector<TVectorRecord> Rectangle(float x1, float y1, float x2, float y2) {
             V(OpLine, x1, y1)};
 }
 
-double SegmentDistance(const std::vector<TVectorRecord>& r, double x, double y) {
-    double best = 1e30;
-    for (size_t i = 1; i < r.size(); ++i) {
-        if (r[i].Op != OpLine) continue;
-        const double ax = r[i - 1].X, ay = r[i - 1].Y, dx = r[i].X - ax, dy = r[i].Y - ay;
-        const double l2 = dx * dx + dy * dy;
-        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
-        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
-    }
-    return best;
-}
-
-TProfileCurve Rising(float length) {
-    TProfileCurve p;
-    p.Length = length;
-    p.Step = length / float(kProfileSamples - 1);
-    for (int i = 0; i < kProfileSamples; ++i) p.Samples[size_t(i)] = float(i) * p.Step;
-    p.EndHeight = length;
-    return p;
-}
-
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch) {
     TGeneratorGrid g;
     BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, pitch, pitch, 0.001f, 0, 0,
@@ -67,7 +47,7 @@ TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch) {
 }
 
 TEST(MirrorSurface, TheProfileIsScaledInHeightAndWidth) {
-    TProfileCurve p = Rising(2);
+    TProfileCurve p = RisingProfile(2);
     const TProfileCurve before = p;
     ScaleMirrorProfile(p, 1.5f, 4);
     EXPECT_FLOAT_EQ(p.Length, 8);
@@ -93,7 +73,8 @@ TEST(MirrorSurface, GapsAreFilledAndSmoothingRunsNTimes) {
     auto run = [&](uint8_t gap, uint8_t passes) {
         v.GapStep = gap, v.SmoothingPasses = passes;
         TGeneratorGrid g = EmptyGrid(40, 48, 0.25f);
-        EXPECT_EQ(RasterizeMirrorSurfaceGrid(square, bounds, v, Rising(3), TAreaRect{}, g, none, 1),
+        EXPECT_EQ(RasterizeMirrorSurfaceGrid(square, bounds, v, RisingProfile(3), TAreaRect{}, g,
+                                             none, 1),
                   TContourDistanceError::None);
         return g;
     };

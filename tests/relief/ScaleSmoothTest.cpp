@@ -11,6 +11,7 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Reference.h"
@@ -32,17 +33,7 @@ constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kPitch = 0.1f;
 
 TGeneratorGrid Grid(int32_t rows, int32_t columns, int16_t fill, float zStep = 0.01f) {
-    TGeneratorGrid g;
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, kPitch, kPitch, zStep, 0,
-                      0, 0, "grid");
-    g.Rows = rows, g.Columns = columns;
-    g.Cells.assign(size_t(rows) * size_t(columns), fill);
-    return g;
-}
-
-void Fill(TGeneratorGrid& g, const std::function<int16_t(int32_t r, int32_t c)>& f) {
-    for (int32_t r = 0; r < g.Rows; ++r)
-        for (int32_t c = 0; c < g.Columns; ++c) g.Row(r)[c] = f(r, c);
+    return FilledGeneratorGrid(rows, columns, kPitch, kPitch, zStep, fill);
 }
 
 struct TContours {
@@ -93,7 +84,7 @@ TEST(ScaleSmooth, TheFixedWindowFallsFromItsCentreToTheRadius) {
 // The relief inside the square is copied point for point; nothing outside.
 TEST(ScaleSmooth, TheRegionCopyTakesTheReliefInsideTheContoursOnly) {
     TGeneratorGrid relief = Grid(50, 50, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t(r * 31 - c * 17); });
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t(r * 31 - c * 17); });
     TGeneratorGrid region = Grid(50, 50, E);
     const TContours square = Square();
     TNoProgress none;
@@ -117,7 +108,7 @@ TEST(ScaleSmooth, TheRegionCopyTakesTheReliefInsideTheContoursOnly) {
 // a linear relief keeps its values where the window lies wholly inside; nothing outside is set.
 TEST(ScaleSmooth, SmoothingInsideTheContours) {
     TGeneratorGrid relief = Grid(50, 50, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t(9 * c + 4 * r - 100); });
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t(9 * c + 4 * r - 100); });
     const TContours square = Square();
     struct Case {
         float radius, factor;
@@ -148,7 +139,7 @@ TEST(ScaleSmooth, SmoothingInsideTheContours) {
 // set. With a transition width the band is wider by it.
 TEST(ScaleSmooth, TheLineModeSmoothsABandAlongTheLine) {
     TGeneratorGrid relief = Grid(50, 50, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t((r * 7 + c * 13) % 50 * 10); });
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * 7 + c * 13) % 50 * 10); });
     const TContours line = Path({{1, 2.5f}, {4, 2.5f}}, false);
     for (float width : {0.0f, 0.3f}) {
         TScaleSmoothSettings s;
@@ -191,7 +182,7 @@ TEST(ScaleSmooth, TheLineModeSmoothsABandAlongTheLine) {
 // no radius and the relief stays, deep inside it is smoothed like the fixed window.
 TEST(ScaleSmooth, AFadeLeavesTheEdgeAsItWas) {
     TGeneratorGrid relief = Grid(50, 50, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t((r % 2) * 400 + (c % 3) * 90); });
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r % 2) * 400 + (c % 3) * 90); });
     const TContours square = Square();
     TScaleSmoothSettings s;
     s.Radius = 0.4f;
@@ -226,7 +217,7 @@ TEST(ScaleSmooth, AStoredTypeWithoutShapeSmoothsAsTheDefault) {
 
 TEST(ScaleSmooth, AnyNumberOfThreadsGivesTheGridOfOne) {
     TGeneratorGrid relief = Grid(50, 50, 0);
-    Fill(relief, [](int32_t r, int32_t c) { return int16_t((r * r * 3 + c * 7) % 900); });
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * r * 3 + c * 7) % 900); });
     const TContours shape = Path({{0.5f, 0.5f}, {4.5f, 1}, {2, 2}, {4, 4.5f}, {0.8f, 3}}, true);
     TNoProgress none;
     TGeneratorGrid region = Grid(50, 50, E);
