@@ -160,7 +160,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1741, NotAvailableYet},       // filter menu
     {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
     {1746, NotAvailableYet},       // height steps on screen
-    {1748, NotAvailableYet},       // wire frame in the 3D view
+
+    {1748, NotAvailableYet}, // wire frame in the 3D view
+
     {1750, [](uint16_t) { ShowReliefInfo(); }},
     {1751, [](uint16_t) { LoadReliefCommand(); }},
     {1752, [](uint16_t) { ReliefSaveMenu(); }},
@@ -185,7 +187,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1115, 1116, NotAvailableYet},
     {1709, NotAvailableYet},
     {1718, NotAvailableYet},
-    {1747, NotAvailableYet},
+
+    {1747, NotAvailableYet}, // the relief in 3D
+
     {1749, NotAvailableYet},
     {1758, 1759, NotAvailableYet},
     {1779, NotAvailableYet},
@@ -248,19 +252,41 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
             RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
     }},
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
-    {1756, 1757, NotAvailableYet},
+    {1756, NotAvailableYet},
+
+    {1757, NotAvailableYet}, // milling with all tool roles
+
     {1760, 1761, NotAvailableYet},
     {1778, NotAvailableYet},
-    {1783, 1785, NotAvailableYet},
-    {1787, 1788, NotAvailableYet},
+    {1783, NotAvailableYet},
+
+    {1784, NotAvailableYet}, // tool preview
+
+    {1785, NotAvailableYet},
+
+    {1787, NotAvailableYet}, // the finishing role alone
+
+    {1788, NotAvailableYet}, // the roughing role alone
+
     {3123, [](uint16_t) { if (ReliefPathsPresent()) ReliefWorkspaceFrame.TakeOverPathLayers(2); }},
     {9926, [](uint16_t c) { if (ReliefPathsPresent()) NotAvailableYet(c); }},
 
     // Imports and exports of other subsystems.
     {3303, 3304, NotAvailableYet},
-    {3307, 3311, NotAvailableYet},
-    {3314, NotAvailableYet},
-    {3316, NotAvailableYet},
+    {3307, NotAvailableYet},
+
+    {3308, NotAvailableYet}, // relief import menu
+
+    {3309, NotAvailableYet}, // mesh import menu
+
+    {3310, NotAvailableYet}, // relief export menu
+
+    {3311, NotAvailableYet}, // mesh export menu
+
+
+    {3314, NotAvailableYet}, // DXF 3DFACE grid export
+
+    {3316, NotAvailableYet}, // IGES or VDA through the converter
 
     // The side menu's groups and leaving.
     {9900, LeaveOrBackToGroup44},
