@@ -92,4 +92,45 @@ struct TReliefCutOutSettings {
 #pragma pack(pop)
 static_assert(sizeof(TReliefCutOutSettings) == 4, "parameter group 72 is 4 bytes");
 
+// Parameter group 25: the relief milling job, one record per tool role (1 the widest tool, 2 an
+// optional middle tool, 3 the finest). Bytes 27 and 28 of the roles carry job options.
+#pragma pack(push, 1)
+struct TReliefMillingRole {
+    int16_t Tool;       // index into the tool table; negative: the role is not used
+    uint8_t RecordMark; // 2 once a job dialog opened; role 1: also the offset mode of layer work
+    char Letter;        // the strategy letter
+    char Direction;     // 'A' or 'I'
+    int16_t StepPercent;
+    int16_t OutlinePercent;    // the outline pre-pass layer; active from 10 to 998
+    int16_t Layers;            // depth layers 1 .. 99
+    char ToolCorrectionSwitch; // 'J'/'N', whole-relief tool correction
+    char LayerSwitch1;         // 'J'/'N', layer machining
+    char LayerSwitch2;         // 'J'/'N', layer machining
+    float HatchAngle;          // degrees
+    float CornerRadius;        // mm, rounded spiral
+    char LayerSwitch3;         // 'J'/'N', layer machining
+    float LayerAllowance;      // mm, layer machining
+    uint8_t Option27;          // role 2: remove spikes before role 3; role 3: skip the top layer
+    uint8_t Option28;          // roles 1 and 2: mill on a reduced copy
+};
+struct TReliefMillingJob {
+    static constexpr int16_t kGroup = 25;
+    TReliefMillingRole Role[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(TReliefMillingRole) == 29, "a relief milling role is 29 bytes");
+static_assert(sizeof(TReliefMillingJob) == 87, "parameter group 25 is 87 bytes");
+static_assert(offsetof(TReliefMillingRole, Letter) == 3 &&
+                  offsetof(TReliefMillingRole, StepPercent) == 5 &&
+                  offsetof(TReliefMillingRole, OutlinePercent) == 7 &&
+                  offsetof(TReliefMillingRole, Layers) == 9 &&
+                  offsetof(TReliefMillingRole, ToolCorrectionSwitch) == 11 &&
+                  offsetof(TReliefMillingRole, HatchAngle) == 14 &&
+                  offsetof(TReliefMillingRole, CornerRadius) == 18 &&
+                  offsetof(TReliefMillingRole, LayerSwitch3) == 22 &&
+                  offsetof(TReliefMillingRole, LayerAllowance) == 23 &&
+                  offsetof(TReliefMillingRole, Option27) == 27 &&
+                  offsetof(TReliefMillingRole, Option28) == 28,
+              "field offsets of a relief milling role");
+
 } // namespace vumo
