@@ -2,9 +2,11 @@
 
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
+#include "relief/core/RowBands.h"
 #include "vectordata/QuietFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vumo {
@@ -237,6 +239,58 @@ void FillSpans(const TReliefHeader& h, int32_t columns, std::vector<float>& xs,
 }
 
 } // namespace
+
+TGeneratorInputError ScanContourRows(TGeneratorGrid& grid, const TVectorRecord* records,
+                                     int32_t count, const TExtentsPairH2R& bounds,
+                                     TRowScanCrossingRule rule, TProgress& progress, int threads,
+                                     const TRowSpanWork& spanWork) {
+    const TReliefHeader& h = grid.Header;
+    float first = 0, last = 0;
+    GetRowScanRange(first, last, h, bounds);
+    const double step = double(h.PitchY) / 20;
+    // Lines that fall on one grid row form one unit of the bands. A line that the pitch no longer
+    // moves (far from the origin) ends the scan.
+    std::vector<float> ys;
+    std::vector<int32_t> units; // the first line of each unit, then the end
+    for (float y = first;;) {
+        if (ys.empty() || SelectGridRow(grid, y) != SelectGridRow(grid, ys.back()))
+            units.push_back(int32_t(ys.size()));
+        ys.push_back(y);
+        const float next = y - h.PitchY;
+        if (!(next >= last) || !(next < y)) break;
+        y = next;
+    }
+    units.push_back(int32_t(ys.size()));
+    progress.Begin(int32_t(ys.size()));
+    std::atomic<TGeneratorInputError> failure{TGeneratorInputError::None};
+    const TRowRunEnd end = RunRowBands(
+        int32_t(units.size()) - 1, threads > 0 ? threads : DefaultRowThreads(), progress,
+        [&](TRowBand& band) {
+            std::vector<TRowCrossing> crossings;
+            crossings.reserve(size_t(kScanCrossingCap) + 1);
+            std::vector<float> xs;
+            std::vector<TColumnSpan> spans;
+            for (int32_t i = units[size_t(band.Begin)]; i < units[size_t(band.End)]; ++i) {
+                if (!band.Going()) return;
+                const float y = ys[size_t(i)];
+                spans.clear();
+                const TGeneratorInputError e =
+                    IntersectContourWithRow(records, count, crossings, step, y);
+                if (e == TGeneratorInputError::None)
+                    GetRowSpans(h, grid.Columns, crossings, xs, spans);
+                else if (rule == TRowScanCrossingRule::Fail) {
+                    failure = e;
+                    band.Fail();
+                    return;
+                }
+                if (!spans.empty()) spanWork(grid.Row(SelectGridRow(grid, y)), y, spans);
+                band.Done();
+            }
+        });
+    if (end == TRowRunEnd::Failed) return failure;
+    return end == TRowRunEnd::Cancelled ? TGeneratorInputError::Cancelled
+                                        : TGeneratorInputError::None;
+}
 
 TGeneratorInputError FillBetweenContours(TGeneratorGrid& grid, const TVectorRecord* records,
                                          int32_t count, const TExtentsPairH2R& bounds,

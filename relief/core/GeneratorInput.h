@@ -11,6 +11,7 @@
 #include "vectordata/ReliefGrid.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +91,21 @@ struct TColumnSpan {
 void GetRowSpans(const TReliefHeader& h, int32_t columns,
                  const std::vector<TRowCrossing>& crossings, std::vector<float>& xs,
                  std::vector<TColumnSpan>& spans);
+
+// How a row scan treats a scan line whose crossings cannot be counted (more than the cap).
+enum class TRowScanCrossingRule : uint8_t {
+    Fail,     // the scan stops with the error
+    SkipLine, // the line gets no spans
+};
+// The scan lines over the bounds from the top down, one row's pitch apart, split over worker
+// threads (threads 0: as many as the machine has) by whole grid rows, so that no two threads
+// write a row. spanWork gets the row the line falls on, the line's Y and its column spans inside
+// the contours, for every line with spans; it may write that row only. Progress counts lines.
+using TRowSpanWork = std::function<void(int16_t* row, float y, const std::vector<TColumnSpan>&)>;
+TGeneratorInputError ScanContourRows(TGeneratorGrid& grid, const TVectorRecord* records,
+                                     int32_t count, const TExtentsPairH2R& bounds,
+                                     TRowScanCrossingRule rule, TProgress& progress, int threads,
+                                     const TRowSpanWork& spanWork);
 
 // Sets the grid points between pairs of crossings of every scan line over the bounds to the fill
 // value: inside the contours, or with frame (noFrame false) between the relief's edge and the

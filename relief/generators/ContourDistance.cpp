@@ -8,7 +8,6 @@
 #include "platform/Rounding.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
-#include "relief/core/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,54 +277,22 @@ TContourDistanceError RasterizeContourDistanceSurface(const std::vector<TVectorR
     if (prepared != TContourDistanceError::None) return prepared;
     const int32_t gap = std::max<int32_t>(settings.GapStep, 1);
 
-    float first = 0, last = 0;
-    GetRowScanRange(first, last, h, bounds);
-    const double step = double(h.PitchY) / 20;
-    // The scan lines from the top down; lines that fall on one grid row form one unit of the
-    // bands, so that no two threads write a row. A line that the pitch no longer moves ends it.
-    std::vector<float> ys;
-    std::vector<int32_t> units;
-    for (float y = first;;) {
-        if (ys.empty() || SelectGridRow(grid, y) != SelectGridRow(grid, ys.back()))
-            units.push_back(int32_t(ys.size()));
-        ys.push_back(y);
-        const float next = y - h.PitchY;
-        if (!(next >= last) || !(next < y)) break;
-        y = next;
-    }
-    units.push_back(int32_t(ys.size()));
-    progress.Begin(int32_t(ys.size()));
-    const TVectorRecord* contour = measure.Records.data();
-    const int32_t count = int32_t(measure.Records.size());
-    const TRowRunEnd end = RunRowBands(
-        int32_t(units.size()) - 1, threads > 0 ? threads : DefaultRowThreads(), progress,
-        [&](TRowBand& band) {
-            std::vector<TRowCrossing> crossings;
-            crossings.reserve(size_t(kScanCrossingCap) + 1);
-            std::vector<float> xs;
-            std::vector<TColumnSpan> spans;
-            for (int32_t i = units[size_t(band.Begin)]; i < units[size_t(band.End)]; ++i) {
-                if (!band.Going()) return;
-                const float y = ys[size_t(i)];
-                spans.clear();
-                if (IntersectContourWithRow(contour, count, crossings, step, y) ==
-                    TGeneratorInputError::None)
-                    GetRowSpans(h, grid.Columns, crossings, xs, spans);
-                int16_t* row = spans.empty() ? nullptr : grid.Row(SelectGridRow(grid, y));
-                for (const TColumnSpan& s : spans)
-                    for (int32_t c = s.First; c <= s.Last; ++c) {
-                        if (gap > 1 && c % gap != 0 && c > s.First + 1 && c < s.Last - 1) continue;
-                        const float x = h.OriginX + float(c) * h.PitchX;
-                        const float d = ContourDistanceAt(measure, x, y);
-                        const float mm = ProfileHeightAtDistance(profile, d) + settings.ExtraHeight;
-                        const double v =
-                            std::clamp(RoundHalfEven(double(mm / h.ZStep)), -32767.0, 32767.0);
-                        if (v > row[c]) row[c] = int16_t(v);
-                    }
-                band.Done();
-            }
+    const TGeneratorInputError end = ScanContourRows(
+        grid, measure.Records.data(), int32_t(measure.Records.size()), bounds,
+        TRowScanCrossingRule::SkipLine, progress, threads,
+        [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+            for (const TColumnSpan& s : spans)
+                for (int32_t c = s.First; c <= s.Last; ++c) {
+                    if (gap > 1 && c % gap != 0 && c > s.First + 1 && c < s.Last - 1) continue;
+                    const float x = h.OriginX + float(c) * h.PitchX;
+                    const float d = ContourDistanceAt(measure, x, y);
+                    const float mm = ProfileHeightAtDistance(profile, d) + settings.ExtraHeight;
+                    const double v =
+                        std::clamp(RoundHalfEven(double(mm / h.ZStep)), -32767.0, 32767.0);
+                    if (v > row[c]) row[c] = int16_t(v);
+                }
         });
-    if (end == TRowRunEnd::Cancelled) return TContourDistanceError::Cancelled;
+    if (end == TGeneratorInputError::Cancelled) return TContourDistanceError::Cancelled;
     if (measure.Family == TDistanceFamily::WeightedPoints)
         NormaliseGrid(grid, settings.ExtraHeight, profile);
     return TContourDistanceError::None;

@@ -6,10 +6,8 @@
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
-#include "relief/core/RowBands.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace vumo {
@@ -150,63 +148,20 @@ TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradient
     if (lists.Reference.empty() || lists.Contour.size() < 2) return TGeneratorInputError::None;
     if (grid.Rows <= 0 || grid.Columns <= 0 || !(h.PitchY > 0) || !(h.PitchX > 0) || !(h.ZStep > 0))
         return TGeneratorInputError::None;
-    float first = 0, last = 0;
-    GetRowScanRange(first, last, h, lists.Bounds);
-    const double step = double(h.PitchY) / 20;
-    const double lines = std::floor((double(first) - last) / h.PitchY) + 1;
-    progress.Begin(lines >= 1 && lines < 2e9 ? int32_t(lines) : 1);
-    // The scan lines from the top down, each one row's pitch below the one before. Lines that
-    // fall on one grid row form one unit of the bands, so that no two threads write a row. A line
-    // that the pitch no longer moves (far from the origin) ends the scan.
-    std::vector<float> ys;
-    std::vector<int32_t> units; // the first line of each unit, then the end
-    for (float y = first;;) {
-        if (ys.empty() || SelectGridRow(grid, y) != SelectGridRow(grid, ys.back()))
-            units.push_back(int32_t(ys.size()));
-        ys.push_back(y);
-        const float next = y - h.PitchY;
-        if (!(next >= last) || !(next < y)) break;
-        y = next;
-    }
-    units.push_back(int32_t(ys.size()));
     const TGradientShape shape(lists);
-    const TVectorRecord* list = lists.Contour.data();
-    const int32_t n = int32_t(lists.Contour.size());
-    std::atomic<TGeneratorInputError> failure{TGeneratorInputError::None};
-    const TRowRunEnd end = RunRowBands(
-        int32_t(units.size()) - 1, threads > 0 ? threads : DefaultRowThreads(), progress,
-        [&](TRowBand& band) {
-            std::vector<TRowCrossing> crossings;
-            crossings.reserve(size_t(kScanCrossingCap) + 1);
-            std::vector<float> xs;
-            std::vector<TColumnSpan> spans;
-            for (int32_t i = units[size_t(band.Begin)]; i < units[size_t(band.End)]; ++i) {
-                if (!band.Going()) return;
-                const float y = ys[size_t(i)];
-                const TGeneratorInputError e = IntersectContourWithRow(list, n, crossings, step, y);
-                if (e != TGeneratorInputError::None) {
-                    failure = e;
-                    band.Fail();
-                    return;
-                }
-                GetRowSpans(h, grid.Columns, crossings, xs, spans);
-                if (!spans.empty()) {
-                    int16_t* row = grid.Row(SelectGridRow(grid, y));
-                    for (const TColumnSpan& s : spans)
-                        for (int32_t col = s.First; col <= s.Last; ++col) {
-                            const double x = double(col) * h.PitchX + h.OriginX;
-                            const double height = HeightAt(shape, x, y);
-                            if (!(height >= kGradientLeastHeight)) continue;
-                            const double v = std::min(RoundHalfEven(height / h.ZStep), 32767.0);
-                            if (v > row[col]) row[col] = int16_t(v);
-                        }
-                }
-                band.Done();
-            }
-        });
-    if (end == TRowRunEnd::Failed) return failure;
-    return end == TRowRunEnd::Cancelled ? TGeneratorInputError::Cancelled
-                                        : TGeneratorInputError::None;
+    return ScanContourRows(grid, lists.Contour.data(), int32_t(lists.Contour.size()), lists.Bounds,
+                           TRowScanCrossingRule::Fail, progress, threads,
+                           [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+                               for (const TColumnSpan& s : spans)
+                                   for (int32_t col = s.First; col <= s.Last; ++col) {
+                                       const double x = double(col) * h.PitchX + h.OriginX;
+                                       const double height = HeightAt(shape, x, y);
+                                       if (!(height >= kGradientLeastHeight)) continue;
+                                       const double v =
+                                           std::min(RoundHalfEven(height / h.ZStep), 32767.0);
+                                       if (v > row[col]) row[col] = int16_t(v);
+                                   }
+                           });
 }
 
 // ---- The selection and its reference marks ------------------------------------------------------
