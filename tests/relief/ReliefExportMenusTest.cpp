@@ -3,10 +3,13 @@
 // and the files written looked at.
 #include "frame/ParamLoad.h"
 #include "platform/FrameServices.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "platform/host/HostPng.h"
 #include "state/ReliefSettings.h"
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Paths.h"
 
 #include <cstring>
 #include <filesystem>
@@ -124,6 +127,30 @@ TEST_F(ReliefExportMenu, WithoutAWorkingReliefNoMenuOpens) {
     Run(3310);
     EXPECT_NE(Messages.LastBoxText.find(ErrorTextByNumber(42).str()), std::string::npos)
         << Messages.LastBoxText;
+}
+
+TEST_F(ReliefExportMenu, BothMenusShowTheirEntries) {
+    const struct {
+        uint16_t command;
+        int entries;
+        const char* picture;
+    } menus[] = {{3310, 12, "relief-export-menu"}, {3311, 3, "relief-mesh-export-menu"}};
+    for (const auto& m : menus) {
+        int entries = 0;
+        std::string texts;
+        Host().ScriptWait(150);
+        Host().ScriptCall([&] {
+            entries = OpenIconMenuEntries();
+            texts = OpenIconMenuTexts();
+            // Kept for looking at.
+            host::WritePng(Host().Fb(), std::string(ProgramDir()) + "/../" + m.picture + ".png");
+        });
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Run(m.command);
+        EXPECT_EQ(entries, m.entries);
+        EXPECT_NE(texts.find("STL (verbunden)"), std::string::npos) << texts;
+        EXPECT_NE(texts.find(GetText(2234, -20).str()), std::string::npos) << texts;
+    }
 }
 
 } // namespace
