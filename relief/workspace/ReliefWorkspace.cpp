@@ -32,6 +32,8 @@
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/workspace/ReliefImportMenus.h"
+#include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
@@ -275,9 +277,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3303, 3304, NotAvailableYet},
     {3307, NotAvailableYet},
 
-    {3308, NotAvailableYet}, // relief import menu
+    {3308, [](uint16_t) { ShowReliefImportMenu(); }},
 
-    {3309, NotAvailableYet}, // mesh import menu
+    {3309, [](uint16_t) { ShowReliefMeshImportMenu(); }},
 
     {3310, NotAvailableYet}, // relief export menu
 
@@ -286,7 +288,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {3314, NotAvailableYet}, // DXF 3DFACE grid export
 
-    {3316, NotAvailableYet}, // IGES or VDA through the converter
+    {3316, [](uint16_t) { ImportIgesVdaRelief(); }},
 
     // The side menu's groups and leaving.
     {9900, LeaveOrBackToGroup44},
