@@ -13,6 +13,14 @@ namespace vumo {
 
 namespace {
 
+// Values of packed records are compared as copies, never bound to references.
+inline float Lower(float a, float b) {
+    return b < a ? b : a;
+}
+inline float Higher(float a, float b) {
+    return b > a ? b : a;
+}
+
 // The next line of the text without its line end; false at the end of the text.
 bool NextLine(std::string_view text, size_t& pos, std::string_view& line) {
     if (pos >= text.size()) return false;
@@ -93,9 +101,9 @@ struct TFaceEntity {
 };
 
 void Widen(TExtentsPair& e, const TVectorRecord& c) {
-    e.Min.X = std::min(e.Min.X, c.X), e.Max.X = std::max(e.Max.X, c.X);
-    e.Min.Y = std::min(e.Min.Y, c.Y), e.Max.Y = std::max(e.Max.Y, c.Y);
-    e.Min.Z = std::min(e.Min.Z, c.Z), e.Max.Z = std::max(e.Max.Z, c.Z);
+    e.Min.X = Lower(e.Min.X, c.X), e.Max.X = Higher(e.Max.X, c.X);
+    e.Min.Y = Lower(e.Min.Y, c.Y), e.Max.Y = Higher(e.Max.Y, c.Y);
+    e.Min.Z = Lower(e.Min.Z, c.Z), e.Max.Z = Higher(e.Max.Z, c.Z);
 }
 
 } // namespace
@@ -217,8 +225,8 @@ void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t
     TExtentsPairH2R box;
     InitExtentsPairH2R(box);
     for (int32_t j = 0; j < count; ++j) {
-        box.Min.Y = std::min(box.Min.Y, records[j].Y);
-        box.Max.Y = std::max(box.Max.Y, records[j].Y);
+        box.Min.Y = Lower(box.Min.Y, records[j].Y);
+        box.Max.Y = Higher(box.Max.Y, records[j].Y);
     }
     float first = 0, last = 0;
     GetRowScanRangeF(first, last, h, box, 0.1f);

@@ -163,7 +163,8 @@ void FillOutlineRows(TGridRowCursor& cursor, const TVectorRecord* c, int n, floa
     InitExtentsPairH2R(box);
     box.Min.Y = minY, box.Max.Y = maxY;
     float first = 0, last = 0;
-    GetRowScanRangeF(first, last, h, box);
+    // Int16 grids are scanned a tenth of a row above the rows' centres.
+    GetRowScanRangeF(first, last, h, box, 0.1f);
     const double nudge = double(h.PitchY) / 20;
     // The scan runs over the rows of the relief at most, whatever the corners say.
     const int64_t lines = std::clamp<int64_t>(
@@ -189,8 +190,10 @@ void RasterizeTriangle(TGridRowCursor& cursor, const TTriangleRecord& triangle,
     TVectorRecord c[4];
     float minY = 0, maxY = 0;
     for (int k = 0; k < 3; ++k) {
-        c[k] = triangle.Corner[k];
-        RotatePoint3Planes(c[k].X, c[k].Y, c[k].Z, centre, angles.XY, angles.YZ, angles.XZ);
+        // Packed records: the corner is turned in aligned copies.
+        float x = triangle.Corner[k].X, y = triangle.Corner[k].Y, z = triangle.Corner[k].Z;
+        RotatePoint3Planes(x, y, z, centre, angles.XY, angles.YZ, angles.XZ);
+        c[k] = TVectorRecord{12, x, y, z};
         if (k == 0 || c[k].Y < minY) minY = c[k].Y;
         if (k == 0 || c[k].Y > maxY) maxY = c[k].Y;
     }

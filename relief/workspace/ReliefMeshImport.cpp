@@ -42,6 +42,14 @@ namespace vumo {
 
 namespace {
 
+// Values of packed records are compared as copies, never bound to references.
+inline float Lower(float a, float b) {
+    return b < a ? b : a;
+}
+inline float Higher(float a, float b) {
+    return b > a ? b : a;
+}
+
 constexpr int16_t kReliefView = 7;
 constexpr int16_t kMeshFolderGroup = 50;
 constexpr int16_t kConverterGroup = 49;
@@ -143,11 +151,13 @@ TExtentsPair TurnedBox(std::string_view file, const TVectorRecord& centre,
     TExtentsPair box{{1, 1e6f, 1e6f, 1e6f}, {5, -1e6f, -1e6f, -1e6f}};
     std::vector<TVectorRecord> corners;
     LoadRecords(file, corners);
-    for (TVectorRecord c : corners) {
-        RotatePoint3Planes(c.X, c.Y, c.Z, centre, angles.XY, angles.YZ, angles.XZ);
-        box.Min.X = std::min(box.Min.X, c.X), box.Max.X = std::max(box.Max.X, c.X);
-        box.Min.Y = std::min(box.Min.Y, c.Y), box.Max.Y = std::max(box.Max.Y, c.Y);
-        box.Min.Z = std::min(box.Min.Z, c.Z), box.Max.Z = std::max(box.Max.Z, c.Z);
+    for (const TVectorRecord& r : corners) {
+        float x = r.X, y = r.Y, z = r.Z;
+        RotatePoint3Planes(x, y, z, centre, angles.XY, angles.YZ, angles.XZ);
+        const TVectorRecord c{12, x, y, z};
+        box.Min.X = Lower(box.Min.X, c.X), box.Max.X = Higher(box.Max.X, c.X);
+        box.Min.Y = Lower(box.Min.Y, c.Y), box.Max.Y = Higher(box.Max.Y, c.Y);
+        box.Min.Z = Lower(box.Min.Z, c.Z), box.Max.Z = Higher(box.Max.Z, c.Z);
     }
     const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
     const float margin = 0.05f * std::max(hx, hy);
