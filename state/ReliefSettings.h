@@ -133,4 +133,16 @@ static_assert(offsetof(TReliefMillingRole, Letter) == 3 &&
                   offsetof(TReliefMillingRole, Option28) == 28,
               "field offsets of a relief milling role");
 
+// Parameter group 55: the rule of the point text import and the tolerance of the relief mesh
+// and surface exports.
+#pragma pack(push, 1)
+struct TReliefExportSettings {
+    static constexpr int16_t kGroup = 55;
+    int16_t PointRule;
+    int16_t Reserved;
+    float MeshTolerance; // mm
+};
+#pragma pack(pop)
+static_assert(sizeof(TReliefExportSettings) == 8);
+
 } // namespace vumo

@@ -3,10 +3,13 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/RunTime.h"
+#include "relief/exchange/ExchangeBytes.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefGrid.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -183,6 +186,57 @@ void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFi
     }
     CloseFileChecked(in.file);
     if (status != 0) CreateEmptyFile(reliefFile);
+}
+
+bool ExportReliefPicture(std::string_view reliefFile, std::string_view pictureFile, uint8_t mode) {
+    if (pictureFile.empty() || mode == 2) return false;
+    TReliefGrid grid;
+    if (LoadAnyReliefGrid(reliefFile, grid) != TReliefLoadError::None || IsFloatGrid(grid.Header))
+        return false;
+    const TReliefHeader& h = grid.Header;
+    std::vector<uint8_t> head(138, 0);
+    const auto put16 = [&](size_t at, uint32_t v) {
+        head[at] = uint8_t(v), head[at + 1] = uint8_t(v >> 8);
+    };
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    head[0] = 'I', head[1] = 'I';
+    put16(2, 42);
+    put32(4, 8);
+    put16(8, 9);
+    const uint32_t entries[9][4] = {{256, 4, 1, h.Columns}, {257, 4, 1, h.Rows}, {258, 3, 1, 16},
+                                    {259, 3, 1, 1},         {262, 3, 1, 1},      {273, 4, 1, 138},
+                                    {296, 3, 1, 3},         {282, 5, 1, 122},    {283, 5, 1, 130}};
+    for (size_t e = 0; e < 9; ++e) {
+        const size_t at = 10 + 12 * e;
+        put16(at, entries[e][0]);
+        put16(at + 2, entries[e][1]);
+        put32(at + 4, entries[e][2]);
+        if (entries[e][1] == 3)
+            put16(at + 8, entries[e][3]);
+        else
+            put32(at + 8, entries[e][3]);
+    }
+    put32(118, 0);
+    const auto resolution = [](float pitch) {
+        const double r = std::nearbyint(10.0 / double(pitch) * 10000);
+        return r > 0 && r < 4.0e9 ? uint32_t(r) : 0u;
+    };
+    put32(122, resolution(h.PitchX));
+    put32(126, 10000);
+    put32(130, resolution(h.PitchY));
+    put32(134, 10000);
+    TExchangeWriter out;
+    if (!out.Create(pictureFile)) return false;
+    out.Write(head.data(), head.size());
+    std::vector<uint16_t> samples(h.Columns);
+    for (const std::vector<int16_t>& row : grid.Rows) {
+        for (size_t c = 0; c < samples.size(); ++c)
+            samples[c] = uint16_t(std::clamp<int32_t>(2 * int32_t(row[c]) + 32768, 0, 65535));
+        out.Write(samples.data(), samples.size() * 2);
+    }
+    return out.Close();
 }
 
 } // namespace vumo

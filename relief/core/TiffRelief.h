@@ -15,5 +15,11 @@ namespace vumo {
 // height s at 0.01 mm; the rows keep the picture's order.
 void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFile, uint8_t mode,
                          int16_t& status);
+// Writes the int16 relief file as a 16-bit grey TIFF (little-endian, uncompressed, one strip at
+// byte 138, the pitches as resolutions per centimetre): a height v becomes the sample 2 v + 32768
+// limited to 0 .. 65535, the inverse of the import. An empty picture name writes nothing; mode 2
+// asks for the outside converter, which this system does not have (nothing is written); modes 0
+// and 1 use the program's own writer. False when nothing usable was written.
+bool ExportReliefPicture(std::string_view reliefFile, std::string_view pictureFile, uint8_t mode);
 
 } // namespace vumo

@@ -7,6 +7,7 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/workspace/ReliefMeshImport.h"
+#include "relief/workspace/ScannerPointCommands.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -105,7 +106,7 @@ void ShowReliefImportMenu() {
         {"STL (*.STL)", "STL3DSystems", ImportStlAndAsk},
         {"DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfMeshRelief(""); }},
         {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", {}},
-        {"Dr.Tenbrak (*.DAT)", "_DRTENBRAK", {}},
+        {"Dr.Tenbrak (*.DAT)", "_DRTENBRAK", ImportScannerPointFile},
     });
 }
 

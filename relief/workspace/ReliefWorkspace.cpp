@@ -32,6 +32,7 @@
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefSizeBox.h"
@@ -281,12 +282,12 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {3309, [](uint16_t) { ShowReliefMeshImportMenu(); }},
 
-    {3310, NotAvailableYet}, // relief export menu
+    {3310, [](uint16_t) { ShowReliefExportMenu(); }},
 
-    {3311, NotAvailableYet}, // mesh export menu
+    {3311, [](uint16_t) { ShowReliefMeshExportMenu(); }},
 
 
-    {3314, NotAvailableYet}, // DXF 3DFACE grid export
+    {3314, [](uint16_t) { ExportReliefDxf3DFace(); }},
 
     {3316, [](uint16_t) { ImportIgesVdaRelief(); }},
 

@@ -1,0 +1,112 @@
+#include "relief/exchange/ExchangeBytes.h"
+
+#include "vectordata/QuietFiles.h"
+#include "vectordata/VecStatus.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vumo {
+
+namespace {
+constexpr size_t kBufferBytes = size_t(1) << 20;
+}
+
+bool ReadExchangeFile(std::string_view name, std::string& bytes) {
+    bytes.clear();
+    TFile f;
+    Assign(f, name);
+    ResultCode = 0;
+    ResetFileQ(f, 1, 0);
+    if (ResultCode != 0) return false;
+    const int64_t size = FileSize(f);
+    bool whole = size >= 0 && size < (int64_t(1) << 31);
+    if (whole) {
+        bytes.resize(size_t(size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const int32_t want = int32_t(std::min<size_t>(bytes.size() - done, 1 << 24));
+            int32_t got = 0;
+            BlockReadQ(f, bytes.data() + done, want, got);
+            if (got != want) {
+                whole = false;
+                break;
+            }
+            done += size_t(got);
+        }
+    }
+    CloseFileQ(f);
+    ResultCode = 0;
+    if (!whole) bytes.clear();
+    return whole;
+}
+
+TExchangeWriter::~TExchangeWriter() {
+    Close();
+}
+
+bool TExchangeWriter::Create(std::string_view name) {
+    Assign(file_, name);
+    ResultCode = 0;
+    RewriteFileQ(file_, 1);
+    open_ = ResultCode == 0;
+    failed_ = !open_;
+    ResultCode = 0;
+    flushed_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kBufferBytes);
+    return open_;
+}
+
+void TExchangeWriter::Flush() {
+    if (buffer_.empty()) return;
+    if (open_ && !failed_) {
+        int32_t put = 0;
+        ResultCode = 0;
+        BlockWriteQ(file_, buffer_.data(), int32_t(buffer_.size()), put);
+        if (put != int32_t(buffer_.size())) failed_ = true;
+        ResultCode = 0;
+    }
+    flushed_ += int64_t(buffer_.size());
+    buffer_.clear();
+}
+
+void TExchangeWriter::Write(const void* data, size_t n) {
+    if (buffer_.size() + n > kBufferBytes) Flush();
+    if (n > kBufferBytes) {
+        buffer_.assign(static_cast<const char*>(data), n);
+        Flush();
+        return;
+    }
+    buffer_.append(static_cast<const char*>(data), n);
+}
+
+void TExchangeWriter::WriteAt(int64_t at, const void* data, size_t n) {
+    if (at >= flushed_) {
+        const size_t from = size_t(at - flushed_);
+        if (from + n <= buffer_.size()) std::memcpy(buffer_.data() + from, data, n);
+        return;
+    }
+    Flush();
+    if (!open_ || failed_) return;
+    ResultCode = 0;
+    Seek(file_, at);
+    int32_t put = 0;
+    BlockWriteQ(file_, data, int32_t(n), put);
+    if (put != int32_t(n)) failed_ = true;
+    Seek(file_, flushed_);
+    ResultCode = 0;
+}
+
+bool TExchangeWriter::Close() {
+    if (!open_) return !failed_;
+    Flush();
+    ResultCode = 0;
+    CloseFileQ(file_);
+    if (ResultCode != 0) failed_ = true;
+    ResultCode = 0;
+    open_ = false;
+    return !failed_;
+}
+
+} // namespace vumo

@@ -1,0 +1,563 @@
+#include "relief/exchange/ReliefMesh.h"
+
+#include "relief/exchange/ExchangeBytes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vumo {
+
+namespace {
+
+constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
+
+struct TPoint {
+    float x, y, z;
+};
+
+// World coordinates of grid points: every vertex is made here from its grid indices, so that
+// neighbouring facets share their corners bit for bit.
+struct TGridPlace {
+    explicit TGridPlace(const TReliefHeader& h)
+        : rows(h.Rows), x0(h.OriginX), y0(h.OriginY), px(h.PitchX), py(h.PitchY), zs(h.ZStep),
+          zOffset(h.ZOffset) {}
+    float X(int32_t c) const { return float(x0 + double(c) * px); }
+    float Y(int32_t r) const { return float(y0 + double(rows - 1 - r) * py); }
+    float Z(double steps) const { return float(steps * zs + zOffset); }
+    TPoint At(int32_t c, int32_t r, double steps) const { return {X(c), Y(r), Z(steps)}; }
+    int32_t rows;
+    double x0, y0, px, py, zs, zOffset;
+};
+
+bool IsEmpty(int32_t h) {
+    return h <= kEmptyReliefHeight;
+}
+
+std::string Fixed4(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.4f", v);
+    return buffer;
+}
+
+// The slope of the line between two corners towards the larger coordinate, as the sine of its
+// angle; 0 when the corners coincide.
+float Slope(float a, float za, float b, float zb) {
+    if (b < a) std::swap(a, b), std::swap(za, zb);
+    const double dz = double(zb) - za, d = double(b) - a;
+    const double length = std::sqrt(dz * dz + d * d);
+    return length > 0 ? float(dz / length) : 0.0f;
+}
+
+// The approximate upward normal: X slope between the two corners named for X, Y slope between
+// the two named for Y.
+void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& yb, float n[3]) {
+    const float sx = Slope(xa.x, xa.z, xb.x, xb.z), sy = Slope(ya.y, ya.z, yb.y, yb.z);
+    const float nz2 = 1.0f - sx * sx - sy * sy;
+    n[0] = -sx;
+    n[1] = -sy;
+    n[2] = nz2 > 0 ? std::sqrt(nz2) : 0.0f;
+}
+
+class TMeshOutput {
+  public:
+    TMeshOutput(TMeshForm form, const TReliefGrid& grid, const TMeshWatch& watch)
+        : form_(form), grid_(grid), place_(grid.Header), watch_(watch) {}
+
+    bool Begin(std::string_view fileName) {
+        if (!out_.Create(fileName)) return false;
+        const TReliefHeader& h = grid_.Header;
+        if (form_ == TMeshForm::Dxf) {
+            Pair("999", h.Description.view());
+            Pair("999", SizeLine(h));
+            Pair("0", "SECTION");
+            Pair("2", "ENTITIES");
+        } else {
+            char head[kStlHeaderBytes] = {};
+            std::string text = "TLV: " + std::string(h.Description.view());
+            text.resize(std::min(text.size(), kStlHeaderText));
+            std::memcpy(head, text.data(), text.size());
+            out_.Write(head, sizeof head);
+            countAt_ = out_.Position();
+            const uint32_t zero = 0;
+            out_.Write(&zero, 4);
+        }
+        return true;
+    }
+
+    // Two facets per quad.
+    void QuadFacets(const TPoint& tl, const TPoint& tr, const TPoint& bl, const TPoint& br) {
+        float n[3];
+        Normal(tl, tr, tr, br, n);
+        Facet(n, tl, br, tr);
+        Normal(bl, br, tl, bl, n);
+        Facet(n, tl, bl, br);
+    }
+    // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
+    // first and second.
+    void Triangle(const TPoint& a, const TPoint& b, const TPoint& c) {
+        float n[3];
+        Normal(b, c, a, b, n);
+        Facet(n, a, b, c);
+    }
+    void Face(const TPoint& p1, const TPoint& p2, const TPoint& p3, const TPoint& p4) {
+        out_.Write("0\r\n3DFACE\r\n8\r\nRelief\r\n");
+        const TPoint* corners[4] = {&p1, &p2, &p3, &p4};
+        for (int i = 0; i < 4; ++i) {
+            const char digit = char('0' + i);
+            Pair(std::string("1") + digit, Fixed4(corners[i]->x));
+            Pair(std::string("2") + digit, Fixed4(corners[i]->y));
+            Pair(std::string("3") + digit, Fixed4(corners[i]->z));
+        }
+        ++faces_;
+    }
+
+    // The quad as the direct forms write it.
+    void Quad(const TMeshQuad& q) {
+        const TPoint tl = place_.At(q.c0, q.r0, q.z00), tr = place_.At(q.c1, q.r0, q.z01),
+                     bl = place_.At(q.c0, q.r1, q.z10), br = place_.At(q.c1, q.r1, q.z11);
+        if (form_ == TMeshForm::Dxf)
+            Face(tl, tr, br, bl);
+        else
+            QuadFacets(tl, tr, bl, br);
+    }
+
+    TMeshError End() {
+        if (form_ == TMeshForm::Dxf) {
+            Pair("0", "ENDSEC");
+            Pair("0", "EOF");
+        } else {
+            const uint32_t count = uint32_t(faces_);
+            out_.WriteAt(countAt_, &count, 4);
+        }
+        return out_.Close() ? TMeshError::None : TMeshError::WriteFailed;
+    }
+
+    void Report() {
+        if (watch_.Faces) watch_.Faces(faces_);
+    }
+    const TGridPlace& Place() const { return place_; }
+    int64_t Faces() const { return faces_; }
+
+  private:
+    void Pair(std::string_view code, std::string_view value) {
+        out_.Write(code);
+        out_.Write("\r\n");
+        out_.Write(value);
+        out_.Write("\r\n");
+    }
+    static std::string SizeLine(const TReliefHeader& h) {
+        return std::to_string(h.Columns) + "Pkte. x " + std::to_string(h.Rows) + "Pkte. / " +
+               Fixed4(double(h.Columns) * h.PitchX) + "mm x " + Fixed4(double(h.Rows) * h.PitchY) +
+               "mm";
+    }
+    void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
+        char record[kStlFacetBytes] = {};
+        const float values[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+        std::memcpy(record, values, sizeof values);
+        out_.Write(record, sizeof record);
+        ++faces_;
+    }
+
+    TMeshForm form_;
+    const TReliefGrid& grid_;
+    TGridPlace place_;
+    const TMeshWatch& watch_;
+    TExchangeWriter out_;
+    int64_t countAt_ = 0, faces_ = 0;
+};
+
+// The adaptive subdivision of blocks into quads that are flat within the tolerance.
+class TMesher {
+  public:
+    TMesher(const TReliefGrid& grid, float tolerance,
+            const std::function<void(const TMeshQuad&)>& emit)
+        : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit) {
+        // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
+        limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
+    }
+
+    void Block(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        c1 = std::min(c1, columns_ - 1);
+        r1 = std::min(r1, rows_ - 1);
+        if (c1 <= c0 || r1 <= r0) return;
+        if (Try(c0, r0, c1, r1)) return;
+        Split(c0, r0, c1, r1);
+    }
+
+  private:
+    int32_t H(int32_t c, int32_t r) const { return grid_.Rows[size_t(r)][size_t(c)]; }
+
+    TMeshQuad Quad(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        return {c0, r0, c1, r1, H(c0, r0), H(c1, r0), H(c0, r1), H(c1, r1)};
+    }
+
+    // Every grid point of the rectangle within the limit of the two triangles TL-BR-TR and
+    // TL-BL-BR; a rectangle with an empty point is never flat.
+    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        const TMeshQuad q = Quad(c0, r0, c1, r1);
+        if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
+        const int64_t w = c1 - c0, h = r1 - r0;
+        for (int32_t r = r0; r <= r1; ++r) {
+            const std::vector<int16_t>& row = grid_.Rows[size_t(r)];
+            const int64_t dr = r - r0;
+            const double v = double(dr) / double(h);
+            for (int32_t c = c0; c <= c1; ++c) {
+                const int32_t z = row[size_t(c)];
+                if (IsEmpty(z)) return false;
+                const int64_t dc = c - c0;
+                const double u = double(dc) / double(w);
+                const double s = dc * h >= dr * w
+                                     ? q.z00 + u * (q.z01 - q.z00) + v * (q.z11 - q.z01)
+                                     : q.z00 + v * (q.z10 - q.z00) + u * (q.z11 - q.z10);
+                if (std::fabs(s - z) > limit_) return false;
+            }
+        }
+        return true;
+    }
+
+    // A quad with an empty corner is left out.
+    void Emit(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        if (c1 <= c0 || r1 <= r0) return;
+        const TMeshQuad q = Quad(c0, r0, c1, r1);
+        if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return;
+        emit_(q);
+    }
+
+    bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        if (!Flat(c0, r0, c1, r1)) return false;
+        Emit(c0, r0, c1, r1);
+        return true;
+    }
+    // Try for the smallest blocks: a half without width or height is not tested.
+    bool TryHalf(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        return c1 > c0 && r1 > r0 && Try(c0, r0, c1, r1);
+    }
+
+    void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        const int32_t w = (c1 - c0 + 1) / 2, h = (r1 - r0 + 1) / 2;
+        const int32_t cm = c0 + w, rm = r0 + h;
+        if (w >= 2 && h >= 2) {
+            if (Try(c0, r0, c1, rm)) {
+                if (!Try(c0, rm, c1, r1)) Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
+            } else if (Try(c0, r0, cm, r1)) {
+                if (!Try(cm, r0, c1, r1)) Block(cm, r0, c1, rm), Block(cm, rm, c1, r1);
+            } else if (Try(c0, rm, c1, r1)) {
+                Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
+            } else if (Try(cm, r0, c1, r1)) {
+                Block(c0, r0, cm, rm), Block(c0, rm, cm, r1);
+            } else {
+                Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
+                Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
+            }
+        } else if (w >= 2) {
+            Block(c0, r0, cm, r1), Block(cm, r0, c1, r1);
+        } else if (h >= 2) {
+            Block(c0, r0, c1, rm), Block(c0, rm, c1, r1);
+        } else if (TryHalf(c0, r0, c1, rm)) {
+            Emit(c0, rm, cm, r1), Emit(cm, rm, c1, r1);
+        } else if (TryHalf(c0, rm, c1, r1)) {
+            Emit(c0, r0, cm, rm), Emit(cm, r0, c1, rm);
+        } else if (TryHalf(c0, r0, cm, r1)) {
+            Emit(cm, r0, c1, rm), Emit(cm, rm, c1, r1);
+        } else if (TryHalf(cm, r0, c1, r1)) {
+            Emit(c0, r0, cm, rm), Emit(c0, rm, cm, r1);
+        } else {
+            Emit(c0, r0, cm, rm), Emit(cm, r0, c1, rm);
+            Emit(c0, rm, cm, r1), Emit(cm, rm, c1, r1);
+        }
+    }
+
+    const TReliefGrid& grid_;
+    int32_t rows_, columns_;
+    double limit_ = 0;
+    const std::function<void(const TMeshQuad&)>& emit_;
+};
+
+bool GridUsable(const TReliefGrid& grid) {
+    const TReliefHeader& h = grid.Header;
+    if (h.Kind == 10 || h.Rows < 1 || h.Columns < 1 || grid.Rows.size() < h.Rows) return false;
+    if (!(h.ZStep > 0) || !std::isfinite(h.ZStep)) return false;
+    for (size_t r = 0; r < h.Rows; ++r)
+        if (grid.Rows[r].size() < h.Columns) return false;
+    return true;
+}
+
+// Runs the blocks; false when the user stopped it.
+bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProgress& progress,
+                const std::function<void(const TMeshQuad&)>& emit,
+                const std::function<void()>& afterBlock) {
+    const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
+    divisor = std::max(divisor, 1);
+    const int32_t n =
+        std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+    TMesher mesher(grid, tolerance, emit);
+    progress.Begin(rows);
+    for (int32_t r = 0; r < rows; r += n) {
+        for (int32_t c = 0; c < columns; c += n) {
+            mesher.Block(c, r, c + n, r + n);
+            if (afterBlock) afterBlock();
+            if (progress.Cancelled()) return false;
+        }
+        progress.Step(std::min(r + n, rows));
+    }
+    return true;
+}
+
+// Quads by the rows and columns of their edges, each list sorted along the edge, so that the
+// seam passes find the neighbours of an edge without looking at every quad.
+struct TEdgeIndex {
+    std::vector<std::vector<int32_t>> byTop, byBottom, byLeft, byRight;
+
+    TEdgeIndex(const std::vector<TMeshQuad>& quads, int32_t rows, int32_t columns)
+        : byTop(size_t(rows)), byBottom(size_t(rows)), byLeft(size_t(columns)),
+          byRight(size_t(columns)) {
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const TMeshQuad& q = quads[i];
+            byTop[size_t(q.r0)].push_back(int32_t(i));
+            byBottom[size_t(q.r1)].push_back(int32_t(i));
+            byLeft[size_t(q.c0)].push_back(int32_t(i));
+            byRight[size_t(q.c1)].push_back(int32_t(i));
+        }
+        const auto byColumn = [&](int32_t a, int32_t b) {
+            return quads[size_t(a)].c0 < quads[size_t(b)].c0;
+        };
+        const auto byRow = [&](int32_t a, int32_t b) {
+            return quads[size_t(a)].r0 < quads[size_t(b)].r0;
+        };
+        for (auto& l : byTop) std::sort(l.begin(), l.end(), byColumn);
+        for (auto& l : byBottom) std::sort(l.begin(), l.end(), byColumn);
+        for (auto& l : byLeft) std::sort(l.begin(), l.end(), byRow);
+        for (auto& l : byRight) std::sort(l.begin(), l.end(), byRow);
+    }
+};
+
+// The quads of a sorted list whose key (c0 or r0) lies strictly between low and high.
+template <class Key, class Visit>
+void StrictlyBetween(const std::vector<TMeshQuad>& quads, const std::vector<int32_t>& list,
+                     int32_t low, int32_t high, Key key, Visit visit) {
+    auto it = std::partition_point(list.begin(), list.end(),
+                                   [&](int32_t i) { return key(quads[size_t(i)]) <= low; });
+    for (; it != list.end() && key(quads[size_t(*it)]) < high; ++it) visit(quads[size_t(*it)]);
+}
+
+using TCornerHeights = std::vector<std::array<float, 4>>; // mm: TL, TR, BL, BR
+
+TCornerHeights GridCornerHeights(const std::vector<TMeshQuad>& quads, const TGridPlace& p) {
+    TCornerHeights z(quads.size());
+    for (size_t i = 0; i < quads.size(); ++i)
+        z[i] = {p.Z(quads[i].z00), p.Z(quads[i].z01), p.Z(quads[i].z10), p.Z(quads[i].z11)};
+    return z;
+}
+
+// Two triangles per quad, each a fan that takes in the corners of the neighbouring quads lying
+// strictly inside its two outer edges (lower left: bottom and left edges; upper right: top and
+// right edges), so that the seams have no open edges. The corners of an edge are taken in their
+// order along it.
+bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
+                   const TEdgeIndex& index, TMeshOutput& out, TProgress& progress) {
+    const TGridPlace& p = out.Place();
+    const auto c0Of = [](const TMeshQuad& q) { return q.c0; };
+    const auto r0Of = [](const TMeshQuad& q) { return q.r0; };
+    const auto corner = [&](const TMeshQuad& q, int k) {
+        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0),
+                      z[size_t(&q - quads.data())][size_t(k)]};
+    };
+    std::vector<TPoint> bottom, left, top, right;
+    for (const TMeshQuad& q : quads) {
+        const TPoint tl = corner(q, 0), tr = corner(q, 1), bl = corner(q, 2), br = corner(q, 3);
+        bottom.clear(), left.clear(), top.clear(), right.clear();
+        StrictlyBetween(quads, index.byTop[size_t(q.r1)], q.c0, q.c1, c0Of,
+                        [&](const TMeshQuad& n) { bottom.push_back(corner(n, 0)); });
+        StrictlyBetween(quads, index.byRight[size_t(q.c0)], q.r0, q.r1, r0Of,
+                        [&](const TMeshQuad& n) { left.push_back(corner(n, 1)); });
+        StrictlyBetween(quads, index.byBottom[size_t(q.r0)], q.c0, q.c1, c0Of,
+                        [&](const TMeshQuad& n) { top.push_back(corner(n, 2)); });
+        StrictlyBetween(quads, index.byLeft[size_t(q.c1)], q.r0, q.r1, r0Of,
+                        [&](const TMeshQuad& n) { right.push_back(corner(n, 0)); });
+        // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom edge's
+        // first point over the left edge.
+        TPoint brStand = br, tlStand = tl;
+        if (!bottom.empty()) {
+            bottom.push_back(br);
+            for (size_t m = bottom.size() - 1; m-- > 0;) out.Triangle(tl, bottom[m], bottom[m + 1]);
+            brStand = bottom.front();
+        }
+        if (!left.empty()) {
+            out.Triangle(left[0], brStand, tl);
+            for (size_t i = 1; i < left.size(); ++i) out.Triangle(left[i], brStand, left[i - 1]);
+            tlStand = left.back();
+        }
+        out.Triangle(tlStand, bl, brStand);
+        // Upper-right triangle, fanned from BR over the top edge, then from the top edge's last
+        // point over the right edge.
+        TPoint tlStand2 = tl, brStand2 = br;
+        if (!top.empty()) {
+            out.Triangle(br, top[0], tl);
+            for (size_t i = 1; i < top.size(); ++i) out.Triangle(br, top[i], top[i - 1]);
+            tlStand2 = top.back();
+        }
+        if (!right.empty()) {
+            right.push_back(br);
+            for (size_t l = right.size() - 1; l-- > 0;)
+                out.Triangle(right[l + 1], right[l], tlStand2);
+            brStand2 = right.front();
+        }
+        out.Triangle(brStand2, tr, tlStand2);
+        out.Report();
+        if (progress.Cancelled()) return false;
+    }
+    return true;
+}
+
+// Moves every corner of a quad that lies strictly inside an edge of another quad onto that edge
+// (linear along it), in file order, each quad's edges as they stand at that moment.
+bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const TEdgeIndex& index,
+                 const TGridPlace& p, TProgress& progress) {
+    const auto along = [](float a, float b, double t0, double t1, double t) {
+        return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
+    };
+    const auto inside = [](int32_t v, int32_t low, int32_t high) { return v > low && v < high; };
+    for (size_t ci = 0; ci < quads.size(); ++ci) {
+        const TMeshQuad& c = quads[ci];
+        const std::array<float, 4> cz = z[ci];
+        const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
+        // Quads above the top edge and below the bottom edge: their corners on that edge.
+        const auto alongColumns = [&](const std::vector<int32_t>& list, auto visit) {
+            auto it = std::partition_point(list.begin(), list.end(),
+                                           [&](int32_t i) { return quads[size_t(i)].c1 <= c.c0; });
+            for (; it != list.end() && quads[size_t(*it)].c0 < c.c1; ++it) visit(size_t(*it));
+        };
+        alongColumns(index.byBottom[size_t(c.r0)], [&](size_t qi) {
+            const TMeshQuad& q = quads[qi];
+            if (inside(q.c0, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, p.X(q.c0));
+            if (inside(q.c1, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, p.X(q.c1));
+        });
+        alongColumns(index.byTop[size_t(c.r1)], [&](size_t qi) {
+            const TMeshQuad& q = quads[qi];
+            if (inside(q.c0, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, p.X(q.c0));
+            if (inside(q.c1, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, p.X(q.c1));
+        });
+        // Quads left of the left edge and right of the right edge.
+        const auto alongRows = [&](const std::vector<int32_t>& list, auto visit) {
+            auto it = std::partition_point(list.begin(), list.end(),
+                                           [&](int32_t i) { return quads[size_t(i)].r1 <= c.r0; });
+            for (; it != list.end() && quads[size_t(*it)].r0 < c.r1; ++it) visit(size_t(*it));
+        };
+        alongRows(index.byRight[size_t(c.c0)], [&](size_t qi) {
+            const TMeshQuad& q = quads[qi];
+            if (inside(q.r0, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, p.Y(q.r0));
+            if (inside(q.r1, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, p.Y(q.r1));
+        });
+        alongRows(index.byLeft[size_t(c.c1)], [&](size_t qi) {
+            const TMeshQuad& q = quads[qi];
+            if (inside(q.r0, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, p.Y(q.r0));
+            if (inside(q.r1, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, p.Y(q.r1));
+        });
+        if ((ci & 1023) == 0 && progress.Cancelled()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor, float tolerance,
+                                       TProgress& progress, const TMeshWatch& watch) {
+    std::vector<TMeshQuad> quads;
+    if (!GridUsable(grid)) return quads;
+    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
+        quads.push_back(q);
+        if (watch.Quad) watch.Quad(q);
+    };
+    MeshBlocks(grid, divisor, tolerance, progress, emit, {});
+    return quads;
+}
+
+TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile, int32_t divisor,
+                           TProgress& progress, TMeshForm form, float tolerance,
+                           const TMeshWatch& watch) {
+    if (!GridUsable(grid)) return TMeshError::NoRelief;
+    TMeshOutput out(form, grid, watch);
+    if (!out.Begin(outputFile)) return TMeshError::CannotCreate;
+    const bool direct = form == TMeshForm::StlQuads || form == TMeshForm::Dxf;
+    std::vector<TMeshQuad> quads;
+    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
+        if (direct)
+            out.Quad(q);
+        else
+            quads.push_back(q);
+        if (watch.Quad) watch.Quad(q);
+    };
+    bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
+    // A stop still closes the seams of the quads done, so the file is whole.
+    if (!direct) {
+        const TEdgeIndex index(quads, grid.Header.Rows, grid.Header.Columns);
+        TCornerHeights z = GridCornerHeights(quads, out.Place());
+        // The closed form moves the corners onto the larger neighbours' edges first; both forms
+        // then take the neighbours' corners into their triangles, so no seam stays open.
+        if (form == TMeshForm::StlClosed)
+            finished = ClosingPass(quads, z, index, out.Place(), progress) && finished;
+        finished = ConnectedPass(quads, z, index, out, progress) && finished;
+    }
+    const TMeshError e = out.End();
+    if (e != TMeshError::None) return e;
+    return finished ? TMeshError::None : TMeshError::Cancelled;
+}
+
+TMeshError WriteReliefDxfGrid(const TReliefGrid& grid, std::string_view outputFile,
+                              const TDxfGridTitles& titles, TProgress& progress) {
+    if (!GridUsable(grid)) return TMeshError::NoRelief;
+    TExchangeWriter out;
+    if (!out.Create(outputFile)) return TMeshError::CannotCreate;
+    const TReliefHeader& h = grid.Header;
+    const auto pair = [&](std::string_view code, std::string_view value) {
+        out.Write(code);
+        out.Write("\r\n");
+        out.Write(value);
+        out.Write("\r\n");
+    };
+    std::string name(h.Name.view());
+    name.resize(std::min<size_t>(name.size(), 8));
+    pair("999", titles.Title + " / " + titles.Version);
+    pair("999",
+         "\"" + name + "\" / " + std::string(h.Description.view()) + " / " + titles.DateTime);
+    pair("999", std::to_string(h.Columns) + "Pkte. x " + std::to_string(h.Rows) + "Pkte. / " +
+                    Fixed4(double(h.Columns) * h.PitchX) + "mm x " +
+                    Fixed4(double(h.Rows) * h.PitchY) + "mm");
+    pair("0", "SECTION");
+    pair("2", "ENTITIES");
+    const TGridPlace p(h);
+    progress.Begin(h.Rows);
+    bool finished = true;
+    for (int32_t k = 0; k + 1 < int32_t(h.Rows); ++k) {
+        const std::vector<int16_t>& upper = grid.Rows[size_t(k)];
+        const std::vector<int16_t>& lower = grid.Rows[size_t(k + 1)];
+        for (int32_t i = 0; i + 1 < int32_t(h.Columns); ++i) {
+            const int32_t a = lower[size_t(i)], b = upper[size_t(i)], c = upper[size_t(i + 1)],
+                          d = lower[size_t(i + 1)];
+            if (IsEmpty(a) || IsEmpty(b) || IsEmpty(c) || IsEmpty(d)) continue;
+            const TPoint corners[4] = {p.At(i, k + 1, a), p.At(i, k, b), p.At(i + 1, k, c),
+                                       p.At(i + 1, k + 1, d)};
+            out.Write("0\r\n3DFACE\r\n8\r\nRelief\r\n");
+            for (int j = 0; j < 4; ++j) {
+                const char digit = char('0' + j);
+                pair(std::string("1") + digit, Fixed4(corners[j].x));
+                pair(std::string("2") + digit, Fixed4(corners[j].y));
+                pair(std::string("3") + digit, Fixed4(corners[j].z));
+            }
+        }
+        progress.Step(k + 2);
+        if (progress.Cancelled()) {
+            finished = false;
+            break;
+        }
+    }
+    pair("0", "ENDSEC");
+    pair("0", "EOF");
+    if (!out.Close()) return TMeshError::WriteFailed;
+    return finished ? TMeshError::None : TMeshError::Cancelled;
+}
+
+} // namespace vumo

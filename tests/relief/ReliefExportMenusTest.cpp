@@ -1,0 +1,130 @@
+// The relief export menus and the export commands behind them, run as the relief workspace runs
+// them over the dome relief: the icon menu, the file dialog and the tolerance answered by script,
+// and the files written looked at.
+#include "frame/ParamLoad.h"
+#include "platform/FrameServices.h"
+#include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
+#include "state/ReliefSettings.h"
+#include "tests/relief/ReliefCommandFixture.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace vumo::test {
+namespace {
+
+class ReliefExportMenu : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        LoadParamFile();
+        saved_ = FrameServices.ChooseFile;
+        asked_.clear();
+    }
+    void TearDown() override {
+        FrameServices.ChooseFile = saved_;
+        ReliefCommandSession::TearDown();
+    }
+    // The file dialog answers with this file of the program folder and keeps the extension asked.
+    void Answer(const std::string& name) {
+        answer_ = name.empty() ? std::string() : std::string(Program.WorkFolder.view()) + name;
+        FrameServices.ChooseFile = [](const Str255&, const Str255& extension, uint8_t, uint8_t,
+                                      Str255& out) {
+            asked_.push_back(extension.str());
+            out = Str255(answer_);
+        };
+    }
+    std::string Journal() const { return ReadFile("MENUREC.TXT"); }
+    static inline std::string answer_;
+    static inline std::vector<std::string> asked_;
+    decltype(FrameServices.ChooseFile) saved_{};
+};
+
+TEST_F(ReliefExportMenu, EachMeshEntryWritesItsFormWithTheToleranceAsked) {
+    const struct {
+        int entry;
+        const char* file;
+        const char* extension;
+        const char* start; // the file's first bytes
+    } cases[] = {
+        {2, "CAD.STL", ".STL", "TLV: "},
+        {3, "CLOSED.STL", ".STL", "TLV: "},
+        {4, "JOINED.STL", ".STL", "TLV: "},
+        {5, "FACES.DXF", ".DXF", "999\r\n"},
+        {11, "SURF.VDA", ".VDA", "VDADAT    = HEADER / 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Answer(c.file);
+        Menu(c.entry);
+        Type({"0.05"});
+        Run(3310);
+        EXPECT_EQ(asked_.back(), c.extension);
+        const std::string bytes = ReadFile(c.file);
+        ASSERT_GT(bytes.size(), 200u);
+        EXPECT_EQ(bytes.substr(0, std::strlen(c.start)), c.start);
+        EXPECT_FLOAT_EQ(ReadGroup<TReliefExportSettings>().MeshTolerance, 0.05f);
+        EXPECT_EQ(ReadFile(kWorkReliefFile), original_); // the relief stays as it was
+    }
+    // The connected STL of the mesh menu, at the tolerance kept from before.
+    Answer("MESH.STL");
+    Menu(1);
+    Type({""});
+    Run(3311);
+    EXPECT_EQ(ReadFile("MESH.STL").substr(0, 5), "TLV: ");
+    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
+}
+
+TEST_F(ReliefExportMenu, CancellingTheToleranceOrTheFileWritesNothing) {
+    Answer("NONE.STL");
+    Menu(2);
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Run(3310);
+    EXPECT_FALSE(std::filesystem::exists(Path("NONE.STL")));
+    Answer("");
+    Menu(2);
+    Run(3310);
+    EXPECT_EQ(asked_.size(), 2u);
+}
+
+TEST_F(ReliefExportMenu, ThePlainDxfAndTheScannerAndTiffEntries) {
+    Answer("GRID.DXF");
+    Run(3314);
+    const std::string dxf = ReadFile("GRID.DXF");
+    // One face per cell of the 121 x 61 dome.
+    size_t faces = 0;
+    for (size_t at = dxf.find("3DFACE"); at != std::string::npos; at = dxf.find("3DFACE", at + 1))
+        ++faces;
+    EXPECT_EQ(faces, 120u * 60u);
+    Answer("SCAN.DAT");
+    Menu(12);
+    Run(3310);
+    EXPECT_NE(ReadFile("SCAN.DAT").find("NumberDataInLine=121\r\n"), std::string::npos);
+    Answer("HEIGHTS.TIF");
+    Menu(10);
+    Run(3310);
+    const std::string tif = ReadFile("HEIGHTS.TIF");
+    ASSERT_EQ(tif.size(), 138u + 121u * 61u * 2u);
+    EXPECT_EQ(tif.substr(0, 4), std::string("II*\0", 4));
+    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
+    // The picture writers of later features say so.
+    Menu(8);
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Run(3310);
+    EXPECT_NE(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
+}
+
+TEST_F(ReliefExportMenu, WithoutAWorkingReliefNoMenuOpens) {
+    WriteFile(kWorkReliefFile, "");
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Run(3310);
+    EXPECT_NE(Messages.LastBoxText.find(ErrorTextByNumber(42).str()), std::string::npos)
+        << Messages.LastBoxText;
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,330 @@
+// The relief as STL (three forms) and DXF 3DFACE meshes: the facets read back and checked against
+// the relief geometrically (every grid point within the tolerance of the facet above it, the
+// facets covering the relief once), read by outside programs (numpy-stl, admesh, ezdxf), and the
+// plain one-face-per-cell DXF.
+#include "relief/exchange/ReliefMesh.h"
+#include "tests/support/Session.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace vumo::test {
+namespace {
+
+struct TFacet {
+    std::array<float, 3> n;
+    std::array<std::array<float, 3>, 3> v;
+};
+
+struct TStl {
+    std::string header;
+    uint32_t count = 0;
+    std::vector<TFacet> facets;
+    size_t size = 0;
+};
+
+TStl ReadStl(const std::string& bytes) {
+    TStl s;
+    s.size = bytes.size();
+    if (bytes.size() < 84) return s;
+    s.header = bytes.substr(0, 80);
+    std::memcpy(&s.count, bytes.data() + 80, 4);
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        float f[12];
+        std::memcpy(f, bytes.data() + at, sizeof f);
+        TFacet facet;
+        facet.n = {f[0], f[1], f[2]};
+        for (int i = 0; i < 3; ++i) facet.v[i] = {f[3 + 3 * i], f[4 + 3 * i], f[5 + 3 * i]};
+        s.facets.push_back(facet);
+    }
+    return s;
+}
+
+// A relief of steps: a dome, a ridge and a saddle, so that quads of every size come out.
+TReliefGrid TestRelief(int columns, int rows, float zStep = 0.001f) {
+    TReliefGrid g;
+    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, 0.5f, 0.4f, zStep, 10.0f,
+                      -5.0f, 1.5f, "mesh test");
+    for (int r = 0; r < rows; ++r) {
+        g.Rows.emplace_back(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            const double x = double(c) / columns - 0.4, y = double(r) / rows - 0.5;
+            double mm = 2.0 * std::exp(-(x * x + y * y) * 12) + 0.6 * x * y;
+            if (c > columns * 3 / 4) mm += 0.5; // a step: cells stay small along it
+            g.Rows.back()[size_t(c)] = int16_t(std::lround(mm / zStep));
+        }
+    }
+    return g;
+}
+
+double SignedArea(const TFacet& f) {
+    return ((f.v[1][0] - f.v[0][0]) * double(f.v[2][1] - f.v[0][1]) -
+            (f.v[2][0] - f.v[0][0]) * double(f.v[1][1] - f.v[0][1])) /
+           2;
+}
+
+// The height of the facet at (x, y) when (x, y) lies in its outline (edges included).
+bool HeightIn(const TFacet& f, double x, double y, double& z) {
+    const double area = SignedArea(f) * 2;
+    if (std::fabs(area) < 1e-12) return false;
+    double w[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto& a = f.v[(i + 1) % 3];
+        const auto& b = f.v[(i + 2) % 3];
+        w[i] = ((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])) / area;
+        if (w[i] < -1e-5) return false;
+    }
+    z = w[0] * f.v[0][2] + w[1] * f.v[1][2] + w[2] * f.v[2][2];
+    return true;
+}
+
+// Every facet counter-clockwise seen from above, their outlines covering the relief's rectangle
+// exactly once, and every grid point within the tolerance of each facet that holds it.
+void ExpectMeshFollowsRelief(const std::vector<TFacet>& facets, const TReliefGrid& g,
+                             double tolerance) {
+    const TReliefHeader& h = g.Header;
+    double area = 0;
+    for (const TFacet& f : facets) {
+        EXPECT_GT(SignedArea(f), 0) << "a facet turned clockwise or without area";
+        area += SignedArea(f);
+    }
+    const double width = double(h.Columns - 1) * h.PitchX, height = double(h.Rows - 1) * h.PitchY;
+    EXPECT_NEAR(area, width * height, width * height * 1e-5);
+    // Facets by cell for the look-up.
+    std::vector<std::vector<size_t>> cells(size_t(h.Rows) * h.Columns);
+    for (size_t i = 0; i < facets.size(); ++i) {
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+        for (const auto& v : facets[i].v)
+            x0 = std::min(x0, v[0]), x1 = std::max(x1, v[0]), y0 = std::min(y0, v[1]),
+            y1 = std::max(y1, v[1]);
+        const int c0 = int(std::floor((x0 - h.OriginX) / h.PitchX + 1e-3));
+        const int c1 = int(std::ceil((x1 - h.OriginX) / h.PitchX - 1e-3));
+        const int ry0 = int(std::floor((y0 - h.OriginY) / h.PitchY + 1e-3));
+        const int ry1 = int(std::ceil((y1 - h.OriginY) / h.PitchY - 1e-3));
+        for (int ry = ry0; ry <= ry1; ++ry)
+            for (int c = c0; c <= c1; ++c)
+                if (ry >= 0 && ry < h.Rows && c >= 0 && c < h.Columns)
+                    cells[size_t(h.Rows - 1 - ry) * h.Columns + size_t(c)].push_back(i);
+    }
+    int worst = 0;
+    for (int r = 0; r < h.Rows; ++r)
+        for (int c = 0; c < h.Columns; ++c) {
+            const double x = h.OriginX + double(c) * h.PitchX;
+            const double y = h.OriginY + double(h.Rows - 1 - r) * h.PitchY;
+            const double expected = g.Rows[size_t(r)][size_t(c)] * double(h.ZStep) + h.ZOffset;
+            bool held = false;
+            for (size_t i : cells[size_t(r) * h.Columns + size_t(c)]) {
+                double z = 0;
+                if (!HeightIn(facets[i], x, y, z)) continue;
+                held = true;
+                if (std::fabs(z - expected) > tolerance + 1e-4 && worst++ < 5)
+                    ADD_FAILURE() << "point " << c << "," << r << " off by " << z - expected;
+            }
+            if (!held && worst++ < 5) ADD_FAILURE() << "point " << c << "," << r << " not covered";
+        }
+}
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+class ReliefMesh : public SessionTest {
+  protected:
+    TNoProgress none;
+    std::string Write(const TReliefGrid& g, TMeshForm form, float tolerance,
+                      const std::string& name) {
+        EXPECT_EQ(WriteReliefMesh(g, Path(name).string(), 6, none, form, tolerance),
+                  TMeshError::None);
+        return ReadFile(name);
+    }
+};
+
+TEST_F(ReliefMesh, EveryStlFormFollowsTheReliefWithinTheTolerance) {
+    const TReliefGrid g = TestRelief(61, 47);
+    for (TMeshForm form : {TMeshForm::StlQuads, TMeshForm::StlConnected, TMeshForm::StlClosed})
+        for (float tolerance : {0.05f, 0.01f}) {
+            SCOPED_TRACE(testing::Message() << "form " << int(form) << " tolerance " << tolerance);
+            const TStl stl = ReadStl(Write(g, form, tolerance, "M.STL"));
+            EXPECT_EQ(stl.header.substr(0, 14), "TLV: mesh test");
+            EXPECT_EQ(stl.header[14], '\0');
+            EXPECT_EQ(stl.count, stl.facets.size());
+            EXPECT_EQ(stl.size, 84 + 50 * stl.facets.size());
+            ExpectMeshFollowsRelief(stl.facets, g, tolerance);
+        }
+    // A finer tolerance takes more facets.
+    EXPECT_LT(ReadStl(Write(g, TMeshForm::StlQuads, 0.05f, "A.STL")).count,
+              ReadStl(Write(g, TMeshForm::StlQuads, 0.002f, "B.STL")).count);
+}
+
+TEST_F(ReliefMesh, FlatReliefsGiveOneQuadPerBlock) {
+    for (int columns : {600, 601}) {
+        TReliefGrid g;
+        BuildReliefHeader(g.Header, 600, uint16_t(columns), 0, 0, 0.1f, 0.1f, 0.01f, 0, 0, 0, "");
+        g.Rows.assign(600, std::vector<int16_t>(size_t(columns), 7));
+        const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, 0.01f, none);
+        EXPECT_EQ(quads.size(), 36u) << columns;
+        const TStl stl = ReadStl(Write(g, TMeshForm::StlQuads, 0.01f, "F.STL"));
+        EXPECT_EQ(stl.count, 72u);
+        // An empty description leaves "TLV: " and zeros.
+        EXPECT_EQ(stl.header, std::string("TLV: ") + std::string(75, '\0'));
+    }
+}
+
+TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
+    TReliefGrid g = TestRelief(40, 30);
+    for (int r = 10; r < 14; ++r)
+        for (int c = 5; c < 9; ++c) g.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    const float lowest = -0.01f + 1.5f - 0.6f * 0.5f;
+    for (TMeshForm form : {TMeshForm::StlQuads, TMeshForm::StlConnected, TMeshForm::StlClosed}) {
+        const TStl stl = ReadStl(Write(g, form, 0.01f, "E.STL"));
+        ASSERT_FALSE(stl.facets.empty());
+        for (const TFacet& f : stl.facets)
+            for (const auto& v : f.v) {
+                EXPECT_GT(v[2], lowest) << "a spike from an empty point";
+                // No facet reaches into the empty cells.
+                const double c = (v[0] - 10.0) / 0.5, r = 29 - (v[1] + 5.0) / 0.4;
+                EXPECT_FALSE(c > 4.01 && c < 8.99 && r > 9.01 && r < 13.99);
+            }
+    }
+}
+
+TEST_F(ReliefMesh, OutsideProgramsReadOurStl) {
+    const TReliefGrid g = TestRelief(61, 47);
+    for (TMeshForm form : {TMeshForm::StlQuads, TMeshForm::StlConnected, TMeshForm::StlClosed}) {
+        SCOPED_TRACE(int(form));
+        const TStl stl = ReadStl(Write(g, form, 0.01f, "O.STL"));
+        float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+        for (const TFacet& f : stl.facets)
+            for (const auto& v : f.v)
+                for (int i = 0; i < 3; ++i)
+                    lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
+        const std::string file = Path("O.STL").string();
+        const std::string numpy =
+            RunTool("/usr/bin/python3 -W ignore -c \"import sys; from stl import mesh; m = "
+                    "mesh.Mesh.from_file(sys.argv[1]); print(len(m.vectors), m.min_[0], m.min_[1], "
+                    "m.min_[2], "
+                    "m.max_[0], m.max_[1], m.max_[2])\" '" +
+                    file + "'");
+        std::istringstream in(numpy);
+        size_t count = 0;
+        double bounds[6] = {};
+        in >> count >> bounds[0] >> bounds[1] >> bounds[2] >> bounds[3] >> bounds[4] >> bounds[5];
+        ASSERT_TRUE(in) << numpy;
+        EXPECT_EQ(count, stl.count);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(bounds[i], lo[i], 1e-4);
+            EXPECT_NEAR(bounds[3 + i], hi[i], 1e-4);
+        }
+        EXPECT_NEAR(lo[0], 10.0, 1e-4);
+        EXPECT_NEAR(hi[0], 10.0 + 60 * 0.5, 1e-4);
+        EXPECT_NEAR(lo[1], -5.0, 1e-4);
+        EXPECT_NEAR(hi[1], -5.0 + 46 * 0.4, 1e-3);
+        if (form == TMeshForm::StlQuads) continue;
+        // admesh checks the seams: every edge inside the relief meets its neighbour exactly; only
+        // the relief's own outline stays open.
+        const std::string report = RunTool("/usr/bin/admesh --exact '" + file + "'");
+        size_t outline = 0;
+        for (const TFacet& f : stl.facets)
+            for (int i = 0; i < 3; ++i) {
+                const auto& a = f.v[size_t(i)];
+                const auto& b = f.v[size_t((i + 1) % 3)];
+                const bool left = a[0] == lo[0] && b[0] == lo[0],
+                           right = a[0] == hi[0] && b[0] == hi[0];
+                const bool bottom = a[1] == lo[1] && b[1] == lo[1],
+                           top = a[1] == hi[1] && b[1] == hi[1];
+                if (left || right || bottom || top) ++outline;
+            }
+        size_t open = 0;
+        for (int edges = 1; edges <= 3; ++edges) {
+            const std::string key = "Facets with " + std::to_string(edges) + " disconnected edge";
+            const size_t at = report.find(key);
+            ASSERT_NE(at, std::string::npos) << report;
+            open += size_t(edges) * std::stoul(report.substr(report.find(':', at) + 1));
+        }
+        EXPECT_GT(outline, 0u);
+        EXPECT_EQ(open, outline) << report;
+    }
+}
+
+// Faces of a DXF as ezdxf's recover mode reads them: the count, whether all lie on layer
+// "Relief", and the box of their corners.
+std::string EzdxfFaces(const std::string& file) {
+    return RunTool(
+        "/usr/bin/python3 -W ignore -c \"import sys; from ezdxf import recover; doc, a = "
+        "recover.readfile(sys.argv[1]); f = doc.modelspace().query('3DFACE'); p = [v for e "
+        "in f for v in (e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3)]; print(len(f), "
+        "all(e.dxf.layer == 'Relief' for e in f), min(v.x for v in p), min(v.y for v in p), "
+        "max(v.x for v in p), max(v.y for v in p))\" '" +
+        file + "'");
+}
+
+TEST_F(ReliefMesh, EzdxfReadsOurDxfFacesOnLayerRelief) {
+    const TReliefGrid g = TestRelief(61, 47);
+    const std::string dxf = Write(g, TMeshForm::Dxf, 0.01f, "M.DXF");
+    EXPECT_EQ(dxf.substr(0, 21), "999\r\nmesh test\r\n999\r\n");
+    EXPECT_NE(
+        dxf.find("61Pkte. x 47Pkte. / 30.5000mm x 18.8000mm\r\n0\r\nSECTION\r\n2\r\nENTITIES"),
+        std::string::npos);
+    EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    const size_t quads = MeshReliefQuads(g, 6, 0.01f, none).size();
+    std::istringstream in(EzdxfFaces(Path("M.DXF").string()));
+    size_t count = 0;
+    std::string onRelief;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    in >> count >> onRelief >> x0 >> y0 >> x1 >> y1;
+    ASSERT_TRUE(in) << in.str();
+    EXPECT_EQ(count, quads);
+    EXPECT_EQ(onRelief, "True");
+    EXPECT_NEAR(x0, 10.0, 1e-4);
+    EXPECT_NEAR(x1, 40.0, 1e-4);
+    EXPECT_NEAR(y0, -5.0, 1e-4);
+    EXPECT_NEAR(y1, 13.4, 1e-4);
+}
+
+TEST_F(ReliefMesh, ThePlainDxfHasOneFacePerCell) {
+    TReliefGrid g;
+    BuildReliefHeader(g.Header, 2, 3, 0, 30, 0.5f, 0.25f, 0.01f, 2.0f, 3.0f, 1.0f, "plain");
+    g.Header.Name = "NAME";
+    g.Rows = {{10, 20, 30}, {0, 5, 10}};
+    ASSERT_EQ(WriteReliefDxfGrid(g, Path("P.DXF").string(), {"Vumo", "8.2", "now"}, none),
+              TMeshError::None);
+    const std::string dxf = ReadFile("P.DXF");
+    EXPECT_EQ(dxf.substr(0, 49), "999\r\nVumo / 8.2\r\n999\r\n\"NAME\" / plain / now\r\n999\r\n");
+    // The first face: lower row at Y0, upper row at Y0 + pitch Y, heights with the Z offset.
+    EXPECT_NE(dxf.find("10\r\n2.0000\r\n20\r\n3.0000\r\n30\r\n1.0000\r\n11\r\n2.0000\r\n21\r\n3."
+                       "2500\r\n31\r\n1.1000\r\n"),
+              std::string::npos);
+    std::istringstream in(EzdxfFaces(Path("P.DXF").string()));
+    size_t count = 0;
+    std::string onRelief;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    in >> count >> onRelief >> x0 >> y0 >> x1 >> y1;
+    ASSERT_TRUE(in) << in.str();
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(onRelief, "True");
+    EXPECT_NEAR(x0, 2.0, 1e-6);
+    EXPECT_NEAR(x1, 3.0, 1e-6);
+    EXPECT_NEAR(y0, 3.0, 1e-6);
+    EXPECT_NEAR(y1, 3.25, 1e-6);
+    // A cell with an empty corner gets no face.
+    g.Rows[1][0] = kEmptyReliefHeight;
+    ASSERT_EQ(WriteReliefDxfGrid(g, Path("Q.DXF").string(), {"Vumo", "8.2", "now"}, none),
+              TMeshError::None);
+    std::istringstream in2(EzdxfFaces(Path("Q.DXF").string()));
+    in2 >> count;
+    EXPECT_EQ(count, 1u);
+}
+
+} // namespace
+} // namespace vumo::test
