@@ -274,7 +274,11 @@ void ImportIgesVdaRelief() {
     menu.keys[0] = "IMPORT";
     menu.texts[1] = Text(2375, 20).str() + " VDA";
     menu.keys[1] = "IMPORT";
-    menu.texts[2] = Text(2375, 20).str() + " " + Text(383, 20).str();
+    std::string alone = Text(383, 20).str();
+    alone.erase(0, alone.find_first_not_of(' ') == std::string::npos
+                       ? alone.size()
+                       : alone.find_first_not_of(' '));
+    menu.texts[2] = Text(2375, 20).str() + " " + alone;
     menu.keys[2] = "MasterCamIcon";
     menu.texts[3] = set ? Str255(converter.view().substr(0, 49)) : Text(1706, 20);
     menu.keys[3] = "MasterCamIcon";

@@ -8,11 +8,13 @@
 #include "relief/workspace/ReliefMeshImport.h"
 
 #include "platform/FrameServices.h"
+#include "platform/HIconMenu.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Paths.h"
+#include "tests/support/Reference.h"
 #include "tests/support/TestProgress.h"
 #include "vectordata/VecStatus.h"
 
@@ -311,6 +313,36 @@ TEST_F(MeshImportSession, TheConverterTurnsTheIgesFileIntoTheStlThatIsImported) 
     EXPECT_EQ(ReadFile("converted.txt"), Path("part.igs").string() + "\n");
     EXPECT_TRUE(ReadFile(kRelief1File).empty());
     ExpectCone(Work(), 0);
+}
+
+TEST_F(MeshImportSession, TheImportMenusShowTheirEntriesAndACancelKeepsTheHelperRelief) {
+    struct Case {
+        uint16_t command;
+        const char* picture;
+        int entries;
+    };
+    const Case cases[] = {{3308, "tests/relief/data/ReliefImportMenu.png", 16},
+                          {3309, "tests/relief/data/MeshImportMenu.png", 3},
+                          {3316, "tests/relief/data/ConverterMenu.png", 4}};
+    bool written = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        WriteFile(kRelief1File, "helper");
+        host::Framebuffer shot;
+        int entries = 0;
+        Host().ScriptWait(150);
+        Host().ScriptCall([&] {
+            shot = Host().Fb();
+            entries = OpenIconMenuEntries();
+        });
+        ScriptEscapes(1);
+        Run(c.command);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(ReadFile(kRelief1File), "helper");
+        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+        if (!MatchReferencePicture(shot, c.picture)) written = true;
+    }
+    if (written) GTEST_SKIP() << "reference written";
 }
 
 } // namespace
