@@ -182,7 +182,10 @@ bool ImportStlRelief(std::string_view stlFile) {
     const Str255 triangles = WorkFile(kVekAR2);
     TExtentsPair e{};
     Str255 description;
-    ConvertStlToTriangles(name.view(), triangles.view(), e, 255, description);
+    {
+        TScreenProgress progress;
+        ConvertStlToTriangles(name.view(), triangles.view(), e, 255, description, progress);
+    }
     PendingErrorCode = ResultCode;
     if (PendingErrorCode == 0) ShowStatusMessage(0, description, 261, 274);
     const float dx = e.Max.X - e.Min.X, dy = e.Max.Y - e.Min.Y, dz = e.Max.Z - e.Min.Z;

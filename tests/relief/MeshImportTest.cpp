@@ -20,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace vumo::test {
 namespace {
@@ -307,6 +309,13 @@ TEST_F(MeshImportSession, TheConverterTurnsTheIgesFileIntoTheStlThatIsImported) 
     };
     WriteFile(kRelief1File, "helper");
     Menu(1);
+    // The program waits for the converter while it pumps the script on: the dialogs' keys may
+    // follow only once the converter has ended in real time.
+    Host().ScriptCall([&] {
+        for (int i = 0; i < 500 && !fs::exists(Path("out.stl")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
     ConfirmDialogs();
     Run(3316);
     EXPECT_EQ(asked, 2);
