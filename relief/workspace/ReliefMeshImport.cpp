@@ -28,6 +28,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void Cancelled() {
 template <class Kernel>
 bool BuildMeshRelief(float depth, float base, const char* description, Kernel&& kernel) {
     const bool hadRelief = !SnapshotWorkRelief();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     int16_t first = 0, second = 0;
     NewReliefDialog(depth, 0, false, base, 1, 0, 0, first, second);
     if (PendingErrorCode != 0) {
@@ -178,7 +179,7 @@ bool ImportStlRelief(std::string_view stlFile) {
     Str255 name(stlFile);
     if (name.Empty()) name = ChooseFileInGroupFolder(kMeshFolderGroup, ".STL", 0, 0);
     if (name.Empty()) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 triangles = WorkFile(kVekAR2);
     TExtentsPair e{};
     Str255 description;
@@ -234,8 +235,10 @@ bool ImportDxfMeshRelief(std::string_view dxfFile) {
     if (error == TMeshFileError::Cancelled) Cancelled();
     if (error != TMeshFileError::None || !(e.Min.X < e.Max.X) || !(e.Min.Y < e.Max.Y)) return false;
     SetWorkArea(e.Min.X, e.Min.Y, e.Max.X, e.Max.Y);
+    // The mesh stays in sight while the new relief is asked for.
     SetWorldWindow(View.WorkArea);
-    RedrawFile(faces, 274);
+    RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
+    DrawVectorFile(faces, 13, 274, 0);
     DeleteFeatureReliefFiles();
     return BuildMeshRelief(e.Max.Z - e.Min.Z, e.Min.Z, nullptr,
                            [&](TGeneratorGrid& grid, TProgress& p) {

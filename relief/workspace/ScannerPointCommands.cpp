@@ -55,7 +55,7 @@ void ImportScannerPointFile() {
     if (e == TScannerError::Cancelled) return;
     if (e != TScannerError::None) {
         ShowInfo("Fehler beim Import!");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     // Only a file that was read whole replaces the working relief.
@@ -66,7 +66,7 @@ void ImportScannerPointFile() {
         TReliefKernelError::None) {
         RestoreWorkReliefBackup();
         ShowInfo("Fehler beim Import!");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
     UpdateWindowTitle(kProgramVersion);
@@ -84,14 +84,14 @@ void ExportScannerPointFile() {
             TReliefKernelError::None ||
         LoadAnyReliefGrid(helper.view(), distances) != TReliefLoadError::None ||
         IsFloatGrid(distances.Header)) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     const TScannerError e = WriteScannerPointFile(distances, file.view(), CurrentStamp(), progress);
     if (e == TScannerError::NoRange)
         ShowErrorByNumber(42);
     else if (e == TScannerError::DataShort || e == TScannerError::CannotCreate)
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 } // namespace vumo

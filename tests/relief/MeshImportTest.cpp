@@ -224,6 +224,26 @@ TEST_F(MeshImportSession, TheStlImportMakesTheConeTheWorkingRelief) {
     ExpectCone(Work(), 0);
 }
 
+TEST_F(MeshImportSession, TheDxfEntryOfTheMeshMenuMakesTheDomeTheWorkingRelief) {
+    WriteFile("dome.dxf", Fixture("dome_3dface.dxf"));
+    gChosen = Path("dome.dxf").string();
+    Menu(2);
+    Type({"-10", "-10", "0", "20", "20", "10", "0.1", "0.1"});
+    Run(3309);
+    EXPECT_EQ(PendingErrorCode, 0);
+    const TReliefFileContents f = Work();
+    ASSERT_EQ(f.Header.Columns, 201);
+    int samples = 0;
+    ForSamples(-9.5f, 9.5f, 0.9f, [&](float x, float y) {
+        const float h = WorkHeight(f, x, y);
+        ++samples;
+        // The faces lie within 0.02 mm of the dome; a column just beyond a span takes its end's
+        // height, half a pitch along a slope of at most 0.7.
+        EXPECT_NEAR(h, Dome(x, y), 0.02 + 0.035) << x << "," << y;
+    });
+    EXPECT_GT(samples, 400);
+}
+
 TEST_F(MeshImportSession, ACancelledImportFailsAndLeavesTheReliefAsItWas) {
     struct Case {
         const char* what;
