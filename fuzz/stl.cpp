@@ -2,7 +2,12 @@
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/HGRAF.h"
+#include "relief/core/MeshRaster.h"
 #include "relief/core/StlModel.h"
+#include "vectordata/ReliefFile.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace vumo::fuzz::stl {
 
@@ -13,6 +18,14 @@ void RunInput(const uint8_t* data, size_t size) {
     IsAsciiStl("FUZZ.STL");
     ConvertStlToTriangles("FUZZ.STL", "FUZZ.TRI", bounds, 80, description);
     InPreviewBox([] { PreviewStlFile("FUZZ.STL", kPreviewBox, 261, true); });
+    // The triangles, whatever their corners, turned and filled into a small grid.
+    TGeneratorGrid grid;
+    BuildReliefHeader(grid.Header, 40, 40, 0, 0, 0.5f, 0.5f, 0.01f, -10, -10, 0, "");
+    grid.Rows = grid.Columns = 40;
+    grid.Cells.assign(1600, kEmptyReliefHeight);
+    TNoProgress none;
+    RasterizeTriangleFile("FUZZ.TRI", grid, TVectorRecord{0, 1, 2, 3}, TMeshAngles{0.3f, 0, -0.2f},
+                          none);
 }
 
 std::vector<TSeed> Seeds() {
@@ -36,7 +49,16 @@ std::vector<TSeed> Seeds() {
         const uint16_t attribute = 0;
         put(&attribute, 2);
     }
-    return {{"pyramid_ascii.stl", ascii}, {"pyramid_binary.stl", binary}};
+    std::vector<TSeed> seeds = {{"pyramid_ascii.stl", ascii}, {"pyramid_binary.stl", binary}};
+    // The cones of the relief import tests, written by OpenSCAD and admesh.
+    for (const char* name : {"cone_ascii.stl", "cone_binary.stl"}) {
+        std::ifstream in(SourceFile(std::string("tests/relief/data/mesh/") + name),
+                         std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        seeds.push_back({name, bytes.str()});
+    }
+    return seeds;
 }
 
 VUMO_FUZZ_TARGET(stl)

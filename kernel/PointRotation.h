@@ -11,5 +11,10 @@ namespace vumo {
 // plane by angleYZ (radians). Nothing changes when both angles are 0.
 void RotatePointXYThenYZ(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
                          float angleYZ);
+// Turns (x, y, z) about the centre in up to three planes, in this order: XY by angleXY, YZ by
+// angleYZ, XZ by angleXZ (radians); a plane whose angle is 0 is left out, and nothing changes
+// when all three are 0.
+void RotatePoint3Planes(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
+                        float angleYZ, float angleXZ);
 
 } // namespace vumo

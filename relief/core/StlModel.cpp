@@ -83,15 +83,26 @@ void ReadStlVertex(std::string_view line, TVectorRecord& corner) {
     corner = TVectorRecord{12, x, y, z};
 }
 
-void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& description) {
+// The cancel of the file dialogs' previews: Esc, confirmed.
+class TEscapeProgress final : public TProgress {
+  public:
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return EscapeAbortQ(); }
+};
+
+void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& description,
+                  TProgress& progress) {
     TTextFile t;
     Assign(t, stlFile);
     if (!ResetTextQ(t)) return;
     TTriangleRecord triangle{};
     int corner = 0; // 0 no loop open, 1..3 the next corner, 4 the loop's triangle taken
     Str255 raw;
+    int64_t read = 0;
     while (!Eof(t)) {
         ReadLineQ(t, raw, 255);
+        read += raw.Length() + 1;
         const std::string_view line = SkipBlanks(raw.view());
         bool end = false;
         if (StartsWithWord(line, "VERTEX")) {
@@ -111,7 +122,8 @@ void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& descri
         } else if (StartsWithWord(line, "ENDSOLID")) {
             end = true;
         }
-        if (EscapeAbortQ()) {
+        progress.Step(int32_t(std::min<int64_t>(read, INT32_MAX)));
+        if (progress.Cancelled()) {
             ResultCode = 1;
             break;
         }
@@ -120,7 +132,8 @@ void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& descri
     Close(t);
 }
 
-void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& description) {
+void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& description,
+                   TProgress& progress) {
     TFile f;
     Assign(f, stlFile);
     ResetFileQ(f, 1, 0);
@@ -137,7 +150,7 @@ void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& descr
     description += " Faces ";
     description += text.substr(0, text.find('\0'));
     uint8_t facet[50];
-    for (;;) {
+    for (int64_t read = 84;; read += 50) {
         int32_t n = 0;
         BlockReadQ(f, facet, 50, n);
         if (n != 50) break;
@@ -149,7 +162,8 @@ void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& descr
             std::memcpy(&triangle.Corner[c].Z, facet + 20 + 12 * c, 4);
         }
         out.Add(triangle);
-        if (EscapeAbortQ()) {
+        progress.Step(int32_t(std::min<int64_t>(read + 50, INT32_MAX)));
+        if (progress.Cancelled()) {
             ResultCode = 1;
             break;
         }
@@ -183,6 +197,13 @@ bool IsAsciiStl(std::string_view stlFile) {
 
 void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
                            TExtentsPair& bounds, int maxDescription, Str255& description) {
+    TEscapeProgress esc;
+    ConvertStlToTriangles(stlFile, triangleFile, bounds, maxDescription, description, esc);
+}
+
+void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                           TExtentsPair& bounds, int maxDescription, Str255& description,
+                           TProgress& progress) {
     ResultCode = 0;
     bounds.Min = TVectorRecord{1, 100000.0f, 100000.0f, 1000000.0f};
     bounds.Max = TVectorRecord{5, -100000.0f, -100000.0f, -1000000.0f};
@@ -191,10 +212,11 @@ void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFi
     Assign(out.file, triangleFile);
     RewriteFileQ(out.file, sizeof(TTriangleRecord));
     if (ResultCode != 0) return;
+    progress.Begin(std::max(FileSizeBytesQ(stlFile), 0));
     if (IsAsciiStl(stlFile))
-        ReadAsciiStl(stlFile, out, description);
+        ReadAsciiStl(stlFile, out, description, progress);
     else
-        ReadBinaryStl(stlFile, out, description);
+        ReadBinaryStl(stlFile, out, description, progress);
     // The records read so far are kept also after a failure or a cancel.
     const int16_t result = ResultCode;
     ResultCode = 0;

@@ -2,6 +2,7 @@
 // 39-byte records, three corners each, with the model's 3D bounds and a one-line description.
 #pragma once
 
+#include "state/Progress.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -24,6 +25,10 @@ static_assert(sizeof(TTriangleRecord) == 39, "a triangle record is three 13-byte
 // when the user cancelled with Esc; the triangles read so far are in the file.
 void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
                            TExtentsPair& bounds, int maxDescription, Str255& description);
+// The same with the progress in bytes read and its cancel asked after every line or facet.
+void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                           TExtentsPair& bounds, int maxDescription, Str255& description,
+                           TProgress& progress);
 
 // ASCII when the first line begins with "solid" and the second with "facet normal" (any case,
 // leading blanks skipped).

@@ -33,6 +33,8 @@
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefExportMenus.h"
+#include "relief/workspace/ReliefImportMenus.h"
+#include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
@@ -276,9 +278,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3303, 3304, NotAvailableYet},
     {3307, NotAvailableYet},
 
-    {3308, NotAvailableYet}, // relief import menu
+    {3308, [](uint16_t) { ShowReliefImportMenu(); }},
 
-    {3309, NotAvailableYet}, // mesh import menu
+    {3309, [](uint16_t) { ShowReliefMeshImportMenu(); }},
 
     {3310, [](uint16_t) { ShowReliefExportMenu(); }},
 
@@ -287,7 +289,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {3314, [](uint16_t) { ExportReliefDxf3DFace(); }},
 
-    {3316, NotAvailableYet}, // IGES or VDA through the converter
+    {3316, [](uint16_t) { ImportIgesVdaRelief(); }},
 
     // The side menu's groups and leaving.
     {9900, LeaveOrBackToGroup44},
