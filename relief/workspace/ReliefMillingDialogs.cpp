@@ -27,6 +27,7 @@
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/machining/ReliefStrategyLetters.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -95,6 +96,10 @@ struct TJobDialog {
     int row = 1;
 
     bool IsRole3(int c) const { return oneRole ? role3 : roleNumber[c] == 3; }
+    // The role's name: roughing, middle or finishing tool.
+    int16_t RoleCaption(int c) const {
+        return kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[c] - 1];
+    }
     bool HasTool(int c) const { return roles[c]->Tool >= 0; }
     bool ToolInTable(int c) const { return roles[c]->Tool >= 0 && roles[c]->Tool <= kHighestTool; }
     float Size(int c) const { return ToolInTable(c) ? ToolSize(tools.Tools[roles[c]->Tool]) : 0; }
@@ -168,8 +173,7 @@ struct TJobDialog {
         const int16_t column = FieldColumn(c);
         FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kFace);
         SetColour(0);
-        DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4),
-                      GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[c] - 1], -14));
+        DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4), GetText(RoleCaption(c), -14));
         // The role's picture stands under its tool cell, in the row without a field.
         ShowKeyedPicture(Str255(kRolePicture[oneRole ? 2 : roleNumber[c] - 1]), At(8 * column),
                          At(16 * TextRow(2) + 2), 16, 16, -1);
@@ -187,10 +191,8 @@ struct TJobDialog {
         SetColour(0);
         DrawTextSmall(At(8 * infoColumn), At(16 * top + 4),
                       GetText(contourFamily ? 2223 : 2224, -24));
-        WriteCellText(
-            infoColumn, At(top + 1),
-            GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[current] - 1], 16),
-            kCellActive, kCellText);
+        WriteCellText(infoColumn, At(top + 1), GetText(RoleCaption(current), 16), kCellActive,
+                      kCellText);
         TReliefHeader h{};
         if (!ReadWorkReliefHeader(h)) h = TReliefHeader(); // no relief: no layer depth
         const TReliefRoleFigures f = ReliefRoleFigures(h, role, Size(current));
@@ -621,7 +623,7 @@ void EditReliefMillingJob(TReliefMillingJob& job, TToolRecord (&tools)[3], bool 
     if (endCode != EndCancel) return;
     // A cancelled dialog leaves the caller's copy as it came.
     job = given;
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TToolRecord& tool,
@@ -648,7 +650,7 @@ void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TTo
     if (endCode != EndCancel) return;
     job = givenJob;
     role = given;
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 void EditReliefMillingParameters(uint8_t& role1Option27, uint8_t& role2Option27,

@@ -10,6 +10,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "relief/machining/ReliefStrategyLetters.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -51,7 +52,7 @@ class ReliefMillingDialogs : public SessionTest {
             InitToolRecord(t, 3);
             t.FrS = 77; // untouched unless the dialog fills it
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     void SetTools(int16_t r1, int16_t r2, int16_t r3) {
         job_.Role[0].Tool = r1, job_.Role[1].Tool = r2, job_.Role[2].Tool = r3;
@@ -306,7 +307,7 @@ TEST_F(ReliefMillingDialogs, TheJobIsEditedRowByRowAndConfirmed) {
     EXPECT_FLOAT_EQ(tools_[0].FrS + tools_[0].FrK, kToolSize[1]);
     EXPECT_FLOAT_EQ(+tools_[1].FrS, 77) << "no tool in role 2: its record stays";
     EXPECT_FLOAT_EQ(tools_[2].FrS + tools_[2].FrK, kToolSize[2]);
-    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::None));
 }
 
 TEST_F(ReliefMillingDialogs, CancelLeavesTheJobAsItCame) {
@@ -320,7 +321,7 @@ TEST_F(ReliefMillingDialogs, CancelLeavesTheJobAsItCame) {
     Escape();
     EXPECT_EQ(RunJob(false), 3);
     EXPECT_EQ(std::memcmp(&job_, &before, sizeof before), 0);
-    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled));
 }
 
 TEST_F(ReliefMillingDialogs, ToolsThatCannotWorkTogetherAreRefused) {
@@ -428,7 +429,7 @@ TEST_F(ReliefMillingDialogs, ARepaintShowsTheDialogAgain) {
     Confirm();
     EXPECT_EQ(RunJob(false), 8);
     EXPECT_EQ(+job_.Role[2].Layers, 6);
-    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::None));
 }
 
 // ---- The one-role dialog and the parameter dialog --------------------------------------------
