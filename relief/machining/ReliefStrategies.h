@@ -69,6 +69,7 @@ struct TReliefStrategyArgs {
     float BallRadius = 0, TipRadius = 0;
     char Letter = 'R';
     char Direction = 'A';
+    bool DepthFromZero = false; // depths of the laid-on pattern count from the relief's zero
 };
 
 // The result of a strategy run: the class the job shows (0 success, 1 read or write failed, 3
