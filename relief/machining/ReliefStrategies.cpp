@@ -1,6 +1,11 @@
 #include "relief/machining/ReliefStrategies.h"
 
 #include "kernel/PathOrder.h"
+#include "relief/machining/AreaPatterns.h"
+#include "relief/machining/BlockClearing.h"
+#include "relief/machining/ReducedRelief.h"
+#include "relief/machining/ReliefLayers.h"
+#include "relief/machining/RoundedSpiral.h"
 #include "kernel/hatch/HatchEngine.h"
 #include "kernel/offset/OffsetClearing.h"
 #include "kernel/paths/PathDirection.h"
@@ -165,8 +170,201 @@ ErrorCode FlattenObjectContours(std::string_view contourStore, std::string_view 
     return TakePending(before);
 }
 
+int ReliefPathErrorClass(TReliefPathError e) {
+    switch (e) {
+    case TReliefPathError::None:
+        return 0;
+    case TReliefPathError::Missing:
+    case TReliefPathError::NoRelief:
+    case TReliefPathError::CannotWrite:
+        return 1;
+    case TReliefPathError::Cancelled:
+        break;
+    }
+    return 4;
+}
+
 char RoleStrategyLetter(char letter, bool role3) {
     return role3 && letter == 'R' ? 'S' : letter;
+}
+
+namespace {
+
+// What every pattern builder of the dispatch gets.
+struct TPatternCall {
+    const TReliefPatternFiles& files;
+    const TReliefStrategyArgs& args;
+    char letter;
+    float step;
+    TExtentsPair extents;  // the offset relief's box and depth range
+    TExtentsPairH2R rect;  // its rectangle
+    TPatternArea inset;    // moved in by 0.8 of a pitch on every side
+    float pitchX, pitchY;
+    TProgress& progress;
+};
+
+// The outcome of a builder: its class and the error it leaves for the workspace to show.
+TReliefStrategyResult FromContour(ErrorCode e) {
+    if (e == ErrorCode::None) return {};
+    if (e == ErrorCode::Cancelled || e == ErrorCode::HatchCancelled) return {4, ErrorCode::None};
+    return {4, e};
+}
+
+TReliefStrategyResult FromArea(TPatternError e) {
+    switch (e) {
+    case TPatternError::None:
+    case TPatternError::TooFewContours: // nothing to clear: an empty pattern
+        return {};
+    case TPatternError::FileError:
+        return {1, ErrorCode::None};
+    case TPatternError::HatchFailed:
+        return {4, ErrorCode::HatchBadBoundary};
+    case TPatternError::Cancelled:
+        break;
+    }
+    return {4, ErrorCode::None};
+}
+
+TReliefStrategyResult FromPath(TReliefPathError e) {
+    return {ReliefPathErrorClass(e), ErrorCode::None};
+}
+
+TReliefStrategyResult ContourHatch(const TPatternCall& c) {
+    return FromContour(BuildContourHatchPattern(c.files, c.args.Direction, c.letter, c.rect,
+                                                c.args.Correction, c.args.Angle, c.step,
+                                                c.progress));
+}
+TReliefStrategyResult CombinedContour(const TPatternCall& c) {
+    return FromContour(BuildCombinedContourPattern(c.files, c.letter, c.args.Correction, c.rect,
+                                                   c.args.Angle, c.step, c.progress));
+}
+TReliefStrategyResult OwnContours(const TPatternCall& c) {
+    return FromContour(FlattenObjectContours(c.files.ContourStore, c.files.Pattern));
+}
+TReliefStrategyResult AngledHatch(const TPatternCall& c) {
+    const TAngledHatchFiles f{c.files.Pattern, c.files.HatchInput, c.files.HatchOutput};
+    return FromArea(BuildAngledHatchPattern(c.extents, c.letter, c.args.Angle, c.pitchY, c.pitchX,
+                                            c.step, f, c.progress));
+}
+TReliefStrategyResult RoundedSpiral(const TPatternCall& c) {
+    return FromArea(BuildRoundedSpiralPattern(c.letter, c.args.Direction, c.files.Pattern,
+                                              c.args.CornerRadius, c.step, c.inset.Ymax,
+                                              c.inset.Xmax, c.inset.Ymin, c.inset.Xmin));
+}
+TReliefStrategyResult AreaPattern(const TPatternCall& c) {
+    return FromArea(BuildAreaPattern(c.letter, c.args.Direction, c.files.Pattern,
+                                     c.args.AngleStep, c.step, c.inset.Ymax, c.inset.Xmax,
+                                     c.inset.Ymin, c.inset.Xmin));
+}
+TReliefStrategyResult RingPattern(const TPatternCall& c) {
+    return FromArea(BuildRingPattern(c.letter, c.args.Direction, c.files.Pattern, c.files.Rings,
+                                     c.step, c.inset.Ymax, c.inset.Xmax, c.inset.Ymin,
+                                     c.inset.Xmin));
+}
+TReliefStrategyResult CrossLines(const TPatternCall& c) {
+    return FromArea(BuildCrossLinePattern(c.letter == 'r', c.extents, c.step, c.files.Pattern));
+}
+TReliefStrategyResult BlockClearing(const TPatternCall& c) {
+    const TBlockClearingFiles f{.Groups = c.files.Rings,
+                                .Oriented = c.files.Oriented,
+                                .GroupPattern = c.files.GroupPattern,
+                                .Split = c.files.GroupSplit};
+    return FromArea(ClearReliefBlocks(c.files.ContourStore, c.letter, c.args.Direction,
+                                      c.files.Pattern, 1.5f * c.step, c.args.AngleStep, c.step, f,
+                                      c.progress));
+}
+
+// The builders of the letters. R in role 3 has become S before it is looked up; the letters of
+// the last rows exist for the finishing role only.
+struct TPatternRow {
+    const char* letters;
+    bool role3Only;
+    TReliefStrategyResult (*build)(const TPatternCall&);
+};
+const TPatternRow kPatternBuilders[] = {
+    {"AaZzD", false, ContourHatch},
+    {"EF", false, CombinedContour},
+    {"BYb", false, AngledHatch},
+    {"CT", false, RoundedSpiral},
+    {"HIJKLMNOPRVWXhvS", false, AreaPattern},
+    {"kt", false, RingPattern},
+    {"rs", false, CrossLines},
+    {"GQUqu", true, BlockClearing},
+    {"y", true, OwnContours},
+};
+
+const TPatternRow* FindPatternBuilder(char letter, bool role3) {
+    for (const TPatternRow& row : kPatternBuilders) {
+        if (letter == 0 || std::strchr(row.letters, letter) == nullptr) continue;
+        if (row.role3Only && !role3) return nullptr;
+        return &row;
+    }
+    return nullptr;
+}
+
+TReliefStrategyResult RunStrategy(std::string_view offsetRelief, std::string_view pathFile,
+                                  const TReliefPatternFiles& files, const TReliefStrategyArgs& args,
+                                  bool role3, TProgress& progress) {
+    TReliefHeader header;
+    if (!ReadReliefFileHeader(offsetRelief, header)) return {1, ErrorCode::None};
+    TExtentsPair extents{};
+    GetReliefExtents(header, extents);
+    const float step = PercentOfSum(args.BallRadius, args.TipRadius,
+                                    static_cast<float>(args.StepPercent));
+    const char letter = RoleStrategyLetter(args.Letter, role3);
+    TPatternCall call{files, args, letter, step, extents, {}, {}, header.PitchX, header.PitchY,
+                      progress};
+    call.rect.Min = TH2RRecord{0, extents.Min.X, extents.Min.Y};
+    call.rect.Max = TH2RRecord{0, extents.Max.X, extents.Max.Y};
+    call.inset = TPatternArea{extents.Min.X + 0.8f * header.PitchX,
+                              extents.Min.Y + 0.8f * header.PitchY,
+                              extents.Max.X - 0.8f * header.PitchX,
+                              extents.Max.Y - 0.8f * header.PitchY};
+
+    // Whatever an earlier role left in the pattern file is never milled again: the pattern
+    // starts empty, and a builder that fails stops the role.
+    CreateEmptyFileQ(files.Pattern);
+    const TPatternRow* row = FindPatternBuilder(letter, role3);
+    if (row != nullptr) {
+        const TReliefStrategyResult built = row->build(call);
+        if (built.Class != 0 || built.Error != ErrorCode::None) return built;
+    }
+    const float rampAngle = letter == 'r' || letter == 's' ? 90.0f : args.RampAngle;
+
+    const float zOffset = role3 ? 0.0f : args.ZOffset;
+    const float toolStep = role3 ? header.PitchX : step;
+    float largestDepth = 0;
+    TReliefPathError e =
+        PutPatternOnRelief(files.Pattern, files.OnRelief, offsetRelief, header, zOffset, toolStep,
+                           largestDepth, args.Tolerance, args.DepthFromZero, progress);
+    if (e != TReliefPathError::None) return FromPath(e);
+    SetLayerDepthRange(extents, args.DepthFromZero);
+    if (letter == 'h' || letter == 'v') {
+        e = JoinPassesZigzag(files.OnRelief, offsetRelief, header, zOffset, toolStep,
+                             args.DepthFromZero, progress);
+        if (e != TReliefPathError::None) return FromPath(e);
+    }
+    e = MillPathInLayers(files.OnRelief, pathFile, extents, args.Tolerance,
+                         role3 && args.SkipTop, rampAngle, args.Layers, progress);
+    return FromPath(e);
+}
+
+} // namespace
+
+TReliefStrategyResult BuildReliefPathsByStrategyNoBlock(std::string_view offsetRelief,
+                                                        std::string_view pathFile,
+                                                        const TReliefPatternFiles& files,
+                                                        const TReliefStrategyArgs& args,
+                                                        TProgress& progress) {
+    return RunStrategy(offsetRelief, pathFile, files, args, false, progress);
+}
+
+TReliefStrategyResult BuildReliefPathsByStrategy(std::string_view offsetRelief,
+                                                 std::string_view pathFile,
+                                                 const TReliefPatternFiles& files,
+                                                 const TReliefStrategyArgs& args,
+                                                 TProgress& progress) {
+    return RunStrategy(offsetRelief, pathFile, files, args, true, progress);
 }
 
 } // namespace vumo

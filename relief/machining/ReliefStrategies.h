@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
+#include "relief/machining/ReliefPatternOnRelief.h"
 #include "state/ErrorCodes.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
@@ -27,9 +28,11 @@ struct TReliefPatternFiles {
     // The oriented contours the rings grow from. The clearing engine reads its ring source from
     // its own file, so this must be that file.
     std::string_view Oriented;
-    std::string_view HatchInput;  // the contours as 9-byte points
+    std::string_view HatchInput;  // the contours (or a boundary) as 9-byte points
     std::string_view HatchOutput; // the hatch lines as 9-byte points
     std::string_view HatchBand;   // the hatch engine's band scratch
+    std::string_view GroupPattern; // block clearing: the pattern of one group of contours
+    std::string_view GroupSplit;   // block clearing: that pattern split at the contours
 };
 
 // Contour hatch and rings, letters A a Z z D: A and a join the hatch lines into zig-zags, Z and z
@@ -80,6 +83,8 @@ struct TReliefStrategyResult {
     ErrorCode Error = ErrorCode::None;
 };
 
+// The class of a failed stage of laying on or layering: 1 for a file, 4 for a cancel.
+int ReliefPathErrorClass(TReliefPathError e);
 // The letter a role builds with: role 3 takes 'R' as 'S' (lines closing to the middle).
 char RoleStrategyLetter(char letter, bool role3);
 

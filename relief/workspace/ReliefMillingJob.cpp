@@ -9,6 +9,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
@@ -17,6 +18,7 @@
 #include "relief/core/ReliefFilters.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/machining/ReducedRelief.h"
+#include "relief/machining/ReliefLayers.h"
 #include "relief/machining/ReliefStrategies.h"
 #include "relief/workspace/ReliefMillingDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
@@ -60,7 +62,8 @@ Str255 Work(const char* name) {
 struct TPatternFileNames {
     Str255 store = Work(kVekArZw), pattern = Work(kVekAR1), onRelief = Work(kVekAR2),
            rings = Work(kVekAR10), oriented = Work(kVekAR11), hatchIn = Work(kVekH2R0),
-           hatchOut = Work(kVekH2R1), band = Work(kHatchBandLinesFile);
+           hatchOut = Work(kVekH2R1), band = Work(kHatchBandLinesFile),
+           groupPattern = Work(kVekAR12), groupSplit = Work(kVekAR13);
     TReliefPatternFiles Files() const {
         return {.ContourStore = store.view(),
                 .Pattern = pattern.view(),
@@ -69,7 +72,9 @@ struct TPatternFileNames {
                 .Oriented = oriented.view(),
                 .HatchInput = hatchIn.view(),
                 .HatchOutput = hatchOut.view(),
-                .HatchBand = band.view()};
+                .HatchBand = band.view(),
+                .GroupPattern = groupPattern.view(),
+                .GroupSplit = groupSplit.view()};
     }
 };
 
@@ -97,6 +102,18 @@ TReliefStrategyArgs StrategyArgs(const TReliefRoleRun& run, const TToolRecord& t
 int TakeStrategyResult(const TReliefStrategyResult& r) {
     if (r.Error != ErrorCode::None) PutPendingError(r.Error);
     return r.Class;
+}
+
+// The outline of the area milled in layers before the pattern (direction 'A' and an outline
+// layer from 10 to 998 percent of the tool only).
+int MillRoleOutline(const TReliefRoleRun& run, const TToolRecord& tool,
+                    std::string_view offsetRelief, std::string_view pathFile) {
+    const TPatternFileNames names;
+    TScreenProgress progress;
+    return ReliefPathErrorClass(MillOutlinePrepass(
+        offsetRelief, pathFile, names.pattern.view(), names.onRelief.view(), run.OutlinePercent,
+        run.Tolerance, run.RampAngle, run.ZOffset, static_cast<float>(run.StepPercent), tool.FrK,
+        tool.FrS, run.Letter, run.Direction, run.DepthFromZero, progress));
 }
 
 // The letters after which roles 1 and 2 lay a pattern; the others leave the tool block alone.
@@ -129,6 +146,9 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
     if (errorClass == 0) {
         WriteToolBlockFile(tool, kRolePathLayer[role - 1], pathFile.view());
         if (RoleOneTwoMillsLetter(run.Letter)) {
+            if (role == 1) errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
+        }
+        if (errorClass == 0 && RoleOneTwoMillsLetter(run.Letter)) {
             const TPatternFileNames names;
             TScreenProgress patternProgress;
             errorClass = TakeStrategyResult(BuildReliefPathsByStrategyNoBlock(
@@ -260,6 +280,9 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     }
     if (errorClass == 0) {
         WriteToolBlockFile(tool, kRolePathLayer[2], pathFile.view());
+        if (run.Role1Absent) errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
+    }
+    if (errorClass == 0) {
         const TPatternFileNames names;
         TScreenProgress progress;
         errorClass = TakeStrategyResult(BuildReliefPathsByStrategy(

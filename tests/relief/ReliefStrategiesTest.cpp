@@ -3,7 +3,7 @@
 // failed hatch leaves no pattern behind.
 #include "relief/machining/ReliefStrategies.h"
 #include "state/ProgramState.h"
-#include "state/Worfiles_.h"
+#include "state/WorkFiles.h"
 #include "tests/construct/PathGeometry.h"
 #include "tests/support/TestProgress.h"
 #include "tests/vectordata/VecFixture.h"
