@@ -19,6 +19,7 @@ enum class TPatternError : uint8_t {
     FileError,      // a pattern or work file could not be written
     HatchFailed,    // the hatch engine refused the boundary; the pattern file is left as it was
     TooFewContours, // a contour file of fewer than 4 records: nothing to clear
+    BadStep,        // a step of 0 or less (or not a number) would never end; nothing is written
     Cancelled,
 };
 
@@ -41,12 +42,17 @@ std::vector<TVectorRecord> RingPatternRecords(char letter, char direction, float
 std::vector<TVectorRecord> CrossLinePatternRecords(bool downwards, const TPatternArea& area,
                                                    float step);
 // The elliptic spiral about (cx, cy) with outer radii (a, b): the larger radius changes by step
-// per turn, the smaller in proportion. withEllipse adds the full ellipse at the outer end (first
-// for 'A', last otherwise); clipTo (when given) cuts the spiral at that rectangle's edges and
-// resumes it where it comes back in.
+// per turn, the smaller in proportion; sizeSum (width + height of the area) sets the chord of the
+// automatic spiral. withEllipse adds the full ellipse at the outer end (first for 'A', last
+// otherwise); clipTo (when given) cuts the spiral at that rectangle's edges and resumes it where
+// it comes back in.
+struct TSpiralShape {
+    double Cx = 0, Cy = 0, A = 0, B = 0, SizeSum = 0;
+    bool WithEllipse = false;
+    const TPatternArea* ClipTo = nullptr;
+};
 std::vector<TVectorRecord> EllipticSpiralRecords(char direction, float angleStep, float step,
-                                                 float cx, float cy, float a, float b,
-                                                 bool withEllipse, const TPatternArea* clipTo);
+                                                 const TSpiralShape& shape);
 
 // letter H I h K L M N O P R S V W v; J, X and every other letter give an empty pattern.
 // angleStep (radians) only for K and L. The pattern file is created new.
@@ -54,17 +60,18 @@ TPatternError BuildAreaPattern(char letter, char direction, std::string_view pat
                                float angleStep, float step, float Ymax, float Xmax, float Ymin,
                                float Xmin);
 
-// letter k (circles about the centre, cut to the area through scratchFile) or t (rectangular
-// rings); other letters give an empty pattern.
+// letter k (circles about the centre, cut to the area) or t (rectangular rings); other letters
+// give an empty pattern.
 TPatternError BuildRingPattern(char letter, char direction, std::string_view patternFile,
-                               std::string_view scratchFile, float step, float Ymax, float Xmax,
-                               float Ymin, float Xmin);
+                               float step, float Ymax, float Xmax, float Ymin, float Xmin);
 
-// The files of an angled hatch: the pattern written, the 9-byte boundary and hatch output.
+// The files of an angled hatch: the pattern written, the 9-byte boundary and hatch output, and
+// the hatch engine's scratch file for connecting lines.
 struct TAngledHatchFiles {
     std::string_view Pattern;
     std::string_view Boundary;
     std::string_view Hatch;
+    std::string_view BandLines;
 };
 
 // B, Y: connected lines; b, y: separate lines; Y and y add a second hatch turned by 90 degrees.
