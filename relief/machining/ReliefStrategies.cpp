@@ -1,15 +1,15 @@
 #include "relief/machining/ReliefStrategies.h"
 
 #include "kernel/PathOrder.h"
+#include "kernel/hatch/HatchEngine.h"
+#include "kernel/offset/OffsetClearing.h"
+#include "kernel/paths/PathDirection.h"
+#include "platform/PendingError.h"
 #include "relief/machining/AreaPatterns.h"
 #include "relief/machining/BlockClearing.h"
 #include "relief/machining/ReducedRelief.h"
 #include "relief/machining/ReliefLayers.h"
 #include "relief/machining/RoundedSpiral.h"
-#include "kernel/hatch/HatchEngine.h"
-#include "kernel/offset/OffsetClearing.h"
-#include "kernel/paths/PathDirection.h"
-#include "platform/PendingError.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
@@ -196,9 +196,9 @@ struct TPatternCall {
     const TReliefStrategyArgs& args;
     char letter;
     float step;
-    TExtentsPair extents;  // the offset relief's box and depth range
-    TExtentsPairH2R rect;  // its rectangle
-    TPatternArea inset;    // moved in by 0.8 of a pitch on every side
+    TExtentsPair extents; // the offset relief's box and depth range
+    TExtentsPairH2R rect; // its rectangle
+    TPatternArea inset;   // moved in by 0.8 of a pitch on every side
     float pitchX, pitchY;
     TProgress& progress;
 };
@@ -217,6 +217,8 @@ TReliefStrategyResult FromArea(TPatternError e) {
         return {};
     case TPatternError::FileError:
         return {1, ErrorCode::None};
+    case TPatternError::BadStep:
+        return {4, ErrorCode::HatchBadData};
     case TPatternError::HatchFailed:
         return {4, ErrorCode::HatchBadBoundary};
     case TPatternError::Cancelled:
@@ -242,7 +244,8 @@ TReliefStrategyResult OwnContours(const TPatternCall& c) {
     return FromContour(FlattenObjectContours(c.files.ContourStore, c.files.Pattern));
 }
 TReliefStrategyResult AngledHatch(const TPatternCall& c) {
-    const TAngledHatchFiles f{c.files.Pattern, c.files.HatchInput, c.files.HatchOutput};
+    const TAngledHatchFiles f{c.files.Pattern, c.files.HatchInput, c.files.HatchOutput,
+                              c.files.HatchBand};
     return FromArea(BuildAngledHatchPattern(c.extents, c.letter, c.args.Angle, c.pitchY, c.pitchX,
                                             c.step, f, c.progress));
 }
@@ -252,14 +255,13 @@ TReliefStrategyResult RoundedSpiral(const TPatternCall& c) {
                                               c.inset.Xmax, c.inset.Ymin, c.inset.Xmin));
 }
 TReliefStrategyResult AreaPattern(const TPatternCall& c) {
-    return FromArea(BuildAreaPattern(c.letter, c.args.Direction, c.files.Pattern,
-                                     c.args.AngleStep, c.step, c.inset.Ymax, c.inset.Xmax,
-                                     c.inset.Ymin, c.inset.Xmin));
-}
-TReliefStrategyResult RingPattern(const TPatternCall& c) {
-    return FromArea(BuildRingPattern(c.letter, c.args.Direction, c.files.Pattern, c.files.Rings,
+    return FromArea(BuildAreaPattern(c.letter, c.args.Direction, c.files.Pattern, c.args.AngleStep,
                                      c.step, c.inset.Ymax, c.inset.Xmax, c.inset.Ymin,
                                      c.inset.Xmin));
+}
+TReliefStrategyResult RingPattern(const TPatternCall& c) {
+    return FromArea(BuildRingPattern(c.letter, c.args.Direction, c.files.Pattern, c.step,
+                                     c.inset.Ymax, c.inset.Xmax, c.inset.Ymin, c.inset.Xmin));
 }
 TReliefStrategyResult CrossLines(const TPatternCall& c) {
     return FromArea(BuildCrossLinePattern(c.letter == 'r', c.extents, c.step, c.files.Pattern));
@@ -309,17 +311,16 @@ TReliefStrategyResult RunStrategy(std::string_view offsetRelief, std::string_vie
     if (!ReadReliefFileHeader(offsetRelief, header)) return {1, ErrorCode::None};
     TExtentsPair extents{};
     GetReliefExtents(header, extents);
-    const float step = PercentOfSum(args.BallRadius, args.TipRadius,
-                                    static_cast<float>(args.StepPercent));
+    const float step =
+        PercentOfSum(args.BallRadius, args.TipRadius, static_cast<float>(args.StepPercent));
     const char letter = RoleStrategyLetter(args.Letter, role3);
-    TPatternCall call{files, args, letter, step, extents, {}, {}, header.PitchX, header.PitchY,
-                      progress};
+    TPatternCall call{files, args, letter,        step,          extents,
+                      {},    {},   header.PitchX, header.PitchY, progress};
     call.rect.Min = TH2RRecord{0, extents.Min.X, extents.Min.Y};
     call.rect.Max = TH2RRecord{0, extents.Max.X, extents.Max.Y};
-    call.inset = TPatternArea{extents.Min.X + 0.8f * header.PitchX,
-                              extents.Min.Y + 0.8f * header.PitchY,
-                              extents.Max.X - 0.8f * header.PitchX,
-                              extents.Max.Y - 0.8f * header.PitchY};
+    call.inset =
+        TPatternArea{extents.Min.X + 0.8f * header.PitchX, extents.Min.Y + 0.8f * header.PitchY,
+                     extents.Max.X - 0.8f * header.PitchX, extents.Max.Y - 0.8f * header.PitchY};
 
     // Whatever an earlier role left in the pattern file is never milled again: the pattern
     // starts empty, and a builder that fails stops the role.
@@ -344,8 +345,8 @@ TReliefStrategyResult RunStrategy(std::string_view offsetRelief, std::string_vie
                              args.DepthFromZero, progress);
         if (e != TReliefPathError::None) return FromPath(e);
     }
-    e = MillPathInLayers(files.OnRelief, pathFile, extents, args.Tolerance,
-                         role3 && args.SkipTop, rampAngle, args.Layers, progress);
+    e = MillPathInLayers(files.OnRelief, pathFile, extents, args.Tolerance, role3 && args.SkipTop,
+                         rampAngle, args.Layers, progress);
     return FromPath(e);
 }
 

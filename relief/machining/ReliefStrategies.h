@@ -28,9 +28,9 @@ struct TReliefPatternFiles {
     // The oriented contours the rings grow from. The clearing engine reads its ring source from
     // its own file, so this must be that file.
     std::string_view Oriented;
-    std::string_view HatchInput;  // the contours (or a boundary) as 9-byte points
-    std::string_view HatchOutput; // the hatch lines as 9-byte points
-    std::string_view HatchBand;   // the hatch engine's band scratch
+    std::string_view HatchInput;   // the contours (or a boundary) as 9-byte points
+    std::string_view HatchOutput;  // the hatch lines as 9-byte points
+    std::string_view HatchBand;    // the hatch engine's band scratch
     std::string_view GroupPattern; // block clearing: the pattern of one group of contours
     std::string_view GroupSplit;   // block clearing: that pattern split at the contours
 };

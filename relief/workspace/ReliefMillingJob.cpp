@@ -130,8 +130,10 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
                     : -1.0f;
     TScreenProgress progress;
     const TReliefKernelError reduced = MakeReducedRelief(run.Relief, source.view(), cell, progress);
-    if (reduced == TReliefKernelError::Cancelled) ResultCode = 1;
-    else if (reduced != TReliefKernelError::None) ResultCode = 1011;
+    if (reduced == TReliefKernelError::Cancelled)
+        ResultCode = 1;
+    else if (reduced != TReliefKernelError::None)
+        ResultCode = 1011;
     int errorClass = TakeReliefErrorClass();
     if (errorClass == 0) {
         TReliefHeader header;
@@ -151,9 +153,9 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
         if (errorClass == 0 && RoleOneTwoMillsLetter(run.Letter)) {
             const TPatternFileNames names;
             TScreenProgress patternProgress;
-            errorClass = TakeStrategyResult(BuildReliefPathsByStrategyNoBlock(
-                offset.view(), pathFile.view(), names.Files(), StrategyArgs(run, tool),
-                patternProgress));
+            errorClass = TakeStrategyResult(
+                BuildReliefPathsByStrategyNoBlock(offset.view(), pathFile.view(), names.Files(),
+                                                  StrategyArgs(run, tool), patternProgress));
         }
     }
     DeleteFileIfExistsQ(offset.view());
@@ -163,12 +165,14 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
 
 // The tool check of a role: a missing value is told with the role's caption.
 bool RoleToolComplete(const TToolRecord& tool, int role) {
-    const uint8_t missing = CheckToolValues(tool, ToolNeedsTip | ToolNeedsFeed | ToolNeedsPlunge |
-                                                      ToolNeedsNumber);
+    const uint8_t missing =
+        CheckToolValues(tool, ToolNeedsTip | ToolNeedsFeed | ToolNeedsPlunge | ToolNeedsNumber);
     if (missing == 0) return true;
     int16_t message = 1034;
-    if (missing & ToolNeedsTip) message = 1032;
-    else if (missing & (ToolNeedsFeed | ToolNeedsPlunge)) message = 1033;
+    if (missing & ToolNeedsTip)
+        message = 1032;
+    else if (missing & (ToolNeedsFeed | ToolNeedsPlunge))
+        message = 1033;
     ShowInfo(GetText(kRoleCaption[role - 1], 16) + "\r\n" + GetText(message, -39));
     return false;
 }
@@ -280,7 +284,8 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     }
     if (errorClass == 0) {
         WriteToolBlockFile(tool, kRolePathLayer[2], pathFile.view());
-        if (run.Role1Absent) errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
+        if (run.Role1Absent)
+            errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
     }
     if (errorClass == 0) {
         const TPatternFileNames names;
@@ -310,15 +315,15 @@ void MillReliefWithTools() {
         if (r.Tool < 0) continue;
         if (!RoleToolComplete(tools[role - 1], role)) return;
         const TReliefMillingRole& finish = job.Role[2];
-        if (role < 3 && !angleWarned && finish.Tool >= 0 &&
-            tools[role - 1].FWi < tools[2].FWi) {
+        if (role < 3 && !angleWarned && finish.Tool >= 0 && tools[role - 1].FWi < tools[2].FWi) {
             ShowInfo(GetText(2614, -39) + "\r\n" + GetText(2615, -39) + "\r\n" +
                      GetText(2616, -39));
             angleWarned = true;
         }
     }
     bool ringLetter = false;
-    for (const TReliefMillingRole& r : job.Role) ringLetter |= UsesCrossingSensitiveLetter(r.Letter);
+    for (const TReliefMillingRole& r : job.Role)
+        ringLetter |= UsesCrossingSensitiveLetter(r.Letter);
     if (ContoursCrossFor(ringLetter)) return;
 
     StartMilling();
