@@ -57,10 +57,10 @@ struct TGeneralSettings {
     uint8_t Reserved83[4];
     int16_t Reserved87;
     int16_t Reserved89;
-    float TangentialAngle; // degrees between a tangential ramp and the contour
+    float TangentialAngle;     // degrees between a tangential ramp and the contour
     float ReliefZOffset;       // relief milling: lift of the paths over the relief, mm
     float ReliefPathTolerance; // relief milling: tolerance of the paths, mm
-    char PathByPath; // 'J': each path through all its passes before the next
+    char PathByPath;           // 'J': each path through all its passes before the next
     char Reserved104;
     int32_t ScreenCoordLimit;
     int32_t MaxPolylinePoints;
