@@ -39,9 +39,7 @@ class ReliefMillingSession : public ReliefCommandSession {
         return RecordZInt(r);
     }
     size_t Records(int layer) { return ReadFile(PLayerFileName(layer).str()).size() / 13; }
-    bool Exists(int layer) {
-        return std::filesystem::exists(Path(PLayerFileName(layer).str()));
-    }
+    bool Exists(int layer) { return std::filesystem::exists(Path(PLayerFileName(layer).str())); }
 };
 
 TEST_F(ReliefMillingSession, TheFinishingRoleStartsWithItsPresetAndMillsItsLayerFile) {

@@ -83,17 +83,15 @@ class ReliefMillingRoles : public SessionTest {
 TEST_F(ReliefMillingRoles, EachRoleWritesItsLayerFileBehindItsToolBlock) {
     struct TCase {
         int role;
-        const char* file;
         int slot;
     };
-    for (const TCase c :
-         {TCase{1, "PLayer2.TMP", 2}, TCase{2, "PLayer1.TMP", 1}, TCase{3, "PLayer0.TMP", 0}}) {
+    for (const TCase c : {TCase{1, 2}, TCase{2, 1}, TCase{3, 0}}) {
         SCOPED_TRACE(c.role);
         const int errorClass = c.role == 1   ? MillReliefRole1(run_, tool_)
                                : c.role == 2 ? MillReliefRole2(run_, tool_)
                                              : MillReliefRole3(run_, tool_);
         EXPECT_EQ(errorClass, 0);
-        const TRecs v = Records(c.file);
+        const TRecs v = Records(PhotoLayerFileName(c.slot));
         ExpectToolBlock(v, c.slot);
         // The paths behind the block stay over the relief and reach down into it.
         int cutting = 0;
@@ -118,7 +116,7 @@ TEST_F(ReliefMillingRoles, EachRoleWritesItsLayerFileBehindItsToolBlock) {
 TEST_F(ReliefMillingRoles, ALetterRoleOneDoesNotMillLeavesTheToolBlockOnly) {
     run_.Letter = 'b';
     EXPECT_EQ(MillReliefRole1(run_, tool_), 0);
-    const TRecs v = Records("PLayer2.TMP");
+    const TRecs v = Records(PhotoLayerFileName(2));
     ExpectToolBlock(v, 2);
     EXPECT_EQ(v.size(), size_t(kToolBlockHead));
 }
@@ -131,7 +129,7 @@ TEST_F(ReliefMillingRoles, AFailingHatchStopsTheRoleAndMillsNoEarlierPattern) {
     PendingErrorCode = 0;
     EXPECT_EQ(MillReliefRole3(run_, tool_), 4);
     EXPECT_EQ(PendingErrorCode, Code(ErrorCode::HatchNoData)) << "shown by the workspace";
-    const TRecs v = Records("PLayer0.TMP");
+    const TRecs v = Records(PhotoLayerFileName(0));
     ExpectToolBlock(v, 0);
     EXPECT_EQ(v.size(), size_t(kToolBlockHead)) << "no path of the old pattern";
     EXPECT_TRUE(Records(kVekAR1).empty());
@@ -141,9 +139,9 @@ TEST_F(ReliefMillingRoles, AFailingHatchStopsTheRoleAndMillsNoEarlierPattern) {
 TEST_F(ReliefMillingRoles, AnOffsetFailureLeavesNoPathFile) {
     WriteFile(kWorkReliefFile, "short");
     EXPECT_EQ(MillReliefRole1(run_, tool_), 1);
-    EXPECT_FALSE(std::filesystem::exists(Path("PLayer2.TMP")));
+    EXPECT_FALSE(std::filesystem::exists(Path(PhotoLayerFileName(2))));
     EXPECT_EQ(MillReliefRole3(run_, tool_), 1);
-    EXPECT_FALSE(std::filesystem::exists(Path("PLayer0.TMP")));
+    EXPECT_FALSE(std::filesystem::exists(Path(PhotoLayerFileName(0))));
 }
 
 // ---- The output ---------------------------------------------------------------------------------
