@@ -32,14 +32,14 @@ class ReliefMillingSession : public ReliefCommandSession {
     void Cancel() { Answer(host::VkEscape, 1); }
     // The tool number of a path layer file's tool block; -1 when the file holds no block.
     int BlockSlot(int layer) {
-        const std::string bytes = ReadFile(PLayerFileName(layer).str());
+        const std::string bytes = ReadFile(PhotoLayerFileName(layer));
         if (bytes.size() < kToolBlockHead * sizeof(TVectorRecord)) return -1;
         TVectorRecord r;
         std::memcpy(&r, bytes.data() + 3 * sizeof r, sizeof r);
         return RecordZInt(r);
     }
-    size_t Records(int layer) { return ReadFile(PLayerFileName(layer).str()).size() / 13; }
-    bool Exists(int layer) { return std::filesystem::exists(Path(PLayerFileName(layer).str())); }
+    size_t Records(int layer) { return ReadFile(PhotoLayerFileName(layer)).size() / 13; }
+    bool Exists(int layer) { return std::filesystem::exists(Path(PhotoLayerFileName(layer))); }
 };
 
 TEST_F(ReliefMillingSession, TheFinishingRoleStartsWithItsPresetAndMillsItsLayerFile) {
@@ -100,7 +100,7 @@ TEST_F(ReliefMillingSession, AllRolesMillOneAfterTheOtherTheFinishingRoleInOneLa
     job.Role[2].Layers = 3;
     WriteGroup(job);
     // Stale files of an earlier job are gone before the roles write theirs.
-    WriteFile(PLayerFileName(5).str(), std::string(13 * 20, '\0'));
+    WriteFile(PhotoLayerFileName(5), std::string(13 * 20, '\0'));
     Confirm();
     Run(1757);
     EXPECT_LE(PendingErrorCode, 0);
