@@ -7,6 +7,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "platform/ParamDefaults.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "state/ErrorCodes.h"
 #include "state/ReliefSettings.h"
@@ -22,6 +23,16 @@ namespace {
 
 class ReliefMillingSession : public ReliefCommandSession {
   protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        // The factory settings of the groups the job reads; the view's groups stay as set up.
+        std::vector<std::vector<uint8_t>> kept;
+        for (int16_t g = 0; g < kParamGroupCount; ++g) kept.push_back(ReadParamGroupBytes(g));
+        SetDefaultParams();
+        for (int16_t g = 0; g < kParamGroupCount; ++g)
+            if (g != 0 && g != 5 && g != 7 && g != TReliefMillingJob::kGroup)
+                WriteParamGroup(g, kept[size_t(g)].data(), uint16_t(kept[size_t(g)].size()));
+    }
     // The job dialog's answer: F1 confirms, Esc cancels.
     void Answer(uint8_t vk, uint8_t scan) {
         Host().ScriptWait(200);
