@@ -16,7 +16,6 @@ namespace vumo {
 
 namespace {
 
-
 // Collects the points of a pattern: the first point after NewPass starts a pass (op 11).
 class TPatternWriter {
   public:
