@@ -34,6 +34,7 @@
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
+#include "relief/workspace/ToolPreviewCommand.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -260,7 +261,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1778, NotAvailableYet},
     {1783, NotAvailableYet},
 
-    {1784, NotAvailableYet}, // tool preview
+    {1784, [](uint16_t) { PreviewToolInRelief(); }}, // tool preview
 
     {1785, NotAvailableYet},
 
