@@ -1,5 +1,7 @@
 #include "relief/core/ReliefPathSampling.h"
 
+#include "vectordata/ReliefGrid.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,42 +44,84 @@ class TEmitter {
 
 } // namespace
 
+namespace {
+
+bool IsEmptyHeight(int16_t v) {
+    return v <= kEmptyReliefHeight;
+}
+bool IsEmptyHeight(float v) {
+    return v <= kEmptyFloatHeight;
+}
+
+// The interpolated height at the grid position (gx, gy) (columns from the left, rows from the
+// bottom); false when the surrounding grid points are all empty.
+template <class T>
+bool InterpolateHeight(const std::vector<std::vector<T>>& rows, int32_t columns, int32_t rowCount,
+                       float gx, float gy, float& v) {
+    int32_t c = int32_t(gx);
+    const int32_t up = int32_t(gy);
+    int32_t r = (rowCount - 1) - up; // the file row at or below the point
+    float fx = gx - float(c), fy = gy - float(up);
+    // On the last column or the top row the cell before it holds the point at its far edge.
+    if (c >= columns - 1 && columns > 1) c = columns - 2, fx = 1;
+    if (r <= 0 && rowCount > 1) r = 1, fy = 1;
+    const int32_t c1 = std::min(c + 1, columns - 1), r1 = std::max(r - 1, 0);
+    const T* low = rows[size_t(r)].data();
+    const T* high = rows[size_t(r1)].data();
+    const T p[4] = {low[c], low[c1], high[c], high[c1]};
+    if (!IsEmptyHeight(p[0]) && !IsEmptyHeight(p[1]) && !IsEmptyHeight(p[2]) &&
+        !IsEmptyHeight(p[3])) {
+        const float a = float(p[0]) + (float(p[1]) - float(p[0])) * fx;
+        const float b = float(p[2]) + (float(p[3]) - float(p[2])) * fx;
+        v = a + (b - a) * fy;
+        return true;
+    }
+    // Only the points that hold a height are weighed; none of them: no relief here.
+    const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    float sum = 0, weight = 0;
+    for (int i = 0; i < 4; ++i)
+        if (!IsEmptyHeight(p[i]) && w[i] > 0) sum += w[i] * float(p[i]), weight += w[i];
+    if (!(weight > 0)) return false;
+    v = sum / weight;
+    return true;
+}
+
+} // namespace
+
 float SampleReliefDepth(const TReliefGrid& relief, bool heightsAbsolute, float x, float y) {
     const TReliefHeader& h = relief.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
-    if (columns < 1 || rows < 1 || relief.Rows.size() < size_t(rows)) return 0;
+    const bool isFloat = IsFloatGrid(h);
+    const size_t held = isFloat ? relief.FloatRows.size() : relief.Rows.size();
+    if (columns < 1 || rows < 1 || held < size_t(rows)) return 0;
     const float gx = (x - h.OriginX) / h.PitchX, gy = (y - h.OriginY) / h.PitchY;
     // Off the relief: left of its first column or below its bottom row as well as beyond its
     // last column or above its top row.
     if (!(gx >= 0 && gy >= 0 && gx <= float(columns - 1) && gy <= float(rows - 1))) return 0;
-    int32_t c = int32_t(gx);
-    const int32_t up = int32_t(gy);
-    int32_t r = (rows - 1) - up; // the file row at or below the point
-    float fx = gx - float(c), fy = gy - float(up);
-    // On the last column or the top row the cell before it holds the point at its far edge.
-    if (c >= columns - 1 && columns > 1) c = columns - 2, fx = 1;
-    if (r <= 0 && rows > 1) r = 1, fy = 1;
-    const int32_t c1 = std::min(c + 1, columns - 1), r1 = std::max(r - 1, 0);
-    const int16_t* low = relief.Rows[size_t(r)].data();
-    const int16_t* high = relief.Rows[size_t(r1)].data();
-    const int16_t p00 = low[c], p01 = low[c1], p10 = high[c], p11 = high[c1];
-    float v;
-    if (p00 != kEmptyReliefHeight && p01 != kEmptyReliefHeight && p10 != kEmptyReliefHeight &&
-        p11 != kEmptyReliefHeight) {
-        const float a = float(p00) + (float(p01) - float(p00)) * fx;
-        const float b = float(p10) + (float(p11) - float(p10)) * fx;
-        v = a + (b - a) * fy;
-    } else {
-        // Only the points that hold a height are weighed; none of them: no relief here.
-        const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-        const int16_t p[4] = {p00, p01, p10, p11};
-        float sum = 0, weight = 0;
-        for (int i = 0; i < 4; ++i)
-            if (p[i] != kEmptyReliefHeight && w[i] > 0) sum += w[i] * float(p[i]), weight += w[i];
-        if (!(weight > 0)) return 0;
-        v = sum / weight;
+    float v = 0;
+    if (isFloat) {
+        if (!InterpolateHeight(relief.FloatRows, columns, rows, gx, gy, v)) return 0;
+        // Float heights are in mm: below the highest one, or below height zero.
+        return heightsAbsolute ? -v : h.ZMax - v;
     }
+    if (!InterpolateHeight(relief.Rows, columns, rows, gx, gy, v)) return 0;
     return DepthOf(h, heightsAbsolute, v);
+}
+
+float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t column,
+                       int32_t row) {
+    const TReliefHeader& h = relief.Header;
+    if (column < 0 || row < 0 || column >= h.Columns || row >= h.Rows) return 0;
+    if (IsFloatGrid(h)) {
+        if (relief.FloatRows.size() <= size_t(row)) return 0;
+        const float v = relief.FloatRows[size_t(row)][size_t(column)];
+        if (IsEmptyHeight(v)) return 0;
+        return heightsAbsolute ? -v : h.ZMax - v;
+    }
+    if (relief.Rows.size() <= size_t(row)) return 0;
+    const int16_t v = relief.Rows[size_t(row)][size_t(column)];
+    if (IsEmptyHeight(v)) return 0;
+    return DepthOf(h, heightsAbsolute, float(v));
 }
 
 TReliefKernelError SamplePathsOnRelief(std::span<const TVectorRecord> paths,

@@ -29,11 +29,17 @@ struct TSampledPaths {
     float LargestDepth = 0;             // the largest depth sampled
 };
 
-// The depth (mm below the reference, positive downwards) of an int16 relief grid in file order
-// (row 0 the top row) at a point. Points off the relief, and points whose surrounding grid
-// points are all empty, have depth 0; empty grid points never count as heights: the others are
-// weighted among themselves. The relief's last column and top row belong to it.
+// The depth (mm below the reference, positive downwards) of a relief grid in file order (row 0
+// the top row) at a point. Points off the relief, and points whose surrounding grid points are all
+// empty, have depth 0; empty grid points never count as heights: the others are weighted among
+// themselves. The relief's last column and top row belong to it. A float grid (kind 10) counts
+// from its ZMax, or with heightsAbsolute from height zero (depth = -height).
 float SampleReliefDepth(const TReliefGrid& relief, bool heightsAbsolute, float x, float y);
+
+// The depth of one grid point (column from the left, row in file order) as SampleReliefDepth
+// counts it; 0 for an empty point or one off the grid.
+float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t column,
+                       int32_t row);
 
 // Samples the paths (op 11 starts a path, op 10 draws; other records only move the previous
 // point) in blocks of 5000 records, asking the progress about a cancel after each block.

@@ -1,0 +1,365 @@
+#include "relief/machining/ReliefPatternOnRelief.h"
+
+#include "kernel/EngineFiles.h"
+#include "relief/core/ReliefPathSampling.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/ReliefGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+constexpr size_t kOutputBlock = 200000;
+constexpr int32_t kInt16InputBlock = 5000;
+constexpr int32_t kFloatInputBlock = 2000;
+// Longer segments than this many samples are not sampled: they come only from broken patterns.
+constexpr double kMostSamples = 1e8;
+// A link may lie this far below the surface's grid points before it is made to follow them.
+constexpr float kLinkSlack = 1e-4f;
+
+struct TPoint {
+    float X = 0, Y = 0, Z = 0;
+};
+
+// Writes records through the output buffer, dropping one whose op, X and Y repeat the last.
+class TPathWriter {
+  public:
+    explicit TPathWriter(TQuietFile<TVectorRecord>& file) : file_(file) {}
+    void Put(uint8_t op, float x, float y, float z) {
+        if (any_ && op == last_.Op && x == last_.X && y == last_.Y) return;
+        last_ = {op, x, y, z};
+        any_ = true;
+        file_.Put(last_);
+    }
+
+  private:
+    TQuietFile<TVectorRecord>& file_;
+    TVectorRecord last_{};
+    bool any_ = false;
+};
+
+// Thins the samples of one pattern segment: a sample is held back while the samples since the
+// last written one stay within the tolerance of a straight line; once one leaves it, the sample
+// before is released to be written and starts the next run.
+class TPointReduction {
+  public:
+    void Restart(const TPoint& p) {
+        buf_[0] = p;
+        n_ = 1;
+    }
+    // True when a point is released.
+    bool Add(const TPoint& p, float tolerance, TPoint& released) {
+        const int n = n_;
+        float t = tolerance;
+        if (n > 5) t = n <= 9 ? tolerance * 0.5f : tolerance * 0.2f;
+        if (n < 2) {
+            buf_[n_++] = p;
+            return false;
+        }
+        if (n <= 10) {
+            buf_[n_++] = p;
+            const TPoint& b0 = buf_[0];
+            const TPoint& bn = buf_[n];
+            for (int g = 1; g < n; ++g) {
+                const float f = float(g) / float(n);
+                const float dx = buf_[g].X - (b0.X + (bn.X - b0.X) * f);
+                const float dy = buf_[g].Y - (b0.Y + (bn.Y - b0.Y) * f);
+                const float dz = buf_[g].Z - (b0.Z + (bn.Z - b0.Z) * f);
+                if (std::sqrt(dx * dx + dy * dy + dz * dz) > t) {
+                    released = buf_[n - 1];
+                    buf_[0] = buf_[n - 1];
+                    buf_[1] = bn;
+                    n_ = 2;
+                    return true;
+                }
+            }
+            if (n_ == kSize) accepted_ = bn;
+            return false;
+        }
+        // Full: the depth is checked against the line through the first and the tenth point.
+        const TPoint& b0 = buf_[0];
+        const TPoint& b9 = buf_[9];
+        const float d1 = std::hypot(p.X - b0.X, p.Y - b0.Y);
+        const float d2 = std::hypot(b9.X - b0.X, b9.Y - b0.Y);
+        const float expected = d2 > 0 ? b0.Z + d1 / d2 * (b9.Z - b0.Z) : b0.Z;
+        if (std::fabs(p.Z - expected) <= t) {
+            accepted_ = p;
+            return false;
+        }
+        released = accepted_;
+        buf_[0] = accepted_;
+        buf_[1] = p;
+        n_ = 2;
+        return true;
+    }
+
+  private:
+    static constexpr int kSize = 11;
+    TPoint buf_[kSize];
+    TPoint accepted_;
+    int n_ = 0;
+};
+
+// The relief of a run, loaded whole; geometry and depth reference from the caller's header.
+bool LoadSurface(std::string_view reliefFile, const TReliefHeader& header, TReliefGrid& grid) {
+    if (reliefFile.empty()) return false;
+    if (LoadAnyReliefGrid(reliefFile, grid) != TReliefLoadError::None) return false;
+    if (IsFloatGrid(grid.Header) != IsFloatGrid(header) || grid.Header.Rows != header.Rows ||
+        grid.Header.Columns != header.Columns)
+        return false;
+    grid.Header = header;
+    return true;
+}
+
+float SampleStep(const TReliefHeader& h, float toolStep) {
+    float step = std::min(+h.PitchX, +h.PitchY);
+    if (toolStep / 8 > step) step = toolStep / 8;
+    return step > 0 ? step : 1.0f;
+}
+
+// The number of equal parts a segment is sampled in (1: its end only).
+int32_t SegmentParts(float dx, float dy, float step) {
+    const double q = double(std::max(dx, dy)) / double(step);
+    return q < kMostSamples ? int32_t(q) + 1 : 1;
+}
+
+} // namespace
+
+TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_view pathFile,
+                                    std::string_view reliefFile, const TReliefHeader& reliefHeader,
+                                    float zOffset, float toolStep, float& largestDepth,
+                                    float tolerance, bool depthFromZero, TProgress& progress,
+                                    TPatternPen* pen) {
+    largestDepth = 0;
+    TQuietFile<TVectorRecord> out(kOutputBlock);
+    if (!out.Create(pathFile)) return TReliefPathError::CannotWrite;
+    TReliefGrid relief;
+    if (!LoadSurface(reliefFile, reliefHeader, relief)) {
+        out.Close();
+        return TReliefPathError::NoRelief;
+    }
+    const bool isFloat = IsFloatGrid(reliefHeader);
+    TQuietFile<TVectorRecord> in;
+    if (!in.Open(patternFile, 0)) {
+        out.Close();
+        return TReliefPathError::Missing;
+    }
+    if (!(zOffset >= 0)) pen = nullptr;
+    const float s = std::max(zOffset, 0.0f);
+    const float step = SampleStep(reliefHeader, toolStep);
+    const int32_t block = isFloat ? kFloatInputBlock : kInt16InputBlock;
+    float largest = 0;
+    auto sample = [&](float x, float y) {
+        const float d = SampleReliefDepth(relief, depthFromZero, x, y);
+        largest = std::max(largest, d);
+        return d;
+    };
+    TPathWriter write(out);
+    TPointReduction reduction;
+    bool passStart = true;
+    const float away = isFloat ? -10.0f : -10000.0f;
+    float lastX = away, lastY = away;
+    const int32_t total = in.Size();
+    progress.Begin((total + block - 1) / block);
+    std::vector<TVectorRecord> records(size_t(block), TVectorRecord{});
+    bool cancelled = false;
+    int32_t blocks = 0;
+    for (;;) {
+        const int32_t got = in.Read(records.data(), block);
+        for (int32_t i = 0; i < got; ++i) {
+            const TVectorRecord& r = records[size_t(i)];
+            if (r.Op == OpLine) {
+                if (passStart) {
+                    write.Put(OpMove, lastX, lastY, 0);
+                    passStart = false;
+                    const float d = sample(lastX, lastY);
+                    reduction.Restart({lastX, lastY, d});
+                    write.Put(OpLine3D, lastX, lastY, d - s);
+                    if (pen) pen->MoveTo(lastX, lastY);
+                }
+                const float dx = std::fabs(r.X - lastX), dy = std::fabs(r.Y - lastY);
+                if (dx + dy != 0) {
+                    const int32_t m = SegmentParts(dx, dy, step);
+                    if (m < 2) {
+                        const float d = sample(r.X, r.Y);
+                        reduction.Restart({r.X, r.Y, d});
+                        write.Put(OpLine3D, r.X, r.Y, d - s);
+                    } else {
+                        for (int32_t k = 1; k <= m; ++k) {
+                            const float px = lastX + float(k) * (r.X - lastX) / float(m);
+                            const float py = lastY + float(k) * (r.Y - lastY) / float(m);
+                            const TPoint p{px, py, sample(px, py)};
+                            TPoint released;
+                            // The segment end is always written; it is weighed like the
+                            // samples before it, so that none left out strays from the path by
+                            // more than the tolerance.
+                            if (reduction.Add(p, tolerance, released))
+                                write.Put(OpLine3D, released.X, released.Y, released.Z - s);
+                            if (k == m) {
+                                write.Put(OpLine3D, px, py, p.Z - s);
+                                reduction.Restart(p);
+                            }
+                        }
+                    }
+                    if (pen) pen->LineTo(r.X, r.Y);
+                }
+            } else if (r.Op == OpMove) {
+                passStart = true;
+            }
+            lastX = r.X, lastY = r.Y;
+        }
+        progress.Step(++blocks);
+        if (progress.Cancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (got < block) break;
+    }
+    in.Close();
+    largestDepth = largest;
+    if (!out.Close()) return TReliefPathError::CannotWrite;
+    return cancelled ? TReliefPathError::Cancelled : TReliefPathError::None;
+}
+
+TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view reliefFile,
+                                  const TReliefHeader& reliefHeader, float zOffset, float toolStep,
+                                  bool depthFromZero, TProgress& progress) {
+    if (!FileExistsQ(pathFile)) return TReliefPathError::Missing;
+    TReliefGrid relief;
+    const bool haveSurface = LoadSurface(reliefFile, reliefHeader, relief);
+    const std::string backup(BackupFileNameQ(pathFile).view());
+    if (!fileio::ReplaceByRenameT<QuietIo>(pathFile, backup)) return TReliefPathError::CannotWrite;
+    TQuietFile<TVectorRecord> in;
+    if (!in.Open(backup, 0)) return TReliefPathError::Missing;
+    TQuietFile<TVectorRecord> out(kOutputBlock);
+    if (!out.Create(pathFile)) {
+        in.Close();
+        fileio::ReplaceByRenameT<QuietIo>(backup, pathFile);
+        return TReliefPathError::CannotWrite;
+    }
+    const float s = std::max(zOffset, 0.0f);
+    const float step = SampleStep(reliefHeader, toolStep);
+
+    std::vector<TVectorRecord> pass;
+    int64_t passes = 0;
+    bool haveEnd = false; // a pass has been written: the tool stands at its last point
+    TVectorRecord end{};
+    auto put = [&](const TVectorRecord& r) {
+        out.Put(r);
+        end = r;
+        haveEnd = true;
+    };
+    // The shallowest the surface (less the offset) gets over the grid cells around a stretch: the
+    // bilinear surface never rises above its grid points, so a line kept at or above this never
+    // cuts in, however the surface runs between the samples. Off the relief it is depth 0.
+    auto shallowest = [&](float x0, float y0, float x1, float y1) {
+        const TReliefHeader& h = relief.Header;
+        const double u0 = (double(std::min(x0, x1)) - h.OriginX) / h.PitchX;
+        const double u1 = (double(std::max(x0, x1)) - h.OriginX) / h.PitchX;
+        const double v0 = (double(std::min(y0, y1)) - h.OriginY) / h.PitchY;
+        const double v1 = (double(std::max(y0, y1)) - h.OriginY) / h.PitchY;
+        if (!(std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1)))
+            return -s;
+        const double lastColumn = h.Columns - 1, lastRow = h.Rows - 1;
+        float z = std::numeric_limits<float>::max();
+        if (u0 < 0 || v0 < 0 || u1 > lastColumn || v1 > lastRow) z = 0;
+        const int32_t c0 = int32_t(std::clamp(std::floor(u0), 0.0, lastColumn));
+        const int32_t c1 = int32_t(std::clamp(std::ceil(u1), 0.0, lastColumn));
+        const int32_t b0 = int32_t(std::clamp(std::floor(v0), 0.0, lastRow));
+        const int32_t b1 = int32_t(std::clamp(std::ceil(v1), 0.0, lastRow));
+        for (int32_t b = b0; b <= b1; ++b)
+            for (int32_t c = c0; c <= c1; ++c)
+                z = std::min(z, ReliefPointDepth(relief, depthFromZero, c, h.Rows - 1 - b));
+        return z - s;
+    };
+    // The tool goes from the end of the last pass to p at depth. Where the straight line could
+    // dip below the surface, it rises over the end, follows the surface and comes down over p;
+    // without a surface to judge by it is lifted.
+    auto link = [&](const TVectorRecord& p) {
+        if (!haveEnd) return;
+        if (!haveSurface) {
+            out.Put(TVectorRecord{OpMove, p.X, p.Y, 0});
+            return;
+        }
+        const float dx = p.X - end.X, dy = p.Y - end.Y;
+        const int32_t m = SegmentParts(std::fabs(dx), std::fabs(dy), step);
+        std::vector<TPoint> at(static_cast<size_t>(m) + 1);
+        for (int32_t k = 0; k <= m; ++k) {
+            const float f = float(k) / float(m);
+            at[size_t(k)] = {end.X + dx * f, end.Y + dy * f, end.Z + (p.Z - end.Z) * f};
+        }
+        at[size_t(m)] = {p.X, p.Y, p.Z};
+        std::vector<float> limit(static_cast<size_t>(m));
+        bool dips = false;
+        for (size_t k = 0; k < size_t(m); ++k) {
+            limit[k] = shallowest(at[k].X, at[k].Y, at[k + 1].X, at[k + 1].Y);
+            if (std::max(at[k].Z, at[k + 1].Z) > limit[k] + kLinkSlack) dips = true;
+        }
+        if (!dips) return;
+        out.Put(TVectorRecord{OpLine3D, end.X, end.Y, std::min(+end.Z, limit[0])});
+        for (size_t k = 1; k < size_t(m); ++k)
+            out.Put(TVectorRecord{OpLine3D, at[k].X, at[k].Y,
+                                  std::min({at[k].Z, limit[k - 1], limit[k]})});
+        out.Put(TVectorRecord{OpLine3D, p.X, p.Y, std::min(+p.Z, limit[size_t(m) - 1])});
+    };
+    auto finish = [&] {
+        if (pass.empty()) return;
+        ++passes;
+        if (passes == 1) {
+            for (const TVectorRecord& r : pass) put(r);
+        } else if (passes % 2 == 0) {
+            if (pass.size() == 1) {
+                link(pass[0]);
+                put(TVectorRecord{OpLine3D, pass[0].X, pass[0].Y, pass[0].Z});
+            } else {
+                link(pass.back());
+                for (size_t i = pass.size() - 1; i >= 1; --i) put(pass[i]);
+            }
+        } else if (pass.size() > 1) {
+            link(pass[1]);
+            for (size_t i = 1; i < pass.size(); ++i) put(pass[i]);
+        }
+        pass.clear();
+    };
+
+    const int32_t total = in.Size();
+    progress.Begin((total + int32_t(kOutputBlock) - 1) / int32_t(kOutputBlock));
+    std::vector<TVectorRecord> records(kOutputBlock);
+    int32_t blocks = 0;
+    for (;;) {
+        const int32_t got = in.Read(records.data(), int32_t(kOutputBlock));
+        for (int32_t i = 0; i < got; ++i) {
+            const TVectorRecord& r = records[size_t(i)];
+            if (r.Op == OpMove) {
+                finish();
+                pass.push_back(r);
+            } else if (r.Op == OpLine || r.Op == OpLine3D) {
+                pass.push_back(r);
+            } else if (r.Op == OpToolEnd) {
+                finish();
+                out.Put(r);
+            } else {
+                out.Put(r);
+            }
+        }
+        progress.Step(++blocks);
+        if (got < int32_t(kOutputBlock)) break;
+    }
+    finish();
+    in.Close();
+    if (!out.Close()) {
+        // The joined path is incomplete: the path as it was comes back.
+        fileio::ReplaceByRenameT<QuietIo>(backup, pathFile);
+        return TReliefPathError::CannotWrite;
+    }
+    DeleteFileIfExistsQ(backup);
+    return TReliefPathError::None;
+}
+
+} // namespace vumo
