@@ -5,6 +5,7 @@
 #pragma once
 
 #include "construct/EditCommon.h"
+#include "kernel/paths/ContourSplit.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -18,29 +19,6 @@ namespace vumo {
 // module state (tests lower it).
 constexpr int32_t kMergeContourLimit = 2000000;
 extern int32_t MergeContourLimit;
-
-// The segments of a contour list in a grid of cells, so that crossings and inside tests look only
-// at the segments near them.
-class TContourIndex {
-  public:
-    explicit TContourIndex(const TPath& contours);
-    ~TContourIndex();
-    const TPath& Contours() const { return contours_; }
-    // Every segment (record k - 1 to record k, given as k) whose box meets the box, once.
-    void Segments(double x0, double y0, double x1, double y1, std::vector<int32_t>& out) const;
-    // The same for the box from the far left to x1 between y0 and y1 (a ray along a row), in
-    // another order.
-    void RaySegments(double x1, double y0, double y1, std::vector<int32_t>& out) const;
-
-  private:
-    struct TGrid;
-    const TPath& contours_;
-    std::unique_ptr<TGrid> grid_;
-};
-
-// Even-odd: (x, y) inside the contour list. The filter variant counts a vertex on the test line
-// only left of the point; the point variant wherever it lies.
-bool InsideContours(const TContourIndex& index, double x, double y, bool anyVertex);
 
 // The source's line segments split at their crossings with the contours (a crossing starts a new
 // path). False when the user cancelled; out then holds what was split so far.
