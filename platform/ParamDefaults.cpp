@@ -44,8 +44,8 @@ void DefaultGeneral() {
     g.Reserved87 = 1;
     g.Reserved89 = 3;
     g.TangentialAngle = 1.0f;
-    g.Reserved95 = 0.1f;
-    g.Reserved99 = 0.001f;
+    g.ReliefZOffset = 0.1f;
+    g.ReliefPathTolerance = 0.001f;
     g.PathByPath = 'N';
     g.Reserved104 = 'J';
     g.ScreenCoordLimit = 16000;

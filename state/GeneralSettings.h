@@ -57,10 +57,10 @@ struct TGeneralSettings {
     uint8_t Reserved83[4];
     int16_t Reserved87;
     int16_t Reserved89;
-    float TangentialAngle; // degrees between a tangential ramp and the contour
-    float Reserved95;
-    float Reserved99;
-    char PathByPath; // 'J': each path through all its passes before the next
+    float TangentialAngle;     // degrees between a tangential ramp and the contour
+    float ReliefZOffset;       // relief milling: lift of the paths over the relief, mm
+    float ReliefPathTolerance; // relief milling: tolerance of the paths, mm
+    char PathByPath;           // 'J': each path through all its passes before the next
     char Reserved104;
     int32_t ScreenCoordLimit;
     int32_t MaxPolylinePoints;
@@ -117,8 +117,8 @@ static_assert(offsetof(TGeneralSettings, Reserved83) == 83);
 static_assert(offsetof(TGeneralSettings, Reserved87) == 87);
 static_assert(offsetof(TGeneralSettings, Reserved89) == 89);
 static_assert(offsetof(TGeneralSettings, TangentialAngle) == 91);
-static_assert(offsetof(TGeneralSettings, Reserved95) == 95);
-static_assert(offsetof(TGeneralSettings, Reserved99) == 99);
+static_assert(offsetof(TGeneralSettings, ReliefZOffset) == 95);
+static_assert(offsetof(TGeneralSettings, ReliefPathTolerance) == 99);
 static_assert(offsetof(TGeneralSettings, PathByPath) == 103);
 static_assert(offsetof(TGeneralSettings, Reserved104) == 104);
 static_assert(offsetof(TGeneralSettings, ScreenCoordLimit) == 105);

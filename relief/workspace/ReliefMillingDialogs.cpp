@@ -1,0 +1,660 @@
+// The relief milling job dialogs. Both job dialogs share one drawing and one loop: a popup with a
+// column of cells per role (tool, strategy, direction, step-over, outline, layers and the
+// "Parameter" button), the row labels at the left, the derived values of the current role and
+// the profile of its tool at the right.
+#include "relief/workspace/ReliefMillingDialogs.h"
+
+#include "kernel/ToolTable.h"
+#include "platform/D_Fenster.h"
+#include "platform/DisplaySettings.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_services.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HButtons.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/HScreenCells.h"
+#include "platform/HStepper.h"
+#include "platform/HTrack.h"
+#include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
+#include "relief/core/ReliefGenerator.h"
+#include "relief/core/ReliefInfoPanel.h"
+#include "relief/machining/ReliefStrategyLetters.h"
+#include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vumo {
+
+namespace {
+
+constexpr uint32_t kFace = RgbColour(212, 208, 200);
+constexpr TColourCode kCellText = 274, kCellActive = 261, kCellInactive = 260, kCellBlank = 7;
+constexpr int16_t kTop = 160, kLines = 18;
+constexpr int16_t kThreeRoleRight = 720, kOneRoleRight = 496;
+constexpr int16_t kFirstRow = kTop / 16 + 3; // the text row of row 1
+constexpr int16_t kLabelColumn = 1, kFieldColumn = 22, kColumnStep = 14, kFieldCells = 12;
+constexpr int kParameterRow = 8, kLastFieldRow = 7;
+constexpr int16_t kLowestTool = -1, kHighestTool = 199;
+
+// The labels of rows 1 .. 7 (row 2 has none).
+constexpr int16_t kRowLabel[8] = {0, 682, 0, 1843, 1844, 1845, 1846, 1847};
+constexpr const char* kRolePicture[3] = {"WerkzeugF5", "WerkzeugF2", "WerkzeugF0"};
+constexpr int16_t kRoleCaption[3] = {688, 689, 690};
+
+// The help pictures of rows 5 .. 7, each with its text above and below.
+struct THelpPicture {
+    const char* name;
+    int16_t width, height, above, below;
+};
+constexpr THelpPicture kHelpPicture[3] = {{"AKFraesgrafik_o.GIF", 138, 276, 1845, 0},
+                                          {"AKBahn1_o.GIF", 96, 360, 3764, 1846},
+                                          {"AKFraesschichten_o.GIF", 120, 373, 3763, 1847}};
+
+bool Inside(const TButtonRect& r, int x, int y) {
+    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
+}
+
+int16_t At(int v) {
+    return static_cast<int16_t>(v);
+}
+
+float ToolSize(const TToolRecord& t) {
+    return t.FrS + t.FrK;
+}
+
+// The shared state of one showing of a job dialog.
+struct TJobDialog {
+    TReliefMillingJob* job = nullptr;
+    TReliefMillingRole* roles[3] = {};
+    int roleNumber[3] = {1, 2, 3}; // which role (1 .. 3) each column edits
+    int count = 3;
+    bool oneRole = false, contourFamily = false, offerY = false, role3 = false;
+    int16_t helpTopic = 1757;
+    Str255 title;
+    TToolTable tools{};
+
+    TPopupWindow popup;
+    int16_t x1 = 0, y1 = kTop, x2 = kThreeRoleRight, y2 = kTop + 16 * kLines - 1;
+    TButtonRect cancel, ok, help, parameter, profile;
+    int16_t infoColumn = 0;
+
+    int current = 0; // the column being edited
+    int row = 1;
+
+    bool IsRole3(int c) const { return oneRole ? role3 : roleNumber[c] == 3; }
+    bool HasTool(int c) const { return roles[c]->Tool >= 0; }
+    bool ToolInTable(int c) const { return roles[c]->Tool >= 0 && roles[c]->Tool <= kHighestTool; }
+    float Size(int c) const { return ToolInTable(c) ? ToolSize(tools.Tools[roles[c]->Tool]) : 0; }
+    int16_t FieldColumn(int c) const { return At(kFieldColumn + kColumnStep * c); }
+    static int16_t TextRow(int r) { return At(kFirstRow + r - 1); }
+
+    void Place() {
+        x2 = oneRole ? kOneRoleRight : kThreeRoleRight;
+        popup = TPopupWindow{};
+        popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
+        popup.lineCount = kLines;
+        popup.cellAligned = 1;
+        cancel = TButtonRect{1, At(x2 - 48), At(y1 + 2), At(x2 - 28), At(y1 + 21)};
+        ok = TButtonRect{1, At(x2 - 24), At(y1 + 2), At(x2 - 4), At(y1 + 21)};
+        help = TButtonRect{1, At(x2 - 72), At(y1 + 2), At(x2 - 52), At(y1 + 21)};
+        parameter = TButtonRect{1, At(8 * kLabelColumn), At(16 * TextRow(kParameterRow) + 2),
+                                At(8 * (kLabelColumn + 18)), At(16 * TextRow(kParameterRow) + 25)};
+        infoColumn = At(FieldColumn(count - 1) + kColumnStep + 1);
+        profile = TButtonRect{1, At(8 * infoColumn), At(16 * TextRow(6)), At(x2 - 8), At(y2 - 8)};
+    }
+
+    // The cell's background: blank without a tool, else active or inactive by the letter.
+    TColourCode CellBackground(int c, int r) const {
+        if (r >= 3 && !HasTool(c)) return kCellBlank;
+        const TReliefMillingRole& role = *roles[c];
+        switch (r) {
+        case 4:
+            return ReliefDirectionActive(role.Letter, IsRole3(c)) ? kCellActive : kCellInactive;
+        case 5:
+            return oneRole && role.Letter == 'y' ? kCellInactive : kCellActive;
+        case 6:
+            return ReliefOutlineActive(role.Letter, role.Direction, contourFamily) ? kCellActive
+                                                                                   : kCellInactive;
+        default:
+            return kCellActive;
+        }
+    }
+    Str255 CellText(int c, int r) const {
+        TReliefMillingRole& role = *roles[c];
+        if (r >= 3 && !HasTool(c)) return Str255();
+        switch (r) {
+        case 1:
+            return FormatFloat(kFieldCells, 0, static_cast<float>(role.Tool));
+        case 3: {
+            char letter = role.Letter;
+            const Str255 caption = ReliefStrategyCaption(letter, IsRole3(c));
+            role.Letter = letter;
+            return caption;
+        }
+        case 4:
+            return ReliefDirectionCaption(role.Direction);
+        case 5:
+            return FormatFloat(kFieldCells, 0, static_cast<float>(role.StepPercent));
+        case 6:
+            return FormatFloat(kFieldCells, 0, static_cast<float>(role.OutlinePercent));
+        case 7:
+            return FormatFloat(kFieldCells, 0, static_cast<float>(role.Layers));
+        default:
+            return Str255();
+        }
+    }
+    void DrawCell(int c, int r) {
+        if (r == 2 || r > kLastFieldRow) return;
+        HideMouseCursor();
+        Str255 text = CellText(c, r);
+        while (text.Length() < kFieldCells) text = text + " ";
+        WriteCellText(FieldColumn(c), TextRow(r), text, CellBackground(c, r), kCellText);
+    }
+    void DrawColumn(int c) {
+        HideMouseCursor();
+        const int16_t column = FieldColumn(c);
+        FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kFace);
+        SetColour(0);
+        DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4),
+                      GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[c] - 1], -13));
+        ShowKeyedPicture(Str255(kRolePicture[oneRole ? 2 : roleNumber[c] - 1]),
+                         At(8 * (column + kFieldCells) + 2), At(16 * TextRow(1)), 16, 16, -1);
+        for (int r = 1; r <= kLastFieldRow; ++r) DrawCell(c, r);
+    }
+    // The derived values of the current role.
+    void DrawInfo() {
+        HideMouseCursor();
+        const TReliefMillingRole& role = *roles[current];
+        const int16_t top = TextRow(1) - 1;
+        FillRectangleRgb(At(8 * infoColumn), At(16 * top + 2), At(x2 - 4), At(profile.y1 - 4),
+                         kFace);
+        SetColour(0);
+        DrawTextSmall(At(8 * infoColumn), At(16 * top + 4),
+                      GetText(contourFamily ? 2223 : 2224, -24));
+        WriteCellText(
+            infoColumn, At(top + 1),
+            GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[current] - 1], 16),
+            kCellActive, kCellText);
+        TReliefHeader h{};
+        float layerDepth = 0;
+        if (ReadWorkReliefHeader(h) && role.Layers > 0)
+            layerDepth = static_cast<float>(h.MaxHeight - h.MinHeight) * h.ZStep /
+                         static_cast<float>(role.Layers);
+        const float size = Size(current);
+        const float values[3] = {layerDepth, size > 0 ? 100 * layerDepth / size : 0,
+                                 static_cast<float>(role.StepPercent) * size / 100};
+        const int16_t labels[3] = {1799, 1800, 210};
+        for (int k = 0; k < 3; ++k) {
+            const int16_t r = At(top + 2 + k);
+            DrawTextSmall(At(8 * infoColumn), At(16 * r + 4), GetText(labels[k], -15));
+            WriteCellText(At(infoColumn + 16), r, FormatFloat(8, 3, values[k]), kCellActive,
+                          kCellText);
+        }
+    }
+    void DrawProfile() {
+        HideMouseCursor();
+        if (ToolInTable(current))
+            SharedDialogs.DrawToolProfile(profile.x1, profile.y1, profile.x2, profile.y2,
+                                          tools.Tools[roles[current]->Tool], 3);
+        else
+            DrawInputBox(profile.x1, profile.y1, profile.x2, profile.y2, 0);
+    }
+    void DrawParameterButton(bool pressed) {
+        DrawTextButton(GetText(1456, -20), parameter, kCellInactive, 0, pressed);
+    }
+    void DrawAll() {
+        HideMouseCursor();
+        FillRectangleRgb(x1, y1, x2, y2, kFace);
+        DrawTitleBar(x1, y1, x2, y2, title, 2);
+        FillRectangleRgb(At(x1 + 2), At(y1 + 24), At(x2 - 2), At(y2 - 2), kFace);
+        DrawIconButton(Str255("KHilfe"), help, kFace, false);
+        DrawIconButton(Str255("Abbruch"), cancel, kFace, false);
+        DrawIconButton(Str255("OK"), ok, kFace, false);
+        SetColour(0);
+        for (int r = 1; r <= kLastFieldRow; ++r)
+            if (kRowLabel[r] != 0)
+                DrawTextSmall(At(8 * kLabelColumn), At(16 * TextRow(r) + 4),
+                              GetText(kRowLabel[r], -20));
+        for (int c = 0; c < count; ++c) DrawColumn(c);
+        DrawParameterButton(false);
+        DrawInfo();
+        DrawProfile();
+    }
+
+    // The clickable area under (x, y), numbered as the dialog's areas; -1 none.
+    int AreaAt(int x, int y) const {
+        if (Inside(cancel, x, y)) return 0;
+        if (Inside(ok, x, y)) return 1;
+        if (Inside(profile, x, y)) return 2;
+        if (Inside(help, x, y)) return oneRole ? 4 : 25;
+        if (Inside(parameter, x, y)) return oneRole ? 10 : 24;
+        for (int c = 0; c < count; ++c) {
+            const int left = 8 * FieldColumn(c), right = left + 8 * kFieldCells - 1;
+            if (x < left || x > right) continue;
+            for (int r = 1; r <= kLastFieldRow; ++r) {
+                if (r == 2 || y < 16 * TextRow(r) || y >= 16 * (TextRow(r) + 1)) continue;
+                if (!oneRole) return 3 + 7 * c + (r - 1);
+                return r == 1 ? 3 : r + 2; // rows 3 .. 7: areas 5 .. 9
+            }
+        }
+        return -1;
+    }
+
+    void RereadTools() {
+        ReadToolTable(tools);
+        DrawColumn(current);
+        DrawInfo();
+        DrawProfile();
+    }
+    void ChooseToolOfCurrentRole() {
+        const int16_t tool = roles[current]->Tool;
+        int16_t index = std::clamp<int16_t>(tool, 0, kHighestTool);
+        if (SharedDialogs.SelectToolFromTable(index, kHighestTool, 0)) roles[current]->Tool = index;
+        RereadTools();
+    }
+
+    // Row 1: the tool number; '/' removes the tool, end code 9 opens the tool table.
+    void EditTool(uint8_t& code) {
+        TReliefMillingRole& role = *roles[current];
+        const int16_t stored = role.Tool;
+        const int16_t old = std::clamp<int16_t>(stored, kLowestTool, kHighestTool);
+        int16_t tool = old;
+        for (;;) {
+            Str255 text = FormatFloat(0, 0, static_cast<float>(tool));
+            EditTextField(FieldColumn(current), TextRow(1), kFieldCells, 2, text, kCellText,
+                          kCellActive, code);
+            const Str255 typed = TrimLeadingBlanks(TrimTrailingSpaces(text.view()).view());
+            if (code == EndF2) {
+                role.Tool = tool;
+                ChooseToolOfCurrentRole();
+                return;
+            }
+            if (typed.view() == "/") {
+                tool = -1;
+                break;
+            }
+            int16_t error = 0;
+            const int32_t v = ValInt(typed.view(), error);
+            // Esc (or a repaint) leaves the field as it was, whatever it holds.
+            if (code == EndCancel) {
+                tool = old;
+                break;
+            }
+            if (error != 0) continue;
+            if (v < kLowestTool || v > kHighestTool) {
+                BeepBySoundMode();
+                continue;
+            }
+            tool = static_cast<int16_t>(v);
+            break;
+        }
+        role.Tool = tool;
+        RereadTools();
+    }
+    // Rows 5 .. 7: an integer with its help picture beside the field.
+    void EditNumberRow(uint8_t& code) {
+        TReliefMillingRole& role = *roles[current];
+        const THelpPicture& p = kHelpPicture[row - 5];
+        TPopupWindow picture;
+        ShowPictureBox(At(8 * (FieldColumn(current) + kColumnStep)), y1, Str255(p.name), picture,
+                       p.below ? GetText(p.below, -30) : Str255(),
+                       p.above ? GetText(p.above, -30) : Str255(), p.height, p.width);
+        const int16_t most = row == 5 ? 2000 : row == 6 ? 999 : 99;
+        const int16_t least = row == 6 ? 0 : 1;
+        int16_t v = row == 5 ? role.StepPercent : row == 6 ? role.OutlinePercent : role.Layers;
+        EditShortField(v, most, least, kFieldCells, FieldColumn(current), TextRow(row), code);
+        v = std::clamp(v, least, most);
+        if (row == 5) role.StepPercent = v;
+        if (row == 6) role.OutlinePercent = v;
+        if (row == 7) role.Layers = v;
+        ClosePopup(picture);
+        DrawCell(current, row);
+        DrawInfo();
+    }
+    void EditRow(uint8_t& code, int& rowBefore) {
+        TReliefMillingRole& role = *roles[current];
+        const bool storeOnly = oneRole && role.Letter == 'y' && row >= 4 && row <= 6;
+        if (row == 2) {
+            if (code != EndAccept && (code < EndUp || code > EndPgUp)) code = EndAccept;
+            return;
+        }
+        if (row >= 3 && row <= kLastFieldRow && !HasTool(current)) {
+            code = EndUp;
+            return;
+        }
+        if (storeOnly) {
+            // The paths of the store are milled as they are: only the layers count. The rows
+            // between are passed over in the direction of travel.
+            code = code == EndUp ? EndUp : EndDown;
+            return;
+        }
+        const int16_t x = At(8 * FieldColumn(current)), y = At(16 * (TextRow(row) + 1));
+        switch (row) {
+        case 1:
+            EditTool(code);
+            break;
+        case 3: {
+            char letter = role.Letter;
+            ChooseReliefStrategy(x, y, letter, code, offerY, IsRole3(current), contourFamily, role);
+            role.Letter = letter;
+            DrawCell(current, 3);
+            DrawCell(current, 4);
+            DrawCell(current, 5);
+            DrawCell(current, 6);
+            code = EndAccept;
+            break;
+        }
+        case 4: {
+            char direction = role.Direction;
+            ChooseReliefDirection(x, y, direction);
+            role.Direction = direction;
+            DrawCell(current, 4);
+            DrawCell(current, 6);
+            code = EndAccept;
+            break;
+        }
+        case 5:
+        case 6:
+        case 7:
+            EditNumberRow(code);
+            break;
+        default: {
+            DrawParameterButton(true);
+            TReliefMillingJob& j = *job;
+            EditReliefMillingParameters(j.Role[0].Option27, j.Role[1].Option27, j.Role[2].Option27,
+                                        j.Role[0].Option28);
+            if (oneRole) role.Option27 = j.Role[2].Option27;
+            DrawParameterButton(false);
+            code = EndGoOn;
+            row = rowBefore;
+            break;
+        }
+        }
+        if (row != kParameterRow) rowBefore = row;
+    }
+    void SelectColumn(int c) {
+        if (c == current) return;
+        current = c;
+        DrawInfo();
+        DrawProfile();
+    }
+    // A left click: the area's action; false when it lay on nothing.
+    bool Click(int area, uint8_t& code) {
+        if (area < 0) return false;
+        code = EndGoOn;
+        if (area == 0) code = EndCancel;
+        if (area == 1) code = EndF1;
+        if (area == 2) ChooseToolOfCurrentRole();
+        if (oneRole) {
+            if (area == 3) row = 1;
+            if (area == 4) SharedDialogs.ShowHelpByNumber(helpTopic);
+            if (area >= 5 && area <= 9) row = area - 2;
+            if (area == 10) row = kParameterRow;
+            return true;
+        }
+        if (area >= 3 && area <= 23) {
+            SelectColumn((area - 3) / 7);
+            row = (area - 3) % 7 + 1;
+        }
+        if (area == 24) row = kParameterRow;
+        if (area == 25) SharedDialogs.ShowHelpByNumber(helpTopic);
+        return true;
+    }
+    void Navigate(uint8_t code) {
+        const int last = count - 1;
+        switch (code) {
+        case EndAccept:
+        case EndDown:
+            if (row < kLastFieldRow) {
+                ++row;
+            } else if (!oneRole && current < last) {
+                SelectColumn(current + 1);
+                row = 1;
+            }
+            break;
+        case EndUp:
+            if (row > 1) {
+                --row;
+            } else if (!oneRole && current > 0) {
+                SelectColumn(current - 1);
+                row = 6;
+            }
+            break;
+        case EndPgDn:
+            if (!oneRole && current < last) SelectColumn(current + 1);
+            break;
+        case EndPgUp:
+            if (!oneRole && current > 0) SelectColumn(current - 1);
+            break;
+        default:
+            break;
+        }
+        if (row > kLastFieldRow && row != kParameterRow) row = kLastFieldRow;
+    }
+    bool JobValid() const {
+        bool present[3];
+        float size[3];
+        for (int c = 0; c < 3; ++c) {
+            present[c] = HasTool(c);
+            size[c] = Size(c);
+        }
+        return ReliefToolRolesValid(present, size);
+    }
+
+    // One showing of the dialog; its end code.
+    uint8_t Run() {
+        Place();
+        OpenPopup(popup);
+        ReadToolTable(tools);
+        for (int c = 0; c < count; ++c) roles[c]->RecordMark = 2;
+        current = 0;
+        while (current < count - 1 && !HasTool(current)) ++current;
+        row = 1;
+        DrawAll();
+        SetArrowCursor();
+        uint8_t code = EndGoOn;
+        int rowBefore = 1;
+        for (;;) {
+            DrawInfo();
+            EditRow(code, rowBefore);
+            if (ScreenFrame.ScreenState != 0) {
+                code = EndCancel;
+                break;
+            }
+            int16_t mx = 0, my = 0;
+            ReadMouse(mx, my);
+            const uint8_t buttons = GetMouseButtons();
+            if (buttons >= 4) {
+                WaitMouseRelease();
+                code = EndCancel;
+            } else if (buttons == 2) {
+                // A click is no Enter: it acts only through the area it lies on.
+                WaitMouseRelease();
+                code = EndGoOn;
+                Click(AreaAt(mx, my), code);
+            }
+            if (code == EndCancel) break;
+            if (code == EndF1) {
+                if (oneRole || JobValid()) break;
+                ShowError(GetText(685, -39));
+                code = EndGoOn;
+                continue;
+            }
+            Navigate(code);
+        }
+        ClosePopup(popup);
+        return code;
+    }
+};
+
+// Opening, dimming, the info panel of the working relief and the showings again after a
+// repaint; the end code of the last showing.
+uint8_t ShowJobDialog(TJobDialog& d) {
+    HideMouseCursor();
+    DimScreen(80);
+    uint8_t code = EndCancel;
+    for (;;) {
+        ShowWorkReliefInfoPanel(0);
+        ScreenFrame.ScreenState = 0;
+        code = d.Run();
+        CloseReliefInfoPanel();
+        if (ScreenFrame.ScreenState == 0) break;
+    }
+    UndimScreen();
+    return code;
+}
+
+void AskHatchAngle(int16_t x, int16_t y, uint8_t& endCode, TReliefMillingRole& role,
+                   TReliefLetterAsk asks) {
+    const int16_t column = At(x / 8), row = At((y - ScreenLayout.GraphicArea.top) / 16 - 1);
+    const bool angle = asks == TReliefLetterAsk::HatchAngle;
+    float v = angle ? role.HatchAngle : role.CornerRadius;
+    uint8_t result = 0;
+    if (angle)
+        StepperDialog(GetText(48, -39), column, row, false, v, -359.999f, 359.999f, 1, 3, result);
+    else
+        StepperDialog(GetText(117, -39), column, row, false, v, 0.1f, 1000, 1, 3, result);
+    if (result != EndCancel) {
+        if (angle)
+            role.HatchAngle = v;
+        else
+            role.CornerRadius = v;
+    }
+    endCode = EndGoOn;
+    WaitMouseRelease();
+}
+
+void RunLetterMenu(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool contourFamily,
+                   bool role3, bool offerY, TReliefMillingRole& role) {
+    const std::vector<const TReliefLetterEntry*> entries =
+        ReliefLetterMenu(contourFamily, role3, offerY);
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = x;
+    menu.y = y;
+    menu.title = GetText(1843, -39).view();
+    const int n = std::min<int>(static_cast<int>(entries.size()), kIconMenuEntries);
+    for (int k = 0; k < n; ++k) {
+        menu.texts[k] = ReliefLetterMenuText(*entries[k], role).view();
+        menu.keys[k] = "1";
+        menu.keys[k].Append(entries[k]->iconKey);
+        menu.states[k] = k == 0 ? 130 : 129; // the first entry preselected
+    }
+    menu.iconSize = 32;
+    RunIconMenuBox(menu, 36, 22, 0, 0);
+    WaitMouseRelease();
+    if (menu.result < 1 || menu.result > n) return;
+    const TReliefLetterEntry& chosen = *entries[static_cast<size_t>(menu.result - 1)];
+    letter = chosen.letter;
+    if (chosen.asks != TReliefLetterAsk::Nothing) AskHatchAngle(x, y, endCode, role, chosen.asks);
+}
+
+} // namespace
+
+void ChooseReliefStrategyA(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool offerY,
+                           TReliefMillingRole& role) {
+    RunLetterMenu(x, y, letter, endCode, true, false, offerY, role);
+}
+
+void ChooseReliefStrategyR(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool role3,
+                           TReliefMillingRole& role) {
+    RunLetterMenu(x, y, letter, endCode, false, role3, false, role);
+}
+
+void ChooseReliefStrategy(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool offerY,
+                          bool role3, bool contourFamily, TReliefMillingRole& role) {
+    if (contourFamily)
+        ChooseReliefStrategyA(x, y, letter, endCode, offerY, role);
+    else
+        ChooseReliefStrategyR(x, y, letter, endCode, role3, role);
+}
+
+void ChooseReliefDirection(int16_t x, int16_t y, char& direction) {
+    const int entry = ChooseIconMenuEntry(
+        GetText(1844, -39), x, y,
+        {{GetText(1841, -39), "_FRKORRINNEN"}, {GetText(1842, -39), "_FrKorrAussen"}}, 1);
+    if (entry == 1) direction = 'A';
+    if (entry == 2) direction = 'I';
+}
+
+void EditReliefMillingJob(TReliefMillingJob& job, TToolRecord (&tools)[3], bool contourFamily,
+                          uint8_t& endCode) {
+    for (TReliefMillingRole& role : job.Role) {
+        char letter = role.Letter;
+        ConvertStrategyLetterForFamily(contourFamily, letter);
+        role.Letter = letter;
+    }
+    CheckReliefStrategyLetters(job, contourFamily);
+    TJobDialog d;
+    d.job = &job;
+    for (int c = 0; c < 3; ++c) d.roles[c] = &job.Role[c];
+    d.contourFamily = contourFamily;
+    d.title = GetText(686, -39);
+    endCode = ShowJobDialog(d);
+    for (int c = 0; c < 3; ++c)
+        if (d.ToolInTable(c)) tools[c] = d.tools.Tools[job.Role[c].Tool];
+    if (endCode == EndCancel) PendingErrorCode = 1;
+}
+
+void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TToolRecord& tool,
+                           uint8_t& endCode, bool offerY, int16_t commandNumber,
+                           const Str255& title, bool role3, bool contourFamily) {
+    char letter = role.Letter;
+    ConvertStrategyLetterForFamily(contourFamily, letter);
+    role.Letter = letter;
+    CheckOneReliefStrategyLetter(role, contourFamily);
+    TJobDialog d;
+    d.job = &job;
+    d.roles[0] = &role;
+    d.count = 1;
+    d.oneRole = true;
+    d.offerY = offerY && contourFamily;
+    d.role3 = role3;
+    d.contourFamily = contourFamily;
+    d.helpTopic = commandNumber;
+    d.title = title;
+    endCode = ShowJobDialog(d);
+    if (d.ToolInTable(0)) tool = d.tools.Tools[role.Tool];
+    if (endCode == EndCancel) PendingErrorCode = 1;
+}
+
+void EditReliefMillingParameters(uint8_t& role1Option27, uint8_t& role2Option27,
+                                 uint8_t& role3Option27, uint8_t& role1Option28) {
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    TPathViewSettings p = ReadGroup<TPathViewSettings>();
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(1881, -39), 'S', g.EntryAngle, 5, 90, 8, 3);
+    SetDialogItem(items[1], GetText(2371, -39), 'S', g.ReliefZOffset, 0, 10, 8, 3);
+    SetDialogItem(items[2], GetText(2372, -39), 'S', p.PatternAngleStep, 0, 30, 8, 3);
+    SetDialogItem(items[3], GetText(2434, -39), 'B', role2Option27 == 1 ? 1.0f : 0, 0, 1, 5);
+    SetDialogItem(items[4], GetText(2579, -39), 'B', role3Option27 == 1 ? 1.0f : 0, 0, 1, 5);
+    SetDialogItem(items[5], GetText(2599, -39), 'B', role1Option28 == 1 ? 1.0f : 0, 0, 1, 5);
+    SetDialogItem(items[6], GetText(3339, -39), 'S', g.ReliefPathTolerance, 0, 0.1f, 8, 4);
+    ShowParamDialog(GetText(2373, -39), items, 7);
+    if (DialogEndCode(items) == EndCancel) return;
+    g.EntryAngle = items[0].value;
+    g.ReliefZOffset = items[1].value;
+    p.PatternAngleStep = items[2].value;
+    g.ReliefPathTolerance = items[6].value;
+    role1Option27 = 0;
+    role2Option27 = items[3].value == 1.0f ? 1 : 0;
+    role3Option27 = items[4].value == 1.0f ? 1 : 0;
+    role1Option28 = items[5].value == 1.0f ? 1 : 0;
+    WriteGroup(p);
+    WriteGroup(g);
+}
+
+} // namespace vumo
