@@ -187,6 +187,10 @@ void ConnectReliefWorkspaceHooks() {
     r.ExportToolTable = ExportToolTable;
     r.ImportToolTable = ImportToolTable;
     r.TakeOverPathLayers = TakeOverPathLayers;
+    r.ShowPathLayerIndicator = [](bool held) {
+        Menus.PLayerSwitch = held ? 1 : 0;
+        DrawPLayerIndicator();
+    };
     r.CloseProject = CloseProject;
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };

@@ -73,6 +73,10 @@ inline constexpr char kGeneratorGridFile[] = "ROSICH.TMR";
 // The working relief as a combine writes it; it replaces the working relief only once every row
 // is combined, so that a cancelled or failed combine leaves the working relief as it was.
 inline constexpr char kWorkReliefCombineFile[] = "RELAR0.NEU";
+// The relief milling roles: the relief a role mills (the working relief or its reduced copy) and
+// its tool-shaped offset that the patterns are laid on; each role deletes both when it ends.
+inline constexpr char kReliefMillingSourceFile[] = "SRELAR1.BAK";
+inline constexpr char kReliefMillingOffsetFile[] = "SRELAR1.TMR";
 
 // --- The numbered vector work files: the selection, results and scratch of the operations
 

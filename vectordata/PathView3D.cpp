@@ -3,6 +3,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -158,6 +159,14 @@ void End3DProjection(T3DProjection& p) {
     Edge(p, 1, 3);
     Edge(p, 0, 4);
     Edge(p, 1, 5);
+}
+
+bool CheckPathsBelowZero(const TExtentsPair& extents) {
+    if (!Params.ReliefInvert) return true;
+    if (extents.Min.Z <= 0 && extents.Max.Z <= 0) return true;
+    ShowInfo(GetText(2047, -40) + "\r\n" + GetText(2048, -40) + "\r\n" + GetText(2049, -40) +
+             "\r\n" + GetText(2050, -40));
+    return false;
 }
 
 } // namespace vumo

@@ -48,4 +48,8 @@ void LineTo3D(T3DProjection& p, float x, float y, float z);
 void DrawLineTo3D(T3DProjection& p, float x, float y, float z);
 void End3DProjection(T3DProjection& p);
 
+// False (after the warning box) when the Z-above-zero warning is on and either Z of the pair is
+// above 0.
+bool CheckPathsBelowZero(const TExtentsPair& extents);
+
 } // namespace vumo

@@ -32,6 +32,7 @@
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -107,6 +108,12 @@ void LeaveOrBackToGroup44(uint16_t) {
     }
     FrameServices.RestoreMainScreen(44);
     DrawGreyScaleLegend(ScreenLayout.TopBarLegendX);
+}
+
+// After a milling command: whether the photo path layers hold records, on the top bar.
+void RefreshPathLayerIndicator() {
+    Drawing.PhotoLayerFilesHoldData = AnyLayerFileNotEmpty(2) ? 1 : 0;
+    ReliefWorkspaceFrame.ShowPathLayerIndicator(Drawing.PhotoLayerFilesHoldData != 0);
 }
 
 void ShowMenuGroup(uint16_t command) {
@@ -255,7 +262,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
     {1756, NotAvailableYet},
 
-    {1757, NotAvailableYet}, // milling with all tool roles
+    {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
     {1760, 1761, NotAvailableYet},
     {1778, NotAvailableYet},
@@ -265,12 +272,12 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1785, NotAvailableYet},
 
-    {1787, NotAvailableYet}, // the finishing role alone
+    {1787, [](uint16_t) { MillReliefToolRole3(); RefreshPathLayerIndicator(); }},
 
-    {1788, NotAvailableYet}, // the roughing role alone
+    {1788, [](uint16_t) { MillReliefToolRole1(); RefreshPathLayerIndicator(); }},
 
     {3123, [](uint16_t) { if (ReliefPathsPresent()) ReliefWorkspaceFrame.TakeOverPathLayers(2); }},
-    {9926, [](uint16_t c) { if (ReliefPathsPresent()) NotAvailableYet(c); }},
+    {9926, [](uint16_t) { if (ReliefPathsPresent()) OutputReliefPaths(); }},
 
     // Imports and exports of other subsystems.
     {3303, 3304, NotAvailableYet},

@@ -20,6 +20,8 @@ struct TReliefWorkspaceHooks {
     void (*ImportToolTable)() = [] {};
     // The path layers of a family taken over into the drawing.
     void (*TakeOverPathLayers)(int16_t kind) = [](int16_t) {};
+    // The top bar's indicator of the photo path layers: whether they hold records.
+    void (*ShowPathLayerIndicator)(bool held) = [](bool) {};
     void (*CloseProject)() = [] {};
     void (*ProjectMenu)() = [] {};
     void (*SaveProject)() = [] {};

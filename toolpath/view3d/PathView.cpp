@@ -688,12 +688,4 @@ void EditZAboveZeroWarning() {
         SetZAboveZeroWarning(items[kWarnAboveZero].value > 1.5f ? 1 : 0);
 }
 
-bool CheckPathsBelowZero(const TExtentsPair& extents) {
-    if (!Params.ReliefInvert) return true;
-    if (extents.Min.Z <= 0 && extents.Max.Z <= 0) return true;
-    ShowInfo(GetText(2047, -40) + "\r\n" + GetText(2048, -40) + "\r\n" + GetText(2049, -40) +
-             "\r\n" + GetText(2050, -40));
-    return false;
-}
-
 } // namespace vumo

@@ -67,7 +67,5 @@ void DrawObliquePreview(std::string_view file, const TExtentsPair& extents, bool
 // The Z-above-zero warning (byte 81 of group 3 and its program-wide mirror).
 void SetZAboveZeroWarning(uint8_t on);
 void EditZAboveZeroWarning();
-// False (after the warning box) when the warning is on and either Z of the pair is above 0.
-bool CheckPathsBelowZero(const TExtentsPair& extents);
 
 } // namespace vumo
