@@ -414,6 +414,36 @@ TEST_F(ZigzagJoin, LinksNeverCutBelowTheSurface) {
     EXPECT_LE(Deviation(lifted, s).Below, 0.01);
 }
 
+TEST_F(ZigzagJoin, LinksOverADomeStayAboveIt) {
+    // Passes along x ending on the dome's flanks: a straight link between two pass ends runs
+    // under the dome's curved side.
+    const TReliefHeader h = WriteRelief(Dome(21, 41));
+    TRecords pattern;
+    for (int i = 0; i < 9; ++i) {
+        const float y = -3.0f + 2.0f * float(i);
+        AddPass(pattern, {{12.0f, y}, {28.0f, y}});
+    }
+    float largest = 0;
+    ASSERT_EQ(Lay(pattern, h, 0.2f, 0.01f, largest, none), TReliefPathError::None);
+    ASSERT_EQ(JoinPassesZigzag(At("SURF.TMP"), At("R.TMR"), h, 0.2f, 0, false, none),
+              TReliefPathError::None);
+    const TRecords joined = Surface();
+    TSurface s{Dome(21, 41)};
+    // The links: every line that changes y, walked densely, against the surface less the offset.
+    TRecords links;
+    size_t count = 0;
+    for (size_t i = 1; i < joined.size(); ++i)
+        if (joined[i].Op == OpLine3D && joined[i - 1].Op == OpLine3D &&
+            joined[i].Y != joined[i - 1].Y) {
+            TVectorRecord a = joined[i - 1], b = joined[i];
+            a.Z += 0.2f, b.Z += 0.2f;
+            links.insert(links.end(), {a, b, TVectorRecord{OpMove, 0, 0, 0}});
+            ++count;
+        }
+    EXPECT_GE(count, 8u);
+    EXPECT_LE(Deviation(links, s).Below, 1e-4);
+}
+
 TEST_F(ZigzagJoin, AMissingPathIsNamed) {
     const TReliefHeader h = WriteRelief(Tilted());
     EXPECT_EQ(JoinPassesZigzag(At("NONE.TMP"), At("R.TMR"), h, -1, 0, false, none),
