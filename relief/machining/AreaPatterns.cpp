@@ -16,7 +16,6 @@ namespace vumo {
 
 namespace {
 
-
 // Collects the points of a pattern: the first point after NewPass starts a pass (op 11).
 class TPatternWriter {
   public:
@@ -45,6 +44,22 @@ bool UsableStep(float step) {
 TPatternError WritePattern(std::string_view file, const std::vector<TVectorRecord>& records,
                            bool append) {
     return SaveRecords(file, records, append) ? TPatternError::None : TPatternError::FileError;
+}
+
+// Moves the ring's sides in by a step; false when nothing is left inside it. Rings stop when the
+// next one would be narrower than a tenth of a step; when the last ring is still more than a step
+// across, a ring collapsed onto its middle follows, so that no two passes lie more than a step
+// apart.
+bool NextRingInwards(double& l, double& b, double& r, double& t, double s) {
+    const double w = r - l, h = t - b;
+    if (w - 2 * s >= 0.1 * s && h - 2 * s >= 0.1 * s) {
+        l += s, b += s, r -= s, t -= s;
+        return true;
+    }
+    if (std::min(w, h) <= s * 1.0001) return false;
+    const double half = std::min(w, h) / 2;
+    l += half, b += half, r -= half, t -= half;
+    return true;
 }
 
 void Meander(TPatternWriter& w, const TPatternArea& r, double s, bool vertical) {
@@ -88,11 +103,11 @@ void NestedRectangles(TPatternWriter& w, const TPatternArea& area, double s, boo
     w.NewPass();
     if (inwards) {
         double l = area.Xmin, b = area.Ymin, rt = area.Xmax, t = area.Ymax;
-        do {
+        for (;;) {
             w.Point(l, b);
             w.Point(l, t), w.Point(rt, t), w.Point(rt, b), w.Point(l, b);
-            l += s, b += s, rt -= s, t -= s;
-        } while (rt - l >= 0.1 * s && t - b >= 0.1 * s);
+            if (!NextRingInwards(l, b, rt, t, s)) break;
+        }
         return;
     }
     const double mw = (area.Xmax - area.Xmin - s) / 2, mh = (area.Ymax - area.Ymin - s) / 2;
@@ -269,7 +284,10 @@ std::vector<TVectorRecord> EllipticSpiralRecords(char direction, float angleStep
             ra += e * ka, rb += e * kb;
         }
     } else {
-        double ra = s / 2, rb = s / 2, v = 0, e = nextStep(ra, rb);
+        // Both radii start half a step out in proportion, so that the smaller one reaches its
+        // outer value with the larger one instead of passing it.
+        double ra = s / 2 * shape.A / larger, rb = s / 2 * shape.B / larger, v = 0;
+        double e = nextStep(ra, rb);
         TSpiralSink sink(w, shape.ClipTo, cx, cy);
         while (ra < shape.A) {
             sink.Put(cx + ra * std::cos(v), cy + rb * std::sin(v));
@@ -277,7 +295,9 @@ std::vector<TVectorRecord> EllipticSpiralRecords(char direction, float angleStep
             v = wrap(v + e);
             ra += e * ka, rb += e * kb;
         }
-        if (shape.WithEllipse) ellipse(sink, ra, rb, v, e);
+        // The closing ellipse lies on the outer radii: the last step may have gone past them,
+        // and the ellipse would then leave the area.
+        if (shape.WithEllipse) ellipse(sink, std::min(ra, shape.A), std::min(rb, shape.B), v, e);
     }
     return std::move(w.Records());
 }
@@ -372,8 +392,7 @@ std::vector<TVectorRecord> RingPatternRecords(char letter, char direction, float
         double l = area.Xmin, b = area.Ymin, r = area.Xmax, t = area.Ymax;
         do {
             ring(l, b, r, t);
-            l += s, b += s, r -= s, t -= s;
-        } while (r - l >= 0.1 * s && t - b >= 0.1 * s);
+        } while (NextRingInwards(l, b, r, t, s));
         return std::move(w.Records());
     }
     const double mw = (area.Xmax - area.Xmin - s) / 2, mh = (area.Ymax - area.Ymin - s) / 2;

@@ -76,6 +76,7 @@ TPatternError ClearReliefBlocks(std::string_view boundaryFile, char letter, char
     if (boundary.size() > kMostBoundaryRecords) boundary.resize(kMostBoundaryRecords);
     if (boundary.size() < 4) return TPatternError::TooFewContours;
     if (!std::isfinite(step) || !(step > 0)) return TPatternError::BadStep;
+    if (letter == 'U' || letter == 'u') return TPatternError::NoVortexPath;
     if (!SaveRecords(patternFile, {}, false)) return TPatternError::FileError;
 
     // Outer contours counter-clockwise and holes clockwise, then every path turned round.

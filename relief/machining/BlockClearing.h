@@ -20,7 +20,8 @@ struct TBlockClearingFiles {
 // letter G (meander), Q (rectangle rings), q (elliptic spiral), U / u (vortex path along the
 // outer contour, on one side or the other); direction 'A': from the outside inwards. blockStep:
 // pieces of a G pattern closer than this are joined into one pass. The pattern file is emptied
-// and receives every group's pattern. TooFewContours (fewer than 4 records) leaves it untouched.
+// and receives every group's pattern. TooFewContours (fewer than 4 records) leaves it untouched;
+// U and u end with NoVortexPath before anything is written.
 TPatternError ClearReliefBlocks(std::string_view boundaryFile, char letter, char direction,
                                 std::string_view patternFile, float blockStep, float angleStep,
                                 float step, const TBlockClearingFiles& files, TProgress& progress);

@@ -221,6 +221,7 @@ TReliefStrategyResult FromArea(TPatternError e) {
         return {4, ErrorCode::HatchBadData};
     case TPatternError::HatchFailed:
         return {4, ErrorCode::HatchBadBoundary};
+    case TPatternError::NoVortexPath:
     case TPatternError::Cancelled:
         break;
     }

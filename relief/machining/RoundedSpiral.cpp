@@ -182,12 +182,13 @@ std::vector<TVectorRecord> RoundedRectangleSpiral(double s, double q, TPatternAr
     double xmin = r.Xmin, xmax = r.Xmax, ymin = r.Ymin, ymax = r.Ymax;
     q = std::max(0.0, std::min({q, (xmax - xmin) / 2, (ymax - ymin) / 2}));
     if (xmax - xmin > h) {
-        const TPatternArea current{r.Xmin, r.Ymin, r.Xmax, r.Ymax};
-        const double cx = xmin + q, cy = ymin - s + q;
-        if (cx >= current.Xmin && cx <= current.Xmax && ymin - s >= current.Ymin)
-            w.Point(cx, ymin - s);
-        ArcPoints(w, cx, cy, q, -kQuarter, -kQuarter, &current);
+        // The lead-in comes up from below the area round the first corner; only its points in
+        // the area are written.
+        ArcPoints(w, xmin + q, ymin - s + q, q, -kQuarter, -kQuarter, &r);
     }
+    // A corner radius below a step leaves no lead-in point in the area: the spiral then starts
+    // at the lower left corner, so that the left side of the outer ring is milled too.
+    if (w.Records().empty()) w.Point(xmin, ymin);
     while (xmax - xmin >= h && ymax - ymin >= h) {
         w.Point(xmin, ymax - q);
         ArcPoints(w, xmin + q, ymax - q, q, kPi, -kQuarter);
