@@ -82,9 +82,9 @@ std::vector<const TReliefLetterEntry*> ReliefLetterMenu(bool contourFamily, bool
 Str255 ReliefLetterMenuText(const TReliefLetterEntry& entry, const TReliefMillingRole& role) {
     Str255 text = GetText(entry.menuText, -39);
     if (entry.asks == Ask::HatchAngle)
-        text = text + ": " + FormatFloat(0, 3, role.HatchAngle) + "\xB0";
+        text = text + ": " + Str255(Fixed(0, 3, role.HatchAngle)) + "\xB0";
     else if (entry.asks == Ask::CornerRadius)
-        text = text + ": " + FormatFloat(0, 3, role.CornerRadius) + "mm";
+        text = text + ": " + Str255(Fixed(0, 3, role.CornerRadius)) + "mm";
     return text;
 }
 

@@ -27,6 +27,7 @@
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/machining/ReliefStrategyLetters.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -95,6 +96,10 @@ struct TJobDialog {
     int row = 1;
 
     bool IsRole3(int c) const { return oneRole ? role3 : roleNumber[c] == 3; }
+    // The role's name: roughing, middle or finishing tool.
+    int16_t RoleCaption(int c) const {
+        return kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[c] - 1];
+    }
     bool HasTool(int c) const { return roles[c]->Tool >= 0; }
     bool ToolInTable(int c) const { return roles[c]->Tool >= 0 && roles[c]->Tool <= kHighestTool; }
     float Size(int c) const { return ToolInTable(c) ? ToolSize(tools.Tools[roles[c]->Tool]) : 0; }
@@ -168,10 +173,12 @@ struct TJobDialog {
         const int16_t column = FieldColumn(c);
         FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kFace);
         SetColour(0);
-        DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4),
-                      GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[c] - 1], -13));
-        ShowKeyedPicture(Str255(kRolePicture[oneRole ? 2 : roleNumber[c] - 1]),
-                         At(8 * (column + kFieldCells) + 2), At(16 * TextRow(1)), 16, 16, -1);
+        DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4), GetText(RoleCaption(c), -14));
+        // The role's picture stands under its tool cell, in the row without a field.
+        ShowKeyedPicture(Str255(kRolePicture[oneRole ? 2 : roleNumber[c] - 1]), At(8 * column),
+                         At(16 * TextRow(2) + 2), 16, 16, -1);
+        for (int r = 1; r <= kLastFieldRow; ++r)
+            if (r != 2) DrawCellInputBox(column, TextRow(r), kFieldCells);
         for (int r = 1; r <= kLastFieldRow; ++r) DrawCell(c, r);
     }
     // The derived values of the current role.
@@ -184,18 +191,12 @@ struct TJobDialog {
         SetColour(0);
         DrawTextSmall(At(8 * infoColumn), At(16 * top + 4),
                       GetText(contourFamily ? 2223 : 2224, -24));
-        WriteCellText(
-            infoColumn, At(top + 1),
-            GetText(kRoleCaption[oneRole ? (role3 ? 2 : 0) : roleNumber[current] - 1], 16),
-            kCellActive, kCellText);
+        WriteCellText(infoColumn, At(top + 1), GetText(RoleCaption(current), 16), kCellActive,
+                      kCellText);
         TReliefHeader h{};
-        float layerDepth = 0;
-        if (ReadWorkReliefHeader(h) && role.Layers > 0)
-            layerDepth = static_cast<float>(h.MaxHeight - h.MinHeight) * h.ZStep /
-                         static_cast<float>(role.Layers);
-        const float size = Size(current);
-        const float values[3] = {layerDepth, size > 0 ? 100 * layerDepth / size : 0,
-                                 static_cast<float>(role.StepPercent) * size / 100};
+        if (!ReadWorkReliefHeader(h)) h = TReliefHeader(); // no relief: no layer depth
+        const TReliefRoleFigures f = ReliefRoleFigures(h, role, Size(current));
+        const float values[3] = {f.layerDepth, f.layerPercent, f.stepMm};
         const int16_t labels[3] = {1799, 1800, 210};
         for (int k = 0; k < 3; ++k) {
             const int16_t r = At(top + 2 + k);
@@ -282,7 +283,9 @@ struct TJobDialog {
                 ChooseToolOfCurrentRole();
                 return;
             }
-            if (typed.view() == "/") {
+            // '/' typed into the number (as the field keeps the digits before it) removes the
+            // tool.
+            if (typed.view().find('/') != std::string_view::npos) {
                 tool = -1;
                 break;
             }
@@ -391,9 +394,9 @@ struct TJobDialog {
         DrawInfo();
         DrawProfile();
     }
-    // A left click: the area's action; false when it lay on nothing.
-    bool Click(int area, uint8_t& code) {
-        if (area < 0) return false;
+    // A left click: the action of the area it lay on.
+    void Click(int area, uint8_t& code) {
+        if (area < 0) return;
         code = EndGoOn;
         if (area == 0) code = EndCancel;
         if (area == 1) code = EndF1;
@@ -403,7 +406,7 @@ struct TJobDialog {
             if (area == 4) SharedDialogs.ShowHelpByNumber(helpTopic);
             if (area >= 5 && area <= 9) row = area - 2;
             if (area == 10) row = kParameterRow;
-            return true;
+            return;
         }
         if (area >= 3 && area <= 23) {
             SelectColumn((area - 3) / 7);
@@ -411,7 +414,6 @@ struct TJobDialog {
         }
         if (area == 24) row = kParameterRow;
         if (area == 25) SharedDialogs.ShowHelpByNumber(helpTopic);
-        return true;
     }
     void Navigate(uint8_t code) {
         const int last = count - 1;
@@ -564,6 +566,17 @@ void RunLetterMenu(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool co
 
 } // namespace
 
+TReliefRoleFigures ReliefRoleFigures(const TReliefHeader& workRelief,
+                                     const TReliefMillingRole& role, float toolSize) {
+    TReliefRoleFigures f;
+    if (role.Layers > 0)
+        f.layerDepth = static_cast<float>(workRelief.MaxHeight - workRelief.MinHeight) *
+                       workRelief.ZStep / static_cast<float>(role.Layers);
+    if (toolSize > 0) f.layerPercent = 100 * f.layerDepth / toolSize;
+    f.stepMm = static_cast<float>(role.StepPercent) * toolSize / 100;
+    return f;
+}
+
 void ChooseReliefStrategyA(int16_t x, int16_t y, char& letter, uint8_t& endCode, bool offerY,
                            TReliefMillingRole& role) {
     RunLetterMenu(x, y, letter, endCode, true, false, offerY, role);
@@ -592,6 +605,7 @@ void ChooseReliefDirection(int16_t x, int16_t y, char& direction) {
 
 void EditReliefMillingJob(TReliefMillingJob& job, TToolRecord (&tools)[3], bool contourFamily,
                           uint8_t& endCode) {
+    const TReliefMillingJob given = job;
     for (TReliefMillingRole& role : job.Role) {
         char letter = role.Letter;
         ConvertStrategyLetterForFamily(contourFamily, letter);
@@ -606,12 +620,17 @@ void EditReliefMillingJob(TReliefMillingJob& job, TToolRecord (&tools)[3], bool 
     endCode = ShowJobDialog(d);
     for (int c = 0; c < 3; ++c)
         if (d.ToolInTable(c)) tools[c] = d.tools.Tools[job.Role[c].Tool];
-    if (endCode == EndCancel) PendingErrorCode = 1;
+    if (endCode != EndCancel) return;
+    // A cancelled dialog leaves the caller's copy as it came.
+    job = given;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TToolRecord& tool,
                            uint8_t& endCode, bool offerY, int16_t commandNumber,
                            const Str255& title, bool role3, bool contourFamily) {
+    const TReliefMillingJob givenJob = job;
+    const TReliefMillingRole given = role;
     char letter = role.Letter;
     ConvertStrategyLetterForFamily(contourFamily, letter);
     role.Letter = letter;
@@ -628,7 +647,10 @@ void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TTo
     d.title = title;
     endCode = ShowJobDialog(d);
     if (d.ToolInTable(0)) tool = d.tools.Tools[role.Tool];
-    if (endCode == EndCancel) PendingErrorCode = 1;
+    if (endCode != EndCancel) return;
+    job = givenJob;
+    role = given;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 void EditReliefMillingParameters(uint8_t& role1Option27, uint8_t& role2Option27,

@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "state/ReliefSettings.h"
 #include "state/ShortString.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstdint>
 
@@ -22,6 +23,14 @@ void ChooseReliefStrategyR(int16_t x, int16_t y, char& letter, uint8_t& endCode,
                            TReliefMillingRole& role);
 // 'A' (inside) or 'I' (outside); a cancelled menu leaves the direction as it was.
 void ChooseReliefDirection(int16_t x, int16_t y, char& direction);
+
+// The values the job dialogs show for a role: the depth of one layer of the working relief in
+// mm and in percent of the tool size (0 without a tool size), and the step-over in mm.
+struct TReliefRoleFigures {
+    float layerDepth = 0, layerPercent = 0, stepMm = 0;
+};
+TReliefRoleFigures ReliefRoleFigures(const TReliefHeader& workRelief,
+                                     const TReliefMillingRole& role, float toolSize);
 
 // The three-role job dialog on the caller's copy of the job. On leaving, the tool record of every
 // role with a tool is copied from the tool table into tools; end code 3 (cancel) also sets
