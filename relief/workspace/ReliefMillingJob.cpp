@@ -140,7 +140,10 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
         ReadReliefFileHeader(source.view(), header);
         // The reduced copy is coarser than the relief: the tool grows by its larger pitch.
         TToolRecord grown = tool;
-        GrowByToolAllowance(grown.SnR, grown.FrS, run.OffsetMode, header.PitchX, header.PitchY);
+        float snr = grown.SnR, frs = grown.FrS;
+        GrowByToolAllowance(snr, frs, run.OffsetMode, header.PitchX, header.PitchY);
+        grown.SnR = snr;
+        grown.FrS = frs;
         OffsetReliefForToolCommand(source.view(), offset.view(), run.OffsetMode,
                                    TToolShape::Of(grown));
         errorClass = TakeReliefErrorClass();

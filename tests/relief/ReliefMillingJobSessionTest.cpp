@@ -7,6 +7,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "platform/ParamDefaults.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "state/ErrorCodes.h"
 #include "state/ReliefSettings.h"
@@ -22,6 +23,16 @@ namespace {
 
 class ReliefMillingSession : public ReliefCommandSession {
   protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        // The factory settings of the groups the job reads; the view's groups stay as set up.
+        std::vector<std::vector<uint8_t>> kept;
+        for (int16_t g = 0; g < kParamGroupCount; ++g) kept.push_back(ReadParamGroupBytes(g));
+        SetDefaultParams();
+        for (int16_t g = 0; g < kParamGroupCount; ++g)
+            if (g != 0 && g != 5 && g != 7 && g != TReliefMillingJob::kGroup)
+                WriteParamGroup(g, kept[size_t(g)].data(), uint16_t(kept[size_t(g)].size()));
+    }
     // The job dialog's answer: F1 confirms, Esc cancels.
     void Answer(uint8_t vk, uint8_t scan) {
         Host().ScriptWait(200);
@@ -32,14 +43,14 @@ class ReliefMillingSession : public ReliefCommandSession {
     void Cancel() { Answer(host::VkEscape, 1); }
     // The tool number of a path layer file's tool block; -1 when the file holds no block.
     int BlockSlot(int layer) {
-        const std::string bytes = ReadFile(PLayerFileName(layer).str());
+        const std::string bytes = ReadFile(PhotoLayerFileName(layer));
         if (bytes.size() < kToolBlockHead * sizeof(TVectorRecord)) return -1;
         TVectorRecord r;
         std::memcpy(&r, bytes.data() + 3 * sizeof r, sizeof r);
         return RecordZInt(r);
     }
-    size_t Records(int layer) { return ReadFile(PLayerFileName(layer).str()).size() / 13; }
-    bool Exists(int layer) { return std::filesystem::exists(Path(PLayerFileName(layer).str())); }
+    size_t Records(int layer) { return ReadFile(PhotoLayerFileName(layer)).size() / 13; }
+    bool Exists(int layer) { return std::filesystem::exists(Path(PhotoLayerFileName(layer))); }
 };
 
 TEST_F(ReliefMillingSession, TheFinishingRoleStartsWithItsPresetAndMillsItsLayerFile) {
@@ -100,7 +111,7 @@ TEST_F(ReliefMillingSession, AllRolesMillOneAfterTheOtherTheFinishingRoleInOneLa
     job.Role[2].Layers = 3;
     WriteGroup(job);
     // Stale files of an earlier job are gone before the roles write theirs.
-    WriteFile(PLayerFileName(5).str(), std::string(13 * 20, '\0'));
+    WriteFile(PhotoLayerFileName(5), std::string(13 * 20, '\0'));
     Confirm();
     Run(1757);
     EXPECT_LE(PendingErrorCode, 0);

@@ -99,11 +99,11 @@ TEST_F(ReliefMillingRoles, EachRoleWritesItsLayerFileBehindItsToolBlock) {
         for (size_t k = kToolBlockHead; k < v.size(); ++k) {
             if (v[k].Op != OpLine3D && v[k].Op != OpLine) continue;
             ++cutting;
-            EXPECT_GE(v[k].X, 10.0f - 1e-3f);
-            EXPECT_LE(v[k].X, 30.0f + 1e-3f);
-            EXPECT_GE(v[k].Y, -5.0f - 1e-3f);
-            EXPECT_LE(v[k].Y, 35.0f + 1e-3f);
-            deepest = std::max(deepest, v[k].Z);
+            EXPECT_GE(+v[k].X, 10.0f - 1e-3f);
+            EXPECT_LE(+v[k].X, 30.0f + 1e-3f);
+            EXPECT_GE(+v[k].Y, -5.0f - 1e-3f);
+            EXPECT_LE(+v[k].Y, 35.0f + 1e-3f);
+            deepest = std::max(deepest, +v[k].Z);
         }
         EXPECT_GT(cutting, 100);
         EXPECT_GT(deepest, 4.0f) << "the paths reach the foot of the dome";
@@ -169,7 +169,7 @@ class ReliefPathOutput : public ReliefMillingRoles {
         TRecs v(block.Rec, block.Rec + kToolBlockHead);
         for (const TVectorRecord& r : Square(float(slot), 0, 5)) v.push_back(r);
         v.push_back(block.Rec[12]);
-        Write(PLayerFileName(slot).str(), v);
+        Write(PhotoLayerFileName(slot), v);
     }
     // A box is answered and its text kept.
     std::string Refusal(bool& offered) {

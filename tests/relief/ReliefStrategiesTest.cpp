@@ -88,13 +88,16 @@ TEST_F(ReliefStrategies, EveryContourLetterStaysInsideAndCoversTheArea) {
             EXPECT_TRUE(InsideOf(x, y, store_) || ContourDistance(x, y) < 1e-3) << x << " " << y;
         });
         // Coverage: every point of the area at least a step inside is within half a step of
-        // the pattern (sampled on a 0.5 mm grid).
+        // the pattern (sampled on a 0.5 mm grid). The rings of D lie at whole steps from the
+        // contours, so where the rings of the frame meet those of the hole no further ring fits
+        // and a point may be up to a step from the last one.
+        const double reach = c.letter == 'D' ? kStep : kStep / 2;
         int sampled = 0;
         for (double y = 0.25; y < 30; y += 0.5)
             for (double x = 0.25; x < 40; x += 0.5) {
                 if (!InsideOf(x, y, store_) || ContourDistance(x, y) < kStep) continue;
                 ++sampled;
-                EXPECT_LE(DistanceToPaths(x, y, pattern), kStep / 2 + 0.05) << x << " " << y;
+                EXPECT_LE(DistanceToPaths(x, y, pattern), reach + 0.05) << x << " " << y;
             }
         EXPECT_GT(sampled, 1000);
         // The contours themselves follow the lines of A and Z.
@@ -139,8 +142,8 @@ TEST_F(ReliefStrategies, TheStoreFlattenedIsItsOwnPathsAtZeroHeight) {
     const TRecs pattern = ReadRecords(std::string(files_.Pattern));
     ASSERT_EQ(pattern.size(), store_.size());
     for (size_t k = 0; k < pattern.size(); ++k) {
-        EXPECT_FLOAT_EQ(pattern[k].X, store_[k].X);
-        EXPECT_FLOAT_EQ(pattern[k].Y, store_[k].Y);
+        EXPECT_FLOAT_EQ(+pattern[k].X, +store_[k].X);
+        EXPECT_FLOAT_EQ(+pattern[k].Y, +store_[k].Y);
         if (pattern[k].Op != OpMove) {
             EXPECT_EQ(+pattern[k].Op, +OpLine);
             EXPECT_EQ(+pattern[k].Z, 0.0f);
@@ -166,7 +169,7 @@ TEST_F(ReliefStrategies, ACancelledHatchIsNoPattern) {
     TCancelAt cancel(1);
     const ErrorCode e =
         BuildContourHatchPattern(files_, 'A', 'a', rect_, correction_, 0, kStep, cancel);
-    EXPECT_EQ(e, ErrorCode::HatchCancelled);
+    EXPECT_EQ(e, ErrorCode::Cancelled);
     EXPECT_TRUE(ReadRecords(std::string(files_.Pattern)).empty());
 }
 

@@ -454,16 +454,18 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
     EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str(), journal.size()),
               std::string::npos);
 
-    // With relief paths, 9926 goes on to its output (which this version does not have yet).
+    // With relief paths marked, 9926 goes on to its output, which finds no path layer file.
     auto g5 = ReadGroup<TPathViewSettings>();
     reinterpret_cast<uint8_t*>(&g5)[2723] = 1;
     WriteGroup(g5);
     ASSERT_TRUE(ClearingOptionEquals(1));
+    TSeen output;
     Choose(9926);
     CloseBox();
-    Choose(9900);
+    Then(See(output), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#9926 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(output.box.find(ErrorTextByNumber(42).str()), std::string::npos) << output.box;
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find("#9926 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
 }
 
