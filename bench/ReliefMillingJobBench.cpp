@@ -101,7 +101,10 @@ void BM_ReliefMillingJobThreeRoles(benchmark::State& state) {
     }
     state.counters["path_records"] = double(records);
 }
-BENCHMARK(BM_ReliefMillingJobThreeRoles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReliefMillingJobThreeRoles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The baseline: the relief read whole from its file and written to another.
 void BM_PlainPassOverTheRelief(benchmark::State& state) {

@@ -55,8 +55,8 @@ void GroovePasses(const TReliefGrid& offset, const TToolShape& tool, float step,
     const int32_t cols = h.Columns, rows = h.Rows;
     const double px = h.PitchX, py = h.PitchY, zs = h.ZStep;
     const double width = (cols - 1) * px, height = (rows - 1) * py;
-    const double radius = tool.CutterRadius > 0 ? tool.CutterRadius
-                                                : std::max(tool.TipRadius, tool.BallRadius);
+    const double radius =
+        tool.CutterRadius > 0 ? tool.CutterRadius : std::max(tool.TipRadius, tool.BallRadius);
     const double inf = std::numeric_limits<double>::infinity();
     lowest.assign(size_t(rows), std::vector<double>(size_t(cols), inf));
     const double xFrom = step / 4.0, xTo = width - step / 4.0;
@@ -67,7 +67,8 @@ void GroovePasses(const TReliefGrid& offset, const TToolShape& tool, float step,
     for (int32_t c = int32_t(std::ceil(xFrom / px)); c * px < xTo; ++c)
         if (c * px > xFrom) xs.push_back(c * px);
     xs.push_back(xTo);
-    const int32_t reachX = int32_t(std::ceil(radius / px)), reachY = int32_t(std::ceil(radius / py));
+    const int32_t reachX = int32_t(std::ceil(radius / px)),
+                  reachY = int32_t(std::ceil(radius / py));
     // Y measured down from the top row.
     for (double y = step / 4.0; height - y > 0; y += step) {
         if (progress.Cancelled()) return;
@@ -148,7 +149,8 @@ float SetPreviewGridRange(TReliefGrid& grid) {
     int32_t low = 32767, high = -32767;
     for (const std::vector<int16_t>& row : grid.Rows)
         for (const int16_t v : row)
-            if (v > kEmptyReliefHeight) low = std::min<int32_t>(low, v), high = std::max<int32_t>(high, v);
+            if (v > kEmptyReliefHeight)
+                low = std::min<int32_t>(low, v), high = std::max<int32_t>(high, v);
     if (low > high) low = high = 0;
     TReliefHeader& h = grid.Header;
     h.MinHeight = int16_t(low), h.MaxHeight = int16_t(high);
@@ -205,7 +207,8 @@ TToolOffsetError BuildToolPreview(const TReliefGrid& cutOut, const TToolShape& t
             const int16_t a = out.CutOut.Rows[size_t(r)][size_t(c)];
             const int16_t b = out.Result.Rows[size_t(r)][size_t(c)];
             if (a <= kEmptyReliefHeight || b <= kEmptyReliefHeight) continue;
-            const double mm = (double(a) * ch.ZStep + ch.ZOffset) - (double(b) * rh.ZStep + rh.ZOffset);
+            const double mm =
+                (double(a) * ch.ZStep + ch.ZOffset) - (double(b) * rh.ZStep + rh.ZOffset);
             out.Remains.Rows[size_t(r)][size_t(c)] =
                 int16_t(std::clamp(std::round(mm / rh.ZStep), -32766.0, 32767.0));
         }

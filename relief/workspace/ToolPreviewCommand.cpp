@@ -77,8 +77,7 @@ TPanelLayout LayOutPanels() {
     TPanelLayout l;
     const TAreaRecord& a = ScreenLayout.GraphicArea;
     const int16_t width = int16_t(std::max(16, (a.right - a.left) / 3));
-    const int16_t height =
-        int16_t(std::max(8, (a.bottom - a.top - kTitleStrip - 5 * kMargin) / 4));
+    const int16_t height = int16_t(std::max(8, (a.bottom - a.top - kTitleStrip - 5 * kMargin) / 4));
     l.Width = width, l.Height = height;
     l.Popup.x2 = a.right;
     l.Popup.x1 = int16_t(a.right - width - 2 * kMargin);
@@ -117,7 +116,8 @@ void ShowPanel(const TAreaRecord& p, TReliefGrid grid, float rangeMm, int16_t la
         grid.Header.MinHeight = 0, grid.Header.MaxHeight = 1;
     }
     FillRectangleRgb(p.left, p.top, p.right, p.bottom, RgbColour(255, 255, 255));
-    DrawGridPreview(grid, TAreaRecord{0, p.left, int16_t(p.top - 1), p.right, int16_t(p.bottom + 1)});
+    DrawGridPreview(grid,
+                    TAreaRecord{0, p.left, int16_t(p.top - 1), p.right, int16_t(p.bottom + 1)});
     DrawPanelFrame(p);
     PanelText(p, int16_t(p.left + 2), GetText(label, -40));
     const std::string range = Fixed(8, 3, rangeMm);
@@ -158,8 +158,7 @@ void RunPreview(const TToolRecord& record, float percent) {
     // The step of the passes beside the title (0 for the closing by the tool).
     const std::string stepText = Fixed(8, 3, step);
     DrawPopupFrame(l.Popup, Str255((GetText(2810, -40).str() + "   " + GetText(2809, -40).str() +
-                                    " " + stepText.substr(stepText.find_first_not_of(' ')) +
-                                    "mm")
+                                    " " + stepText.substr(stepText.find_first_not_of(' ')) + "mm")
                                        .c_str()));
     const int16_t labels[4] = {2812, 2813, 2814, 2815};
     for (int i = 0; i < 4; ++i) {

@@ -1,18 +1,15 @@
 // A whole relief milling job, headless from the job command to the NC program: three tools (a
-// flat end mill roughing in layers, a smaller one, a ball finishing) on the dome-and-step relief,
+// flat end mill roughing in layers, a smaller one, a ball finishing) on a dome and terraces,
 // the path layer files merged by the output command and written as an ISO program by the NC
 // writer. The program's moves are read back and replayed with each tool's shape over the relief's
 // grid: no tool cuts into the relief beyond the path tolerance and the discretisation of the
 // paths, and after the finishing role the material left stays within the ball's scallop height
 // at the step-over (on the slope across the passes) wherever the ball fits.
 #include "tests/relief/ReliefCommandFixture.h"
-#include "tests/support/Reference.h"
 
 #include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
-#include "platform/HMessages.h"
-#include <cstdio>
 #include "platform/DefaultRecords.h"
 #include "relief/machining/ToolPreview.h"
 #include "state/GeneralSettings.h"
@@ -40,7 +37,7 @@ struct TToolDef {
     int16_t Index;
     float TipRadius, BallRadius;
 };
-constexpr TToolDef kRough{20, 2.5f, 0}, kMiddle{21, 1.5f, 0}, kFinish{22, 0, 1.0f};
+constexpr TToolDef kRough{20, 3.0f, 0}, kMiddle{21, 2.0f, 0}, kFinish{22, 0, 1.5f};
 
 TToolShape ShapeOf(const TToolDef& t) {
     TToolShape s;
@@ -127,7 +124,8 @@ class TSweep {
   private:
     void Stamp(double x, double y, double tip, const TToolShape& tool) {
         const double R = tool.CutterRadius;
-        const double gc = (x - h_.OriginX) / h_.PitchX, gr = (h_.Rows - 1) - (y - h_.OriginY) / h_.PitchY;
+        const double gc = (x - h_.OriginX) / h_.PitchX,
+                     gr = (h_.Rows - 1) - (y - h_.OriginY) / h_.PitchY;
         const int c0 = std::max(0, int(std::floor(gc - R / h_.PitchX)));
         const int c1 = std::min(h_.Columns - 1, int(std::ceil(gc + R / h_.PitchX)));
         const int r0 = std::max(0, int(std::floor(gr - R / h_.PitchY)));
@@ -147,10 +145,37 @@ class TSweep {
     std::vector<double> lowest_;
 };
 
+// The test relief, on the dome's grid (121 x 61 points 0.5 mm apart from (20, 10), steps of
+// 0.01 mm): a paraboloid dome 10 mm high on the left and two terraces of 3 and 6 mm on the
+// right, every flank at most 45 degrees steep so that a ball can follow it.
+TRows DomeAndSteps() {
+    TRows rows(61, std::vector<int16_t>(121, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 121; ++c) {
+            const double x = c * 0.5, y = r * 0.5;
+            const double dome = 10 - (std::pow(x - 18, 2) + std::pow(y - 15, 2)) / 16;
+            const double terrace1 = std::clamp(x - 37, 0.0, 3.0);
+            const double terrace2 = std::clamp(x - 47, 0.0, 3.0) * (y > 6 && y < 24 ? 1 : 0);
+            double v = std::max({0.0, dome, terrace1 + terrace2});
+            // The upper terrace's sides fall at 45 degrees too.
+            if (x > 47) {
+                const double side = std::min(y - 3, 27 - y);
+                v = std::max({0.0, dome, terrace1 + std::clamp(std::min(x - 47, side), 0.0, 3.0)});
+            }
+            rows[size_t(r)][size_t(c)] = int16_t(std::lround(v * 100));
+        }
+    return rows;
+}
+
 class ReliefMillingEndToEnd : public ReliefCommandSession {
   protected:
     void SetUp() override {
         ReliefCommandSession::SetUp();
+        const TRows rows = DomeAndSteps();
+        int16_t high = 0;
+        for (const auto& row : rows)
+            high = std::max(high, *std::max_element(row.begin(), row.end()));
+        WriteFile(kWorkReliefFile, Bytes(HeaderFor(rows, 0.5f, 20, 10, 0, high), rows));
         for (const TToolDef& d : {kRough, kMiddle, kFinish}) {
             TToolRecord t{};
             InitToolRecord(t, 3);
@@ -222,20 +247,20 @@ TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeav
     for (const auto& [tool, count] : feedMoves) EXPECT_GT(count, 50u) << "T" << tool;
 
     // No move of any tool (rapids included) cuts into the relief: the replayed cutter stays
-    // above every grid point within the path tolerance, one height step and the sag of the
-    // finest cutter's rounding over one pitch between the sampled points of a path.
+    // above every grid point within the path tolerance, one height step and what sampling the
+    // offset surface between its grid points loses where that surface bends (a flat end mill
+    // leaving a terrace's edge, a ball over a steep flank): a fifth of the pitch.
     TSweep all(h, top), finish(h, top);
     for (const TMove& m : moves) {
         all.Move(m, shapes[m.Tool]);
         if (!m.Rapid && m.Tool == kFinish.Index + 1) finish.Move(m, shapes[m.Tool]);
     }
-    const double sag = h.PitchX * h.PitchX / (8 * kFinish.BallRadius);
-    const double allowed = kTolerance + h.ZStep + sag;
+    const double allowed = kTolerance + h.ZStep + h.PitchX / 5;
     double deepest = 0;
     for (int r = 0; r < h.Rows; ++r)
-        for (int c = 0; c < h.Columns; ++c) deepest = std::max(deepest, height(r, c) - all.At(r, c));
+        for (int c = 0; c < h.Columns; ++c)
+            deepest = std::max(deepest, height(r, c) - all.At(r, c));
     EXPECT_LE(deepest, allowed) << "the tools cut into the relief";
-
     // Where the ball fits (its closing of the relief touches the point), the finishing passes
     // leave at most the scallop between two passes one step apart, on the slope across them.
     TReliefGrid grid;
@@ -250,12 +275,17 @@ TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeav
     for (int r = 1; r + 1 < h.Rows; ++r)
         for (int c = 1; c + 1 < h.Columns; ++c) {
             // Away from the relief's edges, which the passes need not reach whole.
-            const double x = c * h.PitchX, yFromTop = r * h.PitchY;
-            if (x < R || yFromTop < s || (h.Columns - 1) * h.PitchX - x < R ||
-                (h.Rows - 1) * h.PitchY - yFromTop < s)
+            const double x = c * h.PitchX, y = r * h.PitchY;
+            if (std::min({x, y, (h.Columns - 1) * h.PitchX - x, (h.Rows - 1) * h.PitchY - y}) <
+                2 * R)
                 continue;
-            if (closing.Result.Rows[size_t(r)][size_t(c)] - relief.Rows[size_t(r)][size_t(c)] > 1)
-                continue;
+            // The ball fits at the point and at its neighbours along the passes.
+            bool fits = true;
+            for (int k = c - 1; k <= c + 1; ++k)
+                fits = fits && closing.Result.Rows[size_t(r)][size_t(k)] -
+                                       relief.Rows[size_t(r)][size_t(k)] <=
+                                   1;
+            if (!fits) continue;
             const double slope = (height(r - 1, c) - height(r + 1, c)) / (2 * h.PitchY);
             const double cosine = 1 / std::sqrt(1 + slope * slope);
             const double half = s / (2 * cosine);

@@ -20,8 +20,8 @@ constexpr float kPitch = 0.05f, kZStep = 0.001f;
 TReliefGrid Grid(int rows, int columns, const std::function<double(double, double)>& f) {
     TReliefGrid g;
     std::memset(static_cast<void*>(&g.Header), 0, sizeof g.Header);
-    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, kPitch, kPitch, kZStep,
-                      0, 0, 0, "");
+    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, kPitch, kPitch, kZStep, 0,
+                      0, 0, "");
     g.Rows.assign(size_t(rows), std::vector<int16_t>(size_t(columns)));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
@@ -60,10 +60,10 @@ TEST(ToolPreviewStep, TwentyRowsAtMostAndTinyStepsAreNone) {
     struct Case {
         float size, percent, pitchY, step, shownPercent;
     } cases[] = {
-        {2.0f, 25.0f, 0.1f, 0.5f, 25.0f},    // as asked
-        {2.0f, 100.0f, 0.05f, 1.0f, 50.0f},  // 2 mm limited to 20 x 0.05 mm
-        {1.0f, 0.05f, 0.1f, 0.0f, 0.0f},     // 0.0005 mm: no step
-        {0.0f, 50.0f, 0.1f, 0.0f, 0.0f},     // a tool without size
+        {2.0f, 25.0f, 0.1f, 0.5f, 25.0f},   // as asked
+        {2.0f, 100.0f, 0.05f, 1.0f, 50.0f}, // 2 mm limited to 20 x 0.05 mm
+        {1.0f, 0.05f, 0.1f, 0.0f, 0.0f},    // 0.0005 mm: no step
+        {0.0f, 50.0f, 0.1f, 0.0f, 0.0f},    // a tool without size
     };
     for (const Case& c : cases) {
         const TPreviewStep s = PreviewToolStep(c.size, c.percent, c.pitchY);
