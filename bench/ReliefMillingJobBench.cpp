@@ -10,7 +10,7 @@
 #include "platform/DefaultRecords.h"
 #include "relief/workspace/ReliefMillingJob.h"
 #include "state/WorkFiles.h"
-#include "vectordata/LayerWork.h"
+#include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefGrid.h"
 
@@ -96,8 +96,11 @@ void BM_ReliefMillingJobThreeRoles(benchmark::State& state) {
         const int c3 = c2 == 0 ? MillReliefRole3(last, finish) : c2;
         if (c3 != 0) state.SkipWithError("a role failed");
         records = 0;
-        for (int layer : {0, 1, 2})
-            records += int64_t(std::filesystem::file_size(PLayerFileName(layer).str()) / 13);
+        for (int layer : {0, 1, 2}) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(PLayerFileNameBare(layer).str(), ec);
+            records += ec ? 0 : int64_t(size / 13);
+        }
     }
     state.counters["path_records"] = double(records);
 }

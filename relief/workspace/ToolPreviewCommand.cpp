@@ -1,6 +1,6 @@
 #include "relief/workspace/ToolPreviewCommand.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
@@ -57,7 +57,11 @@ bool AskToolAndStep(float pitchY, int16_t& number, float& percent) {
     number = int16_t(std::clamp<long>(std::lround(items[0].value), 0, kLastTool));
     TToolRecord tool;
     ReadToolRecord(tool, number);
-    if (!CheckToolComplete(tool, kPreviewToolChecks)) return false;
+    // A tool that lacks a value is named in a box, and the dialog counts as cancelled.
+    if (const int16_t missing = ToolIncompleteMessage(CheckToolValues(tool, kPreviewToolChecks))) {
+        ShowInfo(GetText(missing, -40));
+        return false;
+    }
     const TPreviewStep step = PreviewToolStep(ToolSize(tool), items[1].value, pitchY);
     percent = step.Percent;
     job.Role[0].Tool = number;
