@@ -50,7 +50,9 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
 // second pass reversed, each without its start move. The relief (with the zOffset, toolStep and
 // depthFromZero the path was laid with) keeps the links honest: where the straight line from the
 // end of one pass to the start of the next would dip below the surface, the link follows the
-// surface instead. Tool block ends (op 9) end a pass; other records pass through unchanged.
+// surface instead (without a relief to judge by, every link is lifted). Tool block ends (op 9) end
+// a pass; other records pass through unchanged. The progress shows how far it has come; the join
+// is not stopped halfway, as a half-joined path would be neither.
 TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view reliefFile,
                                   const TReliefHeader& reliefHeader, float zOffset, float toolStep,
                                   bool depthFromZero, TProgress& progress);
