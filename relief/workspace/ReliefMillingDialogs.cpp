@@ -296,11 +296,7 @@ struct TJobDialog {
                 tool = old;
                 break;
             }
-            if (error != 0) continue;
-            if (v < kLowestTool || v > kHighestTool) {
-                BeepBySoundMode();
-                continue;
-            }
+            if (error != 0 || v < kLowestTool || v > kHighestTool) continue;
             tool = static_cast<int16_t>(v);
             break;
         }

@@ -368,6 +368,18 @@ TEST_F(ReliefMillingDialogs, ASlashRemovesTheToolAndBlanksItsCells) {
     EXPECT_EQ(std::memcmp(&tools_[0], &untouched, sizeof untouched), 0);
 }
 
+TEST_F(ReliefMillingDialogs, ATextOrANumberOutsideTheToolsIsEditedAgain) {
+    SetTools(0, -1, -1);
+    Type("x");   // "0x": no number
+    Type("250"); // past the table
+    Type("1");
+    Menu(1); // the strategy, then the direction
+    Menu(1);
+    Confirm();
+    EXPECT_EQ(RunJob(false), 8);
+    EXPECT_EQ(+job_.Role[0].Tool, 1);
+}
+
 TEST_F(ReliefMillingDialogs, UpFromRowOneOfRoleTwoLandsOnRowSixOfRoleOne) {
     SetTools(0, 1, 2);
     const TReliefMillingJob before = job_;
