@@ -51,7 +51,7 @@ ErrorCode HatchContours(const TReliefPatternFiles& files, const TExtentsPairH2R&
     p.RegionByRegion = 0;
     p.OneWay = 1;
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     VectorFileToH2RFile(files.ContourStore, files.HatchInput, false);
     uint8_t err = 0;
     if (PendingErrorCode <= 0) {
@@ -62,7 +62,7 @@ ErrorCode HatchContours(const TReliefPatternFiles& files, const TExtentsPairH2R&
     ErrorCode result = TakePending(before);
     if (err != HatchOk) result = HatchResultCode(err);
     if (result == ErrorCode::None) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         H2RFileToVectorFile(files.HatchOutput, files.Pattern, false);
         if (addContours && PendingErrorCode <= 0)
             CopyOrAppendFileQ(files.ContourStore, files.Pattern, true);
@@ -79,7 +79,7 @@ ErrorCode HatchContours(const TReliefPatternFiles& files, const TExtentsPairH2R&
 ErrorCode OrientContours(const TReliefPatternFiles& files, const TCorrectionSettings& correction,
                          TProgress& progress) {
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const int16_t resultBefore = ResultCode;
     ResultCode = 0;
     CreateEmptyFileQ(files.Oriented);
@@ -101,7 +101,7 @@ ErrorCode OrderRingsIntoPattern(const TReliefPatternFiles& files, bool forward, 
         return ErrorCode::None;
     }
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const int16_t resultBefore = ResultCode;
     ResultCode = 0;
     OrderPathsNearest(files.Rings, files.Pattern, files.ContourStore, step, -1, true, forward);
@@ -130,7 +130,7 @@ ErrorCode BuildContourHatchPattern(const TReliefPatternFiles& files, char direct
     ErrorCode e = OrientContours(files, correction, progress);
     if (e != ErrorCode::None) return e;
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ClearRings(files.Rings, kClearingRingsPerBatch, -1, correction, step);
     e = TakePending(before);
     if (e == ErrorCode::None) e = OrderRingsIntoPattern(files, direction == 'A', step);
@@ -150,7 +150,7 @@ ErrorCode BuildCombinedContourPattern(const TReliefPatternFiles& files, char let
     e = OrientContours(files, correction, progress);
     if (e == ErrorCode::None) {
         const int32_t before = PendingErrorCode;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         ClearRingsOnce(files.Rings, kCombinedRings, -1, correction, step);
         e = TakePending(before);
     }
@@ -161,7 +161,7 @@ ErrorCode BuildCombinedContourPattern(const TReliefPatternFiles& files, char let
 
 ErrorCode FlattenObjectContours(std::string_view contourStore, std::string_view pattern) {
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CreateEmptyFileQ(pattern);
     if (FileSizeBytesQ(contourStore) >= static_cast<int32_t>(sizeof(TVectorRecord))) {
         CopyOrAppendFileQ(contourStore, pattern, true);

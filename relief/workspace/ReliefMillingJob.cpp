@@ -194,7 +194,7 @@ bool ContoursCrossFor(bool anyRingLetter) {
 
 // The working relief's extents through the above-zero check, and its depth range.
 bool WorkReliefDepthRange(float& depth) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!CheckWorkReliefPresent()) return false;
     TExtentsPair e{};
     if (!GetWorkReliefExtents(e, Params.ReliefInvert != 0)) return false;
@@ -204,10 +204,7 @@ bool WorkReliefDepthRange(float& depth) {
 }
 
 // What every role takes from the settings groups, read fresh.
-TReliefRoleRun SharedRoleRun() {
-    static Str255 relief, store;
-    relief = Work(kWorkReliefFile);
-    store = Work(kVekArZw);
+TReliefRoleRun SharedRoleRun(const Str255& relief, const Str255& store) {
     TReliefRoleRun run;
     run.Relief = relief.view();
     run.ContourStore = store.view();
@@ -332,7 +329,8 @@ void MillReliefWithTools() {
     StartMilling();
     const TReliefMillingRole* roles = job.Role;
     int errorClass = 0;
-    TReliefRoleRun run = SharedRoleRun();
+    const Str255 relief = Work(kWorkReliefFile), store = Work(kVekArZw);
+    TReliefRoleRun run = SharedRoleRun(relief, store);
     if (roles[0].Tool >= 0) {
         ShowRoleStatus(1);
         TakeRoleFields(run, roles[0]);
@@ -407,7 +405,8 @@ void MillOneRole(int role) {
 
     StartMilling();
     ShowRoleStatus(role);
-    TReliefRoleRun run = SharedRoleRun();
+    const Str255 relief = Work(kWorkReliefFile), store = Work(kVekArZw);
+    TReliefRoleRun run = SharedRoleRun(relief, store);
     TakeRoleFields(run, edit);
     int errorClass = 0;
     if (role == 1) {

@@ -94,7 +94,7 @@ TEST_F(ReliefMillingSession, ACancelledDialogMillsAndStoresNothing) {
         Cancel();
         Run(command);
         EXPECT_EQ(PendingErrorCode, 1);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         EXPECT_EQ(ReadParamGroupBytes(TReliefMillingJob::kGroup), before);
         for (int layer : {0, 1, 2}) EXPECT_FALSE(Exists(layer));
         EXPECT_FALSE(ClearingOptionEquals(1));
@@ -127,7 +127,7 @@ TEST_F(ReliefMillingSession, TheOutputOfferedNoLongerReportsAMissingFeature) {
     for (uint16_t command : {1757, 1787, 1788}) {
         Cancel();
         Run(command);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     // Without paths 9926 says so.
     SetReliefPathViewValue(1);

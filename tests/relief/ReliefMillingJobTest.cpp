@@ -126,14 +126,14 @@ TEST_F(ReliefMillingRoles, AFailingHatchStopsTheRoleAndMillsNoEarlierPattern) {
     Write(kVekAR1, Square(12, 2, 10));
     Write(kVekArZw, {});
     run_.Letter = 'A';
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(MillReliefRole3(run_, tool_), 4);
     EXPECT_EQ(PendingErrorCode, Code(ErrorCode::HatchNoData)) << "shown by the workspace";
     const TRecs v = Records(PhotoLayerFileName(0));
     ExpectToolBlock(v, 0);
     EXPECT_EQ(v.size(), size_t(kToolBlockHead)) << "no path of the old pattern";
     EXPECT_TRUE(Records(kVekAR1).empty());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(ReliefMillingRoles, AnOffsetFailureLeavesNoPathFile) {
