@@ -38,6 +38,7 @@
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
+#include "relief/workspace/ToolPreviewCommand.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -270,7 +271,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1778, NotAvailableYet},
     {1783, NotAvailableYet},
 
-    {1784, NotAvailableYet}, // tool preview
+    {1784, [](uint16_t) { PreviewToolInRelief(); }}, // tool preview
 
     {1785, NotAvailableYet},
 

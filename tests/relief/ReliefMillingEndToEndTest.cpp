@@ -1,0 +1,305 @@
+// A whole relief milling job, headless from the job command to the NC program: three tools (a
+// flat end mill roughing in layers, a smaller one, a ball finishing) on a dome and terraces,
+// the path layer files merged by the output command and written as an ISO program by the NC
+// writer. The program's moves are read back and replayed with each tool's shape over the relief's
+// grid: no tool cuts into the relief beyond the path tolerance and the discretisation of the
+// paths, and after the finishing role the material left stays within the ball's scallop height
+// at the step-over (on the slope across the passes) wherever the ball fits.
+#include "tests/relief/ReliefCommandFixture.h"
+
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
+#include "ncout/DINISO.h"
+#include "platform/DefaultRecords.h"
+#include "relief/machining/ToolPreview.h"
+#include "state/GeneralSettings.h"
+#include "state/ProgramState.h"
+#include "state/ReliefSettings.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace vumo::test {
+namespace {
+
+constexpr float kTolerance = 0.01f; // the path tolerance of the job
+constexpr float kFinishStep = 50;   // percent of the ball's size
+
+struct TToolDef {
+    int16_t Index;
+    float TipRadius, BallRadius;
+};
+constexpr TToolDef kRough{20, 3.0f, 0}, kMiddle{21, 2.0f, 0}, kFinish{22, 0, 1.5f};
+
+TToolShape ShapeOf(const TToolDef& t) {
+    TToolShape s;
+    s.TipRadius = t.TipRadius;
+    s.BallRadius = t.BallRadius;
+    s.CutterRadius = t.TipRadius + t.BallRadius;
+    return s;
+}
+
+// A move of the program: from and to, the tool tip's Z as the program says it.
+struct TMove {
+    int Tool;
+    bool Rapid;
+    double X0, Y0, Z0, X1, Y1, Z1;
+};
+
+// The moves of an ISO program (absolute, lines; arcs followed by their chords in short steps),
+// each with the tool number of the last tool change.
+std::vector<TMove> ReadMoves(const std::string& program) {
+    std::vector<TMove> moves;
+    static const std::regex word("([A-Z])([-+]?[0-9]*\\.?[0-9]+)");
+    double x = 0, y = 0, z = 1e9;
+    int motion = 0, tool = -1;
+    std::istringstream in(program);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '(' || line[0] == '%') continue;
+        double nx = x, ny = y, nz = z, i = 0, j = 0;
+        bool moved = false, noMove = false;
+        for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
+            const char letter = (*it)[1].str()[0];
+            const double v = std::stod((*it)[2].str());
+            if (letter == 'G' && v >= 0 && v <= 3 && v == std::floor(v)) motion = int(v);
+            if (letter == 'G' && (v == 4 || v == 28 || v == 53 || v == 92)) noMove = true;
+            if (letter == 'T') tool = int(v);
+            if (letter == 'X') nx = v, moved = true;
+            if (letter == 'Y') ny = v, moved = true;
+            if (letter == 'Z') nz = v, moved = true;
+            if (letter == 'I') i = v;
+            if (letter == 'J') j = v;
+        }
+        if (!moved || noMove) continue;
+        if (motion <= 1 || z > 1e8) {
+            moves.push_back({tool, motion == 0, x, y, z, nx, ny, nz});
+        } else {
+            const double cx = x + i, cy = y + j, r = std::hypot(x - cx, y - cy);
+            double a0 = std::atan2(y - cy, x - cx), a1 = std::atan2(ny - cy, nx - cx);
+            if (motion == 2 && a1 >= a0) a1 -= 2 * M_PI;
+            if (motion == 3 && a1 <= a0) a1 += 2 * M_PI;
+            const int n = std::max(2, int(std::fabs(a1 - a0) * r / 0.05));
+            double px = x, py = y, pz = z;
+            for (int k = 1; k <= n; ++k) {
+                const double a = a0 + (a1 - a0) * k / n;
+                const double qx = k == n ? nx : cx + r * std::cos(a);
+                const double qy = k == n ? ny : cy + r * std::sin(a);
+                const double qz = z + (nz - z) * k / n;
+                moves.push_back({tool, false, px, py, pz, qx, qy, qz});
+                px = qx, py = qy, pz = qz;
+            }
+        }
+        x = nx, y = ny, z = nz;
+    }
+    return moves;
+}
+
+// The lowest surface each tool's cutter swept over every grid point (heights in mm in the
+// relief's frame), sampled along every move at a quarter of the pitch.
+class TSweep {
+  public:
+    TSweep(const TReliefHeader& h, double top) : h_(h), top_(top) {
+        lowest_.assign(size_t(h.Rows) * h.Columns, std::numeric_limits<double>::infinity());
+    }
+    void Move(const TMove& m, const TToolShape& tool) {
+        const double length = std::hypot(m.X1 - m.X0, m.Y1 - m.Y0);
+        const int n = std::max(1, int(std::ceil(length / (h_.PitchX / 4))));
+        for (int k = 0; k <= n; ++k) {
+            const double t = double(k) / n;
+            Stamp(m.X0 + (m.X1 - m.X0) * t, m.Y0 + (m.Y1 - m.Y0) * t,
+                  top_ + m.Z0 + (m.Z1 - m.Z0) * t, tool);
+        }
+    }
+    double At(int row, int column) const { return lowest_[size_t(row) * h_.Columns + column]; }
+
+  private:
+    void Stamp(double x, double y, double tip, const TToolShape& tool) {
+        const double R = tool.CutterRadius;
+        const double gc = (x - h_.OriginX) / h_.PitchX,
+                     gr = (h_.Rows - 1) - (y - h_.OriginY) / h_.PitchY;
+        const int c0 = std::max(0, int(std::floor(gc - R / h_.PitchX)));
+        const int c1 = std::min(h_.Columns - 1, int(std::ceil(gc + R / h_.PitchX)));
+        const int r0 = std::max(0, int(std::floor(gr - R / h_.PitchY)));
+        const int r1 = std::min(h_.Rows - 1, int(std::ceil(gr + R / h_.PitchY)));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const double d = std::hypot((c - gc) * h_.PitchX, (r - gr) * h_.PitchY);
+                if (d > R) continue;
+                const double k = tool.ProfileHeight(d);
+                if (k < 0) continue;
+                double& low = lowest_[size_t(r) * h_.Columns + c];
+                low = std::min(low, tip + k);
+            }
+    }
+    TReliefHeader h_;
+    double top_;
+    std::vector<double> lowest_;
+};
+
+// The test relief, on the dome's grid (121 x 61 points 0.5 mm apart from (20, 10), steps of
+// 0.01 mm): a paraboloid dome 10 mm high on the left and two terraces of 3 and 6 mm on the
+// right, every flank at most 45 degrees steep so that a ball can follow it.
+TRows DomeAndSteps() {
+    TRows rows(61, std::vector<int16_t>(121, 0));
+    for (int r = 0; r < 61; ++r)
+        for (int c = 0; c < 121; ++c) {
+            const double x = c * 0.5, y = r * 0.5;
+            const double dome = 10 - (std::pow(x - 18, 2) + std::pow(y - 15, 2)) / 16;
+            const double terrace1 = std::clamp(x - 37, 0.0, 3.0);
+            const double terrace2 = std::clamp(x - 47, 0.0, 3.0) * (y > 6 && y < 24 ? 1 : 0);
+            double v = std::max({0.0, dome, terrace1 + terrace2});
+            // The upper terrace's sides fall at 45 degrees too.
+            if (x > 47) {
+                const double side = std::min(y - 3, 27 - y);
+                v = std::max({0.0, dome, terrace1 + std::clamp(std::min(x - 47, side), 0.0, 3.0)});
+            }
+            rows[size_t(r)][size_t(c)] = int16_t(std::lround(v * 100));
+        }
+    return rows;
+}
+
+class ReliefMillingEndToEnd : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        const TRows rows = DomeAndSteps();
+        int16_t high = 0;
+        for (const auto& row : rows)
+            high = std::max(high, *std::max_element(row.begin(), row.end()));
+        WriteFile(kWorkReliefFile, Bytes(HeaderFor(rows, 0.5f, 20, 10, 0, high), rows));
+        for (const TToolDef& d : {kRough, kMiddle, kFinish}) {
+            TToolRecord t{};
+            InitToolRecord(t, 3);
+            t.WSt = uint16_t(d.Index + 1);
+            t.FrS = d.TipRadius, t.FrK = d.BallRadius, t.FWi = 0;
+            t.SnR = d.TipRadius + d.BallRadius;
+            t.FEt = 20;
+            t.VXY = 1000, t.EVZ = 300, t.Spd = 18000;
+            PutTool(t, d.Index);
+        }
+        TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
+        auto role = [](TReliefMillingRole& r, const TToolDef& d, char letter, int16_t step,
+                       int16_t layers) {
+            r.Tool = d.Index;
+            r.Letter = letter;
+            r.Direction = 'A';
+            r.StepPercent = step;
+            r.Layers = layers;
+            r.HatchAngle = 0;
+            r.OutlinePercent = 0;
+            r.Option27 = 0;
+            r.Option28 = 0; // the full relief in every role
+        };
+        role(job.Role[0], kRough, 'B', 60, 3);
+        role(job.Role[1], kMiddle, 'B', 60, 1);
+        role(job.Role[2], kFinish, 'B', int16_t(kFinishStep), 1);
+        WriteGroup(job);
+        TGeneralSettings g = ReadGroup<TGeneralSettings>();
+        g.ReliefPathTolerance = kTolerance;
+        g.ReliefZOffset = 0;
+        g.EntryAngle = 30;
+        WriteGroup(g);
+        Params.ReliefInvert = 0;
+    }
+};
+
+TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeaveOnlyScallops) {
+    // The job, confirmed in its dialog.
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Host().ScriptWait(50);
+    Program.CurrentCommand = 1757;
+    Run(1757);
+    ASSERT_LE(PendingErrorCode, 0);
+    // The output: the path layer files merged, no route chosen, then the NC writer on them.
+    SetOutputRoute(3);
+    Program.CurrentCommand = 9926;
+    Run(9926);
+    ASSERT_LE(PendingErrorCode, 0);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "RELIEF.NC", "RELIEF", true, 0), NcRunResult::Written);
+    const std::vector<TMove> moves = ReadMoves(ReadFile("RELIEF.NC"));
+
+    const TReliefFileContents relief = Work();
+    const TReliefHeader& h = relief.Header;
+    auto height = [&](int r, int c) { return relief.Rows[size_t(r)][size_t(c)] * double(h.ZStep); };
+    const double top = h.MaxHeight * double(h.ZStep);
+
+    // Each tool cut, and the finishing ball last.
+    std::map<int, TToolShape> shapes;
+    for (const TToolDef& d : {kRough, kMiddle, kFinish}) shapes[d.Index + 1] = ShapeOf(d);
+    std::map<int, size_t> feedMoves;
+    std::vector<int> order;
+    for (const TMove& m : moves) {
+        ASSERT_TRUE(shapes.count(m.Tool)) << "a move without a known tool: T" << m.Tool;
+        if (!m.Rapid) ++feedMoves[m.Tool];
+        if (order.empty() || order.back() != m.Tool) order.push_back(m.Tool);
+    }
+    ASSERT_EQ(order, (std::vector<int>{kRough.Index + 1, kMiddle.Index + 1, kFinish.Index + 1}));
+    for (const auto& [tool, count] : feedMoves) EXPECT_GT(count, 50u) << "T" << tool;
+
+    // No move of any tool (rapids included) cuts into the relief: the replayed cutter stays
+    // above every grid point within the path tolerance, one height step and what sampling the
+    // offset surface between its grid points loses where that surface bends (a flat end mill
+    // leaving a terrace's edge, a ball over a steep flank): a fifth of the pitch.
+    TSweep all(h, top), finish(h, top);
+    for (const TMove& m : moves) {
+        all.Move(m, shapes[m.Tool]);
+        if (!m.Rapid && m.Tool == kFinish.Index + 1) finish.Move(m, shapes[m.Tool]);
+    }
+    const double allowed = kTolerance + h.ZStep + h.PitchX / 5;
+    double deepest = 0;
+    for (int r = 0; r < h.Rows; ++r)
+        for (int c = 0; c < h.Columns; ++c)
+            deepest = std::max(deepest, height(r, c) - all.At(r, c));
+    EXPECT_LE(deepest, allowed) << "the tools cut into the relief";
+    // Where the ball fits (its closing of the relief touches the point), the finishing passes
+    // leave at most the scallop between two passes one step apart, on the slope across them.
+    TReliefGrid grid;
+    grid.Header = h;
+    grid.Rows = relief.Rows;
+    TNoProgress none;
+    TToolPreview closing;
+    ASSERT_EQ(BuildToolPreview(grid, ShapeOf(kFinish), 0, none, closing), TToolOffsetError::None);
+    const double R = kFinish.BallRadius, s = R * kFinishStep / 100;
+    int checked = 0;
+    double worst = -1;
+    for (int r = 1; r + 1 < h.Rows; ++r)
+        for (int c = 1; c + 1 < h.Columns; ++c) {
+            // Away from the relief's edges, which the passes need not reach whole.
+            const double x = c * h.PitchX, y = r * h.PitchY;
+            if (std::min({x, y, (h.Columns - 1) * h.PitchX - x, (h.Rows - 1) * h.PitchY - y}) <
+                2 * R)
+                continue;
+            // The ball fits at the point and at its neighbours along the passes.
+            bool fits = true;
+            for (int k = c - 1; k <= c + 1; ++k)
+                fits = fits && closing.Result.Rows[size_t(r)][size_t(k)] -
+                                       relief.Rows[size_t(r)][size_t(k)] <=
+                                   1;
+            if (!fits) continue;
+            const double slope = (height(r - 1, c) - height(r + 1, c)) / (2 * h.PitchY);
+            const double cosine = 1 / std::sqrt(1 + slope * slope);
+            const double half = s / (2 * cosine);
+            if (half >= 0.9 * R) continue;
+            const double scallop = (R - std::sqrt(R * R - half * half)) / cosine;
+            const double left = finish.At(r, c) - height(r, c);
+            worst = std::max(worst, left - scallop);
+            EXPECT_LE(left, scallop + allowed) << "row " << r << " column " << c;
+            ++checked;
+        }
+    EXPECT_GT(checked, h.Rows * h.Columns / 2);
+    RecordProperty("deepest", std::to_string(deepest));
+    RecordProperty("worst_over_scallop", std::to_string(worst));
+}
+
+} // namespace
+} // namespace vumo::test
