@@ -36,4 +36,14 @@ void RotatePointXYThenYZ(float& x, float& y, float& z, const TVectorRecord& cent
     x += centre.X, y += centre.Y, z += centre.Z;
 }
 
+void RotatePoint3Planes(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
+                        float angleYZ, float angleXZ) {
+    if (angleXY == 0 && angleYZ == 0 && angleXZ == 0) return;
+    x -= centre.X, y -= centre.Y, z -= centre.Z;
+    if (angleXY != 0) RotateInPlane(x, y, angleXY);
+    if (angleYZ != 0) RotateInPlane(y, z, angleYZ);
+    if (angleXZ != 0) RotateInPlane(x, z, angleXZ);
+    x += centre.X, y += centre.Y, z += centre.Z;
+}
+
 } // namespace vumo
