@@ -418,7 +418,7 @@ std::vector<TViewSegment> OverlaySegments(const TExtentsPair& b, const TExtentsP
     std::vector<TViewSegment> out;
     if (on.Cross) {
         const float e = std::min(b.Max.X - c.X, b.Max.Y - c.Y);
-        const int64_t k = 0xB9AA28; // (185, 170, 40)
+        const int64_t k = 0x28AAB9; // (185, 170, 40)
         out.push_back(TViewSegment{c.X - e, c.Y, c.X + e, c.Y, k, true});
         out.push_back(TViewSegment{c.X, c.Y - e, c.X, c.Y + e, k, true});
     }
@@ -427,7 +427,7 @@ std::vector<TViewSegment> OverlaySegments(const TExtentsPair& b, const TExtentsP
         const float ys[4] = {b.Min.Y, b.Min.Y, b.Max.Y, b.Max.Y};
         const float flatLimit = 0.0034906585f;
         const bool flat = std::fabs(a.YZ) < flatLimit && std::fabs(a.XZ) < flatLimit;
-        const int64_t pale = 0xC8BE5A, dark = 0xD2500F;
+        const int64_t pale = 0x5ABEC8, dark = 0x0F50D2; // (200, 190, 90), (210, 80, 15)
         for (int k = 0; k < 4; ++k)
             out.push_back(Segment(xs[k], ys[k], b.Min.Z, xs[(k + 1) % 4], ys[(k + 1) % 4], b.Min.Z,
                                   c, a, flat ? pale : dark));
@@ -441,9 +441,43 @@ std::vector<TViewSegment> OverlaySegments(const TExtentsPair& b, const TExtentsP
     }
     if (on.Axes) {
         const float l = 0.3f * box.Max.X;
-        out.push_back(Segment(c.X, c.Y, c.Z, c.X + l, c.Y, c.Z, c, a, 0x0ABE64));
-        out.push_back(Segment(c.X, c.Y, c.Z, c.X, c.Y + l, c.Z, c, a, 0xC8FF00));
-        out.push_back(Segment(c.X, c.Y, c.Z, c.X, c.Y, c.Z + l, c, a, 0xFF8C00));
+        out.push_back(Segment(c.X, c.Y, c.Z, c.X + l, c.Y, c.Z, c, a, 0x64BE0A)); // (10, 190, 100)
+        out.push_back(Segment(c.X, c.Y, c.Z, c.X, c.Y + l, c.Z, c, a, 0x00FFC8)); // (200, 255, 0)
+        out.push_back(Segment(c.X, c.Y, c.Z, c.X, c.Y, c.Z + l, c, a, 0x008CFF)); // (255, 140, 0)
+    }
+    return out;
+}
+
+std::vector<TVectorRecord> ReliefWireframe(const TReliefGrid& g, float spacing, float factor) {
+    std::vector<TVectorRecord> out;
+    const TReliefHeader& h = g.Header;
+    const int32_t rows = static_cast<int32_t>(g.Rows.size()), columns = h.Columns;
+    if (rows < 1 || columns < 1) return out;
+    const int32_t everyColumn =
+        std::max(1, static_cast<int32_t>(std::lround(spacing / static_cast<float>(h.PitchX))));
+    const int32_t everyRow =
+        std::max(1, static_cast<int32_t>(std::lround(spacing / static_cast<float>(h.PitchY))));
+    bool open = false;
+    auto point = [&](int32_t r, int32_t c) {
+        const int16_t v = g.Rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        if (IsEmpty(v)) {
+            open = false;
+            return;
+        }
+        const float x = h.OriginX + static_cast<float>(c) * h.PitchX;
+        const float y = h.OriginY + static_cast<float>(rows - 1 - r) * h.PitchY;
+        const float z = -(static_cast<float>(v) * h.ZStep + h.ZOffset) * factor;
+        if (!open) out.push_back(Rec(OpMove, x, y, 0));
+        out.push_back(Rec(OpLine3D, x, y, z));
+        open = true;
+    };
+    for (int32_t r = 0; r < rows; r += everyRow) {
+        open = false;
+        for (int32_t c = 0; c < columns; ++c) point(r, c);
+    }
+    for (int32_t c = 0; c < columns; c += everyColumn) {
+        open = false;
+        for (int32_t r = 0; r < rows; ++r) point(r, c);
     }
     return out;
 }

@@ -84,7 +84,8 @@ constexpr TVectorRecord kSurfaceLight{12, -5000.0f, 5000.0f, 10000.0f};
 bool LightDepthBuffer(const TReliefGrid& depth, TReliefGrid& lit, TProgress& progress,
                       int threads = 0);
 
-// The background colour (0x00RRGGBB) of index 1..9; 1 and 0 take the accent colour.
+// The background colour (0x00RRGGBB, as screen pixels) of index 1..9; 1 and 0 take the accent
+// colour (given in the same order).
 uint32_t SurfaceBackgroundRgb(int16_t index, uint32_t accent);
 // The dialog's text of background index 1..9.
 const char* SurfaceBackgroundText(int16_t index);
@@ -111,8 +112,8 @@ TSurfacePicture RenderSurface(std::span<const TSurfaceQuad> quads, const TExtent
 
 // ---- Lines ----------------------------------------------------------------------------------
 
-// A line of the view in world X and Y after the turn. Colour is 0x00RRGGBB, or -1 for the pen
-// the caller chose; Dotted lines use the dotted pen.
+// A line of the view in world X and Y after the turn. Colour is a pen colour as the platform
+// takes it (0x00BBGGRR), or -1 for the pen the caller chose; Dotted lines use the dotted pen.
 struct TViewSegment {
     float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     int64_t Colour = -1;
@@ -132,6 +133,12 @@ struct TOverlaySwitches {
 std::vector<TViewSegment> OverlaySegments(const TExtentsPair& bounds, const TExtentsPair& viewBox,
                                           const TVectorRecord& centre, const TSurfaceAngles& angles,
                                           const TOverlaySwitches& on);
+
+// The wire frame of a relief as paths: one along every row and every column `spacing` mm apart
+// (at least one grid step), op 11 then op 12 records whose Z is the height x factor taken as a
+// depth below zero, so that the line view shows the relief upright. An empty point breaks the
+// path; it never becomes a height.
+std::vector<TVectorRecord> ReliefWireframe(const TReliefGrid& grid, float spacing, float factor);
 
 // ---- Mouse rotation ---------------------------------------------------------------------------
 
