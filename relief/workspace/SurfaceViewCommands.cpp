@@ -18,6 +18,7 @@
 #include "relief/core/ReliefUndo.h"
 #include "relief/view3d/SurfaceView.h"
 #include "state/ErrorCodes.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
 #include "state/ScreenState.h"
@@ -36,6 +37,7 @@
 namespace vumo {
 
 TSurfaceViewState SurfaceView;
+VUMO_STATE(SurfaceView, Program);
 
 namespace {
 
@@ -49,10 +51,8 @@ TSurfaceAngles AnglesOf(const TReliefSettings& g) {
     return TSurfaceAngles{g.WIXY, g.WIYZ, g.WIXZ};
 }
 
-// The model's facets while the view is open; "REL4PKT0.TMR" holds the same records.
 std::vector<TSurfaceQuad>& Facets() {
-    static std::vector<TSurfaceQuad> facets;
-    return facets;
+    return SurfaceView.Facets;
 }
 
 void DrawSegments(const std::vector<TViewSegment>& segments, uint32_t pen) {

@@ -4,6 +4,7 @@
 // renderer in relief/view3d; this shell reads the work files, keeps group 58 current and draws.
 #pragma once
 
+#include "relief/view3d/SurfaceView.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ struct TSurfaceViewState {
     int16_t Kind = 0;                 // SurfaceViewKind: 0 none, 1 line view, 3 relief view
     uint8_t RebuildPending = 0;       // SurfaceRebuildPending: the next redraw builds the facets
     std::vector<TVectorRecord> Lines; // the line view's vector file, held here, not in group 58
+    std::vector<TSurfaceQuad> Facets; // the relief's facets; "REL4PKT0.TMR" holds the same
 };
 extern TSurfaceViewState SurfaceView;
 
