@@ -458,6 +458,8 @@ void KeyActions() {
         if (ws == WorkspaceText || ws == WorkspaceTextObjects || ws == WorkspaceFontEditor ||
             ws == WorkspaceStamp)
             SetPending(9998);
+        // The 3D surface view closes on Esc, back to where it was opened.
+        if (ws == WorkspaceSurfaceView) SetPending(9999);
         return;
     case '+':
     case '-':

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
 
 #include <cstddef>
@@ -21,7 +22,21 @@ struct TReliefSettings {
                                 // any other value saves nothing
     uint8_t DisplayMode;
     uint8_t SlopeContrastStep; // 1 .. 5
-    uint8_t Reserved12[109];
+    // The 3D surface view's state; the view reads and writes it around every step.
+    float ResampleFactor; // share of the relief columns kept as facets
+    int16_t RenderSize;   // points per side of the depth buffer, 400 .. 1600
+    int16_t RenderMode;   // 1 lit surface, 2 lines of a vector file
+    TExtentsPair ModelBounds;
+    TExtentsPair ViewBox; // the square the depth buffer covers, with a Z range
+    TVectorRecord ViewCentre;
+    int16_t ModelKind;       // -1 none, 1 relief facets, 2 vector file lines
+    float WIXY, WIYZ, WIXZ;  // view angles, radians
+    int16_t ViewReserved;    // written 0 when a view opens and closes
+    int16_t ModelSource;     // 0 the model is in place, 1 build the facets from the working relief
+    uint8_t LinesRecord[12]; // the line view's file lives outside the parameter image: zeros
+    uint8_t ShowCross, ShowBox, ShowAxes;
+    int16_t BackgroundIndex; // 1 .. 9
+    uint8_t AutoRecompute;
 };
 #pragma pack(pop)
 static_assert(sizeof(TReliefSettings) == 121, "parameter group 58 is 121 bytes");
@@ -31,7 +46,19 @@ static_assert(offsetof(TReliefSettings, HeightLimit) == 0 &&
                   offsetof(TReliefSettings, SaveFileClass) == 9 &&
                   offsetof(TReliefSettings, DisplayMode) == 10 &&
                   offsetof(TReliefSettings, SlopeContrastStep) == 11 &&
-                  offsetof(TReliefSettings, Reserved12) == 12,
+                  offsetof(TReliefSettings, ResampleFactor) == 12 &&
+                  offsetof(TReliefSettings, RenderSize) == 16 &&
+                  offsetof(TReliefSettings, ModelBounds) == 20 &&
+                  offsetof(TReliefSettings, ViewBox) == 46 &&
+                  offsetof(TReliefSettings, ViewCentre) == 72 &&
+                  offsetof(TReliefSettings, ModelKind) == 85 &&
+                  offsetof(TReliefSettings, WIXY) == 87 && offsetof(TReliefSettings, WIXZ) == 95 &&
+                  offsetof(TReliefSettings, ViewReserved) == 99 &&
+                  offsetof(TReliefSettings, ModelSource) == 101 &&
+                  offsetof(TReliefSettings, LinesRecord) == 103 &&
+                  offsetof(TReliefSettings, ShowCross) == 115 &&
+                  offsetof(TReliefSettings, BackgroundIndex) == 118 &&
+                  offsetof(TReliefSettings, AutoRecompute) == 120,
               "field offsets of parameter group 58");
 
 // Parameter group 54: the gradient generator's last confirmed values, with which a new gradient

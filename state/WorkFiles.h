@@ -61,6 +61,9 @@ inline constexpr char kWorkReliefBackupFile[] = "RELAR0.BAK";
 inline constexpr char kWorkReliefRecomputeFile[] = "RELAR01.BAK";
 // The generator snapshot: the working relief while a generator dialog is open.
 inline constexpr char kWorkReliefSnapshotFile[] = "RELAR00.BAK";
+// The facets of the working relief while the 3D surface view is open (52-byte records); the
+// view empties it when it closes.
+inline constexpr char kSurfaceFacetsFile[] = "REL4PKT0.TMR";
 // The second relief and its backup: the background picture draws the backup; the working data
 // reset and the end of the program delete them.
 inline constexpr char kRelief1File[] = "RELAR1.TMR";

@@ -8,8 +8,6 @@ namespace vumo {
 
 void EnterSurfaceView();
 void LeaveSurfaceView(uint8_t redraw);
-void RunProjectionMenu();   // 8795
-void ShowDrawing3DView();   // 1201, 1840
 void ShowRelief3DGraphic(); // 1203, 1841
 
 } // namespace vumo

@@ -1,4 +1,5 @@
 #include "relief/workspace/ReliefWorkspace.h"
+#include "relief/workspace/SurfaceViewCommands.h"
 
 #include "kernel/EngineFiles.h"
 #include "platform/DisplaySchemes.h"
@@ -172,7 +173,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
     {1746, NotAvailableYet},       // height steps on screen
 
-    {1748, NotAvailableYet}, // wire frame in the 3D view
+    {1748, [](uint16_t) { ShowReliefWireframe3D(); }}, // wire frame in the 3D view
 
     {1750, [](uint16_t) { ShowReliefInfo(); }},
     {1751, [](uint16_t) { LoadReliefCommand(); }},
@@ -199,7 +200,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1709, NotAvailableYet},
     {1718, NotAvailableYet},
 
-    {1747, NotAvailableYet}, // the relief in 3D
+    {1747, [](uint16_t) { ShowRelief3DView(); }}, // the relief in 3D
 
     {1749, NotAvailableYet},
     {1758, 1759, NotAvailableYet},

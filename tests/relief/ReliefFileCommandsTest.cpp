@@ -403,12 +403,12 @@ TEST(ReliefOptions, TheDialogShowsTheNewReliefFormInverted) {
     } cases[] = {{0, 1, 5, 0, 0, 5}, {1, 0, 1, 1, 1, 1}, {0.4f, 0.6f, 2.5f, 0, 0, 2}};
     for (const auto& c : cases) {
         TReliefSettings t{};
-        t.Reserved12[0] = 77;
+        t.RenderSize = 777;
         ApplyReliefOptionValues({c.saveClass, c.full, c.slope}, t);
         EXPECT_EQ(+t.SaveFileClass, c.byte9);
         EXPECT_EQ(+t.ShortNewReliefForm, c.byte8);
         EXPECT_EQ(+t.SlopeContrastStep, c.byte11);
-        EXPECT_EQ(+t.Reserved12[0], 77) << "the other bytes stay";
+        EXPECT_EQ(t.RenderSize, 777) << "the other bytes stay";
     }
 }
 

@@ -1,0 +1,195 @@
+// The 3D surface view run headless over the dome relief: the lit relief from the seven preset
+// directions, a tool-path file as turned lines, the "Surf Parameter" dialog and the projection
+// menu (reference pictures, looked at), and what opening and closing leave in group 58.
+#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Reference.h"
+
+#include "frame/ReliefProjectionMenu.h"
+#include "platform/FileUtils.h"
+#include "relief/view3d/SurfaceView.h"
+#include "relief/workspace/SurfaceViewCommands.h"
+#include "state/ProgramState.h"
+#include "vectordata/DrawingIo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace vumo::test {
+namespace {
+
+class SurfaceViewSession : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        TReliefSettings g = ReadGroup<TReliefSettings>();
+        g.RenderSize = 400;
+        g.BackgroundIndex = 9;
+        g.ShowCross = g.ShowBox = g.ShowAxes = 1;
+        WriteGroup(g);
+    }
+    void TearDown() override {
+        CloseSurfaceView();
+        ReliefCommandSession::TearDown();
+    }
+    int64_t FileSize(const char* name) { return static_cast<int64_t>(ReadFile(name).size()); }
+    static bool IsGrey(uint32_t rgb) {
+        return (rgb & 0xFF) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == ((rgb >> 16) & 0xFF);
+    }
+};
+
+constexpr uint32_t kCyan = 0x128DC2;
+
+TEST_F(SurfaceViewSession, TheLitReliefFromTheSevenPresetDirections) {
+    ASSERT_TRUE(PrepareRelief3DView());
+    RunSurfaceViewCommand(1105);
+    const TReliefSettings fitted = ReadGroup<TReliefSettings>();
+    EXPECT_EQ(+fitted.ModelKind, 1);
+    EXPECT_GT(FileSize(kSurfaceFacetsFile), 0);
+    bool wrote = false;
+    for (uint16_t c = 1830; c <= 1836; ++c) {
+        RunSurfaceViewCommand(c);
+        const TReliefSettings g = ReadGroup<TReliefSettings>();
+        TSurfaceAnglesDeg preset;
+        ASSERT_TRUE(PresetViewAngles(c, preset));
+        const float rad = static_cast<float>(std::numbers::pi / 180);
+        EXPECT_NEAR(g.WIXY, preset.XY * rad, 1e-5) << c;
+        EXPECT_NEAR(g.WIYZ, preset.YZ * rad, 1e-5) << c;
+        EXPECT_NEAR(g.WIXZ, preset.XZ * rad, 1e-5) << c;
+        if (c == 1830) {
+            // From above: the dome's top (45, 25) and its flank are lit grey, the corner of the
+            // view box beyond the relief is the background.
+            EXPECT_TRUE(IsGrey(PixelAt(45, 25))) << std::hex << PixelAt(45, 25);
+            EXPECT_TRUE(IsGrey(PixelAt(35, 20)));
+            EXPECT_EQ(PixelAt(g.ViewBox.Min.X + 1, g.ViewBox.Min.Y + 1), kCyan);
+        }
+        if (c == 1833) {
+            // Seen from the front (tilted by 90 degrees) the dome stands above the relief's
+            // plane through the centre: above the top of the dome only background.
+            EXPECT_EQ(PixelAt(45, g.ViewCentre.Y + 16), kCyan);
+            EXPECT_TRUE(IsGrey(PixelAt(45, g.ViewCentre.Y + 5)));
+        }
+        if (!MatchReferencePicture(Host().Fb(),
+                                   "tests/relief/data/SurfaceView" + std::to_string(c) + ".png"))
+            wrote = true;
+    }
+    if (wrote) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(SurfaceViewSession, OpeningAndClosingLeavesTheUsersReliefSettingsAndDropsTheModel) {
+    TReliefSettings user = ReadGroup<TReliefSettings>();
+    user.HeightLimit = 33.5f;
+    user.ShortNewReliefForm = 0;
+    user.SaveFileClass = 2;
+    user.DisplayMode = 1;
+    user.SlopeContrastStep = 4;
+    user.RenderSize = 9999; // outside 400 .. 1600
+    WriteGroup(user);
+    // The view starts in the mouse rotation; the right button ends it, then the view closes.
+    Host().ScriptWait(60);
+    Host().ScriptMouseButton(host::MouseButton::Right, true, 500, 300);
+    Host().ScriptWait(40);
+    Host().ScriptMouseButton(host::MouseButton::Right, false, 500, 300);
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Host().ScriptWait(40);
+    Run(1747);
+    const TReliefSettings g = ReadGroup<TReliefSettings>();
+    EXPECT_FLOAT_EQ(+g.HeightLimit, 33.5f);
+    EXPECT_EQ(+g.ShortNewReliefForm, 0);
+    EXPECT_EQ(+g.SaveFileClass, 2);
+    EXPECT_EQ(+g.DisplayMode, 1);
+    EXPECT_EQ(+g.SlopeContrastStep, 4);
+    EXPECT_EQ(+g.RenderSize, 1000);
+    EXPECT_EQ(+g.RenderMode, 1);
+    EXPECT_EQ(+g.ModelSource, 1);
+    EXPECT_EQ(+g.ModelKind, -1);
+    EXPECT_EQ(+g.ViewReserved, 0);
+    for (uint8_t b : g.LinesRecord) EXPECT_EQ(b, 0);
+    // The bounds the view had stay for the next opening; the facets are gone.
+    EXPECT_GT(g.ModelBounds.Max.Z - g.ModelBounds.Min.Z, 10.0f);
+    EXPECT_EQ(FileSize(kSurfaceFacetsFile), 0);
+    EXPECT_EQ(SurfaceView.Kind, 0);
+    EXPECT_NE(Program.Workspace, WorkspaceSurfaceView);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), original_) << "the working relief is left alone";
+}
+
+TEST_F(SurfaceViewSession, AToolPathFileShowsAsTurnedLines) {
+    // A square path at depth 1, a ramp down to 3 mm, and a second square in red after a depth
+    // record of 2.
+    int32_t red = 0x0000FF; // a pen colour: blue, green, red from the high byte down
+    float redZ;
+    std::memcpy(&redZ, &red, sizeof redZ);
+    const std::vector<TVectorRecord> path = {
+        {OpMove, 30, 15, 0},   {OpLine3D, 70, 15, 1}, {OpLine3D, 70, 35, 1}, {OpLine3D, 30, 35, 1},
+        {OpLine3D, 30, 15, 3}, {OpTool2, 0, 0, redZ}, {OpTool7, 0, 2, 0},    {OpMove, 40, 20, 0},
+        {OpLine, 60, 20, 0},   {OpLine, 60, 30, 0},   {OpLine, 40, 30, 0},   {OpLine, 40, 20, 0}};
+    ASSERT_TRUE(SaveRecords("PATH.TMP", path, false));
+    PrepareFile3DView("PATH.TMP");
+    const TReliefSettings g = ReadGroup<TReliefSettings>();
+    EXPECT_EQ(+g.ModelKind, 2);
+    EXPECT_EQ(+g.RenderMode, 2);
+    EXPECT_FLOAT_EQ(+g.ModelBounds.Max.Z, 3);
+    RunSurfaceViewCommand(1105);
+    // From above the red square lies where it was drawn.
+    EXPECT_EQ(PixelAt(50, 20), 0xFF0000u);
+    EXPECT_EQ(PixelAt(60, 28), 0xFF0000u);
+    RunSurfaceViewCommand(1832);
+    if (!MatchReferencePicture(Host().Fb(), "tests/relief/data/SurfaceLineView.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+TEST_F(SurfaceViewSession, TheSurfParameterDialog) {
+    ASSERT_TRUE(PrepareRelief3DView());
+    host::Framebuffer shot;
+    Host().ScriptWait(80);
+    Host().ScriptCall([&] { shot = Host().Fb(); });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    const TReliefSettings before = ReadGroup<TReliefSettings>();
+    EditSurfaceViewParameters();
+    // Cancelled: nothing changes.
+    const TReliefSettings after = ReadGroup<TReliefSettings>();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    ASSERT_GT(shot.width, 0);
+    if (!MatchReferencePicture(shot, "tests/relief/data/SurfParameter.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+TEST_F(SurfaceViewSession, TheProjectionMenuAndAProjectedFileOnTheDome) {
+    // A line across the dome in the source of the projection.
+    ASSERT_TRUE(SaveRecords(kVekAR2, {{OpMove, 25, 25, 0}, {OpLine, 65, 25, 0}}, false));
+    TPathViewSettings s = ReadGroup<TPathViewSettings>();
+    bool cancelled = true;
+    CreateEmptyFile("OUT.TMP");
+    ASSERT_TRUE(ProjectFileOntoRelief(s, WorkFile(kVekAR2).view(), "OUT.TMP", cancelled, 0.5f));
+    EXPECT_FALSE(cancelled);
+    std::vector<TVectorRecord> out;
+    ASSERT_TRUE(LoadRecords("OUT.TMP", out));
+    ASSERT_GT(out.size(), 10u);
+    // Every projected point lies on the dome: its depth below the top plus the line's 0.5.
+    for (const TVectorRecord& r : out) {
+        if (r.Op != OpLine3D) continue;
+        const double fx = (r.X - 20) / 0.5, fy = (r.Y - 10) / 0.5;
+        const int c = static_cast<int>(fx), row = 60 - static_cast<int>(fy);
+        const double tx = fx - c, ty = fy - static_cast<int>(fy);
+        const double below = relief_[row][c] + tx * (relief_[row][c + 1] - relief_[row][c]);
+        const double above =
+            relief_[row - 1][c] + tx * (relief_[row - 1][c + 1] - relief_[row - 1][c]);
+        const double v = below + ty * (above - below);
+        EXPECT_NEAR(r.Z, (1500 - v) * 0.01 + 0.5, 2e-3) << r.X;
+    }
+
+    host::Framebuffer shot;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { shot = Host().Fb(); });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunProjectionMenu();
+    ASSERT_GT(shot.width, 0);
+    if (!MatchReferencePicture(shot, "tests/relief/data/ProjectionMenu.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+} // namespace
+} // namespace vumo::test
