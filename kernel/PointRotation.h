@@ -17,10 +17,4 @@ void RotatePointXYThenYZ(float& x, float& y, float& z, const TVectorRecord& cent
 void RotatePoint3Planes(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
                         float angleYZ, float angleXZ);
 
-// Turns (x, y, z) about the centre in three plane steps, XY by angleXY, then YZ by angleYZ, then
-// XZ by angleXZ (radians); a step whose angle is 0 is skipped, so with all three 0 the point is
-// left as it is.
-void RotatePoint3Planes(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
-                        float angleYZ, float angleXZ);
-
 } // namespace vumo
