@@ -9,6 +9,7 @@
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
+#include "kernel/paths/Trochoids.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HDialogs.h"
@@ -31,10 +32,6 @@
 namespace vumo {
 
 namespace {
-
-bool IsCut(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
-}
 
 Str255 Work(std::string_view name) {
     return WorkFile(name);
@@ -88,38 +85,9 @@ TVortexValues VortexValues(const TMillFeatureSettings& f, const TCamOpSettings& 
     return v;
 }
 
-void ResampleAtStep(const TVectorRecord* path, int32_t n, double e,
-                    std::vector<TVectorRecord>& out) {
-    if (n <= 0 || !(e > 0)) return;
-    double lx = path[0].X, ly = path[0].Y;
-    int32_t i = 0;
-    if (path[0].Op == OpMove) {
-        out.push_back(path[0]);
-        i = 1;
-    }
-    for (; i < n; ++i) {
-        const TVectorRecord& r = path[i];
-        if (!IsCut(r.Op)) continue;
-        double dist = std::hypot(r.X - lx, r.Y - ly);
-        // The end of a segment is no centre of its own, however the sum of steps rounds.
-        while (dist > e * (1 + 1e-7)) {
-            const double k = e / dist;
-            lx += k * (r.X - lx);
-            ly += k * (r.Y - ly);
-            out.push_back(TVectorRecord{r.Op, static_cast<float>(lx), static_cast<float>(ly), 0});
-            dist -= e;
-        }
-        lx = r.X, ly = r.Y;
-    }
-}
-
 bool AppendEntryHelix(std::vector<TVectorRecord>& out, float cx, float cy, float R, float h,
                       float D) {
-    // The start angle makes the helix arrive at the depth at angle 0, where a loop begins.
-    double turns = h > 0 ? D / h : 0;
-    const double a0 = kTwoPi * (1 - (turns - std::floor(turns)));
-    if (AppendSpiral(out, 'N', cx, cy, R, R, static_cast<float>(a0), 0.06981317f, 0, h, 0, D) !=
-        0) {
+    if (!AppendTrochoidHelix(out, cx, cy, R, h, D)) {
         PendingErrorCode = VortexErrorNoHelix;
         return false;
     }
@@ -129,61 +97,30 @@ bool AppendEntryHelix(std::vector<TVectorRecord>& out, float cx, float cy, float
 void AppendTrochoids(const TVectorRecord* records, int32_t count, int32_t loopPoints, float R,
                      float p, bool counterClockwise, float h, float D, char startHelix,
                      std::vector<TVectorRecord>& out, TExtentsPairH2R& bounds, int16_t colour) {
-    // A loop of no radius or no pitch (a tool without a tip) would divide by zero below.
-    if (!(R > 0) || !(p > 0) || loopPoints < 1) {
+    const size_t at = out.size();
+    const bool loops = R > 0 && p > 0 && loopPoints >= 1;
+    if (loops && colour >= 0) SetDrawModeColour(13, colour);
+    switch (vumo::AppendTrochoids(records, count, loopPoints, R, p, counterClockwise, h, D,
+                                  startHelix, out)) {
+    case TTrochoidError::None:
+    case TTrochoidError::NoContour:
+        break;
+    case TTrochoidError::NoHelix:
+        PendingErrorCode = VortexErrorNoHelix;
+        break;
+    case TTrochoidError::ZeroLength:
+        PendingErrorCode = VortexErrorZeroLength;
+        break;
+    case TTrochoidError::TooManyLoops:
+        PendingErrorCode = VortexErrorTooManyLoops;
+        break;
+    case TTrochoidError::NoLoops:
         PendingErrorCode = VortexErrorNoLoops;
-        return;
+        break;
     }
-    std::vector<double> tx(static_cast<size_t>(loopPoints)), ty(tx.size());
-    const double da = (counterClockwise ? 1 : -1) * kTwoPi / loopPoints;
-    for (int32_t k = 0; k < loopPoints; ++k) {
-        tx[static_cast<size_t>(k)] = R * std::cos(k * da);
-        ty[static_cast<size_t>(k)] = R * std::sin(k * da);
-    }
-    if (colour >= 0) SetDrawModeColour(13, colour);
-    const double e = static_cast<double>(p) / loopPoints;
-    int32_t begin = 0;
-    // The list ends at its last line record.
-    int32_t last = count - 1;
-    while (last >= 0 && !IsCut(records[last].Op)) --last;
-    std::vector<TVectorRecord> centres;
-    while (begin <= last) {
-        int32_t end = begin + 1;
-        while (end <= last && records[end].Op != OpMove) ++end;
-        const TVectorRecord* path = records + begin;
-        const int32_t n = end - begin;
-        begin = end;
-        if (n < 2) continue;
-        bool helix = false;
-        if (startHelix == 'J') {
-            const size_t at = out.size();
-            helix = AppendEntryHelix(out, path[0].X, path[0].Y, R, h, D);
-            GrowBounds(bounds, out.data() + at, out.size() - at);
-        }
-        double length = 0;
-        for (int32_t i = 1; i < n; ++i)
-            if (IsCut(path[i].Op))
-                length += std::hypot(path[i].X - path[i - 1].X, path[i].Y - path[i - 1].Y);
-        if (!(length > 0)) {
-            PendingErrorCode = VortexErrorZeroLength;
-            continue;
-        }
-        if (std::round(length / p * loopPoints) + 1 > kMaxLoopPoints) {
-            PendingErrorCode = VortexErrorTooManyLoops;
-            continue;
-        }
-        centres.clear();
-        ResampleAtStep(path, n, e, centres);
-        for (size_t i = 0; i < centres.size(); ++i) {
-            const size_t k = i % static_cast<size_t>(loopPoints);
-            TVectorRecord r{OpLine3D, static_cast<float>(centres[i].X + tx[k]),
-                            static_cast<float>(centres[i].Y + ty[k]), D};
-            if (i == 0 && !helix) r.Op = OpMove, r.Z = 0;
-            out.push_back(r);
-            GrowBounds(bounds, &r, 1);
-            if (colour >= 0) DrawVectorRecord(r);
-        }
-    }
+    GrowBounds(bounds, out.data() + at, out.size() - at);
+    if (colour >= 0)
+        for (size_t i = at; i < out.size(); ++i) DrawVectorRecord(out[i]);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "kernel/CamOpRecords.h"
 #include "kernel/features/MillFeatureSettings.h"
+#include "kernel/paths/Trochoids.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
@@ -31,9 +32,7 @@ enum : int32_t {
     VortexErrorNoLoops = Code(ErrorCode::VortexNoLoops),
 };
 
-constexpr int32_t kLoopPoints = 100; // records of one loop
 constexpr int32_t kLongestVortexPath = 200000;
-constexpr double kMaxLoopPoints = 41297762.0; // the most loop points of one path
 
 // The values that the settings and the tool give the loops.
 struct TVortexValues {
@@ -49,17 +48,13 @@ struct TVortexValues {
 TVortexValues VortexValues(const TMillFeatureSettings& f, const TCamOpSettings& s,
                            const TToolRecord& tool);
 
-// The centre points of one path at the step e: the start, then points every e along each
-// segment counted from its start vertex; vertices are not emitted.
-void ResampleAtStep(const TVectorRecord* path, int32_t n, double e,
-                    std::vector<TVectorRecord>& out);
-
 // Appends the entry helix at the centre with radius R, reaching depth D at angle 0. False (and
 // error 120) when it gives no path.
 bool AppendEntryHelix(std::vector<TVectorRecord>& out, float cx, float cy, float R, float h,
                       float D);
 
-// The loops of every path of the records appended to out; bounds grow by what is written.
+// The kernel's loops of every path appended to out, its error set as the pending error; bounds
+// grow by what is written, and a colour of 0 or more draws it.
 void AppendTrochoids(const TVectorRecord* records, int32_t count, int32_t loopPoints, float R,
                      float p, bool counterClockwise, float h, float D, char startHelix,
                      std::vector<TVectorRecord>& out, TExtentsPairH2R& bounds, int16_t colour);

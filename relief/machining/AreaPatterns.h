@@ -20,7 +20,7 @@ enum class TPatternError : uint8_t {
     HatchFailed,    // the hatch engine refused the boundary; the pattern file is left as it was
     TooFewContours, // a contour file of fewer than 4 records: nothing to clear
     BadStep,        // a step of 0 or less (or not a number) would never end; nothing is written
-    NoVortexPath,   // the vortex path along a contour is not available to relief clearing
+    NoVortexPath,   // the vortex path along a contour could not be laid
     Cancelled,
 };
 

@@ -3,6 +3,7 @@
 #include "kernel/paths/ContourGroups.h"
 #include "kernel/paths/ContourSplit.h"
 #include "kernel/paths/PathDirection.h"
+#include "kernel/paths/Trochoids.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecStatus.h"
 
@@ -56,6 +57,57 @@ std::vector<TVectorRecord> GroupPattern(char letter, char direction, float angle
     }
 }
 
+// The group's outer contour: the one that holds the leftmost crossing of the horizontal line at
+// the middle of the group's Y range. A line through a vertex is raised a little and tried again.
+std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
+    if (group.size() < 4) return {};
+    double ymin = 1e30, ymax = -1e30;
+    for (const TVectorRecord& r : group) {
+        if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
+        ymin = std::min<double>(ymin, r.Y), ymax = std::max<double>(ymax, r.Y);
+    }
+    if (ymin > ymax) return {};
+    double y = (ymin + ymax) / 2;
+    for (int tries = 0; tries < 1000; ++tries, y += 0.00002) {
+        bool throughVertex = false;
+        double bestX = 1e30;
+        size_t best = 0;
+        for (size_t i = 1; i < group.size() && !throughVertex; ++i) {
+            const TVectorRecord &a = group[i - 1], &b = group[i];
+            if (b.Op != OpLine && b.Op != OpLine3D) continue;
+            if (a.Y == y || b.Y == y)
+                throughVertex = true;
+            else if ((a.Y < y) != (b.Y < y)) {
+                const double x = a.X + (y - a.Y) * (b.X - a.X) / (static_cast<double>(b.Y) - a.Y);
+                if (x < bestX) bestX = x, best = i;
+            }
+        }
+        if (throughVertex) continue;
+        if (bestX == 1e30) return {};
+        size_t begin = best, end = best;
+        while (begin > 0 && group[begin].Op != OpMove) --begin;
+        while (end < group.size() && (end == begin || group[end].Op != OpMove)) ++end;
+        return {group.begin() + static_cast<std::ptrdiff_t>(begin),
+                group.begin() + static_cast<std::ptrdiff_t>(end)};
+    }
+    return {};
+}
+
+// The vortex path along the group's outer contour, flat, as a pattern (a move, then lines).
+// No depth (0) and a clearance of 0.1 from the contour; the loops have the step-over as radius
+// and advance by it; U turns them counter-clockwise, u clockwise.
+bool VortexPattern(char letter, const std::vector<TVectorRecord>& group, float step,
+                   std::vector<TVectorRecord>& pattern) {
+    const std::vector<TVectorRecord> contour = OuterContour(group);
+    if (contour.empty()) return true;
+    const TTrochoidError error =
+        VortexMillContour(contour.data(), static_cast<int32_t>(contour.size()), pattern, 0.0f, 0.1f,
+                          step, letter == 'U' ? 1 : -1);
+    for (TVectorRecord& r : pattern)
+        if (r.Op == OpLine3D) r.Op = OpLine;
+    return error == TTrochoidError::None || error == TTrochoidError::NoContour;
+}
+
 // Pieces of a cut meander whose gap is at most the block step are joined back into one pass.
 void JoinCloseStarts(std::vector<TVectorRecord>& records, double blockStep) {
     for (size_t i = 1; i < records.size(); ++i) {
@@ -76,7 +128,6 @@ TPatternError ClearReliefBlocks(std::string_view boundaryFile, char letter, char
     if (boundary.size() > kMostBoundaryRecords) boundary.resize(kMostBoundaryRecords);
     if (boundary.size() < 4) return TPatternError::TooFewContours;
     if (!std::isfinite(step) || !(step > 0)) return TPatternError::BadStep;
-    if (letter == 'U' || letter == 'u') return TPatternError::NoVortexPath;
     if (!SaveRecords(patternFile, {}, false)) return TPatternError::FileError;
 
     // Outer contours counter-clockwise and holes clockwise, then every path turned round.
@@ -94,9 +145,17 @@ TPatternError ClearReliefBlocks(std::string_view boundaryFile, char letter, char
     TNoProgress quiet;
     for (size_t g = 0; g < groups.size(); ++g) {
         const std::vector<TVectorRecord>& group = groups[g];
-        std::vector<TVectorRecord> pattern =
-            GroupPattern(letter, direction, angleStep, step, GroupBounds(group));
+        std::vector<TVectorRecord> pattern;
+        if (letter == 'U' || letter == 'u') {
+            if (!VortexPattern(letter, group, step, pattern)) return TPatternError::NoVortexPath;
+        } else {
+            pattern = GroupPattern(letter, direction, angleStep, step, GroupBounds(group));
+        }
         if (!SaveRecords(files.GroupPattern, pattern, false)) return TPatternError::FileError;
+        if ((letter == 'U' || letter == 'u') && direction == 'A' && !pattern.empty()) {
+            ReverseFileAsOnePath(files.GroupPattern);
+            if (!LoadRecords(files.GroupPattern, pattern)) return TPatternError::FileError;
+        }
         // Cut at the group's contours and keep the pieces that start inside it.
         const TContourIndex index(group);
         std::vector<TVectorRecord> split;

@@ -21,7 +21,7 @@ struct TBlockClearingFiles {
 // outer contour, on one side or the other); direction 'A': from the outside inwards. blockStep:
 // pieces of a G pattern closer than this are joined into one pass. The pattern file is emptied
 // and receives every group's pattern. TooFewContours (fewer than 4 records) leaves it untouched;
-// U and u end with NoVortexPath before anything is written.
+// U and u end with NoVortexPath when the loops cannot be laid along a contour.
 TPatternError ClearReliefBlocks(std::string_view boundaryFile, char letter, char direction,
                                 std::string_view patternFile, float blockStep, float angleStep,
                                 float step, const TBlockClearingFiles& files, TProgress& progress);

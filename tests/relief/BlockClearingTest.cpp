@@ -1,6 +1,7 @@
 // Block clearing: each group of contours (an outer contour with its holes) gets its own pattern,
 // cut back to the inside of the group; pieces of a meander close together are joined again.
 #include "relief/machining/BlockClearing.h"
+#include "kernel/paths/Trochoids.h"
 #include "tests/relief/ReliefPatternGeometry.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingIo.h"
@@ -142,12 +143,63 @@ TEST_F(BlockClearing, TheSpiralOfASquareStartsOnTheCircleThroughItsCorners) {
     EXPECT_NEAR(farthest, 5 * std::sqrt(2.0), 1e-3);
 }
 
+TEST_F(BlockClearing, TheVortexPathFollowsTheOuterContourInside) {
+    TRecords rectangle;
+    AddRectangle(rectangle, 2, 1, 22, 13);
+    const TRecords ell{{OpMove, 0, 0, 0}, {OpLine, 15, 0, 0}, {OpLine, 15, 5, 0},
+                       {OpLine, 5, 5, 0}, {OpLine, 5, 12, 0}, {OpLine, 0, 12, 0},
+                       {OpLine, 0, 0, 0}};
+    const TPatternArea ellParts[] = {{0, 0, 15, 5}, {0, 0, 5, 12}};
+    // A hole in the rectangle does not take the loops: they follow the outer contour.
+    TRecords withHole = rectangle;
+    AddRectangle(withHole, 10, 6, 11, 7);
+    struct TCase {
+        const TRecords* contours;
+        const TRecords* outer;
+    };
+    for (const TCase c :
+         {TCase{&rectangle, &rectangle}, TCase{&ell, &ell}, TCase{&withHole, &rectangle}})
+        for (char letter : {'U', 'u'}) {
+            SCOPED_TRACE(std::to_string(c.contours->size()) + letter);
+            ASSERT_EQ(Clear(*c.contours, letter, 'I', 1), TPatternError::None);
+            const TRecords r = Pattern();
+            // The whole vortex path of the outer contour, one pass, nothing clipped away.
+            TRecords whole;
+            ASSERT_EQ(VortexMillContour(c.outer->data(), static_cast<int32_t>(c.outer->size()),
+                                        whole, 0, 0.1f, 1, letter == 'U' ? 1 : -1),
+                      TTrochoidError::None);
+            // The group's contour may start elsewhere and run the other way: a point either way.
+            ASSERT_NEAR(static_cast<double>(r.size()), static_cast<double>(whole.size()), 2);
+            EXPECT_EQ(PassCount(r), 1);
+            for (const TVectorRecord& p : r) {
+                EXPECT_TRUE(p.Op == OpLine || p.Op == OpMove);
+                EXPECT_EQ(+p.Z, 0);
+                const bool inside = c.outer == &rectangle
+                                        ? InRect(p.X, p.Y, {2, 1, 22, 13}, -0.09)
+                                        : InRect(p.X, p.Y, ellParts[0], -0.09) ||
+                                              InRect(p.X, p.Y, ellParts[1], -0.09);
+                EXPECT_TRUE(inside) << p.X << " " << p.Y;
+            }
+            // From the outside in, the same path runs the other way round as one pass.
+            ASSERT_EQ(Clear(*c.contours, letter, 'A', 1), TPatternError::None);
+            const TRecords reversed = Pattern();
+            ASSERT_EQ(reversed.size(), r.size());
+            EXPECT_EQ(PassCount(reversed), 1);
+            for (size_t i = 0; i < r.size(); ++i) {
+                EXPECT_FLOAT_EQ(+reversed[i].X, +r[r.size() - 1 - i].X);
+                EXPECT_FLOAT_EQ(+reversed[i].Y, +r[r.size() - 1 - i].Y);
+            }
+        }
+}
+
 TEST_F(BlockClearing, NothingToClearLeavesThePatternAsItWas) {
     const TRecords old{{OpMove, 1, 1, 0}, {OpLine, 2, 2, 0}};
     ASSERT_TRUE(SaveRecords(P("PAT.TMP"), old, false));
     const TRecords three{{OpMove, 0, 0, 0}, {OpLine, 1, 0, 0}, {OpLine, 1, 1, 0}};
-    EXPECT_EQ(Clear(three, 'G', 'A', 1), TPatternError::TooFewContours);
-    EXPECT_TRUE(SameRecords(Pattern(), old));
+    for (char letter : {'G', 'U', 'u'}) {
+        EXPECT_EQ(Clear(three, letter, 'A', 1), TPatternError::TooFewContours);
+        EXPECT_TRUE(SameRecords(Pattern(), old));
+    }
     // A group narrower than a step gives no rings from the middle: an empty pattern.
     TRecords narrow;
     AddRectangle(narrow, 0, 0, 0.5f, 10);
