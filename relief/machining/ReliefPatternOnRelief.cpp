@@ -27,12 +27,12 @@ struct TPoint {
     float X = 0, Y = 0, Z = 0;
 };
 
-// Writes records through the output buffer, dropping one whose op, X and Y repeat the last.
+// Writes records through the output buffer, dropping one that repeats the last.
 class TPathWriter {
   public:
     explicit TPathWriter(TQuietFile<TVectorRecord>& file) : file_(file) {}
     void Put(uint8_t op, float x, float y, float z) {
-        if (any_ && op == last_.Op && x == last_.X && y == last_.Y) return;
+        if (any_ && op == last_.Op && x == last_.X && y == last_.Y && z == last_.Z) return;
         last_ = {op, x, y, z};
         any_ = true;
         file_.Put(last_);
@@ -129,6 +129,50 @@ int32_t SegmentParts(float dx, float dy, float step) {
     return q < kMostSamples ? int32_t(q) + 1 : 1;
 }
 
+// The shallowest depth of the grid points around the cells a stretch crosses: the bilinear
+// surface never rises above its grid points, so a line kept at or above this never cuts in,
+// however the surface runs between them. Off the relief it is depth 0.
+float ShallowestAlong(const TReliefGrid& relief, bool depthFromZero, float x0, float y0, float x1,
+                      float y1) {
+    const TReliefHeader& h = relief.Header;
+    const double u0 = (double(std::min(x0, x1)) - h.OriginX) / h.PitchX;
+    const double u1 = (double(std::max(x0, x1)) - h.OriginX) / h.PitchX;
+    const double v0 = (double(std::min(y0, y1)) - h.OriginY) / h.PitchY;
+    const double v1 = (double(std::max(y0, y1)) - h.OriginY) / h.PitchY;
+    if (!(std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1)))
+        return 0;
+    const double lastColumn = h.Columns - 1, lastRow = h.Rows - 1;
+    float z = std::numeric_limits<float>::max();
+    if (u0 < 0 || v0 < 0 || u1 > lastColumn || v1 > lastRow) z = 0;
+    const int32_t c0 = int32_t(std::clamp(std::floor(u0), 0.0, lastColumn));
+    const int32_t c1 = int32_t(std::clamp(std::ceil(u1), 0.0, lastColumn));
+    const int32_t b0 = int32_t(std::clamp(std::floor(v0), 0.0, lastRow));
+    const int32_t b1 = int32_t(std::clamp(std::ceil(v1), 0.0, lastRow));
+    for (int32_t b = b0; b <= b1; ++b)
+        for (int32_t c = c0; c <= c1; ++c)
+            z = std::min(z, ReliefPointDepth(relief, depthFromZero, c, h.Rows - 1 - b));
+    return z;
+}
+
+// How far the straight line a-b lies below the surface at most, walked a quarter of the finer
+// pitch at a time (never more finely than the segment cap allows).
+float DeepestDip(const TReliefGrid& relief, bool depthFromZero, const TPoint& a, const TPoint& b) {
+    const TReliefHeader& h = relief.Header;
+    const float fine = std::min(+h.PitchX, +h.PitchY) / 4;
+    const float length = std::hypot(b.X - a.X, b.Y - a.Y);
+    const double q = fine > 0 ? double(length) / double(fine) : 1;
+    const int32_t n = q < kMostSamples ? int32_t(q) + 1 : 1;
+    float dip = 0;
+    for (int32_t j = 1; j < n; ++j) {
+        const float f = float(j) / float(n);
+        const float z = a.Z + (b.Z - a.Z) * f;
+        const float at =
+            SampleReliefDepth(relief, depthFromZero, a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f);
+        dip = std::max(dip, z - at);
+    }
+    return dip;
+}
+
 } // namespace
 
 TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_view pathFile,
@@ -165,6 +209,22 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
     bool passStart = true;
     const float away = isFloat ? -10.0f : -10000.0f;
     float lastX = away, lastY = away;
+    TPoint prev;
+    // Where the surface falls or rises between two samples more steeply than a straight line
+    // may follow (a wall), that line would cut into the wall's edge: the path keeps the shallower
+    // depth of the cells crossed until over the deeper sample, climbing or dropping straight
+    // there. True when p was reached that way; p then starts the next run.
+    const float dipAllowed = std::max(tolerance, kLinkSlack);
+    auto stepAcross = [&](const TPoint& p) {
+        if (DeepestDip(relief, depthFromZero, prev, p) <= dipAllowed) return false;
+        const float over = ShallowestAlong(relief, depthFromZero, prev.X, prev.Y, p.X, p.Y);
+        write.Put(OpLine3D, prev.X, prev.Y, prev.Z - s);
+        write.Put(OpLine3D, prev.X, prev.Y, std::min(prev.Z, over) - s);
+        write.Put(OpLine3D, p.X, p.Y, std::min(p.Z, over) - s);
+        write.Put(OpLine3D, p.X, p.Y, p.Z - s);
+        reduction.Restart(p);
+        return true;
+    };
     const int32_t total = in.Size();
     progress.Begin((total + block - 1) / block);
     std::vector<TVectorRecord> records(size_t(block), TVectorRecord{});
@@ -179,33 +239,33 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
                     write.Put(OpMove, lastX, lastY, 0);
                     passStart = false;
                     const float d = sample(lastX, lastY);
-                    reduction.Restart({lastX, lastY, d});
+                    prev = {lastX, lastY, d};
+                    reduction.Restart(prev);
                     write.Put(OpLine3D, lastX, lastY, d - s);
                     if (pen) pen->MoveTo(lastX, lastY);
                 }
                 const float dx = std::fabs(r.X - lastX), dy = std::fabs(r.Y - lastY);
                 if (dx + dy != 0) {
                     const int32_t m = SegmentParts(dx, dy, step);
-                    if (m < 2) {
-                        const float d = sample(r.X, r.Y);
-                        reduction.Restart({r.X, r.Y, d});
-                        write.Put(OpLine3D, r.X, r.Y, d - s);
-                    } else {
-                        for (int32_t k = 1; k <= m; ++k) {
-                            const float px = lastX + float(k) * (r.X - lastX) / float(m);
-                            const float py = lastY + float(k) * (r.Y - lastY) / float(m);
-                            const TPoint p{px, py, sample(px, py)};
+                    for (int32_t k = 1; k <= m; ++k) {
+                        const float px = m < 2 ? r.X : lastX + float(k) * (r.X - lastX) / float(m);
+                        const float py = m < 2 ? r.Y : lastY + float(k) * (r.Y - lastY) / float(m);
+                        const TPoint p{px, py, sample(px, py)};
+                        if (stepAcross(p)) {
+                            // Ends a run: the path went round the wall to p.
+                        } else if (m >= 2) {
                             TPoint released;
                             // The segment end is always written; it is weighed like the
                             // samples before it, so that none left out strays from the path by
                             // more than the tolerance.
                             if (reduction.Add(p, tolerance, released))
                                 write.Put(OpLine3D, released.X, released.Y, released.Z - s);
-                            if (k == m) {
-                                write.Put(OpLine3D, px, py, p.Z - s);
-                                reduction.Restart(p);
-                            }
                         }
+                        if (k == m) {
+                            write.Put(OpLine3D, px, py, p.Z - s);
+                            reduction.Restart(p);
+                        }
+                        prev = p;
                     }
                     if (pen) pen->LineTo(r.X, r.Y);
                 }
@@ -255,28 +315,8 @@ TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view re
         end = r;
         haveEnd = true;
     };
-    // The shallowest the surface (less the offset) gets over the grid cells around a stretch: the
-    // bilinear surface never rises above its grid points, so a line kept at or above this never
-    // cuts in, however the surface runs between the samples. Off the relief it is depth 0.
     auto shallowest = [&](float x0, float y0, float x1, float y1) {
-        const TReliefHeader& h = relief.Header;
-        const double u0 = (double(std::min(x0, x1)) - h.OriginX) / h.PitchX;
-        const double u1 = (double(std::max(x0, x1)) - h.OriginX) / h.PitchX;
-        const double v0 = (double(std::min(y0, y1)) - h.OriginY) / h.PitchY;
-        const double v1 = (double(std::max(y0, y1)) - h.OriginY) / h.PitchY;
-        if (!(std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1)))
-            return -s;
-        const double lastColumn = h.Columns - 1, lastRow = h.Rows - 1;
-        float z = std::numeric_limits<float>::max();
-        if (u0 < 0 || v0 < 0 || u1 > lastColumn || v1 > lastRow) z = 0;
-        const int32_t c0 = int32_t(std::clamp(std::floor(u0), 0.0, lastColumn));
-        const int32_t c1 = int32_t(std::clamp(std::ceil(u1), 0.0, lastColumn));
-        const int32_t b0 = int32_t(std::clamp(std::floor(v0), 0.0, lastRow));
-        const int32_t b1 = int32_t(std::clamp(std::ceil(v1), 0.0, lastRow));
-        for (int32_t b = b0; b <= b1; ++b)
-            for (int32_t c = c0; c <= c1; ++c)
-                z = std::min(z, ReliefPointDepth(relief, depthFromZero, c, h.Rows - 1 - b));
-        return z - s;
+        return ShallowestAlong(relief, depthFromZero, x0, y0, x1, y1) - s;
     };
     // The tool goes from the end of the last pass to p at depth. Where the straight line could
     // dip below the surface, it rises over the end, follows the surface and comes down over p;

@@ -148,7 +148,7 @@ TEST_F(PatternOnRelief, PathLiesOnTheSurfaceWithinTheTolerance) {
             const TVectorRecord& r = path[i];
             if (i > 0) {
                 const TVectorRecord& q = path[i - 1];
-                EXPECT_FALSE(q.Op == r.Op && +q.X == +r.X && +q.Y == +r.Y) << i;
+                EXPECT_FALSE(q.Op == r.Op && +q.X == +r.X && +q.Y == +r.Y && +q.Z == +r.Z) << i;
             }
             if (r.Op == OpMove) {
                 EXPECT_EQ(+r.Z, 0.0f);
@@ -162,7 +162,8 @@ TEST_F(PatternOnRelief, PathLiesOnTheSurfaceWithinTheTolerance) {
                 continue;
             }
             ASSERT_EQ(+r.Op, OpLine3D);
-            EXPECT_NEAR(+r.Z, s.Depth(+r.X, +r.Y), 1e-3) << +r.X << "," << +r.Y;
+            // On the surface, or above it where the path climbs over a steep rise.
+            EXPECT_LE(+r.Z, s.Depth(+r.X, +r.Y) + 1e-3) << +r.X << "," << +r.Y;
             double onPass = 1e9;
             for (size_t k = 1; k < pass.size(); ++k)
                 onPass = std::min(onPass, SegmentDistance(r.X, r.Y, pass[k - 1], pass[k]));
@@ -179,6 +180,52 @@ TEST_F(PatternOnRelief, PathLiesOnTheSurfaceWithinTheTolerance) {
                                     }))
                 << p.X << "," << p.Y;
         EXPECT_LE(SampleDeviation(path, pattern, s, 0.5f), tolerance + 1e-3);
+        // Walked densely, the path stays within the tolerance of its samples, and they within
+        // the tolerance of the surface between them.
+        EXPECT_LE(Deviation(path, s).Below, 2 * tolerance + 1e-3);
+    }
+}
+
+// A vertical step in the offset surface (as a flat end mill or a ball leaves at a wall): passes
+// across it, along the axes and slanted, never lie below the surface sampled densely along them,
+// and keep to it on the flats either side.
+TEST_F(PatternOnRelief, PassesOverAVerticalStepNeverCutIntoItsEdge) {
+    struct TCase {
+        const char* name;
+        TRows rows;
+    };
+    const TCase cases[] = {
+        // Flat end mill: the offset surface jumps 8 mm from one grid point to the next.
+        {"flat", MakeRows(21, 41, [](int, int c) { return c < 20 ? 800 : 0; })},
+        // Ball: a quarter circle of 0.5 mm radius over the edge, then the jump.
+        {"ball", MakeRows(21, 41,
+                          [](int, int c) {
+                              const double x = (c - 19) * 0.5;
+                              if (x <= 0) return 800;
+                              if (x > 0.5) return 0;
+                              return int(
+                                  std::lround(750 + 100 * std::sqrt(std::max(0.0, 0.25 - x * x))));
+                          })},
+    };
+    const float tolerance = 0.01f;
+    TRecords pattern;
+    AddPass(pattern, {{10.2f, 2.3f}, {29.7f, 2.3f}});
+    AddPass(pattern, {{29.6f, 6.0f}, {10.4f, 6.0f}});
+    AddPass(pattern, {{11.0f, -4.0f}, {28.5f, 13.5f}});
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        const TReliefHeader h = WriteRelief(t.rows);
+        float largest = 0;
+        ASSERT_EQ(Lay(pattern, h, -1, tolerance, largest, none), TReliefPathError::None);
+        const TRecords path = Surface();
+        const TSurface s{t.rows};
+        const TDeviation d = Deviation(path, s);
+        EXPECT_LE(d.Below, tolerance + 1e-3);
+        // Both sides are reached: the path goes down to the low side.
+        double deepest = 0;
+        for (const TVectorRecord& r : path)
+            if (r.Op == OpLine3D) deepest = std::max(deepest, double(r.Z));
+        EXPECT_NEAR(deepest, s.Depth(29, 0), 1e-3);
     }
 }
 
@@ -219,9 +266,10 @@ TEST_F(PatternOnRelief, EmptyPointsNeverPullThePathDown) {
             EXPECT_EQ(+r.Z, 0.0f) << +r.X << "," << +r.Y;
             ++overHole;
         }
-        // Away from the hole the path keeps to the surface.
+        // Away from the hole the path never goes below the surface (it rises straight up
+        // before crossing into the hole).
         if (c < 13 || c > 27 || up < 20 - 14 || up > 20 - 6)
-            EXPECT_NEAR(+r.Z, s.Depth(+r.X, +r.Y), 1e-3);
+            EXPECT_LE(+r.Z, s.Depth(+r.X, +r.Y) + 1e-3);
     }
     EXPECT_GT(overHole, 0);
 }
