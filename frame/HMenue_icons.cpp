@@ -57,9 +57,9 @@ Str255 TabText(int16_t message) {
 }
 
 // The group a bar of that type shows when no tab stands for it: the workspaces of text, scales
-// and stamps keep their own.
+// and stamps and the 3D surface view keep their own.
 int16_t UntabbedGroup(int16_t type) {
-    return type == 20 || type == 29 || (type >= 12 && type <= 14) ? type : 2;
+    return type == 20 || type == 25 || type == 29 || (type >= 12 && type <= 14) ? type : 2;
 }
 
 // A bar without a tab is titled by its group: the group's first line when that is a title (a

@@ -2,6 +2,7 @@
 
 #include "kernel/PointRotation.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/HFields.h"
 #include "platform/Rounding.h"
 #include "relief/core/RowBands.h"
 
@@ -514,6 +515,16 @@ void StepMouseRotation(TSurfaceAnglesDeg& a, float px, float py, float x, float 
     a.XY = static_cast<float>(xy);
     a.XZ = static_cast<float>(std::clamp(a.XZ - dXZ, -90.0, 90.0));
     a.YZ = static_cast<float>(std::clamp(a.YZ - dYZ, -90.0, 90.0));
+}
+
+std::string RotationStatusText(const TSurfaceAnglesDeg& a) {
+    std::string text = "WIXY=";
+    text += FormatFloat(8, 1, a.XY).view();
+    text += "    WIXZ=";
+    text += FormatFloat(8, 1, a.XZ).view();
+    text += "    WIYZ=";
+    text += FormatFloat(8, 1, a.YZ).view();
+    return text;
 }
 
 bool PresetViewAngles(uint16_t command, TSurfaceAnglesDeg& a) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vumo {
@@ -154,6 +155,9 @@ float MouseRotationRadius(const TExtentsPair& bounds, const TVectorRecord& centr
 // beyond 0.8 R it turns about the view axis (XY) the way the mouse circles the centre.
 void StepMouseRotation(TSurfaceAnglesDeg& angles, float px, float py, float x, float y,
                        const TVectorRecord& centre, float radius);
+// The status line while dragging: "WIXY=", "WIXZ=" and "WIYZ=" each with the angle in degrees,
+// width 8 and one decimal, four spaces apart.
+std::string RotationStatusText(const TSurfaceAnglesDeg& angles);
 
 // The preset directions of commands 1830 .. 1836 in degrees; false for another command.
 bool PresetViewAngles(uint16_t command, TSurfaceAnglesDeg& angles);

@@ -173,8 +173,11 @@ void RunView() {
     const TAreaRect workArea = View.WorkArea;
     const TWorkspace workspace = Program.Workspace;
     const uint8_t cursorKind = Cursor.CursorKind;
+    const int16_t menu = Program.MenuMode;
     PendingErrorCode = Code(ErrorCode::None);
     Program.Workspace = WorkspaceSurfaceView;
+    // The view's own group: its preset directions, rotation, parameters and zoom.
+    FrameServices.RestoreMainScreen(kSurfaceViewMenuGroup);
     Cursor.CursorKind = Cursor.CursorKindSaved = 4;
     Fit();
     // The view starts in the mouse rotation.
@@ -191,6 +194,7 @@ void RunView() {
     CloseSurfaceView();
     WaitMouseRelease();
     Program.Workspace = workspace;
+    FrameServices.RestoreMainScreen(menu);
     Program.CurrentCommand = 0;
     Cursor.CursorKind = cursorKind;
     View.WorkArea = workArea;
@@ -307,6 +311,8 @@ void RotateSurfaceViewByMouse() {
             // While dragging only the box follows; the full picture waits for the release.
             DrawViewBackground();
             DrawOverlays(g, TOverlaySwitches{false, true, false});
+            ShowStatusMessage(0, Str255(RotationStatusText(a)), 261, 274);
+            ShowStatusMessage(1, Str255("Eingabe beenden mit <R>"), 261, 274);
             px = x, py = y;
         } else if (!(buttons & 2) && dragging) {
             store();

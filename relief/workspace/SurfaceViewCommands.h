@@ -22,6 +22,9 @@ struct TSurfaceViewState {
 };
 extern TSurfaceViewState SurfaceView;
 
+// The menu group and icon bar shown while the view is open.
+constexpr int16_t kSurfaceViewMenuGroup = 25;
+
 void ShowRelief3DView();                    // workspace 1747
 void ShowFile3DView(std::string_view file); // the line view of a vector file
 void ShowDrawing3DView();                   // main 1201, 1840: the active layer

@@ -63,10 +63,10 @@ std::vector<MenuFile> MenuFiles() {
 
 // The groups the program opens by number: the start group, the groups of the icon menu bar's
 // tabs, the workspaces' groups (11 the font editor's, 12 to 14 the scales') and the relief
-// workspace's top line with its tabs.
+// workspace's top line with its tabs; 25 the 3D surface view's.
 const std::set<int> kGroupsTheProgramOpens = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                              11, 12, 13, 14, 15, 24, 26, 17, 23, 27,
-                                              29, 44, 45, 46, 47, 48, 49, 50};
+                                              11, 12, 13, 14, 15, 24, 25, 26, 17, 23,
+                                              27, 29, 44, 45, 46, 47, 48, 49, 50};
 
 // The commands of the dispatch table a user chooses from a menu. The construction and edit
 // dispatchers take whole number ranges; of those, the commands with a menu icon are meant.

@@ -2,17 +2,21 @@
 // directions, a tool-path file as turned lines, the "Surf Parameter" dialog and the projection
 // menu (reference pictures, looked at), and what opening and closing leave in group 58.
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 
 #include "frame/ReliefProjectionMenu.h"
 #include "platform/FileUtils.h"
+#include "platform/MenuData.h"
 #include "relief/view3d/SurfaceView.h"
 #include "relief/workspace/SurfaceViewCommands.h"
+#include "state/FrameAreas.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -114,6 +118,50 @@ TEST_F(SurfaceViewSession, OpeningAndClosingLeavesTheUsersReliefSettingsAndDrops
     EXPECT_EQ(SurfaceView.Kind, 0);
     EXPECT_NE(Program.Workspace, WorkspaceSurfaceView);
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_) << "the working relief is left alone";
+}
+
+// The view shows its own group; a preset chosen there by its hot key turns the view, and the
+// caller's group comes back when the view closes.
+TEST_F(SurfaceViewSession, APresetIsChosenFromTheViewsMenu) {
+    AssignMenuTextFile(std::string(ProgramDir()) + "/Vumo.TXT");
+    OpenMenuTextFile();
+    Params.SidePanelLayout = View.SidePanelLayout = 1;
+    // The side panel right of the graphic area, as the main screen lays it out.
+    ScreenLayout.SidePanelLeft = 904;
+    FrameAreas.SidePanelArea = TAreaRecord{0, 904, 0, 1020, 600};
+    // Opened from the relief workspace, whose group comes back afterwards.
+    const int16_t callerGroup = 28;
+    Program.MenuMode = callerGroup;
+    char hot = 0;
+    for (int16_t line = 1; line <= kMenuGroupLines; ++line) {
+        const TMenuEntry e = ReadMenuEntry(kSurfaceViewMenuGroup, line);
+        if (e.command == 1833) hot = e.hotKey;
+    }
+    ASSERT_NE(hot, 0) << "the front view is not in the view's menu";
+    int16_t shownGroup = -1;
+    // The view starts in the mouse rotation; the right button ends it.
+    Host().ScriptWait(60);
+    Host().ScriptMouseButton(host::MouseButton::Right, true, 500, 300);
+    Host().ScriptWait(40);
+    Host().ScriptMouseButton(host::MouseButton::Right, false, 500, 300);
+    Host().ScriptWait(40);
+    Host().ScriptCall([&shownGroup] { shownGroup = Program.MenuMode; });
+    Host().ScriptText(std::string(1, static_cast<char>(std::tolower(hot))));
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Host().ScriptWait(40);
+    Run(1747);
+    EXPECT_EQ(shownGroup, kSurfaceViewMenuGroup);
+    EXPECT_EQ(Program.MenuMode, callerGroup);
+    // The angles stay in group 58 after the view closes: those of the front view.
+    TSurfaceAnglesDeg front;
+    ASSERT_TRUE(PresetViewAngles(1833, front));
+    const TReliefSettings g = ReadGroup<TReliefSettings>();
+    const float rad = static_cast<float>(std::numbers::pi / 180);
+    EXPECT_NEAR(g.WIXY, front.XY * rad, 1e-5);
+    EXPECT_NEAR(g.WIYZ, front.YZ * rad, 1e-5);
+    EXPECT_NEAR(g.WIXZ, front.XZ * rad, 1e-5);
+    EXPECT_GT(std::abs(g.WIYZ), 1.0f) << "the view is turned, not left from above";
 }
 
 TEST_F(SurfaceViewSession, AToolPathFileShowsAsTurnedLines) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 namespace vumo::test {
 namespace {
@@ -349,6 +350,26 @@ TEST(SurfaceView, PresetsAndRenderSizes) {
     EXPECT_EQ(EntryOfRenderSize(500), 1);
     EXPECT_EQ(EntryOfRenderSize(501), 2);
     EXPECT_EQ(EntryOfRenderSize(9999), 7);
+}
+
+// The status line of the rotation names each angle with its own value, eight wide, one decimal.
+TEST(SurfaceView, RotationStatusTextNamesEachAngle) {
+    const TSurfaceAnglesDeg a{-123.46f, -45.0f, 7.5f};
+    const std::string text = RotationStatusText(a);
+    const struct {
+        const char* name;
+        float value;
+    } cases[] = {{"WIXY=", a.XY}, {"WIYZ=", a.YZ}, {"WIXZ=", a.XZ}};
+    for (const auto& c : cases) {
+        const size_t at = text.find(c.name);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const std::string field = text.substr(at + 5, 8);
+        EXPECT_EQ(field.size(), 8u) << c.name;
+        EXPECT_NEAR(std::stof(field), c.value, 0.051f) << c.name << " in " << text;
+        EXPECT_EQ(field.find('.'), 6u) << "one decimal: " << field;
+    }
+    EXPECT_LT(text.find("WIXY="), text.find("WIXZ="));
+    EXPECT_LT(text.find("WIXZ="), text.find("WIYZ="));
 }
 
 } // namespace
