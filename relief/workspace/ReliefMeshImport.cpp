@@ -54,6 +54,7 @@ VUMO_STATE_RESET(MeshPreviewMode, Program, [] { MeshPreviewMode = 5; });
 namespace {
 
 TOrientationDialogView gOrientationView;
+VUMO_STATE(gOrientationView, Command);
 const TOrientationDialogView* gOpenOrientation = nullptr;
 VUMO_STATE(gOpenOrientation, Command);
 
