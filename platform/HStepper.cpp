@@ -101,12 +101,12 @@ void StepButton(TStepperBox& box, uint8_t direction) {
     box.lastDirection = direction;
 }
 
+} // namespace
+
 void DrawEmptyFaceButton(const TButtonRect& b, const char* picture) {
     DrawTextButton(Str255(), b, 260, 274, false);
     DrawNamedBitmap(Wrap16(b.x1 + 3), Wrap16(b.y1 + 3), 16, 16, Str255(picture), host::RopSrcCopy);
 }
-
-} // namespace
 
 void DrawStepButtons(const TButtonRect& minus, const TButtonRect& plus) {
     HideMouseCursor();

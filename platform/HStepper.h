@@ -46,6 +46,8 @@ void LayoutStepperBox(int16_t column, int16_t row, const Str255& title, TStepper
 void DrawStepperValue(const TStepperBox& box);
 // The minus and plus buttons, unpressed, outlined in dark grey (the pen stays dark grey).
 void DrawStepButtons(const TButtonRect& minus, const TButtonRect& plus);
+// A small button showing only the named picture (the OK and Abbruch of a title bar).
+void DrawEmptyFaceButton(const TButtonRect& b, const char* picture);
 void ResetStepperDrag();
 // A pending wheel movement snaps the value to the step's raster and moves it one step.
 bool ApplyWheelStep(float& value, float step);

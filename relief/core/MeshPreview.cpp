@@ -1,5 +1,6 @@
 #include "relief/core/MeshPreview.h"
 
+#include "kernel/PointRotation.h"
 #include "relief/core/StlModel.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
@@ -35,9 +36,17 @@ bool HeightInTriangle(const TTriangleRecord& t, double x, double y, double& z) {
 
 void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
                        std::string_view reliefFile) {
+    RenderTurnedMeshPreview(bounds, triangleFile, reliefFile, kMeshPreviewPoints, TVectorRecord{},
+                            TMeshTurn{});
+}
+
+void RenderTurnedMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
+                             std::string_view reliefFile, int points, const TVectorRecord& centre,
+                             const TMeshTurn& turn) {
+    const bool turned = turn.XY != 0 || turn.YZ != 0 || turn.XZ != 0;
     const double dx = double(bounds.Max.X) - bounds.Min.X, dy = double(bounds.Max.Y) - bounds.Min.Y;
     if (!(dx > 0.0) || !(dy > 0.0) || !std::isfinite(dx) || !std::isfinite(dy)) return;
-    const int n = kMeshPreviewPoints;
+    const int n = std::max(points, 2);
     const double pitch = std::max(dx, dy) / (n - 1);
     // The model centred on the square grid.
     const double x0 = bounds.Min.X - ((n - 1) * pitch - dx) / 2;
@@ -58,7 +67,13 @@ void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile
         int32_t got = 0;
         BlockReadQ(f, block.data(), static_cast<int32_t>(block.size()), got);
         for (int32_t k = 0; k < got; ++k) {
-            const TTriangleRecord& t = block[size_t(k)];
+            TTriangleRecord& t = block[size_t(k)];
+            if (turned)
+                for (TVectorRecord& c : t.Corner) {
+                    float x = c.X, y = c.Y, z = c.Z;
+                    RotatePoint3Planes(x, y, z, centre, turn.XY, turn.YZ, turn.XZ);
+                    c.X = x, c.Y = y, c.Z = z;
+                }
             double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
             for (const TVectorRecord& c : t.Corner) {
                 lo[0] = std::min(lo[0], double(c.X)), hi[0] = std::max(hi[0], double(c.X));

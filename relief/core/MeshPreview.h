@@ -16,4 +16,15 @@ constexpr int kMeshPreviewPoints = 186;
 void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
                        std::string_view reliefFile);
 
+// Angles in radians in the planes XY, then YZ, then XZ.
+struct TMeshTurn {
+    float XY = 0, YZ = 0, XZ = 0;
+};
+
+// The same with the triangles first turned about the centre, on a grid of points x points
+// over the bounds.
+void RenderTurnedMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
+                             std::string_view reliefFile, int points, const TVectorRecord& centre,
+                             const TMeshTurn& turn);
+
 } // namespace vumo

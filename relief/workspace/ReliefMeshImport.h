@@ -3,11 +3,25 @@
 // question whether to put the highest point at Z 0 afterwards.
 #pragma once
 
+#include "platform/HStepper.h"
 #include "vectordata/ReliefFile.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace vumo {
+
+// The previews of the orientation dialog, kept for the program run: bit 0 the wire view, bit 1 the
+// grey relief, bit 2 the lit relief (never both reliefs, never none).
+extern uint8_t MeshPreviewMode;
+
+// The orientation dialog while it runs (tests click its buttons there).
+struct TOrientationDialogView {
+    const TStepperBox* steppers = nullptr; // three: XY, YZ, XZ
+    const float* angles = nullptr;         // degrees, as taken so far
+    TButtonRect ok, cancel, options, help;
+};
+const TOrientationDialogView* OpenOrientationDialog();
 
 // The STL import: an empty name asks for the file first. True when the relief step ran (also when
 // the new-relief dialog was then cancelled); false when no file was chosen, the file could not be

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,8 +194,28 @@ class MeshImportSession : public ReliefCommandSession {
     }
     // The orientation left at 0, then the new relief over -26 .. 26 at pitch 0.25, 20 mm deep.
     void ConfirmDialogs() {
-        Type({"0", "0", "0"});
-        Type({"-26", "-26", "0", "52", "52", "20", "0.25", "0.25"});
+        ClickOrientation([](const TOrientationDialogView& v) { return v.ok; });
+        NewRelief();
+    }
+    void NewRelief() { Type({"-26", "-26", "0", "52", "52", "20", "0.25", "0.25"}); }
+    // A click on what pick chooses of the orientation dialog that is open by then.
+    void ClickOrientation(std::function<TButtonRect(const TOrientationDialogView&)> pick) {
+        static int x = 0, y = 0;
+        Host().ScriptWait(100);
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, pick, down] {
+                // OK and Abbruch end the dialog on the press already.
+                if (down) {
+                    const TOrientationDialogView* v = OpenOrientationDialog();
+                    ASSERT_NE(v, nullptr) << "the orientation dialog is not open";
+                    const TButtonRect r = pick(*v);
+                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
     }
     // The working relief's height in mm at the point nearest (x, y), which moves there.
     static float WorkHeight(const TReliefFileContents& f, float& x, float& y) {
@@ -224,6 +245,59 @@ TEST_F(MeshImportSession, TheStlImportMakesTheConeTheWorkingRelief) {
     ExpectCone(Work(), 0);
 }
 
+TEST_F(MeshImportSession, TheTurnedConeStandsOnItsTipAndTheViewOptionsSwitchThePreviews) {
+    // A step on the second angle, then 35 wheel notches on it: 180 degrees, the cone upside down.
+    ClickOrientation([](const TOrientationDialogView& v) { return v.steppers[1].plusButton; });
+    Host().ScriptWheel(35, 300, 300);
+    Host().ScriptWait(100);
+    // The view options in turn: grey alone beside the wires, lit instead, the wires off, on.
+    struct Step {
+        int entry;
+        uint8_t mode;
+    };
+    const Step steps[] = {{2, 3}, {3, 5}, {1, 4}, {1, 5}, {3, 1}, {1, 4}};
+    std::vector<uint8_t> modes;
+    float seen[3] = {};
+    host::Framebuffer shot;
+    for (const Step& step : steps) {
+        ClickOrientation([](const TOrientationDialogView& v) { return v.options; });
+        Host().ScriptWait(100);
+        ScriptIconMenuClick(step.entry);
+        Host().ScriptWait(100);
+        Host().ScriptCall([&] {
+            modes.push_back(MeshPreviewMode);
+            if (modes.size() == 1) shot = Host().Fb();
+        });
+    }
+    Host().ScriptCall([&] {
+        const TOrientationDialogView* v = OpenOrientationDialog();
+        ASSERT_NE(v, nullptr);
+        for (int k = 0; k < 3; ++k) seen[k] = v->angles[k];
+    });
+    ClickOrientation([](const TOrientationDialogView& v) { return v.ok; });
+    NewRelief();
+    MeshPreviewMode = 5;
+    EXPECT_TRUE(ImportStlRelief(""));
+    Host().ClearScript();
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], 180);
+    EXPECT_EQ(seen[2], 0);
+    ASSERT_EQ(modes.size(), std::size(steps));
+    for (size_t k = 0; k < modes.size(); ++k) EXPECT_EQ(modes[k], steps[k].mode) << k;
+    // Turned about its middle the closed cone shows its base on top, 20 mm up, over the disc.
+    const TReliefFileContents f = Work();
+    int samples = 0;
+    ForSamples(-20, 20, 2.5f, [&](float x, float y) {
+        if (std::hypot(x, y) > 22) return;
+        ++samples;
+        EXPECT_NEAR(WorkHeight(f, x, y), Cone(0, 0), 0.16) << x << "," << y;
+    });
+    EXPECT_GT(samples, 100);
+    if (!MatchReferencePicture(shot, "tests/relief/data/StlOrientationDialog.png"))
+        GTEST_SKIP() << "reference written";
+}
+
 TEST_F(MeshImportSession, TheDxfEntryOfTheMeshMenuMakesTheDomeTheWorkingRelief) {
     WriteFile("dome.dxf", Fixture("dome_3dface.dxf"));
     gChosen = Path("dome.dxf").string();
@@ -250,10 +324,16 @@ TEST_F(MeshImportSession, ACancelledImportFailsAndLeavesTheReliefAsItWas) {
         std::function<void()> script;
     };
     const Case cases[] = {
-        {"the orientation", [&] { ScriptEscapes(1); }},
+        {"the orientation by Esc", [&] { ScriptEscapes(1); }},
+        {"the orientation by its button",
+         [&] {
+             ClickOrientation(
+                 [](const TOrientationDialogView& v) { return v.steppers[0].plusButton; });
+             ClickOrientation([](const TOrientationDialogView& v) { return v.cancel; });
+         }},
         {"the new relief",
          [&] {
-             Type({"0", "0", "0"});
+             ClickOrientation([](const TOrientationDialogView& v) { return v.ok; });
              ScriptEscapes(1);
          }},
     };
@@ -336,6 +416,7 @@ TEST_F(MeshImportSession, TheConverterTurnsTheIgesFileIntoTheStlThatIsImported) 
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
+    Host().ScriptWait(2000);
     ConfirmDialogs();
     Run(3316);
     EXPECT_EQ(asked, 2);
