@@ -166,10 +166,13 @@ void FillOutlineRows(TGridRowCursor& cursor, const TVectorRecord* c, int n, floa
     // Int16 grids are scanned a tenth of a row above the rows' centres.
     GetRowScanRangeF(first, last, h, box, 0.1f);
     const double nudge = double(h.PitchY) / 20;
+    // Corners that are no numbers give no rows (checked before the count is converted).
+    const double span = (double(first) - last) / h.PitchY;
+    if (!std::isfinite(span)) return;
     // The scan runs over the rows of the relief at most, whatever the corners say.
-    const int64_t lines = std::clamp<int64_t>(
-        int64_t(std::floor((double(first) - last) / h.PitchY)) + 1, 0, int64_t(h.Rows) + 2);
-    if (std::isnan(double(first) - last)) return;
+    const int64_t lines =
+        std::clamp<int64_t>(int64_t(std::floor(std::clamp(span, -1.0, double(h.Rows) + 2))) + 1, 0,
+                            int64_t(h.Rows) + 2);
     for (int64_t k = 0; k < lines; ++k) {
         const float y = float(double(first) - double(k) * h.PitchY);
         if (y < last) break;
