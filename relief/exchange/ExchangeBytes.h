@@ -12,6 +12,28 @@
 
 namespace vumo {
 
+// The lines of a text, LF ended, CR dropped, each kept to 255 characters.
+class TExchangeLines {
+  public:
+    static constexpr size_t kLineLimit = 255;
+    explicit TExchangeLines(std::string_view text) : text_(text) {}
+    bool Next(std::string& line) {
+        if (pos_ >= text_.size()) return false;
+        size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        line.clear();
+        for (size_t i = pos_; i < end && line.size() < kLineLimit; ++i)
+            if (text_[i] != '\r') line.push_back(text_[i]);
+        pos_ = end + 1;
+        return true;
+    }
+    size_t Position() const { return pos_ < text_.size() ? pos_ : text_.size(); }
+
+  private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
 // The whole file; false when it cannot be opened or read whole.
 bool ReadExchangeFile(std::string_view name, std::string& bytes);
 

@@ -12,7 +12,6 @@ namespace vumo {
 
 namespace {
 
-constexpr size_t kLineLimit = 255;
 constexpr float kSamePoint = 0.001f;
 
 bool IsNumberChar(char c) {
@@ -106,14 +105,8 @@ TPointTextResult ParsePointText(std::string_view text, const TPointTextRules& ru
     const int64_t total = int64_t(text.size());
     progress.Begin(1000000);
     std::string line;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        line.clear();
-        for (size_t i = pos; i < end && line.size() < kLineLimit; ++i)
-            if (text[i] != '\r') line.push_back(text[i]);
-        pos = end + 1;
+    TExchangeLines lines(text);
+    while (lines.Next(line)) {
         // Empty lines and lines of blanks hold nothing.
         if (line.find_first_not_of(' ') == std::string::npos) continue;
         done += int64_t(line.size()) + 2;

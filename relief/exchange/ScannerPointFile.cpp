@@ -14,30 +14,8 @@ namespace vumo {
 
 namespace {
 
-constexpr size_t kLineLimit = 255;
 constexpr int32_t kMaxCount = 65534;
 constexpr double kFullScale = 32767;
-
-// Lines of the text, LF ended, CR dropped, each kept to 255 characters.
-class TLines {
-  public:
-    explicit TLines(std::string_view text) : text_(text) {}
-    bool Next(std::string& line) {
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string_view::npos) end = text_.size();
-        line.clear();
-        for (size_t i = pos_; i < end && line.size() < kLineLimit; ++i)
-            if (text_[i] != '\r') line.push_back(text_[i]);
-        pos_ = end + 1;
-        return true;
-    }
-    size_t Position() const { return std::min(pos_, text_.size()); }
-
-  private:
-    std::string_view text_;
-    size_t pos_ = 0;
-};
 
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E';
@@ -76,7 +54,7 @@ bool CountValid(double v) {
 }
 
 // Reads the header up to "**"; false with a value out of range.
-bool ReadHeader(TLines& lines, THeaderValues& h) {
+bool ReadHeader(TExchangeLines& lines, THeaderValues& h) {
     std::string line;
     while (lines.Next(line)) {
         if (line.empty()) continue;
@@ -110,7 +88,7 @@ std::string Fixed4(double v) {
 TScannerError ParseScannerPointText(std::string_view text, TReliefGrid& grid, TProgress& progress) {
     grid = TReliefGrid();
     if (text.size() < 2) return TScannerError::Missing;
-    TLines lines(text);
+    TExchangeLines lines(text);
     THeaderValues h;
     if (!ReadHeader(lines, h)) return TScannerError::BadHeader;
     TReliefHeader& header = grid.Header;
