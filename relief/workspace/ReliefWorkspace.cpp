@@ -154,8 +154,11 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {7927, [](uint16_t) { PickLayerFromSidePanel(); PressMarkButton(); ClearZoomBoxMode(); }},
 
     // The working relief: its files, undo, display, inspection and editing.
+
     {11, NotAvailableYet},         // colour and shade of the relief display
+
     {1002, NotAvailableYet},       // working frame
+
     {1701, [](uint16_t) { RedoReliefStep(); }},
     {1702, [](uint16_t) { UndoReliefStep(); }},
     {1710, [](uint16_t) { DrawReliefHeightLines(); }},
@@ -171,6 +174,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1740, [](uint16_t) { ReliefScaleMenu(0); }},
     {1741, NotAvailableYet},       // filter menu
     {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
+
     {1746, NotAvailableYet},       // height steps on screen
 
     {1748, [](uint16_t) { ShowReliefWireframe3D(); }}, // wire frame in the 3D view
@@ -179,13 +183,19 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1751, [](uint16_t) { LoadReliefCommand(); }},
     {1752, [](uint16_t) { ReliefSaveMenu(); }},
     {1762, [](uint16_t) { ReliefLimitsMenu(0); }},
-    {1765, 1766, NotAvailableYet}, // PCX and BMP grey pictures
+
+    {1765, NotAvailableYet}, // PCX grey picture
+
+    {1766, NotAvailableYet}, // BMP grey picture
+
     {1767, [](uint16_t) { ReliefCutOutCommand(); }},
     {1768, [](uint16_t) { ExportReliefInFrame(); }},
     {1771, [](uint16_t) { StoreReliefAsBackground(); }},
     {1776, [](uint16_t) { MeasureDistance(); }},
     {1780, NotAvailableYet},       // difference with the background relief
+
     {1781, NotAvailableYet},       // view menu
+
     {1782, [](uint16_t) { EditReliefOptions(); }},
     {1786, [](uint16_t) { ReliefBorderDialog(0); }},
     {1789, [](uint16_t) { ReliefDepthLimitMenu(); }},
@@ -193,6 +203,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3301, [](uint16_t) { ImportRlfCommand(); }},
     {3302, [](uint16_t) { ExportRlfCommand(); }},
     {3305, [](uint16_t) { ImportBffCommand(); }},
+
     {3306, NotAvailableYet},       // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
@@ -284,7 +295,10 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {9926, [](uint16_t) { if (ReliefPathsPresent()) OutputReliefPaths(); }},
 
     // Imports and exports of other subsystems.
-    {3303, 3304, NotAvailableYet},
+    {3303, NotAvailableYet},
+
+    {3304, NotAvailableYet},
+
     {3307, NotAvailableYet},
 
     {3308, [](uint16_t) { ShowReliefImportMenu(); }},
