@@ -211,7 +211,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1709, NotAvailableYet},
     {1718, NotAvailableYet},
 
-    {1747, [](uint16_t) { ShowRelief3DView(); }}, // the relief in 3D
+    {1747, [](uint16_t) { ShowRelief3DView(); RedrawRelief(); }}, // the relief in 3D
 
     {1749, NotAvailableYet},
     {1758, 1759, NotAvailableYet},

@@ -3,6 +3,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HChoiceLists.h"
@@ -12,12 +13,14 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/view3d/SurfaceView.h"
 #include "state/ErrorCodes.h"
+#include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
@@ -74,6 +77,27 @@ void DrawOverlays(const TReliefSettings& g, TOverlaySwitches on) {
     if (on.Cross) DrawMarker(3, g.ViewCentre.X, g.ViewCentre.Y);
 }
 
+void ForgetSavedPicture() {
+    FreeSavedBitmap(SurfaceView.SavedPicture);
+    SurfaceView.SavedPicture = 0;
+}
+
+// Keeps the screen rectangle of the view box (within the graphic area) as it stands now.
+void SavePicture(const TReliefSettings& g) {
+    ForgetSavedPicture();
+    if (g.ModelSource <= 0) return;
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    WorldToScreen(g.ViewBox.Min.X, g.ViewBox.Max.Y, x1, y1);
+    WorldToScreen(g.ViewBox.Max.X, g.ViewBox.Min.Y, x2, y2);
+    const TAreaRecord& a = ScreenLayout.GraphicArea; // packed: read its edges by value
+    const int16_t left = a.left, top = a.top, right = a.right, bottom = a.bottom;
+    x1 = std::max(x1, left), y1 = std::max(y1, top);
+    x2 = std::min(x2, right), y2 = std::min(y2, bottom);
+    if (x2 < x1 || y2 < y1) return;
+    CopyScreenToBitmap(x1, y1, x2, y2, SurfaceView.SavedPicture);
+    SurfaceView.SavedX = x1, SurfaceView.SavedY = y1;
+}
+
 TOverlaySwitches SwitchesOf(const TReliefSettings& g) {
     return TOverlaySwitches{g.ShowCross != 0, g.ShowBox != 0, g.ShowAxes != 0};
 }
@@ -107,6 +131,7 @@ void RenderLitSurface(TReliefSettings& g) {
                          DrawRaster32(static_cast<int16_t>(x), static_cast<int16_t>(y),
                                       raster.data());
                      });
+    SavePicture(g);
     DrawOverlays(g, SwitchesOf(g));
 }
 
@@ -167,6 +192,21 @@ void ZoomOut() {
     Render();
 }
 
+// The world window becomes a rectangle the user drags; without one only the tool bar is drawn.
+void ZoomWindowView() {
+    TH2RRecord corners[2];
+    uint8_t accepted = 0;
+    InputPointByMouse(corners, accepted);
+    if (!accepted) {
+        RefreshGraphicsToolbar();
+        return;
+    }
+    DrawInputRectangle(corners[0], corners[1]); // the view is drawn anew; the band goes first
+    ResetDrawMode();
+    SetWorldWindow(TAreaRect{{0, corners[0].X, corners[0].Y}, {0, corners[1].X, corners[1].Y}});
+    RedrawSurfaceView();
+}
+
 // Opens the view on the model that the caller put into group 58 and runs it until a command of
 // 9999 or more.
 void RunView() {
@@ -219,6 +259,7 @@ void CloseSurfaceView() {
     // The model lives only while the view is open.
     TReliefSettings g = Group();
     if (g.ModelKind == 1) CreateEmptyFile(WorkFile(kSurfaceFacetsFile).view());
+    ForgetSavedPicture();
     Facets().clear();
     Facets().shrink_to_fit();
     SurfaceView.Lines.clear();
@@ -291,7 +332,11 @@ void RotateSurfaceViewByMouse() {
         g.WIXY = a.XY * kRadPerDeg, g.WIYZ = a.YZ * kRadPerDeg, g.WIXZ = a.XZ * kRadPerDeg;
         WriteGroup(g);
     };
-    bool dragging = false, leave = false;
+    ForgetSavedPicture();
+    DrawOverlays(g, TOverlaySwitches{g.ShowCross != 0, false, false});
+    SavePicture(g);
+    DrawOverlays(g, TOverlaySwitches{false, true, false});
+    bool dragging = false, leave = false, stale = false;
     float px = 0, py = 0;
     while (!leave) {
         TrackMouseInView();
@@ -314,14 +359,24 @@ void RotateSurfaceViewByMouse() {
             ShowStatusMessage(0, Str255(RotationStatusText(a)), 261, 274);
             ShowStatusMessage(1, Str255("Eingabe beenden mit <R>"), 261, 274);
             px = x, py = y;
+            stale = true;
         } else if (!(buttons & 2) && dragging) {
             store();
             DrawViewBackground();
             Render();
-            dragging = false;
+            dragging = false, stale = false;
         }
     }
     store();
+    if (stale) {
+        // Ended in the middle of a drag: the kept picture shows the angles before it.
+        DrawViewBackground();
+        Render();
+    } else if (SurfaceView.SavedPicture != 0) {
+        DrawAndFreeSavedBitmap(SurfaceView.SavedX, SurfaceView.SavedY, SurfaceView.SavedPicture);
+        DrawOverlays(g, TOverlaySwitches{g.ShowCross != 0, g.ShowBox != 0, true});
+    }
+    ForgetSavedPicture();
     Program.CurrentCommand = 0;
 }
 
@@ -379,6 +434,9 @@ void RunSurfaceViewCommand(uint16_t command) {
         break;
     case 1106:
         ZoomOut();
+        break;
+    case 1107:
+        ZoomWindowView();
         break;
     case 1115:
     case 1837:

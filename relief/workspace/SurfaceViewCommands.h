@@ -19,6 +19,10 @@ struct TSurfaceViewState {
     uint8_t RebuildPending = 0;       // SurfaceRebuildPending: the next redraw builds the facets
     std::vector<TVectorRecord> Lines; // the line view's vector file, held here, not in group 58
     std::vector<TSurfaceQuad> Facets; // the relief's facets; "REL4PKT0.TMR" holds the same
+    // The last lit picture of the view box, kept to put the picture back after a mouse rotation
+    // drew boxes and status lines over it; 0 when none is kept.
+    uint32_t SavedPicture = 0;
+    int16_t SavedX = 0, SavedY = 0;
 };
 extern TSurfaceViewState SurfaceView;
 

@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -91,6 +93,7 @@ TEST_F(SurfaceViewSession, OpeningAndClosingLeavesTheUsersReliefSettingsAndDrops
     user.SlopeContrastStep = 4;
     user.RenderSize = 9999; // outside 400 .. 1600
     WriteGroup(user);
+    const host::Framebuffer before = Host().Fb();
     // The view starts in the mouse rotation; the right button ends it, then the view closes.
     Host().ScriptWait(60);
     Host().ScriptMouseButton(host::MouseButton::Right, true, 500, 300);
@@ -118,6 +121,94 @@ TEST_F(SurfaceViewSession, OpeningAndClosingLeavesTheUsersReliefSettingsAndDrops
     EXPECT_EQ(SurfaceView.Kind, 0);
     EXPECT_NE(Program.Workspace, WorkspaceSurfaceView);
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_) << "the working relief is left alone";
+    // The workspace shows its relief again, as before the view opened.
+    int differ = 0;
+    for (int y = 122; y < 498; ++y)
+        for (int x = 102; x < 898; ++x)
+            if ((Host().Fb().At(x, y) & 0xFFFFFF) != (before.At(x, y) & 0xFFFFFF)) ++differ;
+    EXPECT_LT(differ, 796 * 376 / 100) << "the graphic area does not show the relief again";
+}
+
+// A rotation the right button ends in the middle of a drag shows the picture of the angles it
+// stored, not the one kept from before the drag; one ended after a release puts the kept picture
+// of the last full render back.
+TEST_F(SurfaceViewSession, ARotationEndsWithThePictureOfItsAngles) {
+    ASSERT_TRUE(PrepareRelief3DView());
+    RunSurfaceViewCommand(1105);
+    const TReliefSettings g0 = ReadGroup<TReliefSettings>();
+    int cx, cy;
+    Screen(g0.ViewCentre.X, g0.ViewCentre.Y, cx, cy);
+    auto viewBoxPixels = [&] {
+        std::vector<uint32_t> px;
+        int x1, y1, x2, y2;
+        Screen(g0.ViewBox.Min.X, g0.ViewBox.Max.Y, x1, y1);
+        Screen(g0.ViewBox.Max.X, g0.ViewBox.Min.Y, x2, y2);
+        for (int y = std::max(y1, 122); y <= std::min(y2, 497); ++y)
+            for (int x = std::max(x1, 102); x <= std::min(x2, 897); ++x)
+                px.push_back(Host().Fb().At(x, y) & 0xFFFFFF);
+        return px;
+    };
+    auto redrawnAtStoredAngles = [&] {
+        const TReliefSettings g = ReadGroup<TReliefSettings>();
+        const float deg = static_cast<float>(180 / std::numbers::pi);
+        SetSurfaceViewAngles(g.WIXY * deg, g.WIYZ * deg, g.WIXZ * deg);
+        return viewBoxPixels();
+    };
+    auto drag = [&](bool release) {
+        Host().ScriptMouseMove(cx, cy);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, cx, cy);
+        Host().ScriptWait(40);
+        for (int k = 1; k <= 4; ++k) {
+            Host().ScriptMouseMove(cx + 15 * k, cy + 10 * k);
+            Host().ScriptWait(40);
+        }
+        if (release) {
+            Host().ScriptMouseButton(host::MouseButton::Left, false, cx + 60, cy + 40);
+            Host().ScriptWait(80);
+        }
+        Host().ScriptMouseButton(host::MouseButton::Right, true, cx + 60, cy + 40);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Right, false, cx + 60, cy + 40);
+        Host().ScriptWait(40);
+        RotateSurfaceViewByMouse();
+        Host().ClearScript();
+        EXPECT_EQ(SurfaceView.SavedPicture, 0u) << "a rotation lets go of its kept picture";
+    };
+    const std::vector<uint32_t> start = viewBoxPixels();
+    for (bool release : {false, true}) {
+        drag(release);
+        const std::vector<uint32_t> shown = viewBoxPixels();
+        EXPECT_NE(shown, start) << "the drag turned nothing, release " << release;
+        EXPECT_EQ(shown, redrawnAtStoredAngles()) << "release " << release;
+    }
+}
+
+// The zoom window of the view: the world window becomes the dragged rectangle.
+TEST_F(SurfaceViewSession, TheZoomWindowTakesTheDraggedRectangle) {
+    ASSERT_TRUE(PrepareRelief3DView());
+    RunSurfaceViewCommand(1105);
+    int ax, ay, bx, by;
+    Screen(30, 20, ax, ay);
+    Screen(50, 30, bx, by);
+    Host().ScriptMouseMove(ax, ay);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, ax, ay);
+    Host().ScriptWait(30);
+    Host().ScriptMouseMove((ax + bx) / 2, (ay + by) / 2);
+    Host().ScriptWait(250);
+    Host().ScriptMouseMove(bx, by);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);
+    RunSurfaceViewCommand(1107);
+    EXPECT_TRUE(Host().ScriptDone());
+    const float w = View.ViewMaxX - View.ViewOriginX, h = View.ViewMaxY - View.ViewOriginY;
+    // The window holds the rectangle and, at the view's proportions, is no wider than needed.
+    EXPECT_LE(View.ViewOriginX, 30.5f);
+    EXPECT_GE(View.ViewMaxX, 49.5f);
+    EXPECT_LE(View.ViewOriginY, 20.5f);
+    EXPECT_GE(View.ViewMaxY, 29.5f);
+    EXPECT_LT(std::min(w - 20.0f, h - 10.0f), 1.0f);
 }
 
 // The view shows its own group; a preset chosen there by its hot key turns the view, and the
