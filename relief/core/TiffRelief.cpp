@@ -264,8 +264,7 @@ void ImportTiffRelief(std::string_view tiffFile, std::string_view reliefFile,
 void TruncateTiffToFirstImage(std::string_view tiffFile, bool& severalImages) {
     TTiffReader in;
     AssignFileChecked(in.file, tiffFile);
-    ResetFileChecked(in.file, 1, 2);
-    if (PendingErrorCode != 0) return;
+    if (!GuardedCall([&] { ResetFileChecked(in.file, 1, 2); })) return;
     in.size = FileSize(in.file);
     const uint32_t ifd = in.ReadHeader();
     if (ifd != 0) {
@@ -316,8 +315,7 @@ bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
     // the old picture as it was.
     TFile out;
     AssignFileChecked(out, tiffFile);
-    RewriteWholeChecked(out, 1);
-    if (PendingErrorCode != 0) return false;
+    if (!GuardedCall([&] { RewriteWholeChecked(out, 1); })) return false;
     uint32_t written = 0;
     BlockWriteLongChecked(out, head, sizeof head, written);
     const TReliefSampleScale scale(h.MinHeight, h.MaxHeight);

@@ -146,8 +146,7 @@ bool WriteRawRelief(std::string_view reliefFile, std::string_view rawFile) {
     raw.ResolutionY = 25.4 / double(h.PitchY);
     TFile out;
     AssignFileChecked(out, rawFile);
-    RewriteWholeChecked(out, 1);
-    if (PendingErrorCode != 0) return false;
+    if (!GuardedCall([&] { RewriteWholeChecked(out, 1); })) return false;
     uint32_t written = 0;
     BlockWriteLongChecked(out, &raw, sizeof raw, written);
     const TReliefSampleScale scale(h.MinHeight, h.MaxHeight);
