@@ -80,6 +80,11 @@ inline constexpr char kWorkReliefCombineFile[] = "RELAR0.NEU";
 // its tool-shaped offset that the patterns are laid on; each role deletes both when it ends.
 inline constexpr char kReliefMillingSourceFile[] = "SRELAR1.BAK";
 inline constexpr char kReliefMillingOffsetFile[] = "SRELAR1.TMR";
+// The copy of a TIFF height map that the outside picture converter turns into a RAW height file
+// of the same name ending in ".RAW"; the height map import writes both, reads the RAW file and
+// deletes both.
+inline constexpr char kConverterTiffFile[] = "LKorrTiff.TIF";
+inline constexpr char kConverterRawFile[] = "LKorrTiff.RAW";
 
 // --- The numbered vector work files: the selection, results and scratch of the operations
 

@@ -1,16 +1,17 @@
 #include "relief/core/TiffRelief.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
+#include "platform/Rounding.h"
 #include "platform/RunTime.h"
-#include "relief/exchange/ExchangeBytes.h"
-#include "vectordata/ReliefFile.h"
+#include "relief/core/TiffRelief_rows.h"
 #include "vectordata/ReliefGrid.h"
-#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace vumo {
@@ -30,10 +31,20 @@ struct TTiffReader {
     // size bytes at the offset as a number in the file's byte order; 0 when they cannot be read.
     uint32_t ReadAt(uint32_t offset, int size) {
         uint8_t bytes[4] = {};
+        if (int64_t(offset) + size > this->size) return 0;
         SeekChecked(file, int32_t(std::min<uint32_t>(offset, INT32_MAX)));
         uint16_t got = 0;
         BlockReadChecked(file, bytes, uint16_t(size), got);
         return got == size ? Number(bytes, size) : 0;
+    }
+    // The 8-byte header: the byte order and the offset of the first directory (0 when the file
+    // is shorter than a header).
+    uint32_t ReadHeader() {
+        uint8_t head[8] = {};
+        uint16_t got = 0;
+        BlockReadChecked(file, head, 8, got);
+        bigEndian = head[0] == 'M' && head[1] == 'M';
+        return got == 8 ? Number(head + 4, 4) : 0;
     }
 };
 
@@ -50,16 +61,33 @@ float Rational(TTiffReader& in, uint32_t offset) {
     return float(numerator) / float(denominator);
 }
 
-// Reads the tags of the image whose directory starts at ifd; false when the directory is empty
-// or does not lie within the file (status -4): a directory that claims more entries than the file
-// holds is refused before its entries are read, one seek and read each.
+// True when the directory at ifd lies within the file with all the entries it claims.
+bool DirectoryWithinFile(TTiffReader& in, uint32_t ifd, uint32_t count) {
+    return int64_t(ifd) + 2 + 12 * int64_t(count) + 4 <= in.size;
+}
+
+// Follows the chain of directories from the first one: directories that lead back to one
+// already seen would have no end. A chain that runs out of the file simply ends there.
+bool DirectoryChainEnds(TTiffReader& in, uint32_t ifd) {
+    std::set<uint32_t> seen;
+    while (ifd != 0) {
+        if (!seen.insert(ifd).second) return false;
+        const uint32_t count = in.ReadAt(ifd, 2);
+        if (!DirectoryWithinFile(in, ifd, count)) return true;
+        ifd = in.ReadAt(ifd + 2 + 12 * count, 4);
+    }
+    return true;
+}
+
+// Reads the tags of the image whose directory starts at ifd; false with status -4 when the
+// directory has no entries or does not lie within the file (a directory that claims more entries
+// than the file holds is refused before its entries are read, one seek and read each).
 bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t& status) {
     const uint32_t count = in.ReadAt(ifd, 2);
-    if (int64_t(ifd) + 2 + 12 * int64_t(count) > in.size) {
+    if (count == 0 || !DirectoryWithinFile(in, ifd, count)) {
         status = -4;
         return false;
     }
-    if (count == 0) return false;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t at = ifd + 2 + 12 * k;
         const uint32_t tag = in.ReadAt(at, 2), type = in.ReadAt(at + 2, 2),
@@ -92,6 +120,7 @@ bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t
             image.stripOffset =
                 n <= (type == 3 ? 2u : 1u) ? value : in.ReadAt(value, type == 3 ? 2 : 4);
             break;
+        // The rationals may lie anywhere in the file, beyond 64 KiB too.
         case 282:
             if (type == 5) image.hasResolutionX = true, image.resolutionX = Rational(in, value);
             break;
@@ -108,49 +137,57 @@ bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t
     return true;
 }
 
+// The pitch of a resolution r per unit; a resolution that is no positive number gives none.
+float PitchOf(float unit, float r) {
+    const float pitch = unit / r;
+    return r > 0 && std::isfinite(pitch) && pitch > 0 ? pitch : 0.05f;
+}
+
 void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view reliefFile,
                       std::string_view description, int16_t& status) {
     float pitchX = 0.05f, pitchY = 0.05f;
     if (image.hasResolutionX && image.hasResolutionY && (image.unit == 2 || image.unit == 3)) {
         const float unit = image.unit == 2 ? 25.4f : 10.0f;
-        pitchX = unit / image.resolutionX;
-        pitchY = unit / image.resolutionY;
+        pitchX = PitchOf(unit, image.resolutionX);
+        pitchY = PitchOf(unit, image.resolutionY);
     }
     const bool wide = image.bits == 16;
     TFile out;
     AssignFileChecked(out, reliefFile);
     RewriteWholeChecked(out, 2);
     TReliefHeader header;
-    BuildReliefHeader(header, uint16_t(image.length), uint16_t(image.width), wide ? -32768 : 0,
-                      wide ? 32767 : 255, pitchX, pitchY, wide ? 0.0001f : 0.01f, 0, 0, 0,
-                      description);
+    BuildTiffReliefHeader(header, uint16_t(image.length), uint16_t(image.width), description, 0, 0,
+                          0, wide ? 0.0001f : 0.01f, pitchX, pitchY, wide ? -32768 : 0,
+                          wide ? 32767 : 255);
     uint16_t written = 0;
     BlockWriteChecked(out, &header, 64, written);
     int16_t lowest = 32767, highest = -32768;
     if (image.compression != 1) {
         status = -2;
     } else if (status == 0) {
-        const int sampleSize = wide ? 2 : 1;
+        // A whole row of samples in one read, however wide: 65535 samples of 16 bits are
+        // twice as many bytes as one read of the wrappers takes.
+        const uint32_t sampleSize = wide ? 2 : 1;
         std::vector<uint8_t> samples(size_t(image.width) * sampleSize);
         std::vector<int16_t> row(image.width);
         SeekChecked(in.file, int32_t(std::min<uint32_t>(image.stripOffset, INT32_MAX)));
         uint32_t rows = 0;
         for (uint32_t r = 0; r < image.length; ++r) {
-            uint16_t got = 0;
-            const auto want = uint16_t(std::min<size_t>(samples.size(), 65535));
-            BlockReadChecked(in.file, samples.data(), want, got);
+            uint32_t got = 0;
+            BlockReadLongChecked(in.file, samples.data(), uint32_t(samples.size()), got);
             // A picture that ends before its last row gives the rows it holds: a header that
             // claims more must not make the conversion go on for billions of samples.
-            if (got < want) break;
+            if (got < samples.size()) break;
             ++rows;
             for (uint32_t c = 0; c < image.width; ++c) {
-                const uint32_t s = in.Number(&samples[size_t(c) * sampleSize], sampleSize);
+                const uint32_t s = in.Number(&samples[size_t(c) * sampleSize], int(sampleSize));
                 const auto v = int16_t(wide ? (int32_t(s) - 32768) / 2 : int32_t(s));
                 row[c] = v;
                 lowest = std::min(lowest, v);
                 highest = std::max(highest, v);
             }
-            BlockWriteChecked(out, row.data(), uint16_t(row.size()), written);
+            // 65535 columns are kept as 65534: the header says how many are written.
+            BlockWriteChecked(out, row.data(), header.Columns, written);
         }
         header.Rows = uint16_t(rows);
     }
@@ -163,80 +200,135 @@ void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view
     CloseFileChecked(out);
 }
 
-} // namespace
-
-void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFile, uint8_t mode,
-                         int16_t& status) {
-    status = 0;
-    // The outside converter of other systems is not part of this one: mode 2 has nothing to run.
-    if (pictureFile.empty() || mode == 2) return;
-    TTiffReader in;
-    if (!ResetFileForReading(in.file, pictureFile, 1)) return;
-    in.size = FileSize(in.file);
-    uint8_t head[8] = {};
-    uint16_t got = 0;
-    BlockReadChecked(in.file, head, 8, got);
-    in.bigEndian = head[0] == 'M' && head[1] == 'M';
-    uint32_t ifd = got == 8 ? in.Number(head + 4, 4) : 0;
-    // Only the first image is converted.
-    if (ifd != 0) {
-        TTiffImage image;
-        if (ReadTiffImageTags(in, ifd, image, status))
-            ConvertTiffImage(in, image, reliefFile, PathPart(pictureFile, 'N').view(), status);
-    }
-    CloseFileChecked(in.file);
-    if (status != 0) CreateEmptyFile(reliefFile);
+void Put16(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v), at[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 
-bool ExportReliefPicture(std::string_view reliefFile, std::string_view pictureFile, uint8_t mode) {
-    if (pictureFile.empty() || mode == 2) return false;
-    TReliefGrid grid;
-    if (LoadAnyReliefGrid(reliefFile, grid) != TReliefLoadError::None || IsFloatGrid(grid.Header))
-        return false;
-    const TReliefHeader& h = grid.Header;
-    std::vector<uint8_t> head(138, 0);
-    const auto put16 = [&](size_t at, uint32_t v) {
-        head[at] = uint8_t(v), head[at + 1] = uint8_t(v >> 8);
-    };
-    const auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) head[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
+} // namespace
+
+TReliefSampleScale::TReliefSampleScale(int16_t lowest, int16_t highest)
+    : lowest_(lowest), factor_(highest > lowest ? 65535.0 / (double(highest) - lowest) : 0.0) {}
+
+uint16_t TReliefSampleScale::operator()(int16_t v) const {
+    const double s = RoundHalfEven((double(v) - lowest_) * factor_);
+    return uint16_t(std::clamp(s, 0.0, 65535.0));
+}
+
+TInt16ReliefRows::~TInt16ReliefRows() {
+    if (open_) CloseFileChecked(file_);
+}
+
+bool TInt16ReliefRows::Open(std::string_view reliefFile) {
+    if (!ResetFileForReading(file_, reliefFile, 2)) return false;
+    open_ = true;
+    uint16_t got = 0;
+    BlockReadChecked(file_, &header_, 64, got);
+    return got == 64 && !IsFloatGrid(header_) && header_.Rows > 0 && header_.Columns > 0;
+}
+
+bool TInt16ReliefRows::Next(int16_t* row) {
+    uint16_t got = 0;
+    BlockReadChecked(file_, row, header_.Columns, got);
+    return got == header_.Columns;
+}
+
+void BuildTiffReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns,
+                           std::string_view description, float zOffset, float originX,
+                           float originY, float zStep, float pitchX, float pitchY, int16_t lowest,
+                           int16_t highest) {
+    BuildReliefHeader(header, rows, columns, lowest, highest, pitchX, pitchY, zStep, originX,
+                      originY, zOffset, description);
+}
+
+void ImportTiffRelief(std::string_view tiffFile, std::string_view reliefFile,
+                      std::string_view description, int16_t& status) {
+    status = 0;
+    TTiffReader in;
+    if (!ResetFileForReading(in.file, tiffFile, 1)) return;
+    in.size = FileSize(in.file);
+    const uint32_t ifd = in.ReadHeader();
+    // Only the first image is converted; the chain of the others must still come to an end.
+    if (ifd != 0) {
+        TTiffImage image;
+        if (!DirectoryChainEnds(in, ifd))
+            status = -4;
+        else if (ReadTiffImageTags(in, ifd, image, status))
+            ConvertTiffImage(in, image, reliefFile, description, status);
+    }
+    CloseFileChecked(in.file);
+}
+
+void TruncateTiffToFirstImage(std::string_view tiffFile, bool& severalImages) {
+    TTiffReader in;
+    AssignFileChecked(in.file, tiffFile);
+    if (!GuardedCall([&] { ResetFileChecked(in.file, 1, 2); })) return;
+    in.size = FileSize(in.file);
+    const uint32_t ifd = in.ReadHeader();
+    if (ifd != 0) {
+        const uint32_t at = ifd + 2 + 12 * in.ReadAt(ifd, 2);
+        severalImages = in.ReadAt(at, 4) != 0;
+        if (severalImages) {
+            const uint8_t zero[4] = {};
+            uint16_t written = 0;
+            SeekChecked(in.file, int32_t(at));
+            BlockWriteChecked(in.file, zero, 4, written);
+        }
+    }
+    CloseFileChecked(in.file);
+}
+
+bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
+    TInt16ReliefRows relief;
+    if (!relief.Open(reliefFile)) return false;
+    const TReliefHeader& h = relief.Header();
+    uint8_t head[138] = {};
     head[0] = 'I', head[1] = 'I';
-    put16(2, 42);
-    put32(4, 8);
-    put16(8, 9);
+    Put16(head + 2, 42);
+    Put32(head + 4, 8);
+    Put16(head + 8, 9);
     const uint32_t entries[9][4] = {{256, 4, 1, h.Columns}, {257, 4, 1, h.Rows}, {258, 3, 1, 16},
                                     {259, 3, 1, 1},         {262, 3, 1, 1},      {273, 4, 1, 138},
                                     {296, 3, 1, 3},         {282, 5, 1, 122},    {283, 5, 1, 130}};
     for (size_t e = 0; e < 9; ++e) {
-        const size_t at = 10 + 12 * e;
-        put16(at, entries[e][0]);
-        put16(at + 2, entries[e][1]);
-        put32(at + 4, entries[e][2]);
+        uint8_t* at = head + 10 + 12 * e;
+        Put16(at, entries[e][0]);
+        Put16(at + 2, entries[e][1]);
+        Put32(at + 4, entries[e][2]);
         if (entries[e][1] == 3)
-            put16(at + 8, entries[e][3]);
+            Put16(at + 8, entries[e][3]);
         else
-            put32(at + 8, entries[e][3]);
+            Put32(at + 8, entries[e][3]);
     }
-    put32(118, 0);
+    // Dots per centimetre in ten-thousandths.
     const auto resolution = [](float pitch) {
-        const double r = std::nearbyint(10.0 / double(pitch) * 10000);
+        const double r = RoundHalfEven(10.0 / double(pitch) * 10000);
         return r > 0 && r < 4.0e9 ? uint32_t(r) : 0u;
     };
-    put32(122, resolution(h.PitchX));
-    put32(126, 10000);
-    put32(130, resolution(h.PitchY));
-    put32(134, 10000);
-    TExchangeWriter out;
-    if (!out.Create(pictureFile)) return false;
-    out.Write(head.data(), head.size());
+    Put32(head + 122, resolution(h.PitchX));
+    Put32(head + 126, 10000);
+    Put32(head + 130, resolution(h.PitchY));
+    Put32(head + 134, 10000);
+    // The picture is written whole or not at all: a relief that ends before its last row leaves
+    // the old picture as it was.
+    TFile out;
+    AssignFileChecked(out, tiffFile);
+    if (!GuardedCall([&] { RewriteWholeChecked(out, 1); })) return false;
+    uint32_t written = 0;
+    BlockWriteLongChecked(out, head, sizeof head, written);
+    const TReliefSampleScale scale(h.MinHeight, h.MaxHeight);
+    std::vector<int16_t> row(h.Columns);
     std::vector<uint16_t> samples(h.Columns);
-    for (const std::vector<int16_t>& row : grid.Rows) {
-        for (size_t c = 0; c < samples.size(); ++c)
-            samples[c] = uint16_t(std::clamp<int32_t>(2 * int32_t(row[c]) + 32768, 0, 65535));
-        out.Write(samples.data(), samples.size() * 2);
+    bool whole = true;
+    for (uint32_t r = 0; r < h.Rows && whole; ++r) {
+        whole = relief.Next(row.data());
+        if (!whole) break;
+        for (size_t c = 0; c < samples.size(); ++c) samples[c] = scale(row[c]);
+        BlockWriteLongChecked(out, samples.data(), uint32_t(samples.size() * 2), written);
     }
-    return out.Close();
+    return CloseWholeChecked(out, whole) && whole;
 }
 
 } // namespace vumo

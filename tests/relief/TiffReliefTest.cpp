@@ -1,14 +1,18 @@
 // Grey TIFF height maps read into relief files: 16-bit and 8-bit samples, both byte orders, the
 // point pitch from the resolution, only the first image, and pictures that are not read; height
-// maps that ImageMagick wrote (fixtures/make_tiff.sh) with their directory beyond 64 KiB.
+// maps that ImageMagick, Pillow and tiffcp wrote (fixtures/make_tiff.sh, make_height_maps.py).
+// Reliefs written as 16-bit TIFF pictures that tiffinfo and Pillow read, RAW height files and
+// the outside converter's part.
 #include "relief/core/TiffRelief.h"
 #include "relief/core/PictureRelief.h"
+#include "state/WorkFiles.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +195,355 @@ TEST_F(TiffReliefImport, ADirectoryBeyondTheFileIsRefusedWithAMessage) {
     EXPECT_EQ(TakeBox(), GetText(4451, -39).str());
     EXPECT_EQ(ReadFile("map.TMR"), "");
     EXPECT_TRUE(Host().ScriptDone());
+}
+
+// The heights of a relief file, its header and whether it holds one.
+struct TReliefRead {
+    TReliefHeader header;
+    std::vector<int16_t> heights;
+};
+TReliefRead ReadRelief(const std::string& file) {
+    TReliefRead r;
+    if (file.size() < 128) return r;
+    std::memcpy(&r.header, file.data(), 128);
+    r.heights.resize((file.size() - 128) / 2);
+    std::memcpy(r.heights.data(), file.data() + 128, r.heights.size() * 2);
+    return r;
+}
+
+// An int16 relief file of the rows (top row first) with the range given.
+std::string ReliefFile(const std::vector<std::vector<int16_t>>& rows, int16_t lowest,
+                       int16_t highest, float pitchX = 0.1f, float pitchY = 0.2f) {
+    TReliefHeader h;
+    BuildReliefHeader(h, uint16_t(rows.size()), uint16_t(rows[0].size()), lowest, highest, pitchX,
+                      pitchY, 0.001f, 0, 0, 0, "r");
+    std::string f(reinterpret_cast<const char*>(&h), 128);
+    for (const auto& row : rows)
+        f.append(reinterpret_cast<const char*>(row.data()), row.size() * 2);
+    return f;
+}
+
+std::string ToolOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(TiffRelief, ReadsTheHeightMapsThatPillowAndTiffcpWrote) {
+    // make_height_maps.py: Pillow's own reading of every sample lies beside each picture.
+    struct Case {
+        const char* name;
+        int columns, rows, bits;
+        float pitch;
+    };
+    std::string littleRows;
+    for (const Case& c : {Case{"grey16_ii", 4, 3, 16, 0.1f}, Case{"grey16_mm", 4, 3, 16, 0.1f},
+                          Case{"grey8_254dpi", 5, 2, 8, 0.1f}, Case{"grey8_plain", 5, 2, 8, 0.05f},
+                          Case{"two_images", 3, 2, 16, 0.05f}}) {
+        SCOPED_TRACE(c.name);
+        WriteFile("map.tif", Fixture(std::string(c.name) + ".tif"));
+        int16_t status = 1;
+        ImportReliefPicture("map.tif", "map.TMR", 1, status);
+        EXPECT_EQ(status, 0);
+        const std::string file = ReadFile("map.TMR");
+        const TReliefRead r = ReadRelief(file);
+        ASSERT_EQ(+r.header.Columns, c.columns);
+        ASSERT_EQ(+r.header.Rows, c.rows);
+        ASSERT_EQ(r.heights.size(), size_t(c.columns * c.rows));
+        EXPECT_NEAR(+r.header.PitchX, c.pitch, 1e-6);
+        EXPECT_NEAR(+r.header.PitchY, c.pitch, 1e-6);
+        EXPECT_FLOAT_EQ(+r.header.ZStep, c.bits == 16 ? 0.0001f : 0.01f);
+        EXPECT_FLOAT_EQ(+r.header.ZMin, c.bits == 16 ? -3.2768f : 0.0f);
+        std::istringstream samples(Fixture(std::string(c.name) + ".txt"));
+        int checked = 0, lowest = 65535, highest = -65535;
+        for (int x, y, s; samples >> x >> y >> s; ++checked) {
+            const int v = c.bits == 16 ? (s - 32768) / 2 : s;
+            EXPECT_EQ(r.heights[size_t(y * c.columns + x)], v) << x << "," << y;
+            lowest = std::min(lowest, v), highest = std::max(highest, v);
+        }
+        EXPECT_EQ(checked, c.columns * c.rows);
+        EXPECT_EQ(+r.header.MinHeight, lowest);
+        EXPECT_EQ(+r.header.MaxHeight, highest);
+        // The big-endian copy gives the same relief, byte for byte.
+        if (std::string(c.name) == "grey16_ii") littleRows = file;
+        if (std::string(c.name) == "grey16_mm") EXPECT_EQ(file, littleRows);
+    }
+}
+
+TEST_F(TiffRelief, CutsAFileAfterItsFirstImage) {
+    WriteFile("two.tif", Fixture("two_images.tif"));
+    bool several = false;
+    TruncateTiffToFirstImage("two.tif", several);
+    EXPECT_TRUE(several);
+    // libtiff now finds one directory; the file keeps its bytes.
+    const std::string info = ToolOutput("tiffinfo '" + Path("two.tif").string() + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 3 Image Length: 2"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Image Width: 6"), std::string::npos) << info;
+    EXPECT_EQ(ReadFile("two.tif").size(), Fixture("two_images.tif").size());
+    TruncateTiffToFirstImage("two.tif", several);
+    EXPECT_FALSE(several);
+}
+
+TEST_F(TiffRelief, RefusesCompressedColourAndEndlessPicturesLeavingNoRelief) {
+    std::string loop = Tiff({false, 8, 2, 1, {4, 5}});
+    loop[82] = 8; // the next directory is the first one again
+    std::string noEntries = Tiff({false, 8, 2, 1, {4, 5}});
+    noEntries[8] = 0;
+    TTiffLayout twoLoop{true, 8, 2, 1, {4, 5}};
+    twoLoop.secondImage = true;
+    std::string backAgain = Tiff(twoLoop);
+    backAgain[91] = 8; // the empty second directory leads back to the first (big-endian)
+    struct Case {
+        const char* what;
+        std::string tiff;
+        int16_t status;
+    };
+    for (const Case& c :
+         {Case{"rgb", Fixture("rgb.tif"), -3}, Case{"packbits", Fixture("grey16_packbits.tif"), -2},
+          Case{"loop", loop, -4}, Case{"no entries", noEntries, -4},
+          Case{"loop through a second directory", backAgain, -4}}) {
+        SCOPED_TRACE(c.what);
+        WriteFile("map.TMR", ReliefFile({{1, 2}, {3, 4}}, 1, 4));
+        WriteFile("map.tif", c.tiff);
+        int16_t status = 0;
+        ImportReliefPicture("map.tif", "map.TMR", 0, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(ReadFile("map.TMR"), "");
+    }
+}
+
+TEST_F(TiffRelief, ReadsSixteenBitRowsOfAnyWidth) {
+    // 40000 samples of 16 bits are 80000 bytes a row, more than one read of the file wrappers;
+    // 65535 columns become 65534 at a pitch that keeps the width.
+    for (const int width : {40000, 65535}) {
+        SCOPED_TRACE(width);
+        std::vector<uint32_t> samples(size_t(width) * 2);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint32_t(i * 7 % 65536);
+        int16_t status = 1;
+        TReliefHeader h;
+        const auto heights = Import({false, 16, width, 2, samples}, status, h);
+        EXPECT_EQ(status, 0);
+        const int columns = std::min(width, 65534);
+        ASSERT_EQ(+h.Columns, columns);
+        ASSERT_EQ(heights.size(), size_t(columns) * 2);
+        EXPECT_FLOAT_EQ(+h.PitchX, width == 65535 ? 0.05f / 65534 * 65535 : 0.05f);
+        for (int r = 0; r < 2; ++r)
+            for (const int c : {0, 1, columns / 2, columns - 1}) {
+                const uint32_t s = samples[size_t(r) * size_t(width) + size_t(c)];
+                EXPECT_EQ(heights[size_t(r * columns + c)], (int32_t(s) - 32768) / 2) << r << c;
+            }
+    }
+}
+
+TEST_F(TiffRelief, BuildsHeadersLikeTheReliefHeader) {
+    for (const uint16_t columns : {uint16_t(65535), uint16_t(65534), uint16_t(3)}) {
+        TReliefHeader tiff, relief;
+        BuildTiffReliefHeader(tiff, 7, columns, "d", 1.5f, 2, 3, 0.01f, 0.2f, 0.3f, -5, 9);
+        BuildReliefHeader(relief, 7, columns, -5, 9, 0.2f, 0.3f, 0.01f, 2, 3, 1.5f, "d");
+        EXPECT_EQ(std::memcmp(&tiff, &relief, 128), 0) << columns;
+        EXPECT_EQ(+tiff.Columns, columns == 65535 ? 65534 : columns);
+    }
+}
+
+TEST_F(TiffRelief, ExportsAHeightMapThatPillowAndTiffinfoRead) {
+    // 3 x 2 heights from -100 to 300: the lowest becomes 0, the highest 65535, the others in
+    // proportion (halves to even), an empty point 0.
+    WriteFile("r.TMR", ReliefFile({{-100, 100, 300}, {0, -32767, 50}}, -100, 300, 0.1f, 0.25f));
+    ASSERT_TRUE(ExportReliefPicture("r.TMR", "out.tif", 1));
+    const std::string tiff = ReadFile("out.tif");
+    ASSERT_EQ(tiff.size(), 150u);
+    std::vector<uint16_t> samples(6);
+    std::memcpy(samples.data(), tiff.data() + 138, 12);
+    EXPECT_EQ(samples, (std::vector<uint16_t>{0, 32768, 65535, 16384, 0, 24576}));
+    const std::string info = ToolOutput("tiffinfo '" + Path("out.tif").string() + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 3 Image Length: 2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+    EXPECT_NE(info.find("Resolution: 100, 40 pixels/cm"), std::string::npos) << info;
+    const std::string pillow = ToolOutput(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]); "
+        "print(p.size, list(p.getdata()))\" '" +
+        Path("out.tif").string() + "' 2>&1");
+    EXPECT_EQ(pillow, "(3, 2) [0, 32768, 65535, 16384, 0, 24576]\n");
+    // Read back, the picture gives the heights in proportion: every point lies on the line
+    // through the lowest and the highest.
+    int16_t status = 1;
+    ImportReliefPicture("out.tif", "back.TMR", 1, status);
+    const TReliefRead back = ReadRelief(ReadFile("back.TMR"));
+    EXPECT_NEAR(+back.header.PitchX, 0.1, 1e-6);
+    EXPECT_NEAR(+back.header.PitchY, 0.25, 1e-6);
+    const std::vector<int> heights{-100, 100, 300, 0, -100, 50};
+    for (size_t i = 0; i < heights.size(); ++i)
+        EXPECT_NEAR(back.heights[i], -16384 + (heights[i] + 100) * 32767.0 / 400, 1.0) << i;
+    // A relief of one height has no scale: every sample 0.
+    WriteFile("flat.TMR", ReliefFile({{7, 7}, {7, 7}}, 7, 7));
+    ASSERT_TRUE(ExportTiffRelief("flat.TMR", "flat.tif"));
+    EXPECT_EQ(ReadFile("flat.tif").substr(138), std::string(8, '\0'));
+    // Nothing is written for an empty name, by the missing converter or from a relief that ends
+    // early, whose old picture stays.
+    EXPECT_FALSE(ExportReliefPicture("r.TMR", "", 1));
+    EXPECT_FALSE(ExportReliefPicture("r.TMR", "none.tif", 2));
+    EXPECT_FALSE(std::filesystem::exists(Path("none.tif")));
+    std::string cut = ReliefFile({{1, 2, 3}, {4, 5, 6}}, 1, 6);
+    cut.resize(cut.size() - 2);
+    WriteFile("cut.TMR", cut);
+    EXPECT_FALSE(ExportTiffRelief("cut.TMR", "out.tif"));
+    EXPECT_EQ(ReadFile("out.tif"), tiff);
+}
+
+// A progress that asks to stop after the given number of rows.
+class TStopAfter final : public TProgress {
+  public:
+    explicit TStopAfter(int rows) : rows_(rows) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t done) override { done_ = done; }
+    bool Cancelled() override { return done_ >= rows_; }
+
+  private:
+    int rows_, done_ = 0;
+};
+
+std::string Raw(uint32_t width, uint32_t height, uint32_t type, double x, double y,
+                const std::vector<uint16_t>& samples) {
+    TRawHeightHeader h;
+    h.Width = width, h.Height = height, h.SampleType = type, h.ResolutionX = x, h.ResolutionY = y;
+    std::string f(reinterpret_cast<const char*>(&h), 32);
+    for (uint16_t s : samples) {
+        f += char(s);
+        if (type != 1) f += char(s >> 8);
+    }
+    return f;
+}
+
+TEST_F(TiffRelief, ReadsRawHeightFiles) {
+    struct Case {
+        const char* what;
+        std::string raw;
+        bool several, converted;
+        float pitchX, pitchY;
+        std::vector<int16_t> heights;
+    };
+    const std::vector<uint16_t> four{0, 1, 65535, 32768};
+    for (const Case& c : {
+             Case{"fixture",
+                  Fixture("ramp16.raw"),
+                  false,
+                  true,
+                  0.1f,
+                  0.2f,
+                  {-16384, -16383, 0, 0, 16383, 16383}},
+             Case{"8 bits",
+                  Raw(2, 2, 1, 254, 254, {0, 7, 200, 255}),
+                  false,
+                  true,
+                  0.1f,
+                  0.1f,
+                  {0, 7, 200, 255}},
+             Case{"no X resolution, several images",
+                  Raw(2, 2, 2, 0, 127, four),
+                  true,
+                  true,
+                  0.2f,
+                  0.2f,
+                  {-16384, -16383, 16383, 0}},
+             Case{"no X resolution",
+                  Raw(2, 2, 2, 0, 127, four),
+                  false,
+                  true,
+                  0.05f,
+                  0.05f,
+                  {-16384, -16383, 16383, 0}},
+             Case{"ends after two rows",
+                  Raw(2, 5, 2, 254, 254, four),
+                  false,
+                  true,
+                  0.1f,
+                  0.1f,
+                  {-16384, -16383, 16383, 0}},
+             Case{"width 1", Raw(1, 4, 2, 254, 254, four), false, false, 0, 0, {}},
+             Case{"height 1", Raw(4, 1, 2, 254, 254, four), false, false, 0, 0, {}},
+             Case{"short header", Fixture("ramp16.raw").substr(0, 31), false, false, 0, 0, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        WriteFile("h.raw", c.raw);
+        WriteFile("h.TMR", ReliefFile({{1, 2}, {3, 4}}, 1, 4));
+        TNoProgress progress;
+        EXPECT_EQ(ImportRawRelief("h.raw", "h.TMR", "ramp", c.several, progress), c.converted);
+        const TReliefRead r = ReadRelief(ReadFile("h.TMR"));
+        EXPECT_EQ(r.heights, c.heights);
+        if (!c.converted) continue;
+        EXPECT_EQ(size_t(r.header.Rows) * r.header.Columns, c.heights.size());
+        EXPECT_NEAR(+r.header.PitchX, c.pitchX, 1e-6);
+        EXPECT_NEAR(+r.header.PitchY, c.pitchY, 1e-6);
+        EXPECT_EQ(+r.header.MinHeight, *std::min_element(c.heights.begin(), c.heights.end()));
+        EXPECT_EQ(+r.header.MaxHeight, *std::max_element(c.heights.begin(), c.heights.end()));
+        EXPECT_EQ(r.header.Description.view(), "ramp");
+    }
+    // A reading stopped after a row leaves no relief.
+    WriteFile("h.raw", Raw(2, 3, 2, 254, 254, {1, 2, 3, 4, 5, 6}));
+    TStopAfter stop(1);
+    EXPECT_FALSE(ImportRawRelief("h.raw", "h.TMR", "ramp", false, stop));
+    EXPECT_EQ(ReadFile("h.TMR"), "");
+}
+
+TEST_F(TiffRelief, WritesRawHeightFilesScaledAsTheTiff) {
+    WriteFile("r.TMR", ReliefFile({{-100, 100, 300}, {0, -32767, 50}}, -100, 300, 0.1f, 0.25f));
+    ASSERT_TRUE(WriteRawRelief("r.TMR", "r.raw"));
+    const std::string raw = ReadFile("r.raw");
+    ASSERT_EQ(raw.size(), 32u + 12u);
+    TRawHeightHeader h;
+    std::memcpy(&h, raw.data(), 32);
+    EXPECT_EQ(h.HeaderSize, 32u);
+    EXPECT_EQ(h.Width, 3u);
+    EXPECT_EQ(h.Height, 2u);
+    EXPECT_EQ(h.SampleType, 2u);
+    EXPECT_NEAR(h.ResolutionX, 254, 1e-3);
+    EXPECT_NEAR(h.ResolutionY, 101.6, 1e-3);
+    ASSERT_TRUE(ExportTiffRelief("r.TMR", "r.tif"));
+    EXPECT_EQ(raw.substr(32), ReadFile("r.tif").substr(138));
+}
+
+TEST_F(TiffRelief, TheConverterRunsOnlyWhenItIsThere) {
+    Host().realSpawn = false;
+    WriteFile("map.tif", Fixture("two_images.tif"));
+    EXPECT_FALSE(IsImageConverterPresent());
+    int16_t status = 1;
+    ImportReliefPicture("map.tif", "map.TMR", 2, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("map.TMR")));
+    WriteFile("ImageConvert.exe", std::string(100000, 'x'));
+    EXPECT_FALSE(IsImageConverterPresent());
+    WriteFile("ImageConvert.exe", std::string(100001, 'x'));
+    EXPECT_TRUE(IsImageConverterPresent());
+    // The converter's result stands ready as it would after its run (the run is only recorded).
+    const std::string result = Raw(2, 150, 2, 0, 127, std::vector<uint16_t>(300, 40000));
+    WriteFile(kConverterRawFile, result);
+    ImportReliefPicture("map.tif", "map.TMR", 0, status);
+    ASSERT_EQ(Host().spawned.size(), 1u);
+    EXPECT_EQ(Host().spawned[0], (std::vector<std::string>{
+                                     "ImageConvert.exe", std::string("-i:") + kConverterTiffFile}));
+    const TReliefRead r = ReadRelief(ReadFile("map.TMR"));
+    EXPECT_EQ(+r.header.Rows, 150);
+    EXPECT_EQ(r.heights, std::vector<int16_t>(300, (40000 - 32768) / 2));
+    // The picture held two images: the missing X resolution is the Y one.
+    EXPECT_NEAR(+r.header.PitchX, 0.2, 1e-6);
+    EXPECT_EQ(r.header.Description.view(), "map");
+    EXPECT_FALSE(std::filesystem::exists(Path(kConverterRawFile)));
+    EXPECT_FALSE(std::filesystem::exists(Path(kConverterTiffFile)));
+    // The export hands a RAW file to the converter and removes it after the run.
+    EXPECT_TRUE(ExportReliefPicture("map.TMR", "out.tif", 2));
+    ASSERT_EQ(Host().spawned.size(), 2u);
+    EXPECT_EQ(Host().spawned[1], (std::vector<std::string>{"ImageConvert.exe", "-i:out.raw"}));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.raw")));
+    // The own reader and writer still work when asked for.
+    ImportReliefPicture("map.tif", "map.TMR", 1, status);
+    EXPECT_EQ(+ReadRelief(ReadFile("map.TMR")).header.Rows, 2);
+    EXPECT_TRUE(ExportReliefPicture("map.TMR", "out.tif", 1));
+    EXPECT_EQ(ReadFile("out.tif").size(), 138u + 12u);
+    EXPECT_EQ(Host().spawned.size(), 2u);
 }
 
 } // namespace
