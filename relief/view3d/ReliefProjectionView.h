@@ -80,16 +80,27 @@ enum class TProjectionDrawing : uint8_t { RowLines = 1, Dots = 2, FilledQuads = 
 constexpr uint8_t kProjectionFill = 255;
 constexpr uint8_t kProjectionOutline = 0;
 
+// The column and row steps of a drawing at the view's zoom: about one line every 6 pixels
+// (max(1, round(6 / pixels per step))); rows with the row density factor, twice as dense for
+// row lines and dots.
+struct TProjectionSteps {
+    int32_t Columns = 1, Rows = 1;
+};
+TProjectionSteps ProjectionSteps(const TReliefHeader& header, const TReliefViewMapping& view,
+                                 TProjectionDrawing drawing, double tilt);
+// The first columns of the filled quads of a row in the order they are drawn: from the right end
+// when the rotation is positive, else from the left.
+std::vector<int32_t> QuadColumnOrder(int32_t columns, int32_t step, double rotation);
+
 // Draws the relief into the raster. Filled quads: about one quad every 6 pixels (column step
 // max(1, round(6 / (pitch X scale X))), row step with the row density factor), painted from the
 // top row down and, when the rotation is positive, from the right end of each row, so nearer
 // quads cover farther ones; rows lines and dots: every column of every drawn row. False when the
 // drawing ended early (a short read or a cancel, asked every 4th row or every row of quads);
 // what was drawn stays.
-bool RenderProjection(TViewRaster& raster, const TReliefHeader& header,
-                      const TReliefRowFetch& read, const TReliefViewMapping& view,
-                      TProjectionDrawing drawing, double rotation, double tilt,
-                      const TProjectionRows& rows, const TReliefCancel& cancel);
+bool RenderProjection(TViewRaster& raster, const TReliefHeader& header, const TReliefRowFetch& read,
+                      const TReliefViewMapping& view, TProjectionDrawing drawing, double rotation,
+                      double tilt, const TProjectionRows& rows, const TReliefCancel& cancel);
 // Every quad between neighbouring rows as two triangles, each pixel the grey of the height
 // interpolated along the scan line; runs of columns at unchanged heights are one quad.
 bool RenderProjectionShaded(TViewRaster& raster, const TReliefHeader& header,
@@ -110,14 +121,16 @@ float RenderHeightFactor(uint8_t code);
 // corners widened by 2 pitch X and 1 pitch Y on each side; r / pitch points per mm (at least
 // 500 r over the width or height); heights 0 .. 32000 in the Z step of the source's range
 // times factor; origin and Z offset 0, described "ProjAnsicht". minX/minY receive the box's
-// lower left corner in view coordinates.
+// lower left corner in view coordinates. Without fill only the header is made.
 TReliefGrid SetupProjectedGrid(const TReliefHeader& header, uint8_t raster, float factor,
-                               double rotation, double tilt, double& minX, double& minY);
+                               double rotation, double tilt, double& minX, double& minY,
+                               bool fill = true);
 
 enum class TRenderError { None, Empty, Cancelled, TooLarge };
 // Replaces the grid by its view from rotation and tilt: the source's quads scan-converted, each
 // point the source height (lowest 0, highest 32000) interpolated along the grid line; later rows
-// overwrite earlier ones. The progress is asked after every row.
+// overwrite earlier ones. The progress is asked after every row. TooLarge (nothing changed) when
+// the view would be too large to be lit.
 TRenderError ProjectReliefGrid(TReliefGrid& grid, uint8_t raster, float factor, double rotation,
                                double tilt, TProgress& progress);
 

@@ -37,6 +37,7 @@
 #include "relief/workspace/ReliefImportMenus.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
+#include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -194,7 +195,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1776, [](uint16_t) { MeasureDistance(); }},
     {1780, NotAvailableYet},       // difference with the background relief
 
-    {1781, NotAvailableYet},       // view menu
+    {1781, [](uint16_t) { ReliefViewMenu(); }},
 
     {1782, [](uint16_t) { EditReliefOptions(); }},
     {1786, [](uint16_t) { ReliefBorderDialog(0); }},
