@@ -1,7 +1,6 @@
 // Picture archives (the installation's "Resourc0.DAT" and its kind): the directory read, every
 // entry read and decoded as the icons and dialog pictures are.
 #include "fuzz/FuzzTarget.h"
-#include "platform/DefaultRecords.h"
 #include "platform/PictureArchive.h"
 #include "platform/host/HostPng.h"
 
