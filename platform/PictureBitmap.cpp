@@ -3,6 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/LittleEndian.h"
+#include "state/ErrorCodes.h"
 
 #include <gif_lib.h>
 
@@ -26,8 +27,6 @@ namespace {
 constexpr int64_t kMaxPictureFileBytes = int64_t{256} << 20;
 constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
 constexpr int32_t kMaxPictureSide = 1 << 16;
-// The code of a picture format the conversions do not take.
-constexpr int32_t kUnsupportedPictureFormat = 200;
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -757,7 +756,7 @@ void BitmapToGreyRows(const TPictureBitmap& b, bool fine, int32_t& width, TGreyR
         break;
     case TPixelFormat::Device:
     case TPixelFormat::Bit32:
-        PendingErrorCode = kUnsupportedPictureFormat;
+        PendingErrorCode = Code(ErrorCode::PictureFormatUnsupported);
         break;
     case TPixelFormat::Custom:
         break;

@@ -2,13 +2,14 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/PictureServices.h"
+#include "state/ErrorCodes.h"
 
 namespace vumo {
 
 namespace {
 
 // The code of a BMP that could not be written.
-constexpr int32_t kPictureWriteError = 102;
+constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 
 void LoadGreyRaster(const Str255& fileName, TPictureKind kind, bool fine, int32_t& width,
                     TGreyRows& rows, int32_t& height) {

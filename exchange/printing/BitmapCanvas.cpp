@@ -1,8 +1,10 @@
 #include "exchange/printing/BitmapCanvas.h"
 
 #include "platform/DefaultRecords.h"
-#include "platform/PictureServices.h"
 #include "state/ErrorCodes.h"
+#include "vectordata/HImage.h"
+
+#include <algorithm>
 
 namespace vumo {
 
@@ -13,11 +15,10 @@ constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 } // namespace
 
 bool CreateBitmapCanvas(TBitmapCanvas& canvas, int width, int height) {
-    const TBitmap bitmap = CreateMemoryBitmap(width, height);
-    if (bitmap == 0) return false;
-    canvas.bitmap = bitmap;
-    canvas.saved = GlobalDC;
-    GlobalDC = BitmapDC(bitmap);
+    TBitmapCanvas made;
+    BeginBitmapDrawing(made.bitmap, width, height, made.saved);
+    if (made.bitmap == 0) return false;
+    canvas = made;
     return true;
 }
 
@@ -29,32 +30,13 @@ void ReleaseBitmapCanvas(TBitmapCanvas& canvas) {
 }
 
 bool SaveBitmapCanvas(const Str255& name, int16_t jpegQuality, TBitmapCanvas& canvas) {
-    const host::Framebuffer* pic = BitmapSurface(canvas.bitmap);
-    bool ok = false;
-    if (pic) {
-        const TPictureKind kind = PictureKindOf(name.view());
-        std::vector<uint8_t> bytes;
-        bool encoded = false;
-        switch (kind) {
-        case TPictureKind::Bmp:
-            bytes = EncodeBmp24(*pic);
-            encoded = true;
-            break;
-        case TPictureKind::Gif:
-            encoded = EncodeGif(*pic, bytes);
-            break;
-        case TPictureKind::Jpeg:
-            encoded = EncodeJpeg(*pic, jpegQuality, bytes);
-            break;
-        case TPictureKind::Unknown:
-            break;
-        }
-        if (kind != TPictureKind::Unknown) {
-            ok = encoded && WritePictureBytes(name.view(), bytes.data(), bytes.size());
-            if (!ok) PendingErrorCode = kPictureWriteError;
-        }
-    }
-    ReleaseBitmapCanvas(canvas);
+    if (canvas.bitmap == 0) return false;
+    const auto quality = static_cast<uint8_t>(std::clamp<int>(jpegQuality, 0, 255));
+    const bool ok = EndBitmapDrawing(name, quality, canvas.bitmap, canvas.saved);
+    canvas.bitmap = 0;
+    // Any picture that was asked for and not written is an error here, not only a BMP.
+    if (!ok && PictureKindOf(name.view()) != TPictureKind::Unknown)
+        PendingErrorCode = kPictureWriteError;
     return ok;
 }
 

@@ -113,11 +113,15 @@ TEST_F(PictureRasters, FixturesBecomeGreyRowsFromTheTop) {
     const TSource big = ReadNetpbm(Fixture("big.pgm"));
     const auto palette = [](const std::array<int, 3>& c, bool) { return Weighted(c, false); };
     const auto bit24 = [](const std::array<int, 3>& c, bool fine) { return Weighted(c, fine); };
-    // 16 bit: each colour cut to 5 (green 6) bits and widened again, fixed weights.
+    // 16 bit: ImageMagick rounds each colour to 5 (green 6) bits; the reader widens them by 8
+    // (green 4) and weighs them with the fixed weights.
     const auto bit16 = [](int greenBits) {
         return [greenBits](const std::array<int, 3>& c, bool fine) {
-            const int g = greenBits == 6 ? (c[1] >> 2) * 4 : (c[1] >> 3) * 8;
-            const int h = 11 * ((c[2] >> 3) * 8) + 59 * g + 30 * ((c[0] >> 3) * 8);
+            const auto cut = [](int v, int levels) {
+                return static_cast<int>(std::lround(v * levels / 255.0));
+            };
+            const int g = greenBits == 6 ? cut(c[1], 63) * 4 : cut(c[1], 31) * 8;
+            const int h = 11 * cut(c[2], 31) * 8 + 59 * g + 30 * cut(c[0], 31) * 8;
             return fine ? h : h / 100;
         };
     };
@@ -359,12 +363,17 @@ TEST_F(PictureRasters, WrittenPicturesOpenInPillow) {
     const TSource jpeg = ReadWithPillow("colour.jpg");
     ASSERT_EQ(6, jpeg.w);
     ASSERT_EQ(4, jpeg.h);
-    // The colours are shared between neighbours in a JPEG; the brightness of each pixel is not.
-    const auto luma = [](const std::array<int, 3>& c) {
-        return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
-    };
+    // Pillow's own JPEG of the same picture at the same quality decodes to (nearly) the same
+    // pixels: the colours and the quality reached the encoder.
+    const std::string ref = Path("pillow90.jpg").string();
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                              "Image.open(sys.argv[1]).save(sys.argv[2], quality=90)\" '" +
+                              Path("colour24.bmp").string() + "' '" + ref + "'")
+                                 .c_str()));
+    const TSource pillow = ReadWithPillow("pillow90.jpg");
+    ASSERT_EQ(pillow.px.size(), jpeg.px.size());
     for (size_t i = 0; i < jpeg.px.size(); ++i)
-        EXPECT_NEAR(luma(colour.px[i]), luma(jpeg.px[i]), 24) << i;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(pillow.px[i][k], jpeg.px[i][k], 3) << i;
 
     // A drawing: a white picture with a red block at the top left and a blue one at the bottom
     // right, 40 x 30.
