@@ -21,12 +21,14 @@
 #include "platform/Rounding.h"
 #include "platform/RunTime.h"
 #include "relief/core/GeneratorMenu.h"
+#include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefTransforms.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/view3d/ReliefProjectionView.h"
+#include "relief/workspace/ReliefPictureCommands.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -35,6 +37,7 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/HImage.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ViewRedraw.h"
@@ -408,9 +411,22 @@ Str255 OptionText(uint16_t label, uint16_t value) {
     return Str255(std::string_view(s).substr(0, 20));
 }
 
-// The rendered image as a grey picture.
+// The rendered image as a grey picture: BMP directly, JPEG through a BMP beside the chosen file
+// that is converted and deleted.
 void ExportRenderedImage(bool jpeg) {
-    (void)jpeg;
+    if (!jpeg) {
+        ExportBmpCommand();
+        return;
+    }
+    Str255 name;
+    AskJpegFileName(name, 1);
+    if (name.Empty()) return;
+    std::string bmp(name.view());
+    const size_t dot = bmp.find_last_of('.'), slash = bmp.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) bmp.resize(dot);
+    bmp += ".BMP";
+    if (ExportReliefAsBmp(Work(kWorkReliefFile), bmp)) ConvertBmpToJpeg(Str255(bmp), name, 90);
+    DeleteFileIfExists(bmp);
 }
 
 uint16_t RasterText(uint8_t r) {

@@ -37,6 +37,7 @@
 #include "relief/workspace/ReliefImportMenus.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
+#include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
@@ -185,9 +186,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1752, [](uint16_t) { ReliefSaveMenu(); }},
     {1762, [](uint16_t) { ReliefLimitsMenu(0); }},
 
-    {1765, NotAvailableYet}, // PCX grey picture
+    {1765, [](uint16_t) { ExportPcxCommand(); }}, // PCX grey picture
 
-    {1766, NotAvailableYet}, // BMP grey picture
+    {1766, [](uint16_t) { ExportBmpCommand(); }}, // BMP grey picture
 
     {1767, [](uint16_t) { ReliefCutOutCommand(); }},
     {1768, [](uint16_t) { ExportReliefInFrame(); }},
@@ -205,7 +206,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3302, [](uint16_t) { ExportRlfCommand(); }},
     {3305, [](uint16_t) { ImportBffCommand(); }},
 
-    {3306, NotAvailableYet},       // a picture into the relief
+    {3306, [](uint16_t) { ImportPictureCommand(0); }}, // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
     {1115, 1116, NotAvailableYet},
