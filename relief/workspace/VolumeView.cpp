@@ -122,7 +122,6 @@ int16_t ChooseVolumeRaster() {
     menu.title = Text(298, 20).view();
     for (int i = 0; i < 6; ++i) SetEntry(menu, i + 1, VolumeRasterText(int16_t(i)), "", 1);
     menu.states[2] = 50;
-    menu.result = 1;
     ShowIconMenu(menu);
     WaitMouseRelease();
     if (menu.result < 1 || menu.result > 6) return 2;
@@ -139,7 +138,6 @@ void RunVolumeReliefMenu() {
         SetEntry(menu, 3, Text(1058, 30), "1CursPosZ", 1);
         SetEntry(menu, 4, Text(1059, 30), "1RelHoehenLin", 1);
         SetEntry(menu, 5, Text(1042, 30), "1SpeichUnter", 1);
-        menu.result = 1;
         ShowIconMenu(menu);
         WaitMouseRelease();
         switch (menu.result) {
@@ -167,7 +165,6 @@ void RunVolumeReliefMenu() {
 
 void ShowVolumeViewMenu(const Str255& fileName) {
     TVolumeViewSettings settings = ReadVolumeViewSettings();
-    int16_t entry = 1;
     bool confirmed = false;
     for (;;) {
         TIconMenu menu;
@@ -186,10 +183,8 @@ void ShowVolumeViewMenu(const Str255& fileName) {
                  Text(kVolumeTitle, 30) + ": " + Str255(settings.Display == 0 ? "Surf" : "Relief"),
                  "1ProjVolumen", 1);
         SetEntry(menu, 4, Text(1950, 30), "1OK", 33);
-        menu.result = entry;
         ShowIconMenu(menu);
         WaitMouseRelease();
-        entry = menu.result;
         if (menu.result == 1) {
             settings.Extent = settings.Extent == 0 ? 1 : 0;
         } else if (menu.result == 2) {
@@ -199,10 +194,9 @@ void ShowVolumeViewMenu(const Str255& fileName) {
         } else if (menu.result >= 4) {
             confirmed = true;
             break;
-        } else if (menu.result == IconMenuCancelled) {
-            break;
+        } else {
+            break; // cancelled, or the menu was taken away (a repaint ends it too)
         }
-        if (entry < 1) entry = 1;
     }
     WriteVolumeViewSettings(settings);
     HideMouseCursor();
