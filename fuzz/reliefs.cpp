@@ -1,5 +1,6 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
-// picture and as the working relief in the display modes, and the previews of int16, LANG
+// picture and as the working relief in the display modes and the projection view, and the previews
+// of int16, LANG
 // (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
@@ -7,6 +8,9 @@
 #include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/workspace/ReliefRenderView.h"
+#include "state/ProjectionSettings.h"
+#include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
@@ -30,6 +34,13 @@ void RunInput(const uint8_t* data, size_t size) {
     DrawShadedReliefFile(kWorkReliefFile, 25);
     DrawReliefFileContrast(kWorkReliefFile);
     DrawReliefShadow();
+    // And in parallel projection, each mode once, turned and tilted.
+    for (int16_t mode = 1; mode <= 4; ++mode) {
+        auto g5 = ReadGroup<TProjectionSettings>();
+        g5.ReliefViewMode = mode, g5.Rotation = 25, g5.Tilt = 50;
+        WriteGroup(g5);
+        RenderProjectionByMode(true);
+    }
     PutFile("FUZZ.RLF", data, size);
     InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);

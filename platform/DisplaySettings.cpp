@@ -176,4 +176,10 @@ void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindo
     SetTextJustify(0, 2);
 }
 
+void FillSchemePalette(uint8_t* header) {
+    TDisplayCurves curves{};
+    ReadParamGroup(74, curves);
+    SetBitmapSchemeColours(header, ReadGroup<TScreenSettings>().DisplayScheme, curves);
+}
+
 } // namespace vumo

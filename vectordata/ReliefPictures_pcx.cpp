@@ -18,7 +18,7 @@ namespace vumo {
 
 namespace {
 
-constexpr uint16_t kUnreadable = 28, kWriteFailed = 8;
+constexpr uint16_t kUnreadable = 28;
 
 uint16_t Le16(std::string_view b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
@@ -111,12 +111,6 @@ std::string_view ShortName(std::string_view path) {
     return path.substr(0, 8);
 }
 
-bool Fail(std::string_view relief, uint16_t message) {
-    ShowErrorByNumber(message);
-    CreateEmptyFile(relief);
-    return false;
-}
-
 } // namespace
 
 bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
@@ -126,43 +120,32 @@ bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
         !LoadBytesUpTo(picture.view(), bytes, kMaxImportFileBytes))
         return false;
     TPcxLayout l;
-    if (!ReadLayout(bytes, l)) return Fail(relief, kUnreadable);
-    TPcxData in{bytes};
-    in.coded = bytes[2] != 0;
+    bool readable = ReadLayout(bytes, l);
+    // A first pass decodes every row, so that a cut or damaged picture changes nothing.
+    std::vector<int16_t> row(readable ? static_cast<size_t>(l.columns) : 0);
+    const bool coded = readable && bytes[2] != 0;
+    if (readable) {
+        TPcxData in{bytes};
+        in.coded = coded;
+        for (int32_t r = 0; r < l.rows && readable; ++r) readable = ReadPcxRow(in, l, row);
+    }
+    if (!readable) {
+        ShowErrorByNumber(kUnreadable);
+        RefusePictureRelief(relief);
+        return false;
+    }
     const int highest = l.bits == 1 ? (1 << l.planes) - 1 : l.bits == 4 ? 15 : 255;
     TReliefHeader header;
     BuildReliefHeader(header, static_cast<uint16_t>(l.rows), static_cast<uint16_t>(l.columns), 0,
                       static_cast<int16_t>(highest), l.dpiX ? 25.4f / l.dpiX : 1.0f,
                       l.dpiY ? 25.4f / l.dpiY : 1.0f, 0.01f, 0, 0, 0, "PCX");
     header.Name = ShortName(picture.view());
-    TFile f;
-    Assign(f, relief);
-    ResultCode = 0;
-    RewriteFileQ(f, 2);
-    int32_t written = 0;
-    BlockWriteQ(f, &header, 64, written);
-    std::vector<int16_t> row(static_cast<size_t>(l.columns));
-    int16_t met = 0;
-    bool complete = ResultCode == 0;
-    for (int32_t r = 0; r < l.rows && complete; ++r) {
-        if (!ReadPcxRow(in, l, row)) {
-            CloseFileQ(f);
-            return Fail(relief, kUnreadable);
-        }
-        for (int16_t v : row) met = std::max(met, v);
-        BlockWriteQ(f, row.data(), l.columns, written);
-        complete = ResultCode == 0 && written == l.columns;
-    }
-    // The highest value met, not the highest the depth allows.
-    header.MaxHeight = met;
-    if (complete) {
-        Seek(f, 0);
-        complete = IOResult() == 0;
-        if (complete) BlockWriteQ(f, &header, 64, written);
-        complete = complete && ResultCode == 0 && written == 64;
-    }
-    CloseFileQ(f);
-    return complete ? true : Fail(relief, kWriteFailed);
+    TPcxData in{bytes};
+    in.coded = coded;
+    // The range runs from 0 to the highest value met, not the highest the depth allows.
+    return WritePictureRelief(relief, header, true, [&](int32_t, std::vector<int16_t>& values) {
+        ReadPcxRow(in, l, values);
+    });
 }
 
 } // namespace vumo

@@ -36,15 +36,23 @@ static_assert(sizeof(TBmpHeader) == 54 && offsetof(TBmpHeader, Width) == 18 &&
 
 // The header of a width x height palette picture; pixels per metre round(1000 / pitch in mm).
 void BuildBmpHeader(TBmpHeader& header, int32_t width, int32_t height, float pitchY, float pitchX);
+// Writes an int16 relief file as an 8-bit picture whose pixel follows the height over the
+// relief's range, (v - MinHeight) x 255 div (MaxHeight - MinHeight) (0 on a flat relief). PCX:
+// run-length coded grey picture with one black column more than the relief; BMP: the colours of
+// the display scheme, bottom row first, rows padded to 4 bytes. False when the relief cannot be
+// read or the picture not written.
+bool ExportReliefAsPcx(std::string_view relief, std::string_view picture);
+bool ExportReliefAsBmp(std::string_view relief, std::string_view picture);
 // The file dialog of the BMP exports, in the picture folder kept in parameter group 10 (mode 0
 // open, 1 save). The name is empty when the user cancelled.
 void AskBmpFileName(Str255& name, uint8_t mode);
 
 // The picture kinds a relief is made of: BMP, PCX, GIF, JPEG and TIFF height maps.
 bool IsReliefPicture(const Str255& picture);
-// Converts a picture into the relief file by its extension (other extensions do nothing); a TIFF
-// that is not grey or is compressed is refused with a message.
-void ImportPictureToRelief(const Str255& picture, std::string_view relief);
+// Converts a picture into the relief file by its upper-cased extension (other extensions do
+// nothing); a TIFF that is not grey or is compressed is refused with message 4019. True when the
+// picture became the relief; a refused picture leaves the working relief as it was.
+bool ImportPictureToRelief(const Str255& picture, std::string_view relief);
 // Sets the Z step of an int16 relief file so that its height range becomes that height (mm).
 bool SetReliefHeight(std::string_view relief, float height);
 // Makes the picture the working relief; the relief before becomes its backup, and comes back

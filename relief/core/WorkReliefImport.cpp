@@ -4,7 +4,10 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "relief/core/PictureRelief.h"
+#include "relief/core/ReliefGenerator.h"
 #include "relief/core/TiffRelief.h"
+#include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
@@ -34,22 +37,34 @@ bool IsReliefPicture(const Str255& picture) {
            e == ".TIF" || e == ".TIFF";
 }
 
-void ImportPictureToRelief(const Str255& picture, std::string_view relief) {
+bool ImportPictureToRelief(const Str255& picture, std::string_view relief) {
     const std::string e = UpperExtension(picture);
-    if (e == ".BMP") {
-        GreyRasterToRelief(picture, PictureBmp, relief);
-    } else if (e == ".PCX") {
-        ImportPcxToRelief(picture, relief);
-    } else if (e == ".GIF") {
-        GreyRasterToRelief(picture, PictureGif, relief);
-    } else if (e == ".JPG" || e == ".JPEG") {
-        GreyRasterToRelief(picture, PictureJpeg, relief);
-    } else if (e == ".TIF" || e == ".TIFF") {
-        int16_t status = 0;
-        ImportReliefPicture(picture.view(), relief, 0, status);
-        if (status == -3 || status == -2) ShowInfo(GetText(4019, -39));
-        if (status == -4) ShowInfo(GetText(kUnreadablePictureMessage, -39));
+    if (e == ".BMP") return GreyRasterToRelief(picture, PictureBmp, relief);
+    if (e == ".PCX") return ImportPcxToRelief(picture, relief);
+    if (e == ".GIF") return GreyRasterToRelief(picture, PictureGif, relief);
+    if (e == ".JPG" || e == ".JPEG") return GreyRasterToRelief(picture, PictureJpeg, relief);
+    if (e != ".TIF" && e != ".TIFF") return false;
+    // The height map passes through the helper relief, so that a refused one leaves the working
+    // relief as it was.
+    const bool work = IsWorkReliefTarget(relief);
+    const Str255 target = work ? WorkFile(kRelief1File) : Str255(relief);
+    int16_t status = 0;
+    ImportReliefPicture(picture.view(), target.view(), 0, status);
+    if (status == -3 || status == -2) ShowInfo(GetText(4019, -39));
+    if (status == -4) ShowInfo(GetText(kUnreadablePictureMessage, -39));
+    const bool made = status == 0 && FileSizeBytes(target.view()) > 128;
+    if (!work) return made;
+    if (made) {
+        const Str255 backup = WorkFile(kWorkReliefBackupFile);
+        if (FileSizeBytes(relief) > 128) {
+            DeleteFileIfExists(backup.view());
+            RenameFileIfExists(relief, backup.view());
+        }
+        DeleteFileIfExists(relief);
+        RenameFileIfExists(target.view(), relief);
     }
+    DeleteFileIfExists(target.view());
+    return made;
 }
 
 bool SetReliefHeight(std::string_view relief, float height) {
@@ -67,19 +82,15 @@ bool SetReliefHeight(std::string_view relief, float height) {
 
 bool ImportPictureIntoWorkRelief(const Str255& picture, int mode) {
     if (picture.Empty()) return false;
-    DeleteFeatureReliefFiles();
-    Str255 work, backup;
-    WorkReliefFileName(work);
-    WorkReliefBackupName(backup);
-    // The relief before stays as the backup until the picture has given a relief.
-    DeleteFileIfExists(backup.view());
-    BackupWorkRelief();
-    ImportPictureToRelief(picture, work.view());
+    const Str255 work = WorkFile(kWorkReliefFile);
+    // The importers check the picture before the relief before becomes the backup: a picture
+    // that gives no relief leaves the working relief (and its backup) as they were.
+    if (!ImportPictureToRelief(picture, work.view())) return false;
     if (FileSizeBytes(work.view()) <= 128) {
-        DeleteFileIfExists(work.view());
-        RenameFileIfExists(backup.view(), work.view());
+        RestoreWorkReliefBackup();
         return false;
     }
+    DeleteFeatureReliefFiles();
     if (mode == 1) SetReliefHeight(work.view(), 0.5f);
     return true;
 }

@@ -21,6 +21,7 @@
 #include "relief/core/TiffRelief.h"
 #include "relief/exchange/ReliefMesh.h"
 #include "relief/exchange/ReliefVdaFs.h"
+#include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ScannerPointCommands.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
@@ -55,11 +56,6 @@ Str255 WorkReliefName() {
 
 Str255 MenuText(uint16_t n) {
     return GetText(int16_t(n), -20);
-}
-
-// Picture exports whose writers this version does not have yet.
-void PictureExportMissing() {
-    ReportFeatureMissing(kReliefExportMenu);
 }
 
 struct TEntry {
@@ -204,9 +200,9 @@ void ShowReliefExportMenu() {
         {"STL (verbunden)", "STL3DSystems", [] { ExportReliefMesh(10); }},
         {"DXF-3DFace", "FilterDXF", [] { ExportReliefMesh(1); }},
         {"ISO-Pkt.", "MaschFraes", ExportReliefAsIso},
-        {MenuText(kPcxText), "PixelBild", PictureExportMissing},
-        {MenuText(kBmpText), "PixelBild", PictureExportMissing},
-        {MenuText(kJpegText), "PixelBild", PictureExportMissing},
+        {MenuText(kPcxText), "PixelBild", ExportPcxCommand},
+        {MenuText(kBmpText), "PixelBild", ExportBmpCommand},
+        {MenuText(kJpegText), "PixelBild", [] { ReportFeatureMissing(kReliefExportMenu); }},
         {"TIFF 16Bit", "PixelBild", ExportReliefTiff16},
         {"VDA", "SurfSpline", [] { ExportReliefMesh(2); }},
         {"Dr.Tenbrak (*.DAT)", "_DRTENBRAK", ExportScannerPointFile},
@@ -218,7 +214,7 @@ void ShowReliefMeshExportMenu() {
     RunExportMenu({
         {"STL (verbunden)", "STL3DSystems", [] { ExportReliefMesh(10); }},
         {"DXF-3DFace", "FilterDXF", [] { ExportReliefMesh(1); }},
-        {MenuText(kBmpText), "PixelBild", PictureExportMissing},
+        {MenuText(kBmpText), "PixelBild", ExportBmpCommand},
     });
 }
 

@@ -7,6 +7,7 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/workspace/ReliefMeshImport.h"
+#include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ScannerPointCommands.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -105,7 +106,7 @@ void ShowReliefImportMenu() {
         {"Gau\xDF-Kr\xFCger (*.*)", "_GAUSSKRUEGER", {}},
         {"STL (*.STL)", "STL3DSystems", ImportStlAndAsk},
         {"DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfMeshRelief(""); }},
-        {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", {}},
+        {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { ImportPictureCommand(0); }},
         {"Dr.Tenbrak (*.DAT)", "_DRTENBRAK", ImportScannerPointFile},
     });
 }
@@ -114,7 +115,7 @@ void ShowReliefMeshImportMenu() {
     RunImportMenu({
         {"STL (*.STL)", "STL3DSystems", ImportStlAtZero},
         {"DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfMeshRelief(""); }},
-        {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", {}},
+        {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { ImportPictureCommand(0); }},
     });
 }
 

@@ -37,6 +37,8 @@
 #include "relief/workspace/ReliefImportMenus.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
+#include "relief/workspace/ReliefPictureCommands.h"
+#include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -184,9 +186,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1752, [](uint16_t) { ReliefSaveMenu(); }},
     {1762, [](uint16_t) { ReliefLimitsMenu(0); }},
 
-    {1765, NotAvailableYet}, // PCX grey picture
+    {1765, [](uint16_t) { ExportPcxCommand(); }}, // PCX grey picture
 
-    {1766, NotAvailableYet}, // BMP grey picture
+    {1766, [](uint16_t) { ExportBmpCommand(); }}, // BMP grey picture
 
     {1767, [](uint16_t) { ReliefCutOutCommand(); }},
     {1768, [](uint16_t) { ExportReliefInFrame(); }},
@@ -194,7 +196,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1776, [](uint16_t) { MeasureDistance(); }},
     {1780, NotAvailableYet},       // difference with the background relief
 
-    {1781, NotAvailableYet},       // view menu
+    {1781, [](uint16_t) { ReliefViewMenu(); }},
 
     {1782, [](uint16_t) { EditReliefOptions(); }},
     {1786, [](uint16_t) { ReliefBorderDialog(0); }},
@@ -204,7 +206,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3302, [](uint16_t) { ExportRlfCommand(); }},
     {3305, [](uint16_t) { ImportBffCommand(); }},
 
-    {3306, NotAvailableYet},       // a picture into the relief
+    {3306, [](uint16_t) { ImportPictureCommand(0); }}, // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
     {1115, 1116, NotAvailableYet},

@@ -16,6 +16,7 @@
 #include "relief/core/ReliefInspect.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ToolStamping.h"
+#include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/SurfaceViewCommands.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
@@ -137,7 +138,9 @@ void RunVolumeReliefMenu() {
         SetEntry(menu, 2, Text(738, 12), "1GrafikZoomP", 1);
         SetEntry(menu, 3, Text(1058, 30), "1CursPosZ", 1);
         SetEntry(menu, 4, Text(1059, 30), "1RelHoehenLin", 1);
-        SetEntry(menu, 5, Text(1042, 30), "1SpeichUnter", 1);
+        SetEntry(menu, 5, Text(1671, 20), "1ProjNormZoom", 1);
+        SetEntry(menu, 6, Text(1042, 30), "1SpeichUnter", 1);
+        SetEntry(menu, 7, Text(1037, 30), "1RenderLicht", 1);
         ShowIconMenu(menu);
         WaitMouseRelease();
         switch (menu.result) {
@@ -154,7 +157,13 @@ void RunVolumeReliefMenu() {
             DrawReliefHeightLines();
             break;
         case 5:
+            RunReliefProjectionView();
+            break;
+        case 6:
             SaveReliefCommand();
+            break;
+        case 7:
+            ReliefViewMenu();
             break;
         default:
             if (menu.result <= 0) return;

@@ -67,6 +67,7 @@ TEST_F(PcxRelief, ThePixelsBecomeHeightsThatThePaletteTurnsBackIntoThePicture) {
         int highest; // what the depth allows
     } cases[] = {
         {"ramp8.pcx", "ramp.pgm", 255},
+        {"ramp8_raw.pcx", "ramp.pgm", 255}, // encoding 0: no run decoding
         {"ramp4_packed.pcx", "ramp16.pgm", 15},
         {"ramp4_planes.pcx", "ramp16.pgm", 15},
     };

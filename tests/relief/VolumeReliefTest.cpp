@@ -317,7 +317,7 @@ TEST_F(VolumeRelief, ASavedVolumeReliefDoesNotReplaceTheWorkingRelief) {
     s.Extent = 1, s.Raster = 2, s.Display = 1;
     WriteVolumeViewSettings(s);
     Menu(4);
-    Menu(5); // save: the file dialog, cancelled
+    Menu(6); // save: the file dialog, cancelled
     ScriptEscapes(3);
     ShowVolumeViewMenu(Str255(Layer(0)));
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
