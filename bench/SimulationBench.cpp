@@ -44,7 +44,7 @@ TToolProfileCurve FlatProfile() {
     InitToolRecord(t, 1);
     t.FrS = 1, t.SnR = 1, t.FEt = 1, t.WSt = 1;
     TToolProfileCurve c;
-    ToolProfileCurveFromPoints(BuildToolSideProfile(t), c);
+    ToolProfileCurveFromPoints(BuildToolProfile(t), c);
     return c;
 }
 

@@ -170,7 +170,7 @@ void ModuleStartUp() {
     // The parameter dialog chooses tools through the tool table's editor.
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
-    FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    FilePreviews.MeshPreviewHook = TriangleFilePreviewHook;
     ConnectModules();
     // The "Not available" box names a command by its menu entry.
     Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };

@@ -37,6 +37,7 @@
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "relief/workspace/SurfaceViewCommands.h"
+#include "relief/workspace/VolumeView.h"
 #include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/NcSettings.h"
@@ -348,12 +349,12 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {803, [](uint16_t) { RhinestoneLineCommand(); }},
     {804, [](uint16_t) { RhinestoneDrillCommand(); }},
     {1201, [](uint16_t) { ShowDrawing3DView(); }},
-    {1203, [](uint16_t) { ShowRelief3DGraphic(); }},
+    {1203, [](uint16_t) { ShowLayerVolumeView(); }},
     {1791, [](uint16_t c) { HatchingCommand(c); }},
     {1792, [](uint16_t) { StoneBlasterCommand(); }},
     {1794, 1797, [](uint16_t c) { HatchingCommand(c); }},
     {1840, [](uint16_t) { ShowDrawing3DView(); }},
-    {1841, [](uint16_t) { ShowRelief3DGraphic(); }},
+    {1841, [](uint16_t) { ShowLayerVolumeView(); }},
     {8795, [](uint16_t) { ProjectionCommand(); }},
 
     // The workspaces.

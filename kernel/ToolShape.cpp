@@ -109,7 +109,7 @@ std::vector<TVectorRecord> TToolShape::SideProfile() const {
     return p;
 }
 
-std::vector<TVectorRecord> BuildToolSideProfile(const TToolRecord& tool) {
+std::vector<TVectorRecord> BuildToolProfile(const TToolRecord& tool) {
     return TToolShape::Of(tool).SideProfile();
 }
 

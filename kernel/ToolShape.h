@@ -64,6 +64,6 @@ struct TToolShape {
 };
 
 // The side profile of a record's tool (TToolShape::SideProfile).
-std::vector<TVectorRecord> BuildToolSideProfile(const TToolRecord& tool);
+std::vector<TVectorRecord> BuildToolProfile(const TToolRecord& tool);
 
 } // namespace vumo

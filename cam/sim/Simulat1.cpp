@@ -265,7 +265,7 @@ void LoadReplayTool(TReplayRun& run) {
     TToolRecord& t = run.Tool;
     bool usable = false;
     const std::vector<TVectorRecord> profile = t.FEt >= 0 && (t.FrS > 0 || t.FrK > 0) && t.WSt > 0
-                                                   ? BuildToolSideProfile(t)
+                                                   ? BuildToolProfile(t)
                                                    : std::vector<TVectorRecord>{};
     if (!profile.empty()) {
         const Str255 name = Program.WorkFolder + kChosenProfileFile;

@@ -11,6 +11,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -164,88 +165,6 @@ void AnimateToolMove(TAnimation& a, uint8_t op, int16_t colour, bool track, floa
     a.Position = target;
 }
 
-// ---- The shape relief ----------------------------------------------------------------------
-
-bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex, bool draw) {
-    std::vector<TVectorRecord> records;
-    LoadRecordVector(fileName.view(), records);
-    const bool withTools = FileHasToolRecords(fileName.view());
-    TToolRecord tool;
-    InitToolRecord(tool, 0);
-    if (!withTools) GetTool(LayerFiles.ActiveLayer, tool);
-    TExtentsPair box{{OpExtentsMin, 1e30f, 1e30f, 0}, {OpExtentsMax, -1e30f, -1e30f, 0}};
-    float depth = withTools ? 0 : tool.FEt;
-    for (const TVectorRecord& r : records) {
-        if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpPoint) {
-            box.Min.X = std::min(+box.Min.X, +r.X), box.Max.X = std::max(+box.Max.X, +r.X);
-            box.Min.Y = std::min(+box.Min.Y, +r.Y), box.Max.Y = std::max(+box.Max.Y, +r.Y);
-            depth = std::max(depth, +r.Z);
-        } else if (r.Op == OpTool7) {
-            depth = std::max(depth, +r.Y);
-        }
-    }
-    const TAreaRect& wa = View.WorkArea;
-    box.Min.X = std::min(+box.Min.X, +wa.lowerLeft.X),
-    box.Min.Y = std::min(+box.Min.Y, +wa.lowerLeft.Y);
-    box.Max.X = std::max(+box.Max.X, +wa.upperRight.X),
-    box.Max.Y = std::max(+box.Max.Y, +wa.upperRight.Y);
-    box.Max.Z = depth;
-    if (box.Max.X - box.Min.X < 0.1f || box.Max.Y - box.Min.Y < 0.1f) return false;
-    CopyFileInOneBlock((Program.WorkFolder + kWorkReliefFile).view(),
-                       (Program.WorkFolder + kWorkReliefBackupFile).view());
-    static const float factors[] = {0.25f, 0.5f, 1, 2, 3, 4};
-    if (!CreateViewRelief(
-            box, resolutionIndex >= 0 && resolutionIndex <= 5 ? factors[resolutionIndex] : 1.0f))
-        return false;
-    TReliefHeader header;
-    TGeneratorGrid grid;
-    if (!BeginReliefGenerator(header, grid)) return false;
-    // Each tool's paths stamped with its shape; op-10 lines at the block's cutting depth.
-    bool stamped = false;
-    float cut = withTools ? 0 : tool.FEt;
-    std::vector<TVectorRecord> run;
-    auto flush = [&] {
-        if (run.size() > 1) {
-            TToolProfileCurve curve;
-            if (ToolProfileCurveFromPoints(BuildToolSideProfile(tool), curve)) {
-                RasterizeToolPath(run.data(), static_cast<int32_t>(run.size()), box,
-                                  grid.Header.PitchX * 2, grid, curve,
-                                  GetToolProfileCurveMax(curve), 4);
-                stamped = true;
-            }
-        }
-        run.clear();
-    };
-    for (TVectorRecord r : records) {
-        if (r.Op >= OpTool1 && r.Op <= OpTool8) {
-            if (r.Op == OpTool1) flush();
-            ApplyToolBlockRecord(r, tool);
-            if (r.Op == OpTool7) cut = r.Y;
-        } else if (r.Op == OpLine || r.Op == OpLine3D || r.Op == OpMove || r.Op == OpPoint) {
-            if (r.Op == OpLine) r.Op = OpLine3D, r.Z = cut;
-            if (r.Op == OpMove && !withTools) r.Z = 0;
-            run.push_back(r);
-        }
-    }
-    flush();
-    if (!stamped) return false;
-    TReliefGrid relief;
-    relief.Header = grid.Header;
-    relief.Header.MinHeight = static_cast<int16_t>(-grid.Header.MaxHeight);
-    relief.Header.MaxHeight = 0;
-    relief.Rows.assign(grid.Rows, std::vector<int16_t>(grid.Columns, 0));
-    for (int32_t i = 0; i < grid.Rows; ++i) {
-        const int16_t* g = grid.Row(i);
-        auto& row = relief.Rows[grid.Rows - 1 - i];
-        for (int32_t j = 0; j < grid.Columns; ++j)
-            if (g[j] > kEmptyReliefHeight) row[j] = static_cast<int16_t>(-g[j]);
-    }
-    WriteReliefGrid(relief, (Program.WorkFolder + kWorkReliefFile).view(), false);
-    SetWorldWindow(TAreaRect{{0, box.Min.X, box.Min.Y}, {0, box.Max.X, box.Max.Y}});
-    if (draw) DrawReliefGreyInBox(relief, -1e9f, -1e9f, 1e9f, 1e9f);
-    return true;
-}
-
 // ---- The animation -------------------------------------------------------------------------
 
 namespace {
@@ -308,7 +227,10 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
     };
     if (onShape) {
         ShowStatusMessage(0, Str255("Calculate relief"), 261, 274);
-        const bool built = CreateReliefFromVectorFile(fileName, resolutionIndex, !lit);
+        TScreenProgress progress;
+        const bool built =
+            CreateReliefFromVectorFile(fileName.view(), false, resolutionIndex, !lit, progress)
+                .Error == TVolumeError::None;
         if (built && lit) {
             MoveWorkReliefToBackup();
             RenderReliefLit();

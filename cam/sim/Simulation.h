@@ -48,10 +48,4 @@ void AnimateToolMove(TAnimation& a, uint8_t op, int16_t colour, bool track, floa
 uint32_t PaceMilliseconds(float feed, float distance);
 void PaceDelay(float feed, float distance);
 
-// The relief of the finished shape: "RELAR0.TMR" (the previous one kept as "RELAR0.BAK") built
-// from the file's paths with the shapes of their tools over the paths and the work area, the view
-// fitted to it and, with draw, drawn in grey. False (nothing built) when the extents are under
-// 0.1 mm or no tool has a shape.
-bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex, bool draw);
-
 } // namespace vumo

@@ -40,6 +40,22 @@ void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile
                             TMeshTurn{});
 }
 
+TExtentsPair CubeAroundExtents(const TExtentsPair& e) {
+    const float cx = (e.Min.X + e.Max.X) / 2, cy = (e.Min.Y + e.Max.Y) / 2,
+                cz = (e.Min.Z + e.Max.Z) / 2;
+    const float s = 1.08f * std::max((e.Max.X - e.Min.X) / 2, (e.Max.Y - e.Min.Y) / 2);
+    const float hz = (e.Max.Z - e.Min.Z) / 2;
+    TExtentsPair cube = e;
+    cube.Min = {0, cx - s, cy - s, cz - hz};
+    cube.Max = {e.Max.Op, cx + s, cy + s, cz + hz};
+    return cube;
+}
+
+void TriangleFilePreviewHook(const TExtentsPair& bounds, std::string_view triangleFile,
+                             std::string_view reliefFile) {
+    RenderMeshPreview(CubeAroundExtents(bounds), triangleFile, reliefFile);
+}
+
 void RenderTurnedMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
                              std::string_view reliefFile, int points, const TVectorRecord& centre,
                              const TMeshTurn& turn) {

@@ -16,6 +16,13 @@ constexpr int kMeshPreviewPoints = 186;
 void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
                        std::string_view reliefFile);
 
+// The square that the preview of a model shows: about the middle of the bounds, 1.08 times the
+// larger half side to each side in X and Y; Z as the bounds have it.
+TExtentsPair CubeAroundExtents(const TExtentsPair& bounds);
+// The file previews' renderer of a triangle model: RenderMeshPreview over that square.
+void TriangleFilePreviewHook(const TExtentsPair& bounds, std::string_view triangleFile,
+                             std::string_view reliefFile);
+
 // Angles in radians in the planes XY, then YZ, then XZ.
 struct TMeshTurn {
     float XY = 0, YZ = 0, XZ = 0;

@@ -1,5 +1,4 @@
-// The 3D views of drawings and reliefs that the dispatcher hands over. This version does not
-// have them yet; each says so.
+// What the dispatcher does around the 3D surface view when it leaves for another workspace.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,5 @@ namespace vumo {
 
 void EnterSurfaceView();
 void LeaveSurfaceView(uint8_t redraw);
-void ShowRelief3DGraphic(); // 1203, 1841
 
 } // namespace vumo

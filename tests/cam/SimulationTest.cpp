@@ -83,25 +83,25 @@ TGeneratorGrid Grid(float pitch, int32_t rows, int32_t columns) {
 
 TToolProfileCurve Profile(const TToolRecord& t) {
     TToolProfileCurve c;
-    EXPECT_TRUE(ToolProfileCurveFromPoints(BuildToolSideProfile(t), c));
+    EXPECT_TRUE(ToolProfileCurveFromPoints(BuildToolProfile(t), c));
     return c;
 }
 
 TEST(ToolSideProfile, FlatVAndBallToolsHaveTheirShapes) {
     // A flat tool: a straight tip of its radius at the top.
-    auto flat = BuildToolSideProfile(FlatTool(1, 1, 1));
+    auto flat = BuildToolProfile(FlatTool(1, 1, 1));
     ASSERT_EQ(flat.size(), 2u);
     EXPECT_FLOAT_EQ(+flat[1].X, 1);
     EXPECT_FLOAT_EQ(+flat[1].Y, 0);
     // A V tool of 45 degrees: its edge falls by the distance it runs outwards.
-    auto v = BuildToolSideProfile(VTool(0.2f, 3, 1, 1));
+    auto v = BuildToolProfile(VTool(0.2f, 3, 1, 1));
     ASSERT_EQ(v.size(), 3u);
     EXPECT_NEAR(v[0].Y - v[2].Y, 2.8f, 1e-4);
     EXPECT_FLOAT_EQ(+v.back().Y, 0);
     // A ball tool: the arc of its radius, every point on the ball.
     TToolRecord ball = FlatTool(0, 1, 1);
     ball.FrK = 2, ball.SnR = 2;
-    auto b = BuildToolSideProfile(ball);
+    auto b = BuildToolProfile(ball);
     ASSERT_GT(b.size(), 5u);
     EXPECT_NEAR(+b.back().X, 2, 1e-3);
     for (const TVectorRecord& p : b) {
@@ -109,10 +109,10 @@ TEST(ToolSideProfile, FlatVAndBallToolsHaveTheirShapes) {
         EXPECT_NEAR(std::hypot(p.X, p.Y - cy), 2, 1e-3);
     }
     // No shape: no cutter radius, or no tip, flank or ball.
-    EXPECT_TRUE(BuildToolSideProfile(FlatTool(0, 1, 1)).empty());
+    EXPECT_TRUE(BuildToolProfile(FlatTool(0, 1, 1)).empty());
     TToolRecord none = FlatTool(1, 1, 1);
     none.FrS = 0;
-    EXPECT_TRUE(BuildToolSideProfile(none).empty());
+    EXPECT_TRUE(BuildToolProfile(none).empty());
 }
 
 TEST(ToolStamping, APocketRemovesItsAreaTimesItsDepthOnAnyNumberOfThreads) {

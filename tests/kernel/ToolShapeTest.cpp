@@ -120,7 +120,7 @@ TEST(ToolShape, EveryValueIsTheFormulaItReplaced) {
             EXPECT_EQ(+is[i].X, +was[i].X);
             EXPECT_EQ(+is[i].Y, +was[i].Y);
         }
-        EXPECT_EQ(BuildToolSideProfile(tool).size(), is.size());
+        EXPECT_EQ(BuildToolProfile(tool).size(), is.size());
     }
 }
 
