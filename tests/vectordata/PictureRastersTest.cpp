@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace vumo {
@@ -346,6 +347,32 @@ TEST_F(PictureRasters, GifsOfOnePixelAcross) {
         for (int i = 0; i < 9; ++i) {
             const int v = 28 * i;
             EXPECT_EQ(std::max(v - 1, 0), ww == 1 ? rows[size_t(i)][0] : rows[0][size_t(i)]);
+        }
+    }
+}
+
+// Empty and cut-short files are no pictures: an empty raster and no error left behind.
+TEST_F(PictureRasters, DamagedFilesGiveEmptyRasters) {
+    const std::pair<const char*, TGreyLoader> cases[] = {{"colour24.bmp", LoadBmpGreyRaster},
+                                                         {"grey8.bmp", LoadBmpGreyRaster},
+                                                         {"big.gif", LoadGifGreyRaster},
+                                                         {"colour300dpi.jpg", LoadJpegGreyRaster},
+                                                         {"grey.jpg", LoadJpegGreyRaster}};
+    for (const auto& [file, load] : cases) {
+        std::ifstream in(Fixture(file), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        for (const size_t keep : {size_t{0}, size_t{20}, bytes.size() / 2, bytes.size() - 8}) {
+            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(keep));
+            const std::string name = std::string("cut_") + file;
+            WriteFile(name, bytes.substr(0, keep));
+            PendingErrorCode = 0;
+            int32_t w = 5, h = 5;
+            TGreyRows rows(3);
+            load(Str255(name), false, w, rows, h);
+            EXPECT_EQ(0, w);
+            EXPECT_EQ(0, h);
+            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(0, PendingErrorCode);
         }
     }
 }
