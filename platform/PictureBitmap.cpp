@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/LittleEndian.h"
 #include "state/ErrorCodes.h"
+#include "state/ModuleState.h"
 
 #include <gif_lib.h>
 
@@ -646,12 +647,11 @@ bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap&
 
 // ---- Grey rasters ----------------------------------------------------------------------------
 
-float GreyWeightRed = 0.30f, GreyWeightGreen = 0.59f, GreyWeightBlue = 0.11f;
+TGreyWeights GreyWeights;
+VUMO_STATE(GreyWeights, Program);
 
 void ResetGreyWeights() {
-    GreyWeightRed = 0.30f;
-    GreyWeightGreen = 0.59f;
-    GreyWeightBlue = 0.11f;
+    GreyWeights = TGreyWeights{};
 }
 
 namespace {
@@ -680,9 +680,9 @@ bool SetWeight(float& w, float& o1, float& o2, float x) {
 } // namespace
 
 void SetGreyWeightRed(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(r, g, b, weight)) {
         if (b > g)
             b = 1.0f - r - g;
@@ -691,9 +691,9 @@ void SetGreyWeightRed(float weight) {
     }
 }
 void SetGreyWeightGreen(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(g, r, b, weight)) {
         if (r > b)
             r = 1.0f - g - b;
@@ -702,9 +702,9 @@ void SetGreyWeightGreen(float weight) {
     }
 }
 void SetGreyWeightBlue(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(b, r, g, weight)) {
         if (r > g)
             r = 1.0f - g - b;
@@ -715,15 +715,15 @@ void SetGreyWeightBlue(float weight) {
 
 // The products and the sum in extended precision, truncated toward zero.
 int32_t WeightedGrey(const uint8_t* p) {
-    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue +
-                          static_cast<long double>(p[1]) * GreyWeightGreen +
-                          static_cast<long double>(p[2]) * GreyWeightRed;
+    const long double v = static_cast<long double>(p[0]) * GreyWeights.GreyWeightBlue +
+                          static_cast<long double>(p[1]) * GreyWeights.GreyWeightGreen +
+                          static_cast<long double>(p[2]) * GreyWeights.GreyWeightRed;
     return static_cast<int32_t>(v);
 }
 int32_t WeightedGreyFine(const uint8_t* p) {
-    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue * 100.0L +
-                          static_cast<long double>(p[1]) * GreyWeightGreen * 100.0L +
-                          static_cast<long double>(p[2]) * GreyWeightRed * 100.0L;
+    const long double v = static_cast<long double>(p[0]) * GreyWeights.GreyWeightBlue * 100.0L +
+                          static_cast<long double>(p[1]) * GreyWeights.GreyWeightGreen * 100.0L +
+                          static_cast<long double>(p[2]) * GreyWeights.GreyWeightRed * 100.0L;
     return static_cast<int32_t>(v);
 }
 
