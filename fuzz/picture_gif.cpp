@@ -3,6 +3,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/DefaultRecords.h"
 #include "platform/PictureBitmap.h"
+#include "state/ErrorCodes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ void RunInput(const uint8_t* data, size_t size) {
     TPicturePalette palette{};
     BitmapToIndexRows(bitmap, w, h, palette, rows);
     FreeGreyRows(w, h, rows);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     // Small pictures only: the writers are not what is fuzzed here.
     if (int64_t{bitmap.width} * bitmap.height <= 4096) {
         EncodeBmp(bitmap);

@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/LittleEndian.h"
 #include "state/ErrorCodes.h"
+#include "state/ModuleState.h"
 
 #include <gif_lib.h>
 
@@ -18,6 +19,8 @@
 
 // jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace vumo {
 
@@ -27,6 +30,8 @@ namespace {
 constexpr int64_t kMaxPictureFileBytes = int64_t{256} << 20;
 constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
 constexpr int32_t kMaxPictureSide = 1 << 16;
+constexpr int64_t kMaxGifScreenPixels = int64_t{1} << 24;
+constexpr int64_t kMaxGifPixels = int64_t{1} << 26;
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -190,8 +195,10 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
         bitmap.height = static_cast<int32_t>(h);
         return true;
     }
+    // All rows must be in the file before anything is made for them.
+    const size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    if (offset > size || stride * static_cast<size_t>(h) > size - offset) return false;
     if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h))) return false;
-    if (offset > size || out.stride * static_cast<size_t>(h) > size - offset) return false;
     if (bits <= 8) {
         const size_t entry = header == 12 ? 3 : 4;
         const size_t at = 14 + size_t{header};
@@ -295,24 +302,71 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int n) {
 
 } // namespace
 
+namespace {
+
+// The first picture's description and pixels. Record by record instead of the library's whole
+// read, so that a description claiming a huge picture is refused before room is made for it.
+bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    do {
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+            const GifImageDesc& d = gif->Image;
+            if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0 ||
+                int64_t{d.Width} * d.Height > kMaxGifPixels)
+                return false;
+            const auto w = static_cast<size_t>(d.Width);
+            raster.assign(w * static_cast<size_t>(d.Height), 0);
+            const auto line = [&](int y) {
+                return DGifGetLine(gif, raster.data() + w * static_cast<size_t>(y), d.Width) ==
+                       GIF_OK;
+            };
+            if (d.Interlace) {
+                // Four passes: every 8th row from 0 and from 4, every 4th from 2, every 2nd from 1.
+                const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+                for (int pass = 0; pass < 4; ++pass)
+                    for (int y = start[pass]; y < d.Height; y += step[pass])
+                        if (!line(y)) return false;
+            } else {
+                for (int y = 0; y < d.Height; ++y)
+                    if (!line(y)) return false;
+            }
+            return true;
+        }
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+        }
+    } while (type != TERMINATE_RECORD_TYPE);
+    return false;
+}
+
+} // namespace
+
 bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
     bitmap = TPictureBitmap{};
     TGifSource source{data, size, 0};
     int err = 0;
     GifFileType* gif = DGifOpen(&source, ReadGifBytes, &err);
     if (!gif) return false;
-    bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+    std::vector<uint8_t> raster;
+    bool ok = ReadFirstGifImage(gif, raster);
     if (ok) {
-        const SavedImage& img = gif->SavedImages[0];
-        const ColorMapObject* map =
-            img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
-        const GifImageDesc& d = img.ImageDesc;
-        // A screen of no size is taken from the picture itself.
-        const int32_t w = gif->SWidth > 0 ? gif->SWidth : d.Left + d.Width;
-        const int32_t h = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
+        const GifImageDesc& d = gif->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        // A screen of no size is taken from the picture itself, and so is a screen that would
+        // be a huge background around a small picture.
+        int32_t w = gif->SWidth, h = gif->SHeight;
+        const int64_t extent = int64_t{d.Left + d.Width} * (d.Top + d.Height);
+        if (w <= 0 || h <= 0 || (int64_t{w} * h > kMaxGifScreenPixels && int64_t{w} * h > extent))
+            w = d.Left + d.Width, h = d.Top + d.Height;
         // Every GIF is an 8-bit picture, whatever the size of its palette: its palette is
         // shown as it is, and its grey values stay 0..255.
-        ok = map && map->Colors && img.RasterBits && AllocBitmap(bitmap, TPixelFormat::Bit8, w, h);
+        ok = map && map->Colors && AllocBitmap(bitmap, TPixelFormat::Bit8, w, h);
         if (ok) {
             for (int i = 0; i < map->ColorCount && i < 256; ++i)
                 bitmap.palette[static_cast<size_t>(i)] =
@@ -326,10 +380,11 @@ bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
                 for (int32_t x = 0; x < w; ++x) {
                     const int32_t ix = x - d.Left, iy = y - d.Top;
                     const bool inside = ix >= 0 && iy >= 0 && ix < d.Width && iy < d.Height;
-                    const uint8_t v =
-                        inside ? clampIndex(img.RasterBits[static_cast<size_t>(iy) * d.Width + ix])
+                    row[x] =
+                        inside ? clampIndex(
+                                     raster[static_cast<size_t>(iy) * static_cast<size_t>(d.Width) +
+                                            static_cast<size_t>(ix)])
                                : background;
-                    row[x] = v;
                 }
             }
         }
@@ -445,7 +500,11 @@ struct JpegError {
 void JpegFail(j_common_ptr c) {
     std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
 }
-void JpegQuiet(j_common_ptr) {}
+// Warnings are not shown; a file that ends before its picture does is damaged, and is not
+// decoded on as if the rest were grey.
+void JpegWarning(j_common_ptr c, int level) {
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) JpegFail(c);
+}
 
 // The library's error exit jumps back into these frames, which keep no local that changes
 // after the jump is set up.
@@ -512,7 +571,7 @@ bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegFail;
-    jerr.mgr.output_message = JpegQuiet;
+    jerr.mgr.emit_message = JpegWarning;
     jpeg_create_decompress(&cinfo);
     const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap);
     jpeg_destroy_decompress(&cinfo);
@@ -588,12 +647,11 @@ bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap&
 
 // ---- Grey rasters ----------------------------------------------------------------------------
 
-float GreyWeightRed = 0.30f, GreyWeightGreen = 0.59f, GreyWeightBlue = 0.11f;
+TGreyWeights GreyWeights;
+VUMO_STATE(GreyWeights, Program);
 
 void ResetGreyWeights() {
-    GreyWeightRed = 0.30f;
-    GreyWeightGreen = 0.59f;
-    GreyWeightBlue = 0.11f;
+    GreyWeights = TGreyWeights{};
 }
 
 namespace {
@@ -622,9 +680,9 @@ bool SetWeight(float& w, float& o1, float& o2, float x) {
 } // namespace
 
 void SetGreyWeightRed(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(r, g, b, weight)) {
         if (b > g)
             b = 1.0f - r - g;
@@ -633,9 +691,9 @@ void SetGreyWeightRed(float weight) {
     }
 }
 void SetGreyWeightGreen(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(g, r, b, weight)) {
         if (r > b)
             r = 1.0f - g - b;
@@ -644,9 +702,9 @@ void SetGreyWeightGreen(float weight) {
     }
 }
 void SetGreyWeightBlue(float weight) {
-    float& r = GreyWeightRed;
-    float& g = GreyWeightGreen;
-    float& b = GreyWeightBlue;
+    float& r = GreyWeights.GreyWeightRed;
+    float& g = GreyWeights.GreyWeightGreen;
+    float& b = GreyWeights.GreyWeightBlue;
     if (SetWeight(b, r, g, weight)) {
         if (r > g)
             r = 1.0f - g - b;
@@ -657,15 +715,15 @@ void SetGreyWeightBlue(float weight) {
 
 // The products and the sum in extended precision, truncated toward zero.
 int32_t WeightedGrey(const uint8_t* p) {
-    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue +
-                          static_cast<long double>(p[1]) * GreyWeightGreen +
-                          static_cast<long double>(p[2]) * GreyWeightRed;
+    const long double v = static_cast<long double>(p[0]) * GreyWeights.GreyWeightBlue +
+                          static_cast<long double>(p[1]) * GreyWeights.GreyWeightGreen +
+                          static_cast<long double>(p[2]) * GreyWeights.GreyWeightRed;
     return static_cast<int32_t>(v);
 }
 int32_t WeightedGreyFine(const uint8_t* p) {
-    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue * 100.0L +
-                          static_cast<long double>(p[1]) * GreyWeightGreen * 100.0L +
-                          static_cast<long double>(p[2]) * GreyWeightRed * 100.0L;
+    const long double v = static_cast<long double>(p[0]) * GreyWeights.GreyWeightBlue * 100.0L +
+                          static_cast<long double>(p[1]) * GreyWeights.GreyWeightGreen * 100.0L +
+                          static_cast<long double>(p[2]) * GreyWeights.GreyWeightRed * 100.0L;
     return static_cast<int32_t>(v);
 }
 

@@ -73,7 +73,13 @@ using TPicturePalette = std::array<TPaletteEntry, 256>;
 void AllocGreyRows(int32_t width, int32_t height, TGreyRows& rows);
 void FreeGreyRows(int32_t width, int32_t height, TGreyRows& rows);
 
-extern float GreyWeightRed, GreyWeightGreen, GreyWeightBlue;
+// The colour-to-grey weights, single floats.
+struct TGreyWeights {
+    float GreyWeightRed = 0.30f;
+    float GreyWeightGreen = 0.59f;
+    float GreyWeightBlue = 0.11f;
+};
+extern TGreyWeights GreyWeights;
 void ResetGreyWeights();
 // Set one weight (clamped into 0..1) and rescale the other two so the three add up to 1.
 void SetGreyWeightRed(float weight);

@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HButtons.h"
 #include "platform/PictureServices.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenState.h"
 
 #include <filesystem>
@@ -41,11 +42,11 @@ TEST_F(PictureDisplay, ArchiveEntriesEndWhereTheNextBegins) {
                   ExtractArchivePicture(Str255("PICS.DAT"), Str255(c.name), Str255("OUT.BIN")));
         EXPECT_EQ(c.bytes, ReadFile("OUT.BIN")) << "the output is emptied when nothing is found";
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(ExtractArchivePicture(Str255("NONE.DAT"), Str255("ONE.GIF"), Str255("NEW.BIN")));
     EXPECT_EQ(1001, PendingErrorCode);
     EXPECT_FALSE(std::filesystem::exists(Path("NEW.BIN"))) << "no archive, no output";
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(PictureDisplay, TheScaleFitsThePictureInsideTheMargin) {

@@ -7,6 +7,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/PictureServices.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/HImage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace vumo {
@@ -215,13 +217,13 @@ TEST_F(PictureRasters, IndexRastersAndUnsupportedFormats) {
     const TSource colour = ReadNetpbm(Fixture("colour.ppm"));
     int32_t w = 7, h = 7;
     TGreyRows rows;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     LoadBmpGreyRaster(Copy("colour32.bmp"), true, w, rows, h);
     EXPECT_EQ(0, w);
     EXPECT_EQ(0, h);
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(200, PendingErrorCode);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 
     TPicturePalette palette{};
     LoadBmpIndexRaster(Str255("colour32.bmp"), w, h, palette, rows);
@@ -261,9 +263,9 @@ TEST_F(PictureRasters, IndexRastersAndUnsupportedFormats) {
 TEST_F(PictureRasters, WeightSettersRescaleTheOtherTwo) {
     ResetGreyWeights();
     SetGreyWeightRed(0.5f);
-    EXPECT_FLOAT_EQ(0.5f, GreyWeightRed);
-    EXPECT_NEAR(0.59 / 0.7 * 0.5, GreyWeightGreen, 1e-6);
-    EXPECT_NEAR(0.11 / 0.7 * 0.5, GreyWeightBlue, 1e-6);
+    EXPECT_FLOAT_EQ(0.5f, GreyWeights.GreyWeightRed);
+    EXPECT_NEAR(0.59 / 0.7 * 0.5, GreyWeights.GreyWeightGreen, 1e-6);
+    EXPECT_NEAR(0.11 / 0.7 * 0.5, GreyWeights.GreyWeightBlue, 1e-6);
     // Clamping, a weight of 1 that leaves nothing to rescale, and sequences of the three.
     const std::vector<std::pair<int, float>> steps = {
         {1, 2.0f}, {0, 0.25f}, {2, -1.0f}, {1, std::nanf("")}, {2, 1.0f},
@@ -272,17 +274,21 @@ TEST_F(PictureRasters, WeightSettersRescaleTheOtherTwo) {
         (which == 0   ? SetGreyWeightRed
          : which == 1 ? SetGreyWeightGreen
                       : SetGreyWeightBlue)(value);
-        const float set = which == 0   ? GreyWeightRed
-                          : which == 1 ? GreyWeightGreen
-                                       : GreyWeightBlue;
+        const float set = which == 0   ? GreyWeights.GreyWeightRed
+                          : which == 1 ? GreyWeights.GreyWeightGreen
+                                       : GreyWeights.GreyWeightBlue;
         const float want = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
         SCOPED_TRACE(std::to_string(which) + " " + std::to_string(value));
         EXPECT_FLOAT_EQ(want, set);
-        for (float w : {GreyWeightRed, GreyWeightGreen, GreyWeightBlue}) {
+        for (float w :
+             {GreyWeights.GreyWeightRed, GreyWeights.GreyWeightGreen, GreyWeights.GreyWeightBlue}) {
             EXPECT_TRUE(std::isfinite(w));
             EXPECT_GE(w, -1e-6f);
         }
-        EXPECT_NEAR(1.0, double(GreyWeightRed) + GreyWeightGreen + GreyWeightBlue, 1e-5);
+        EXPECT_NEAR(1.0,
+                    double(GreyWeights.GreyWeightRed) + GreyWeights.GreyWeightGreen +
+                        GreyWeights.GreyWeightBlue,
+                    1e-5);
     }
     ResetGreyWeights();
 }
@@ -300,11 +306,11 @@ TEST_F(PictureRasters, AConversionUsesTheWeightsAndResetsThem) {
             EXPECT_EQ(255, rows[0][1]) << "red counts alone";
             EXPECT_EQ(0, rows[0][4]) << "green does not count";
         }
-        EXPECT_FLOAT_EQ(0.30f, GreyWeightRed);
-        EXPECT_FLOAT_EQ(0.59f, GreyWeightGreen);
-        EXPECT_FLOAT_EQ(0.11f, GreyWeightBlue);
+        EXPECT_FLOAT_EQ(0.30f, GreyWeights.GreyWeightRed);
+        EXPECT_FLOAT_EQ(0.59f, GreyWeights.GreyWeightGreen);
+        EXPECT_FLOAT_EQ(0.11f, GreyWeights.GreyWeightBlue);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 // Colour JPEGs decode to 24 bits (hundredths in fine mode), grey ones to 8 bits with a grey
@@ -346,6 +352,32 @@ TEST_F(PictureRasters, GifsOfOnePixelAcross) {
         for (int i = 0; i < 9; ++i) {
             const int v = 28 * i;
             EXPECT_EQ(std::max(v - 1, 0), ww == 1 ? rows[size_t(i)][0] : rows[0][size_t(i)]);
+        }
+    }
+}
+
+// Empty and cut-short files are no pictures: an empty raster and no error left behind.
+TEST_F(PictureRasters, DamagedFilesGiveEmptyRasters) {
+    const std::pair<const char*, TGreyLoader> cases[] = {{"colour24.bmp", LoadBmpGreyRaster},
+                                                         {"grey8.bmp", LoadBmpGreyRaster},
+                                                         {"big.gif", LoadGifGreyRaster},
+                                                         {"colour300dpi.jpg", LoadJpegGreyRaster},
+                                                         {"grey.jpg", LoadJpegGreyRaster}};
+    for (const auto& [file, load] : cases) {
+        std::ifstream in(Fixture(file), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        for (const size_t keep : {size_t{0}, size_t{20}, bytes.size() / 2, bytes.size() - 8}) {
+            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(keep));
+            const std::string name = std::string("cut_") + file;
+            WriteFile(name, bytes.substr(0, keep));
+            PendingErrorCode = Code(ErrorCode::None);
+            int32_t w = 5, h = 5;
+            TGreyRows rows(3);
+            load(Str255(name), false, w, rows, h);
+            EXPECT_EQ(0, w);
+            EXPECT_EQ(0, h);
+            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(0, PendingErrorCode);
         }
     }
 }
@@ -412,11 +444,11 @@ TEST_F(PictureRasters, WrittenPicturesOpenInPillow) {
     EXPECT_FALSE(std::filesystem::exists(Path("draw.jpeg")));
     EXPECT_EQ(nullptr, BitmapSurface(bitmap));
     // A BMP that cannot be written leaves code 102.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     BeginBitmapDrawing(bitmap, 8, 8, saved);
     EXPECT_FALSE(EndBitmapDrawing(Str255("nofolder/draw.bmp"), 90, bitmap, saved));
     EXPECT_EQ(102, PendingErrorCode);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 } // namespace
