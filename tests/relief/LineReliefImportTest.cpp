@@ -278,7 +278,7 @@ TEST_F(LineImportSession, EscWhileReadingOrADamagedListLeavesTheReliefAsItWas) {
     } cases[] = {{"lines_ascii.txt", true, 1}, {"broken.txt", false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         TPointListImport how;
         how.Mode = kLinesQuiet;
         TCancelAt cancel;
