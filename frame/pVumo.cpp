@@ -59,6 +59,7 @@
 #include "text/TextLineRender.h"
 #include "text/TextServices.h"
 #include "toolpath/blocks/LayerTextLines.h"
+#include "vectordata/HImage.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"

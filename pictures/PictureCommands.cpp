@@ -29,6 +29,5 @@ void RunScanner(int16_t) {
     ReportFeatureMissing(9917);
 }
 void LoadScanSettings() {}
-void ResetGreyWeights() {}
 
 } // namespace vumo

@@ -14,6 +14,5 @@ void StoneBlasterCommand();                 // 1792
 void RunZizeruDaruzWorkspace(int16_t mode); // 1754, 9923
 void RunScanner(int16_t menuGroup);         // 9917
 void LoadScanSettings();
-void ResetGreyWeights();
 
 } // namespace vumo

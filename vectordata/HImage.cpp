@@ -1,10 +1,42 @@
 #include "vectordata/HImage.h"
 
 #include "platform/PictureServices.h"
+#include "state/ModuleState.h"
+
+#include <cmath>
 
 namespace vumo {
 
+TGreyWeightState GreyWeights;
+VUMO_STATE(GreyWeights, Program);
+
 namespace {
+
+float ClampToUnit(float x) {
+    if (!(x > 0)) return 0;
+    return x > 1 ? 1 : x;
+}
+
+// Sets weight `set` and rescales `first` and `second`; when the three then exceed 1, `second`
+// takes the remainder when it is the larger, otherwise `first`.
+void SetWeight(float& set, float& first, float& second, float x) {
+    x = ClampToUnit(x);
+    const float a = 1 - set, b = 1 - x;
+    set = x;
+    // A weight that was 1 leaves nothing to rescale by: the other two share what is left.
+    if (a == 0) {
+        first = second = b / 2;
+        return;
+    }
+    first = static_cast<float>(double{first} / a * b);
+    second = static_cast<float>(double{second} / a * b);
+    if (set + first + second > 1) {
+        if (second > first)
+            second = 1 - set - first;
+        else
+            first = 1 - set - second;
+    }
+}
 
 void LoadGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
                     int32_t& height) {
@@ -49,6 +81,26 @@ void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGrey
 void FreeGreyRows(int32_t, int32_t, TGreyRows& rows) {
     rows.clear();
     rows.shrink_to_fit();
+}
+
+void ResetGreyWeights() {
+    GreyWeights = TGreyWeightState{};
+}
+
+void SetGreyWeightRed(float weight) {
+    TGreyWeightState& w = GreyWeights;
+    SetWeight(w.GreyWeightRed, w.GreyWeightGreen, w.GreyWeightBlue, weight);
+}
+
+void SetGreyWeightGreen(float weight) {
+    // The larger of red and blue takes the remainder, red when it is larger.
+    TGreyWeightState& w = GreyWeights;
+    SetWeight(w.GreyWeightGreen, w.GreyWeightBlue, w.GreyWeightRed, weight);
+}
+
+void SetGreyWeightBlue(float weight) {
+    TGreyWeightState& w = GreyWeights;
+    SetWeight(w.GreyWeightBlue, w.GreyWeightGreen, w.GreyWeightRed, weight);
 }
 
 } // namespace vumo

@@ -25,4 +25,18 @@ void FreeGreyRows(int32_t width, int32_t height, TGreyRows& rows);
 // truncated (white gives 254); fine: in hundredths.
 int32_t WeightedGrey(uint8_t red, uint8_t green, uint8_t blue, bool fine);
 
+// The colour-to-grey weights of picture conversions, kept for the whole run.
+struct TGreyWeightState {
+    float GreyWeightRed = 0.30f, GreyWeightGreen = 0.59f, GreyWeightBlue = 0.11f;
+};
+extern TGreyWeightState GreyWeights;
+// The standard weights 0.30, 0.59, 0.11.
+void ResetGreyWeights();
+// Each sets one weight (clamped to 0 .. 1; not a number counts as 0) and rescales the other two
+// by (1 - new) / (1 - old); when the three then add up to more than 1, the larger of the two
+// rescaled weights takes what is left.
+void SetGreyWeightRed(float weight);
+void SetGreyWeightGreen(float weight);
+void SetGreyWeightBlue(float weight);
+
 } // namespace vumo

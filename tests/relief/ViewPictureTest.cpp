@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace vumo::test {
 namespace {
@@ -89,6 +91,63 @@ TEST_F(ViewPicture, ARectangleIsWrittenBottomUpWithTheScreensPaletteIndices) {
     EXPECT_NE(PixelAt(bytes, h, 0, 0), PixelAt(bytes, h, 100, 6));
     for (int y = 0; y < 7; ++y) // the padding is zero
         for (int x = 101; x < 104; ++x) EXPECT_EQ(bytes[1078 + y * 104 + x], 0);
+}
+
+// What Pillow reads from a picture: width, height, mode, then the palette index of every pixel
+// row by row from the top, then the colour (red, green, blue) of the pixel at (5, 0).
+std::string ReadWithPillow(const std::string& file) {
+    const std::string command =
+        "/usr/bin/python3 -W ignore -c \"import sys; from PIL import Image; "
+        "im = Image.open(sys.argv[1]); im.load(); print(im.size[0], im.size[1], im.mode); "
+        "print(' '.join(str(im.getpixel((x, y))) for y in range(im.size[1]) "
+        "for x in range(im.size[0]))); print(*im.convert('RGB').getpixel((5, 0)))\" '" +
+        file + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(ViewPicture, PillowReadsTheScreensPixelsFromTheExport) {
+    // A known drawing: diagonal bands of palette indices, index 255 among them (first at (5, 0)),
+    // over a rectangle 13 pixels wide (rows padded by 3 bytes) and 5 high.
+    const TAreaRecord r{0, 400, 300, 412, 304};
+    for (int16_t y = r.top; y <= r.bottom; ++y)
+        for (int16_t x = r.left; x <= r.right; ++x) {
+            const int band = (x - r.left + 2 * (y - r.top)) % 6;
+            SetPixelIndex(x, y, static_cast<uint8_t>(band == 5 ? 255 : 9 + band));
+        }
+    ExportScreenRectBmp(Path("pillow.BMP").string(), r);
+
+    std::istringstream in(ReadWithPillow(Path("pillow.BMP").string()));
+    int w = 0, h = 0;
+    std::string mode;
+    in >> w >> h >> mode;
+    ASSERT_TRUE(in) << in.str();
+    EXPECT_EQ(w, 13);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(mode, "P");
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int index = -1;
+            in >> index;
+            const uint8_t screen =
+                GetPixelIndex(static_cast<int16_t>(r.left + x), static_cast<int16_t>(r.top + y));
+            ASSERT_EQ(index, screen) << x << "," << y;
+        }
+    // Index 255 at (5, 0) shows in the drawing palette's colour 255.
+    int red = -1, green = -1, blue = -1;
+    in >> red >> green >> blue;
+    ASSERT_TRUE(in) << in.str();
+    TPaletteEntry e[256]{};
+    GetProgramPaletteEntries(0, 256, e);
+    EXPECT_EQ(red, e[255].red);
+    EXPECT_EQ(green, e[255].green);
+    EXPECT_EQ(blue, e[255].blue);
 }
 
 TEST_F(ViewPicture, TheWorkAreaIsCutToTheGraphicAreaAndTooSmallOrUnnamedWritesNothing) {
