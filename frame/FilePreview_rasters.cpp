@@ -4,6 +4,7 @@
 #include "frame/FilePreview.h"
 
 #include "frame/pVumo.h"
+#include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
@@ -386,6 +387,8 @@ void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect&
     if (!FileExistsChecked(fileName.view())) return;
     int32_t width = 0, height = 0;
     TGreyRows rows;
+    // A picture the preview cannot show leaves no error behind for the dialog.
+    const int32_t pending = PendingErrorCode;
     if (kind == 0)
         LoadBmpGreyRaster(fileName, false, width, rows, height);
     else if (kind == 1)
@@ -394,6 +397,7 @@ void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect&
         LoadJpegGreyRaster(fileName, false, width, rows, height);
     else
         return;
+    PendingErrorCode = pending;
     if (width > 0 && height > 0) {
         const double s = CappedScale(rect.x2 - rect.x1 - 2, rect.y2 - rect.y1 - 2, width, height);
         const auto n = RoundClamped<int32_t>(std::trunc(width * s));

@@ -1,106 +1,99 @@
 #include "vectordata/HImage.h"
 
+#include "platform/DefaultRecords.h"
 #include "platform/PictureServices.h"
-#include "state/ModuleState.h"
-
-#include <cmath>
+#include "state/ErrorCodes.h"
 
 namespace vumo {
 
-TGreyWeightState GreyWeights;
-VUMO_STATE(GreyWeights, Program);
-
 namespace {
 
-float ClampToUnit(float x) {
-    if (!(x > 0)) return 0;
-    return x > 1 ? 1 : x;
-}
+// The code of a BMP that could not be written.
+constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 
-// Sets weight `set` and rescales `first` and `second`; when the three then exceed 1, `second`
-// takes the remainder when it is the larger, otherwise `first`.
-void SetWeight(float& set, float& first, float& second, float x) {
-    x = ClampToUnit(x);
-    const float a = 1 - set, b = 1 - x;
-    set = x;
-    // A weight that was 1 leaves nothing to rescale by: the other two share what is left.
-    if (a == 0) {
-        first = second = b / 2;
+void LoadGreyRaster(const Str255& fileName, TPictureKind kind, bool fine, int32_t& width,
+                    TGreyRows& rows, int32_t& height) {
+    TPictureBitmap bitmap;
+    if (!LoadPictureBitmap(fileName.view(), kind, bitmap)) {
+        rows.clear();
+        width = height = 0;
         return;
     }
-    first = static_cast<float>(double{first} / a * b);
-    second = static_cast<float>(double{second} / a * b);
-    if (set + first + second > 1) {
-        if (second > first)
-            second = 1 - set - first;
-        else
-            first = 1 - set - second;
-    }
+    BitmapToGreyRows(bitmap, fine, width, rows, height);
 }
 
-void LoadGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                    int32_t& height) {
+void LoadIndexRaster(const Str255& fileName, TPictureKind kind, int32_t& width, int32_t& height,
+                     TPicturePalette& palette, TGreyRows& rows) {
     width = height = 0;
-    rows.clear();
-    TRgbPicture picture;
-    if (!LoadPictureFile(fileName, picture) || picture.width <= 0 || picture.height <= 0) return;
-    width = picture.width;
-    height = picture.height;
-    rows.assign(static_cast<size_t>(height), std::vector<int16_t>(static_cast<size_t>(width)));
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t p = picture.pixels[static_cast<size_t>(y) * width + x];
-            rows[size_t(y)][size_t(x)] = static_cast<int16_t>(
-                WeightedGrey(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), fine));
-        }
+    TPictureBitmap bitmap;
+    if (LoadPictureBitmap(fileName.view(), kind, bitmap))
+        BitmapToIndexRows(bitmap, width, height, palette, rows);
 }
 
 } // namespace
 
-int32_t WeightedGrey(uint8_t red, uint8_t green, uint8_t blue, bool fine) {
-    // The weights are single floats, the sum is taken in extended precision.
-    const long double f = fine ? 100.0L : 1.0L;
-    const long double v = f * blue * 0.11f + f * green * 0.59f + f * red * 0.30f;
-    const auto g = static_cast<int32_t>(v);
-    return fine ? g : g & 0xFF;
-}
-
 void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
                        int32_t& height) {
-    LoadGreyRaster(fileName, fine, width, rows, height);
+    LoadGreyRaster(fileName, TPictureKind::Bmp, fine, width, rows, height);
 }
 void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
                        int32_t& height) {
-    LoadGreyRaster(fileName, fine, width, rows, height);
+    LoadGreyRaster(fileName, TPictureKind::Gif, fine, width, rows, height);
 }
 void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
                         int32_t& height) {
-    LoadGreyRaster(fileName, fine, width, rows, height);
+    LoadGreyRaster(fileName, TPictureKind::Jpeg, fine, width, rows, height);
+}
+void LoadGifIndexRaster(const Str255& fileName, int32_t& width, int32_t& height,
+                        TPicturePalette& palette, TGreyRows& rows) {
+    LoadIndexRaster(fileName, TPictureKind::Gif, width, height, palette, rows);
+}
+void LoadBmpIndexRaster(const Str255& fileName, int32_t& width, int32_t& height,
+                        TPicturePalette& palette, TGreyRows& rows) {
+    LoadIndexRaster(fileName, TPictureKind::Bmp, width, height, palette, rows);
 }
 
-void FreeGreyRows(int32_t, int32_t, TGreyRows& rows) {
-    rows.clear();
-    rows.shrink_to_fit();
+bool ConvertBmpToJpeg(const Str255& source, const Str255& target, uint8_t quality) {
+    TPictureBitmap bitmap;
+    std::vector<uint8_t> bytes;
+    return LoadPictureBitmap(source.view(), TPictureKind::Bmp, bitmap) &&
+           EncodeJpeg(bitmap, quality, bytes) &&
+           WritePictureBytes(target.view(), bytes.data(), bytes.size());
 }
 
-void ResetGreyWeights() {
-    GreyWeights = TGreyWeightState{};
+void BeginBitmapDrawing(TBitmap& bitmap, int32_t width, int32_t height, TDeviceContext& saved) {
+    saved = GlobalDC;
+    bitmap = CreateMemoryBitmap(width, height);
+    if (bitmap != 0) GlobalDC = BitmapDC(bitmap);
 }
 
-void SetGreyWeightRed(float weight) {
-    TGreyWeightState& w = GreyWeights;
-    SetWeight(w.GreyWeightRed, w.GreyWeightGreen, w.GreyWeightBlue, weight);
-}
-
-void SetGreyWeightGreen(float weight) {
-    // The larger of red and blue takes the remainder, red when it is larger.
-    TGreyWeightState& w = GreyWeights;
-    SetWeight(w.GreyWeightGreen, w.GreyWeightBlue, w.GreyWeightRed, weight);
-}
-
-void SetGreyWeightBlue(float weight) {
-    TGreyWeightState& w = GreyWeights;
-    SetWeight(w.GreyWeightBlue, w.GreyWeightGreen, w.GreyWeightRed, weight);
+bool EndBitmapDrawing(const Str255& fileName, uint8_t quality, TBitmap bitmap,
+                      const TDeviceContext& saved) {
+    GlobalDC = saved;
+    const host::Framebuffer* surface = BitmapSurface(bitmap);
+    bool written = false;
+    if (surface) {
+        std::vector<uint8_t> bytes;
+        switch (PictureKindOf(fileName.view())) {
+        case TPictureKind::Bmp:
+            bytes = EncodeBmp24(*surface);
+            written = WritePictureBytes(fileName.view(), bytes.data(), bytes.size());
+            if (!written) PendingErrorCode = kPictureWriteError;
+            break;
+        case TPictureKind::Jpeg:
+            written = EncodeJpeg(*surface, quality, bytes) &&
+                      WritePictureBytes(fileName.view(), bytes.data(), bytes.size());
+            break;
+        case TPictureKind::Gif:
+            written = EncodeGif(*surface, bytes) &&
+                      WritePictureBytes(fileName.view(), bytes.data(), bytes.size());
+            break;
+        case TPictureKind::Unknown:
+            break;
+        }
+    }
+    DeleteBitmap(bitmap);
+    return written;
 }
 
 } // namespace vumo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/H3SYS_draw.h"
+#include "platform/PictureBitmap.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -21,15 +22,7 @@ bool CreateBitmapCanvas(TBitmapCanvas& canvas, int width, int height);
 // Gives the saved context back and frees the picture (also when nothing was saved).
 void ReleaseBitmapCanvas(TBitmapCanvas& canvas);
 
-// The file kinds a canvas is saved as, by the name's extension.
-enum class TPictureKind : uint8_t { Unknown, Bmp, Gif, Jpeg };
-TPictureKind PictureKindOf(std::string_view name);
-
-// The encoded files. BMP: 24 bits, rows bottom-up. GIF: the picture's own colours when there are
-// at most 256 of them, else a reduced palette. JPEG: quality 1 .. 100.
-std::vector<uint8_t> EncodeBmp24(const host::Framebuffer& picture);
-bool EncodeGif(const host::Framebuffer& picture, std::vector<uint8_t>& out);
-bool EncodeJpeg(const host::Framebuffer& picture, int quality, std::vector<uint8_t>& out);
+// The file kinds and the encoders of the pictures are those of platform/PictureBitmap.h.
 
 // Saves the canvas under the name by its extension, then releases it. False for an unknown
 // extension (nothing written) and for a failed write (PendingErrorCode 102).

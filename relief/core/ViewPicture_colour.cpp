@@ -7,10 +7,10 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HInputBoxes.h"
+#include "platform/PictureBitmap.h"
 #include "platform/Rounding.h"
 #include "relief/core/GeneratorMenu.h"
 #include "relief/core/MirrorProfileShapes.h"
-#include "vectordata/HImage.h"
 
 #include <algorithm>
 #include <string>
@@ -47,10 +47,9 @@ void DrawShadePreview(const TPopupWindow& box, const TColourShadeValues& v) {
 } // namespace
 
 std::vector<Str255> ColourShadeEntries(const TColourShadeValues& v) {
-    const TGreyWeightState& w = GreyWeights;
-    return {PercentEntry("Red  : ", w.GreyWeightRed),
-            PercentEntry("Green: ", w.GreyWeightGreen),
-            PercentEntry("Blue : ", w.GreyWeightBlue),
+    return {PercentEntry("Red  : ", GreyWeightRed),
+            PercentEntry("Green: ", GreyWeightGreen),
+            PercentEntry("Blue : ", GreyWeightBlue),
             Str255("Standard colour"),
             Str255("Shade start: " + AngleText(v.StartAngle)),
             Str255("Shade end: " + AngleText(v.EndAngle)),
@@ -120,8 +119,7 @@ void ColourShadeDialog() {
              {e[6], nullptr}});
         if (chosen == 0 || chosen == 7) break;
         if (chosen <= 3) {
-            const TGreyWeightState& w = GreyWeights;
-            const float weights[] = {w.GreyWeightRed, w.GreyWeightGreen, w.GreyWeightBlue};
+            const float weights[] = {GreyWeightRed, GreyWeightGreen, GreyWeightBlue};
             float percent = weights[chosen - 1] * 100;
             SliderDialog(kSliderLine, Str255(kSliderTitles[chosen - 1]), percent, 0, 100);
             ApplyColourShadeWeight(chosen, percent);

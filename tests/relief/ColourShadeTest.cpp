@@ -4,8 +4,8 @@
 // shade preview fits the profile into its box.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/PictureBitmap.h"
 #include "relief/core/ViewPicture.h"
-#include "vectordata/HImage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,10 @@ namespace vumo::test {
 namespace {
 
 float& WeightOf(int entry) {
-    TGreyWeightState& w = GreyWeights;
-    return entry == 1 ? w.GreyWeightRed : entry == 2 ? w.GreyWeightGreen : w.GreyWeightBlue;
+    return entry == 1 ? GreyWeightRed : entry == 2 ? GreyWeightGreen : GreyWeightBlue;
+}
+void SetWeights(float red, float green, float blue) {
+    GreyWeightRed = red, GreyWeightGreen = green, GreyWeightBlue = blue;
 }
 
 TEST(ColourShade, AWeightRescalesTheOtherTwoAndTheStandardEntryResets) {
@@ -35,7 +37,7 @@ TEST(ColourShade, AWeightRescalesTheOtherTwoAndTheStandardEntryResets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry * 1000 + c.percent);
-        GreyWeights = {c.before[0], c.before[1], c.before[2]};
+        SetWeights(c.before[0], c.before[1], c.before[2]);
         ApplyColourShadeWeight(c.entry, c.percent);
         const float want = std::clamp(c.percent, 0.0f, 100.0f) / 100;
         EXPECT_EQ(WeightOf(c.entry), want);
@@ -49,19 +51,19 @@ TEST(ColourShade, AWeightRescalesTheOtherTwoAndTheStandardEntryResets) {
     // From the standard weights, red at 50 %: green 0.59 / 0.7 x 0.5, blue 0.11 / 0.7 x 0.5.
     ResetGreyWeights();
     ApplyColourShadeWeight(1, 50);
-    EXPECT_NEAR(GreyWeights.GreyWeightGreen, 0.4214f, 1e-4f);
-    EXPECT_NEAR(GreyWeights.GreyWeightBlue, 0.0786f, 1e-4f);
+    EXPECT_NEAR(GreyWeightGreen, 0.4214f, 1e-4f);
+    EXPECT_NEAR(GreyWeightBlue, 0.0786f, 1e-4f);
     // A weight that was the whole: the other two stay numbers and share the rest.
     ApplyColourShadeWeight(2, 100);
     ApplyColourShadeWeight(2, 60);
-    EXPECT_TRUE(std::isfinite(GreyWeights.GreyWeightRed));
-    EXPECT_TRUE(std::isfinite(GreyWeights.GreyWeightBlue));
-    EXPECT_NEAR(GreyWeights.GreyWeightRed + GreyWeights.GreyWeightBlue, 0.4f, 1e-6f);
+    EXPECT_TRUE(std::isfinite(GreyWeightRed));
+    EXPECT_TRUE(std::isfinite(GreyWeightBlue));
+    EXPECT_NEAR(GreyWeightRed + GreyWeightBlue, 0.4f, 1e-6f);
     // The standard entry.
     ApplyColourShadeWeight(4, 0);
-    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.30f);
-    EXPECT_EQ(GreyWeights.GreyWeightGreen, 0.59f);
-    EXPECT_EQ(GreyWeights.GreyWeightBlue, 0.11f);
+    EXPECT_EQ(GreyWeightRed, 0.30f);
+    EXPECT_EQ(GreyWeightGreen, 0.59f);
+    EXPECT_EQ(GreyWeightBlue, 0.11f);
 }
 
 TEST(ColourShade, TheMenuShowsTheWeightsInPercentAndTheAngles) {
@@ -108,20 +110,20 @@ TEST(ColourShade, ThePreviewFitsTheRisingProfileIntoItsBox) {
 class ColourShadeCommand : public ReliefCommandSession {};
 
 TEST_F(ColourShadeCommand, TheDialogDrawsThePreviewAndTheStandardEntryResetsTheWeights) {
-    GreyWeights = {0.5f, 0.25f, 0.25f};
+    SetWeights(0.5f, 0.25f, 0.25f);
     Menu(4); // "Standard colour"
     Menu(7); // take it
     Run(11);
-    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.30f);
-    EXPECT_EQ(GreyWeights.GreyWeightGreen, 0.59f);
-    EXPECT_EQ(GreyWeights.GreyWeightBlue, 0.11f);
+    EXPECT_EQ(GreyWeightRed, 0.30f);
+    EXPECT_EQ(GreyWeightGreen, 0.59f);
+    EXPECT_EQ(GreyWeightBlue, 0.11f);
     EXPECT_EQ(OpenIconMenuEntries(), 0) << "the dialog is closed";
     // Cancelling leaves the weights as they are.
-    GreyWeights = {0.5f, 0.25f, 0.25f};
+    SetWeights(0.5f, 0.25f, 0.25f);
     Host().ScriptWait(100);
     Host().ScriptKey(Key(host::VkEscape, 1));
     Run(11);
-    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.5f);
+    EXPECT_EQ(GreyWeightRed, 0.5f);
     ResetGreyWeights();
 }
 

@@ -1,0 +1,800 @@
+#include "platform/PictureBitmap.h"
+
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_files.h"
+#include "platform/LittleEndian.h"
+#include "state/ErrorCodes.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+// jpeglib.h needs the standard types declared first.
+#include <jpeglib.h>
+
+namespace vumo {
+
+namespace {
+
+// Larger files and pictures are none this program reads.
+constexpr int64_t kMaxPictureFileBytes = int64_t{256} << 20;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+constexpr int32_t kMaxPictureSide = 1 << 16;
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Index of pixel x in a row of 1, 4 or 8 bits.
+uint8_t IndexAt(const uint8_t* row, int bits, int32_t x) {
+    switch (bits) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
+    default:
+        return row[x];
+    }
+}
+// The two 16-bit layouts: 5 bits of each colour, or 6 of green.
+void Split16(uint16_t v, bool g6, uint8_t& r8, uint8_t& g8, uint8_t& b8) {
+    b8 = static_cast<uint8_t>((v & 31) * 8);
+    if (g6) {
+        g8 = static_cast<uint8_t>(((v >> 5) & 63) * 4);
+        r8 = static_cast<uint8_t>(((v >> 11) & 31) * 8);
+    } else {
+        g8 = static_cast<uint8_t>(((v >> 5) & 31) * 8);
+        r8 = static_cast<uint8_t>(((v >> 10) & 31) * 8);
+    }
+}
+
+} // namespace
+
+int BitsPerPixel(TPixelFormat format) {
+    switch (format) {
+    case TPixelFormat::Bit1:
+        return 1;
+    case TPixelFormat::Bit4:
+        return 4;
+    case TPixelFormat::Bit8:
+        return 8;
+    case TPixelFormat::Bit15:
+    case TPixelFormat::Bit16:
+        return 16;
+    case TPixelFormat::Bit24:
+        return 24;
+    case TPixelFormat::Bit32:
+    case TPixelFormat::Device:
+        return 32;
+    case TPixelFormat::Custom:
+        break;
+    }
+    return 0;
+}
+
+bool AllocBitmap(TPictureBitmap& bitmap, TPixelFormat format, int32_t width, int32_t height) {
+    bitmap = TPictureBitmap{};
+    const int bits = BitsPerPixel(format);
+    if (bits == 0 || width <= 0 || height <= 0 || width > kMaxPictureSide ||
+        height > kMaxPictureSide || int64_t{width} * height > kMaxPicturePixels)
+        return false;
+    bitmap.format = format;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    bitmap.bits.assign(bitmap.stride * static_cast<size_t>(height), 0);
+    return true;
+}
+
+uint32_t BitmapPixelRgb(const TPictureBitmap& b, int32_t x, int32_t y) {
+    const uint8_t* row = b.ScanLine(y);
+    const auto rgb = [](uint8_t r, uint8_t g, uint8_t bl) {
+        return uint32_t{r} << 16 | uint32_t{g} << 8 | bl;
+    };
+    switch (b.format) {
+    case TPixelFormat::Bit1:
+    case TPixelFormat::Bit4:
+    case TPixelFormat::Bit8: {
+        const TPaletteEntry& e = b.palette[IndexAt(row, BitsPerPixel(b.format), x)];
+        return rgb(e.red, e.green, e.blue);
+    }
+    case TPixelFormat::Bit15:
+    case TPixelFormat::Bit16: {
+        uint8_t r, g, bl;
+        Split16(Le16(row + 2 * x), b.format == TPixelFormat::Bit16, r, g, bl);
+        return rgb(r, g, bl);
+    }
+    case TPixelFormat::Bit24:
+        return rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case TPixelFormat::Bit32:
+    case TPixelFormat::Device:
+        return rgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    case TPixelFormat::Custom:
+        break;
+    }
+    return 0;
+}
+
+// ---- BMP -------------------------------------------------------------------------------------
+
+bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+    bitmap = TPictureBitmap{};
+    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    const uint32_t offset = Le32(data + 10), header = Le32(data + 14);
+    int64_t w = 0, h = 0;
+    uint16_t bits = 0;
+    uint32_t compression = 0, used = 0;
+    if (header == 12) { // the old OS/2 header: 16-bit sizes, 3-byte palette entries
+        w = Le16(data + 18), h = static_cast<int16_t>(Le16(data + 20)), bits = Le16(data + 24);
+    } else if (header >= 40 && size >= 14 + size_t{header} && header <= 1024) {
+        w = static_cast<int32_t>(Le32(data + 18)), h = static_cast<int32_t>(Le32(data + 22));
+        bits = Le16(data + 28), compression = Le32(data + 30), used = Le32(data + 46);
+    } else {
+        return false;
+    }
+    const bool topDown = h < 0;
+    h = std::abs(h);
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return false;
+    TPixelFormat format = TPixelFormat::Custom;
+    if (compression == 0) {
+        switch (bits) {
+        case 1:
+            format = TPixelFormat::Bit1;
+            break;
+        case 4:
+            format = TPixelFormat::Bit4;
+            break;
+        case 8:
+            format = TPixelFormat::Bit8;
+            break;
+        case 16:
+            format = TPixelFormat::Bit15;
+            break;
+        case 24:
+            format = TPixelFormat::Bit24;
+            break;
+        case 32:
+            format = TPixelFormat::Bit32;
+            break;
+        default:
+            return false;
+        }
+    } else if (compression == 3 && (bits == 16 || bits == 32)) {
+        // The masks follow a 40-byte header and are part of the longer ones.
+        const size_t at = 14 + 40;
+        if (size < at + 12) return false;
+        const uint32_t r = Le32(data + at), g = Le32(data + at + 4), b = Le32(data + at + 8);
+        if (bits == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F)
+            format = TPixelFormat::Bit15;
+        else if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F)
+            format = TPixelFormat::Bit16;
+        else if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
+            format = TPixelFormat::Bit32;
+    } else {
+        return false; // run-length and embedded pictures are not read
+    }
+    TPictureBitmap out;
+    // A custom layout keeps its size but no pixels: the conversions leave it alone.
+    if (format == TPixelFormat::Custom) {
+        bitmap.width = static_cast<int32_t>(w);
+        bitmap.height = static_cast<int32_t>(h);
+        return true;
+    }
+    if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h))) return false;
+    if (offset > size || out.stride * static_cast<size_t>(h) > size - offset) return false;
+    if (bits <= 8) {
+        const size_t entry = header == 12 ? 3 : 4;
+        const size_t at = 14 + size_t{header};
+        size_t count = size_t{1} << bits;
+        if (used > 0 && used < count) count = used;
+        if (at + entry * count > size) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = data + at + entry * i;
+            out.palette[i] = TPaletteEntry{p[2], p[1], p[0], 0};
+        }
+    }
+    for (int64_t y = 0; y < h; ++y) {
+        const int64_t from = topDown ? y : h - 1 - y;
+        std::memcpy(out.ScanLine(static_cast<int32_t>(y)),
+                    data + offset + out.stride * static_cast<size_t>(from), out.stride);
+    }
+    bitmap = std::move(out);
+    return true;
+}
+
+std::vector<uint8_t> EncodeBmp(const TPictureBitmap& b) {
+    const int bits = BitsPerPixel(b.format);
+    if (bits == 0 || b.width <= 0 || b.height <= 0) return {};
+    const bool masks = b.format == TPixelFormat::Bit16;
+    const uint32_t colours = bits <= 8 ? 1u << bits : 0;
+    const uint32_t offset = 54 + (masks ? 12 : 0) + 4 * colours;
+    const uint32_t dataSize = static_cast<uint32_t>(b.stride) * static_cast<uint32_t>(b.height);
+    std::vector<uint8_t> file(offset + static_cast<size_t>(dataSize), 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file, 2, static_cast<uint32_t>(file.size()));
+    Put32(file, 10, offset);
+    Put32(file, 14, 40);
+    Put32(file, 18, static_cast<uint32_t>(b.width));
+    Put32(file, 22, static_cast<uint32_t>(b.height));
+    Put16(file, 26, 1);
+    Put16(file, 28, static_cast<uint16_t>(bits));
+    Put32(file, 30, masks ? 3 : 0);
+    Put32(file, 34, dataSize);
+    Put32(file, 38, 3780); // 96 dpi
+    Put32(file, 42, 3780);
+    Put32(file, 46, colours);
+    if (masks) {
+        Put32(file, 54, 0xF800);
+        Put32(file, 58, 0x7E0);
+        Put32(file, 62, 0x1F);
+    }
+    for (uint32_t i = 0; i < colours; ++i) {
+        file[54 + 4 * i] = b.palette[i].blue;
+        file[55 + 4 * i] = b.palette[i].green;
+        file[56 + 4 * i] = b.palette[i].red;
+    }
+    for (int32_t y = 0; y < b.height; ++y)
+        std::memcpy(&file[offset + b.stride * static_cast<size_t>(b.height - 1 - y)], b.ScanLine(y),
+                    b.stride);
+    return file;
+}
+
+TPictureBitmap FramebufferToBitmap(const host::Framebuffer& pic) {
+    TPictureBitmap b;
+    if (!AllocBitmap(b, TPixelFormat::Bit24, pic.width, pic.height)) return b;
+    for (int32_t y = 0; y < pic.height; ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int32_t x = 0; x < pic.width; ++x) {
+            const uint32_t c = pic.At(x, y);
+            row[3 * x] = static_cast<uint8_t>(c);
+            row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+    return b;
+}
+
+std::vector<uint8_t> EncodeBmp24(const host::Framebuffer& picture) {
+    return EncodeBmp(FramebufferToBitmap(picture));
+}
+
+// ---- GIF -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TGifSource {
+    const uint8_t* data;
+    size_t size, at;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
+    auto* src = static_cast<TGifSource*>(gif->UserData);
+    const size_t take = std::min(src->size - src->at, static_cast<size_t>(std::max(n, 0)));
+    // An empty file has no data to copy from (its pointer may be null).
+    if (take > 0) std::memcpy(out, src->data + src->at, take);
+    src->at += take;
+    return static_cast<int>(take);
+}
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + n);
+    return n;
+}
+
+} // namespace
+
+bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+    bitmap = TPictureBitmap{};
+    TGifSource source{data, size, 0};
+    int err = 0;
+    GifFileType* gif = DGifOpen(&source, ReadGifBytes, &err);
+    if (!gif) return false;
+    bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+    if (ok) {
+        const SavedImage& img = gif->SavedImages[0];
+        const ColorMapObject* map =
+            img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc& d = img.ImageDesc;
+        // A screen of no size is taken from the picture itself.
+        const int32_t w = gif->SWidth > 0 ? gif->SWidth : d.Left + d.Width;
+        const int32_t h = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
+        // Every GIF is an 8-bit picture, whatever the size of its palette: its palette is
+        // shown as it is, and its grey values stay 0..255.
+        ok = map && map->Colors && img.RasterBits && AllocBitmap(bitmap, TPixelFormat::Bit8, w, h);
+        if (ok) {
+            for (int i = 0; i < map->ColorCount && i < 256; ++i)
+                bitmap.palette[static_cast<size_t>(i)] =
+                    TPaletteEntry{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue, 0};
+            const auto clampIndex = [&](int v) {
+                return static_cast<uint8_t>(v < map->ColorCount ? v : 0);
+            };
+            const uint8_t background = clampIndex(gif->SBackGroundColor);
+            for (int32_t y = 0; y < h; ++y) {
+                uint8_t* row = bitmap.ScanLine(y);
+                for (int32_t x = 0; x < w; ++x) {
+                    const int32_t ix = x - d.Left, iy = y - d.Top;
+                    const bool inside = ix >= 0 && iy >= 0 && ix < d.Width && iy < d.Height;
+                    const uint8_t v =
+                        inside ? clampIndex(img.RasterBits[static_cast<size_t>(iy) * d.Width + ix])
+                               : background;
+                    row[x] = v;
+                }
+            }
+        }
+    }
+    DGifCloseFile(gif, &err);
+    if (!ok) bitmap = TPictureBitmap{};
+    return ok;
+}
+
+namespace {
+
+// A palette of at most 256 colours and one index per pixel: the picture's own palette, its own
+// colours when there are at most 256, else the nearest colour of a cube of 6 reds, 7 greens and
+// 6 blues.
+void GifIndices(const TPictureBitmap& b, std::vector<GifColorType>& palette,
+                std::vector<GifByteType>& indices) {
+    const size_t w = static_cast<size_t>(b.width);
+    indices.assign(w * static_cast<size_t>(b.height), 0);
+    palette.clear();
+    const int bits = BitsPerPixel(b.format);
+    if (bits <= 8) {
+        for (int i = 0; i < (1 << bits); ++i)
+            palette.push_back(GifColorType{b.palette[static_cast<size_t>(i)].red,
+                                           b.palette[static_cast<size_t>(i)].green,
+                                           b.palette[static_cast<size_t>(i)].blue});
+        for (int32_t y = 0; y < b.height; ++y)
+            for (int32_t x = 0; x < b.width; ++x)
+                indices[static_cast<size_t>(y) * w + static_cast<size_t>(x)] =
+                    IndexAt(b.ScanLine(y), bits, x);
+        return;
+    }
+    std::unordered_map<uint32_t, uint8_t> seen;
+    bool few = true;
+    for (int32_t y = 0; few && y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) {
+            const uint32_t c = BitmapPixelRgb(b, x, y);
+            auto it = seen.find(c);
+            if (it == seen.end()) {
+                if (seen.size() == 256) {
+                    few = false;
+                    break;
+                }
+                it = seen.emplace(c, static_cast<uint8_t>(seen.size())).first;
+                palette.push_back(GifColorType{static_cast<GifByteType>(c >> 16),
+                                               static_cast<GifByteType>(c >> 8),
+                                               static_cast<GifByteType>(c)});
+            }
+            indices[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = it->second;
+        }
+    if (few) return;
+    palette.clear();
+    const auto level = [](int v, int steps) { return (v * (steps - 1) + 127) / 255; };
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 7; ++g)
+            for (int bl = 0; bl < 6; ++bl)
+                palette.push_back(GifColorType{static_cast<GifByteType>(r * 255 / 5),
+                                               static_cast<GifByteType>(g * 255 / 6),
+                                               static_cast<GifByteType>(bl * 255 / 5)});
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) {
+            const uint32_t c = BitmapPixelRgb(b, x, y);
+            const int r = level(int(c >> 16 & 255), 6), g = level(int(c >> 8 & 255), 7),
+                      bl = level(int(c & 255), 6);
+            indices[static_cast<size_t>(y) * w + static_cast<size_t>(x)] =
+                static_cast<GifByteType>((r * 7 + g) * 6 + bl);
+        }
+}
+
+} // namespace
+
+bool EncodeGif(const TPictureBitmap& b, std::vector<uint8_t>& out) {
+    out.clear();
+    if (BitsPerPixel(b.format) == 0 || b.width <= 0 || b.height <= 0 || b.width > 65535 ||
+        b.height > 65535)
+        return false;
+    std::vector<GifColorType> palette;
+    std::vector<GifByteType> indices;
+    GifIndices(b, palette, indices);
+    int bits = 1;
+    while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
+    palette.resize(size_t{1} << bits, GifColorType{});
+    ColorMapObject* map = GifMakeMapObject(1 << bits, palette.data());
+    if (!map) return false;
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &err);
+    if (!gif) {
+        GifFreeMapObject(map);
+        return false;
+    }
+    bool ok = EGifPutScreenDesc(gif, b.width, b.height, bits, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, b.width, b.height, false, nullptr) == GIF_OK;
+    for (int32_t y = 0; ok && y < b.height; ++y)
+        ok = EGifPutLine(gif, &indices[static_cast<size_t>(y) * static_cast<size_t>(b.width)],
+                         b.width) == GIF_OK;
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &err) != GIF_OK) ok = false;
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool EncodeGif(const host::Framebuffer& picture, std::vector<uint8_t>& out) {
+    return EncodeGif(FramebufferToBitmap(picture), out);
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+void JpegFail(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
+void JpegQuiet(j_common_ptr) {}
+
+// The library's error exit jumps back into these frames, which keep no local that changes
+// after the jump is set up.
+bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr, const uint8_t* data,
+                       size_t size, TPictureBitmap& b) {
+    if (setjmp(jerr.jump) != 0) return false;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    if (!AllocBitmap(b, grey ? TPixelFormat::Bit8 : TPixelFormat::Bit24,
+                     static_cast<int32_t>(cinfo.image_width),
+                     static_cast<int32_t>(cinfo.image_height)))
+        return false;
+    if (grey)
+        for (int i = 0; i < 256; ++i)
+            b.palette[static_cast<size_t>(i)] = TPaletteEntry{
+                static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
+    jpeg_start_decompress(&cinfo);
+    if (static_cast<int32_t>(cinfo.output_width) != b.width ||
+        static_cast<int32_t>(cinfo.output_height) != b.height)
+        return false;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW r = b.ScanLine(static_cast<int32_t>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+bool CompressJpeg(jpeg_compress_struct& cinfo, JpegError& jerr, const TPictureBitmap& b,
+                  int quality, unsigned char** mem, unsigned long* size,
+                  std::vector<JSAMPLE>& row) {
+    if (setjmp(jerr.jump)) return false;
+    jpeg_mem_dest(&cinfo, mem, size);
+    cinfo.image_width = static_cast<JDIMENSION>(b.width);
+    cinfo.image_height = static_cast<JDIMENSION>(b.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const auto y = static_cast<int32_t>(cinfo.next_scanline);
+        for (int32_t x = 0; x < b.width; ++x) {
+            const uint32_t c = BitmapPixelRgb(b, x, y);
+            row[3 * static_cast<size_t>(x)] = static_cast<JSAMPLE>(c >> 16);
+            row[3 * static_cast<size_t>(x) + 1] = static_cast<JSAMPLE>(c >> 8);
+            row[3 * static_cast<size_t>(x) + 2] = static_cast<JSAMPLE>(c);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+    bitmap = TPictureBitmap{};
+    if (size == 0) return false;
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegFail;
+    jerr.mgr.output_message = JpegQuiet;
+    jpeg_create_decompress(&cinfo);
+    const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) bitmap = TPictureBitmap{};
+    return ok;
+}
+
+bool EncodeJpeg(const TPictureBitmap& b, int quality, std::vector<uint8_t>& out) {
+    out.clear();
+    if (BitsPerPixel(b.format) == 0 || b.width <= 0 || b.height <= 0 || b.width > 65500 ||
+        b.height > 65500)
+        return false;
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegFail;
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    std::vector<JSAMPLE> row(static_cast<size_t>(b.width) * 3);
+    const bool ok = CompressJpeg(cinfo, jerr, b, quality, &mem, &size, row);
+    jpeg_destroy_compress(&cinfo);
+    if (ok && mem) out.assign(mem, mem + size);
+    std::free(mem);
+    return ok && !out.empty();
+}
+
+bool EncodeJpeg(const host::Framebuffer& picture, int quality, std::vector<uint8_t>& out) {
+    return EncodeJpeg(FramebufferToBitmap(picture), quality, out);
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+TPictureKind PictureKindOf(std::string_view name, bool jpegLong) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return TPictureKind::Unknown;
+    std::string ext(name.substr(dot));
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".BMP") return TPictureKind::Bmp;
+    if (ext == ".GIF") return TPictureKind::Gif;
+    if (ext == ".JPG" || (jpegLong && ext == ".JPEG")) return TPictureKind::Jpeg;
+    return TPictureKind::Unknown;
+}
+
+bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap) {
+    bitmap = TPictureBitmap{};
+    // A picture that cannot be read is simply not shown: the runtime's result is read and
+    // cleared instead of raising a box.
+    std::vector<uint8_t> bytes;
+    TFile f;
+    if (!OpenBytesQuietly(f, name, 0)) return false;
+    const int64_t size = FileSize(f);
+    uint32_t got = 0;
+    if (size > 0 && size <= kMaxPictureFileBytes) {
+        bytes.resize(static_cast<size_t>(size));
+        BlockRead(f, bytes.data(), static_cast<uint32_t>(size), &got);
+    }
+    Close(f);
+    if (IOResult() != 0 || size <= 0 || size > kMaxPictureFileBytes || got != bytes.size())
+        return false;
+    switch (kind) {
+    case TPictureKind::Bmp:
+        return ReadBmpBitmap(bytes.data(), bytes.size(), bitmap);
+    case TPictureKind::Gif:
+        return ReadGifBitmap(bytes.data(), bytes.size(), bitmap);
+    case TPictureKind::Jpeg:
+        return ReadJpegBitmap(bytes.data(), bytes.size(), bitmap);
+    case TPictureKind::Unknown:
+        break;
+    }
+    return false;
+}
+
+// ---- Grey rasters ----------------------------------------------------------------------------
+
+float GreyWeightRed = 0.30f, GreyWeightGreen = 0.59f, GreyWeightBlue = 0.11f;
+
+void ResetGreyWeights() {
+    GreyWeightRed = 0.30f;
+    GreyWeightGreen = 0.59f;
+    GreyWeightBlue = 0.11f;
+}
+
+namespace {
+
+float ClampToUnit(float x) {
+    if (!(x >= 0.0f)) return 0.0f; // below 0 or not a number
+    return x > 1.0f ? 1.0f : x;
+}
+
+// Sets w to x and rescales o1 and o2 to the rest; returns true when the three add up to more
+// than 1, which the caller corrects. A weight that was 1 leaves nothing to rescale: the rest is
+// shared equally.
+bool SetWeight(float& w, float& o1, float& o2, float x) {
+    x = ClampToUnit(x);
+    const float a = 1.0f - w, b = 1.0f - x;
+    w = x;
+    if (a > 0.0f) {
+        o1 = o1 / a * b;
+        o2 = o2 / a * b;
+    } else {
+        o1 = o2 = b / 2.0f;
+    }
+    return w + o1 + o2 > 1.0f;
+}
+
+} // namespace
+
+void SetGreyWeightRed(float weight) {
+    float& r = GreyWeightRed;
+    float& g = GreyWeightGreen;
+    float& b = GreyWeightBlue;
+    if (SetWeight(r, g, b, weight)) {
+        if (b > g)
+            b = 1.0f - r - g;
+        else
+            g = 1.0f - r - b;
+    }
+}
+void SetGreyWeightGreen(float weight) {
+    float& r = GreyWeightRed;
+    float& g = GreyWeightGreen;
+    float& b = GreyWeightBlue;
+    if (SetWeight(g, r, b, weight)) {
+        if (r > b)
+            r = 1.0f - g - b;
+        else
+            b = 1.0f - r - g;
+    }
+}
+void SetGreyWeightBlue(float weight) {
+    float& r = GreyWeightRed;
+    float& g = GreyWeightGreen;
+    float& b = GreyWeightBlue;
+    if (SetWeight(b, r, g, weight)) {
+        if (r > g)
+            r = 1.0f - g - b;
+        else
+            g = 1.0f - r - b;
+    }
+}
+
+// The products and the sum in extended precision, truncated toward zero.
+int32_t WeightedGrey(const uint8_t* p) {
+    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue +
+                          static_cast<long double>(p[1]) * GreyWeightGreen +
+                          static_cast<long double>(p[2]) * GreyWeightRed;
+    return static_cast<int32_t>(v);
+}
+int32_t WeightedGreyFine(const uint8_t* p) {
+    const long double v = static_cast<long double>(p[0]) * GreyWeightBlue * 100.0L +
+                          static_cast<long double>(p[1]) * GreyWeightGreen * 100.0L +
+                          static_cast<long double>(p[2]) * GreyWeightRed * 100.0L;
+    return static_cast<int32_t>(v);
+}
+
+void AllocGreyRows(int32_t width, int32_t height, TGreyRows& rows) {
+    rows.assign(static_cast<size_t>(std::max(height, 0)),
+                std::vector<int16_t>(static_cast<size_t>(std::max(width, 0))));
+}
+
+void FreeGreyRows(int32_t, int32_t, TGreyRows& rows) {
+    rows.clear();
+    rows.shrink_to_fit();
+}
+
+namespace {
+
+// Low byte of the weighted grey of each palette entry.
+std::array<int16_t, 256> GreyTable(const TPictureBitmap& b, int entries) {
+    std::array<int16_t, 256> table{};
+    for (int i = 0; i < entries; ++i) {
+        const TPaletteEntry& e = b.palette[static_cast<size_t>(i)];
+        const uint8_t bgr[3] = {e.blue, e.green, e.red};
+        table[static_cast<size_t>(i)] = static_cast<int16_t>(WeightedGrey(bgr) & 0xFF);
+    }
+    return table;
+}
+
+int16_t Bit1Grey(const uint8_t* row, int32_t i) {
+    return (row[i / 8] >> (7 - i % 8)) & 1 ? 255 : 0;
+}
+
+void ConvertToGrey(const TPictureBitmap& b, bool fine, TGreyRows& rows) {
+    const int32_t w = b.width;
+    std::array<int16_t, 256> table{};
+    if (b.format == TPixelFormat::Bit4) table = GreyTable(b, 16);
+    if (b.format == TPixelFormat::Bit8) table = GreyTable(b, 256);
+    for (int32_t y = 0; y < b.height; ++y) {
+        const uint8_t* row = b.ScanLine(y);
+        int16_t* out = rows[static_cast<size_t>(y)].data();
+        for (int32_t i = 0; i < w; ++i) {
+            switch (b.format) {
+            case TPixelFormat::Bit1:
+                out[i] = Bit1Grey(row, i);
+                break;
+            case TPixelFormat::Bit4:
+                out[i] = table[IndexAt(row, 4, i)];
+                break;
+            case TPixelFormat::Bit8:
+                out[i] = table[row[i]];
+                break;
+            case TPixelFormat::Bit15:
+            case TPixelFormat::Bit16: {
+                uint8_t r, g, bl;
+                Split16(Le16(row + 2 * i), b.format == TPixelFormat::Bit16, r, g, bl);
+                const int32_t h = 11 * bl + 59 * g + 30 * r;
+                out[i] = static_cast<int16_t>(fine ? h : h / 100);
+                break;
+            }
+            case TPixelFormat::Bit24:
+                out[i] = static_cast<int16_t>(fine ? WeightedGreyFine(row + 3 * i)
+                                                   : WeightedGrey(row + 3 * i) & 0xFF);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void BitmapToGreyRows(const TPictureBitmap& b, bool fine, int32_t& width, TGreyRows& rows,
+                      int32_t& height) {
+    rows.clear();
+    width = height = 0;
+    switch (b.format) {
+    case TPixelFormat::Bit1:
+    case TPixelFormat::Bit4:
+    case TPixelFormat::Bit8:
+    case TPixelFormat::Bit15:
+    case TPixelFormat::Bit16:
+    case TPixelFormat::Bit24:
+        if (b.width > 0 && b.height > 0 && !b.bits.empty()) {
+            AllocGreyRows(b.width, b.height, rows);
+            width = b.width;
+            height = b.height;
+            ConvertToGrey(b, fine, rows);
+        }
+        break;
+    case TPixelFormat::Device:
+    case TPixelFormat::Bit32:
+        PendingErrorCode = Code(ErrorCode::PictureFormatUnsupported);
+        break;
+    case TPixelFormat::Custom:
+        break;
+    }
+    ResetGreyWeights();
+}
+
+void BitmapToIndexRows(const TPictureBitmap& b, int32_t& width, int32_t& height,
+                       TPicturePalette& palette, TGreyRows& rows) {
+    width = height = 0;
+    const bool taken = b.format == TPixelFormat::Bit1 || b.format == TPixelFormat::Bit8 ||
+                       b.format == TPixelFormat::Bit24 || b.format == TPixelFormat::Bit32 ||
+                       b.format == TPixelFormat::Device;
+    if (!taken || b.width <= 0 || b.height <= 0 || b.bits.empty()) return;
+    AllocGreyRows(b.width, b.height, rows);
+    width = b.width;
+    height = b.height;
+    if (b.format == TPixelFormat::Bit8) palette = b.palette;
+    for (int32_t y = 0; y < b.height; ++y) {
+        const uint8_t* row = b.ScanLine(y);
+        int16_t* out = rows[static_cast<size_t>(y)].data();
+        for (int32_t i = 0; i < b.width; ++i) {
+            switch (b.format) {
+            case TPixelFormat::Bit1:
+                out[i] = Bit1Grey(row, i);
+                break;
+            case TPixelFormat::Bit8:
+                out[i] = row[i];
+                break;
+            case TPixelFormat::Bit24:
+                out[i] = static_cast<int16_t>(WeightedGrey(row + 3 * i) & 0xFF);
+                break;
+            default: // 32 bit and device-dependent: the fourth byte is ignored
+                out[i] = static_cast<int16_t>(WeightedGrey(row + 4 * i) & 0xFF);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace vumo
