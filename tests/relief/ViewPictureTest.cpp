@@ -1,6 +1,7 @@
 // The view picture export: the BMP of a screen rectangle (header, drawing palette, rows from the
 // bottom up padded to 4 bytes, each pixel the palette index on the screen), the work area cut to
 // the graphic area, nothing for a work area under 2 pixels or without a file name, and the menu.
+#include "tests/relief/ReliefCommandFixture.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "platform/FrameServices.h"
@@ -198,6 +199,50 @@ TEST_F(ViewPicture, TheMenuWritesTheWholeGraphicArea) {
     const TBmpHeader h = HeaderOf(ReadFile("all.BMP"));
     EXPECT_EQ(+h.Width, 801);
     EXPECT_EQ(+h.Height, 401);
+}
+
+class ViewPictureCommand : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        chooseFile_ = FrameServices.ChooseFile;
+        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t,
+                                      Str255& path) { path = Str255(ChosenFile); };
+    }
+    void TearDown() override {
+        FrameServices.ChooseFile = chooseFile_;
+        ReliefCommandSession::TearDown();
+    }
+    decltype(FrameServices.ChooseFile) chooseFile_ = nullptr;
+};
+
+TEST_F(ViewPictureCommand, TheWorkspaceCommandExportsTheReliefOverTheWorkArea) {
+    // The work area 100 x 50 mm fills the view: the picture is the graphic area's part over it,
+    // the relief drawn there included.
+    ChosenFile = Path("relief.BMP").string();
+    Menu(1);
+    Run(1002);
+    const std::string bytes = ReadFile("relief.BMP");
+    TBmpHeader h{};
+    ASSERT_GE(bytes.size(), sizeof h);
+    std::memcpy(&h, bytes.data(), sizeof h);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Screen(0, 50, x1, y1);
+    Screen(100, 0, x2, y2);
+    const TAreaRecord g = ScreenLayout.GraphicArea;
+    const int left = std::max<int>(x1, g.left), right = std::min<int>(x2, g.right);
+    const int top = std::max<int>(y1, g.top), bottom = std::min<int>(y2, g.bottom);
+    EXPECT_EQ(+h.Width, right - left + 1);
+    EXPECT_EQ(+h.Height, bottom - top + 1);
+    ASSERT_EQ(bytes.size(), 1078u + static_cast<size_t>((h.Width + 3) / 4 * 4) * h.Height);
+    // The dome's middle, 60 x 30 mm from (20, 10), as the screen shows it.
+    int cx = 0, cy = 0;
+    Screen(50, 25, cx, cy);
+    const size_t stride = static_cast<size_t>((h.Width + 3) / 4 * 4);
+    const size_t at = 1078 + (bottom - cy) * stride + (cx - left);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[at]),
+              GetPixelIndex(static_cast<int16_t>(cx), static_cast<int16_t>(cy)));
+    ChosenFile.clear();
 }
 
 } // namespace
