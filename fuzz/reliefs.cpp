@@ -1,12 +1,13 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
-// picture and as the working relief in the display modes, and the previews of int16, LANG
-// (".RLF"), float (".HRS") and packed reliefs.
+// picture, as the working relief in the display modes and as its level-line map, and the
+// previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
 #include "fuzz/ReliefSeeds.h"
 #include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ViewPicture.h"
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
@@ -30,6 +31,7 @@ void RunInput(const uint8_t* data, size_t size) {
     DrawShadedReliefFile(kWorkReliefFile, 25);
     DrawReliefFileContrast(kWorkReliefFile);
     DrawReliefShadow();
+    DrawReliefLevelLines();
     PutFile("FUZZ.RLF", data, size);
     InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);
