@@ -1,7 +1,6 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
-// picture and as the working relief in the display modes and the projection view, and the previews
-// of int16, LANG
-// (".RLF"), float (".HRS") and packed reliefs.
+// picture, as the working relief in the display modes, the projection view and its level-line
+// map, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
 #include "fuzz/ReliefSeeds.h"
@@ -11,6 +10,7 @@
 #include "relief/workspace/ReliefRenderView.h"
 #include "state/ProjectionSettings.h"
 #include "state/VumoPar.h"
+#include "relief/core/ViewPicture.h"
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
@@ -41,6 +41,7 @@ void RunInput(const uint8_t* data, size_t size) {
         WriteGroup(g5);
         RenderProjectionByMode(true);
     }
+    DrawReliefLevelLines();
     PutFile("FUZZ.RLF", data, size);
     InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);

@@ -30,6 +30,7 @@
 #include "relief/core/ReliefSaveMenu.h"
 #include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/ReliefUndo.h"
+#include "relief/core/ViewPicture.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
@@ -158,9 +159,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     // The working relief: its files, undo, display, inspection and editing.
 
-    {11, NotAvailableYet},         // colour and shade of the relief display
+    {11, [](uint16_t) { ColourShadeDialog(); }},
 
-    {1002, NotAvailableYet},       // working frame
+    {1002, [](uint16_t) { ExportViewPictureMenu(); }}, // the view as a picture
 
     {1701, [](uint16_t) { RedoReliefStep(); }},
     {1702, [](uint16_t) { UndoReliefStep(); }},
@@ -178,7 +179,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1741, NotAvailableYet},       // filter menu
     {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
 
-    {1746, NotAvailableYet},       // height steps on screen
+    {1746, [](uint16_t) { DrawReliefLevelLines(); }},
 
     {1748, [](uint16_t) { ShowReliefWireframe3D(); }}, // wire frame in the 3D view
 
