@@ -1,6 +1,6 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
-// picture, as the working relief in the display modes, the projection view and its level-line
-// map, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
+// picture, as the working relief in the display modes, in the projection view and as its
+// level-line map, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
 #include "fuzz/ReliefSeeds.h"
