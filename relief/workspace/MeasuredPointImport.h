@@ -4,10 +4,20 @@
 // points leaves the working relief as it was.
 #pragma once
 
+#include "state/Progress.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
+
+enum class TMeasuredFormat : uint8_t { WinPcNcMes, KuhlmannIbl, KuhlmannMf, DxfSupportPoints };
+
+// Reads a file of the format into its line file and builds the working relief from it in the
+// given mode of the line import (interactive, quiet or without dialog). True when the relief was
+// made; a reader's failure or cancel sets PendingErrorCode 1.
+bool ImportMeasuredPointsAsRelief(std::string_view file, TMeasuredFormat format, uint8_t mode,
+                                  TProgress& progress);
 
 // ".MES": the grid steps of the file's header are the relief's pitches.
 void ImportWinPcNcMesFile(std::string_view mesFile);
