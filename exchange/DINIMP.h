@@ -30,6 +30,7 @@ enum DinIsoCallerFlag : uint8_t {
     DinIsoAppend = 1,    // append to the target; otherwise the target is made anew
     DinIsoNoDialog = 2,  // no options dialog: the default options
     DinIsoNoZShift = 16, // no offer to shift Z
+    DinIsoKeepView = 32, // the view stays as it is (the lines go elsewhere than the drawing)
 };
 
 // The errors that stop a run; nothing is imported then.
@@ -82,6 +83,9 @@ void WriteDinIsoOptions(uint8_t options);
 
 // Imports a program into the target vector file (caller flags above).
 void ImportDinIsoProgram(std::string_view program, std::string_view target, uint8_t callerFlags);
+// A program as 3D lines into a new line file for the relief import: the default options, no
+// dialog, the depths kept and the view left alone.
+void ConvertIsoNcToLines(std::string_view program, std::string_view lineFile);
 // Command 3027: asks for the program (any name, folder of parameter group 50) and appends it to
 // the target.
 void ImportDinIsoCommand(std::string_view target);

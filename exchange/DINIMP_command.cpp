@@ -178,7 +178,11 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
     } else {
         FlattenCurves(work2.view(), target, colour, flatten);
     }
-    FinishImport();
+    if ((callerFlags & DinIsoKeepView) == 0) FinishImport();
+}
+
+void ConvertIsoNcToLines(std::string_view program, std::string_view lineFile) {
+    ImportDinIsoProgram(program, lineFile, DinIsoNoDialog | DinIsoNoZShift | DinIsoKeepView);
 }
 
 void ImportDinIsoCommand(std::string_view target) {

@@ -9,6 +9,7 @@
 #include "construct/BackgroundPicture.h"
 #include "construct/SelectionGrips.h"
 #include "drawing/DrawingFile.h"
+#include "exchange/DINIMP.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/project/ProjectArchive.h"
 #include "fonts/FontEditor.h"
@@ -59,6 +60,7 @@
 #include "text/TextLineRender.h"
 #include "text/TextServices.h"
 #include "toolpath/blocks/LayerTextLines.h"
+#include "toolpath/view3d/PathView.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
@@ -179,7 +181,8 @@ void ModuleStartUp() {
 
 void ConnectReliefWorkspaceHooks() {
     // The relief workspace builds its tabs' menu bar and reaches the tool table's files, the
-    // project commands and the path layers of the stamp and relief milling through the frame.
+    // project commands, the path layers of the stamp and relief milling, the oblique preview of
+    // tool paths and the DIN/ISO reader through the frame.
     TReliefWorkspaceHooks& r = ReliefWorkspaceFrame;
     r.BuildMenuBar = BuildMenuBar;
     r.BuildTopMenuLine = BuildTopMenuLine;
@@ -194,6 +197,8 @@ void ConnectReliefWorkspaceHooks() {
     r.CloseProject = CloseProject;
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };
+    r.DrawLinesOblique3D = DrawObliquePreview;
+    r.ConvertIsoNcToLines = ConvertIsoNcToLines;
 }
 
 void ConnectTextFrameHooks() {

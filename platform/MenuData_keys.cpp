@@ -98,7 +98,7 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {8797, "Abrollen"}, {1773, "_SKALGLATT16"}, {-643, "UmfPosit"}, {8978, "FontGravKorr"}, {1803, "RelKont"}, {1804, "RelLayerEinf"},
     {1709, "ReliefVolumen"}, {26, "SchiebeXY"}, {8805, "ClrDoppWeg"}, {8984, "FontErzeugen"}, {8995, "TextHoehe"}, {1779, "Entformungss"},
     {8217, "BAHNGLAE"}, {1805, "Effekt3D"}, {1806, "GrenzeUnten"}, {3316, "MasterCamIcon"}, {3130, "FilterLANG"}, {8796, "AbrollPolyRing"},
-    {3306, "IMPORT"}, {710, "LaserIco"}, {1807, "PPolyRad"}, {3209, "Parameter"}, {3214, "AUSWAHL"}, {3210, "WerkzFEt"},
+    {3306, "IMPORT"}, {3303, "RelLineImport"}, {3304, "RelDinIsoLines"}, {3307, "RelMirrorLines"}, {710, "LaserIco"}, {1807, "PPolyRad"}, {3209, "Parameter"}, {3214, "AUSWAHL"}, {3210, "WerkzFEt"},
     {3218, "Werkzeug"}, {3211, "Spannmittel"}, {3224, "EXPORTFR"}, {3225, "EXPORTFR"}, {3223, "WerkzeugWechsel"}, {3226, "GrafikAusgabe"},
     {3227, "GrafikAusgabe"}, {3228, "TasteOberfl"}, {3208, "MaschFraes"}, {644, "BAHNGLAE"}, {1097, "Diashow"}, {1096, "Diashow"},
     {1808, "RichtFlaech"}, {1809, "RelPolyAusgl"}, {1810, "RelKordel"}, {136, "LangLochKreisf"}, {1759, "RelEinzelSch"}, {623, "AlleAbrunden"},

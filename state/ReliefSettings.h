@@ -160,13 +160,14 @@ static_assert(offsetof(TReliefMillingRole, Letter) == 3 &&
                   offsetof(TReliefMillingRole, Option28) == 28,
               "field offsets of a relief milling role");
 
-// Parameter group 55: the rule of the point text import and the tolerance of the relief mesh
-// and surface exports.
+// Parameter group 55: the choices of the point text import (the raster mode, 1 keep the higher
+// height, 2 the lower; the path-break rule 1 to 5) and the tolerance of the relief mesh and
+// surface exports.
 #pragma pack(push, 1)
 struct TReliefExportSettings {
     static constexpr int16_t kGroup = 55;
+    int16_t RasterChoice;
     int16_t PointRule;
-    int16_t Reserved;
     float MeshTolerance; // mm
 };
 #pragma pack(pop)

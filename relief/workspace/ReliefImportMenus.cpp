@@ -6,6 +6,7 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefGenerator.h"
+#include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ScannerPointCommands.h"
 #include "state/ProgramState.h"
@@ -92,17 +93,17 @@ void ImportStlAtZero() {
 void ShowReliefImportMenu() {
     RunImportMenu({
         {"LANG (*.RLF)", "FilterLANG", [] { ImportRlfCommand(); }},
-        {WithText(2230, " (*.RO1)"), "RelLineImport", {}},
-        {WithText(2231, " (*.*)"), "RelLineImport", {}},
+        {WithText(2230, " (*.RO1)"), "RelLineImport", ImportRo1Lines},
+        {WithText(2231, " (*.*)"), "RelLineImport", ImportDinIsoLinesCommand},
         {"Baublys (*.BFF)", "Baublys", [] { ImportBffCommand(); }},
-        {WithText(2464, " (DOC,ASC,FIA)"), "MasterCam", {}},
+        {WithText(2464, " (DOC,ASC,FIA)"), "MasterCam", ImportAsciiPoints},
         {"DXF-St\xFCtzpkte (*.DXF)", "FilterDXF", {}},
-        {"WinPC-NC (CNC,MES)", "_WINPCNC", {}},
-        {"ACSYS (*.*)", "_ACSYS", {}},
-        {"Mach 3 (*.TXT)", "_Mach3", {}},
-        {"NCGraf (NC,DXF)", "_CNCGRAF", {}},
-        {"Kuhlmann (ASC,DXF,IBL.MF)", "Kuhlmann", {}},
-        {"Gau\xDF-Kr\xFCger (*.*)", "_GAUSSKRUEGER", {}},
+        {"WinPC-NC (CNC,MES)", "_WINPCNC", ImportWinPcNcFile},
+        {"ACSYS (*.*)", "_ACSYS", ImportAcsysPoints},
+        {"Mach 3 (*.TXT)", "_Mach3", ImportMach3Points},
+        {"NCGraf (NC,DXF)", "_CNCGRAF", ImportNcGrafFile},
+        {"Kuhlmann (ASC,DXF,IBL.MF)", "Kuhlmann", ImportKuhlmannFile},
+        {"Gau\xDF-Kr\xFCger (*.*)", "_GAUSSKRUEGER", ImportGaussKruegerPoints},
         {"STL (*.STL)", "STL3DSystems", ImportStlAndAsk},
         {"DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfMeshRelief(""); }},
         {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", {}},

@@ -33,6 +33,7 @@
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
 #include "relief/workspace/ReliefMeshImport.h"
@@ -295,11 +296,11 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {9926, [](uint16_t) { if (ReliefPathsPresent()) OutputReliefPaths(); }},
 
     // Imports and exports of other subsystems.
-    {3303, NotAvailableYet},
+    {3303, [](uint16_t) { ImportRo1Lines(); }},
 
-    {3304, NotAvailableYet},
+    {3304, [](uint16_t) { ImportDinIsoLinesCommand(); }},
 
-    {3307, NotAvailableYet},
+    {3307, [](uint16_t) { ImportMirrorSurfaceLines(); }},
 
     {3308, [](uint16_t) { ShowReliefImportMenu(); }},
 

@@ -1,11 +1,14 @@
 // What the relief workspace needs of the program frame and of other features beside the common
 // services (platform/FrameServices.h, platform/SharedDialogs.h): the icon menu bar of a relief
 // tab, the top menu line, the start options, the tool table's files, the project commands and
-// the take-over of the path layers. The frame installs its routines at start-up; until then they
-// do nothing.
+// the take-over of the path layers, the oblique preview of 3D lines and the DIN/ISO reading. The
+// frame installs its routines at start-up; until then they do nothing.
 #pragma once
 
+#include "state/VecRecords.h"
+
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -25,6 +28,13 @@ struct TReliefWorkspaceHooks {
     void (*CloseProject)() = [] {};
     void (*ProjectMenu)() = [] {};
     void (*SaveProject)() = [] {};
+    // The lines of a line file in an oblique view with their box; a confirmed Esc sets cancelled.
+    void (*DrawLinesOblique3D)(std::string_view lineFile, const TExtentsPair& extents,
+                               bool& cancelled) = [](std::string_view, const TExtentsPair&,
+                                                     bool& cancelled) { cancelled = false; };
+    // A DIN/ISO program as 3D lines into a new line file (left empty when nothing was read).
+    void (*ConvertIsoNcToLines)(std::string_view program, std::string_view lineFile) =
+        [](std::string_view, std::string_view) {};
 };
 extern TReliefWorkspaceHooks ReliefWorkspaceFrame;
 

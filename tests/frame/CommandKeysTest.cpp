@@ -67,8 +67,8 @@ TEST_F(CommandKeys, TheTableHasItsShape) {
     EXPECT_EQ(empty, 3);
     EXPECT_EQ(flags, 26);
     EXPECT_EQ(own, 87);
-    EXPECT_EQ(rows[0].command, 3011);
-    EXPECT_EQ(rows[kCommandKeyRowCount - 1].command, 0);
+    EXPECT_EQ(+rows[0].command, 3011);
+    EXPECT_EQ(+rows[kCommandKeyRowCount - 1].command, 0); // a packed row: read by value
 }
 
 TEST_F(CommandKeys, AllocationHappensOnceUntilReset) {
