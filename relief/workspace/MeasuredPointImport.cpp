@@ -7,6 +7,7 @@
 #include "relief/exchange/MeasuredPointFiles.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "state/ErrorCodes.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -20,6 +21,7 @@
 namespace vumo {
 
 TMeasuredPointHooks MeasuredPointFrame;
+VUMO_STATE(MeasuredPointFrame, Program);
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefImportMenus.h"
+#include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/relief/TiffFixture.h"
@@ -112,9 +113,9 @@ TEST_F(MeasuredImportSession, EachFileBecomesAReliefWhoseHeightsAreItsPoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TNoProgress none;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         ASSERT_TRUE(ImportMeasuredPointsAsRelief(Path(c.file), c.format, kLinesQuiet, none));
-        EXPECT_EQ(PendingErrorCode, 0);
+        EXPECT_EQ(PendingErrorCode, Code(ErrorCode::None));
         const TReliefFileContents r = Work();
         EXPECT_EQ(r.Header.Description.view(), c.description);
         EXPECT_NEAR(r.Header.PitchX, c.px, 1e-5);
@@ -147,13 +148,13 @@ TEST_F(MeasuredImportSession, ACancelOrAFileThatDoesNotReadLeavesTheReliefAsItWa
     const TAreaRect area = View.WorkArea;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         TCancelAfter cancel(c.cancelAfter);
         TNoProgress none;
         EXPECT_FALSE(ImportMeasuredPointsAsRelief(
             Path(c.file), c.format, kLinesQuiet,
             c.cancelAfter >= 0 ? static_cast<TProgress&>(cancel) : none));
-        EXPECT_EQ(PendingErrorCode, 1);
+        EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled));
         EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
         EXPECT_EQ(ReadFile(kWorkReliefBackupFile), "older backup");
         EXPECT_EQ(std::memcmp(&View.WorkArea, &area, sizeof area), 0);
@@ -179,7 +180,7 @@ TEST_F(MeasuredImportSession, TheImportMenuEntriesReachTheReaders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.entry) + " " + c.file);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Messages.LastBoxText.clear();
         WriteFile(kVekAR1, "earlier lines");
         Answer(c.file);
