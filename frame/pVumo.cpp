@@ -10,6 +10,7 @@
 #include "construct/SelectionGrips.h"
 #include "drawing/DrawingFile.h"
 #include "exchange/DINIMP.h"
+#include "exchange/DXFImp.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/project/ProjectArchive.h"
 #include "fonts/FontEditor.h"
@@ -49,6 +50,7 @@
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/workspace/MeasuredPointImport.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
@@ -178,6 +180,13 @@ void ModuleStartUp() {
     Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
     ConnectTextFrameHooks();
     ConnectReliefWorkspaceHooks();
+    // The DXF support points of the relief import are read by the drawing's DXF reader.
+    MeasuredPointFrame.ReadDxfFile = [](std::string_view dxf, std::string_view vectorFile,
+                                        std::string_view textFile, std::string_view lineTypeFile) {
+        TDxfReport report;
+        ReadDxfFile(dxf, vectorFile, textFile, lineTypeFile, report);
+        return report.Result == DxfDone;
+    };
 }
 
 void ConnectReliefWorkspaceHooks() {

@@ -12,6 +12,7 @@
 #include "relief/core/MeshRaster.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/ReliefGenerator.h"
+#include "relief/workspace/MeasuredPointImport.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
@@ -300,15 +301,18 @@ void ImportGaussKruegerPoints() {
 }
 
 void ImportWinPcNcFile() {
-    RunByExtension(kWinPcNcClass, {{".CNC", ReadDinIsoRoute}});
+    RunByExtension(kWinPcNcClass, {{".CNC", ReadDinIsoRoute}, {".MES", ImportWinPcNcMesFile}});
 }
 
 void ImportNcGrafFile() {
-    RunByExtension(kNcGrafClass, {{".NC", ReadDinIsoRoute}});
+    RunByExtension(kNcGrafClass, {{".NC", ReadDinIsoRoute}, {".DXF", ImportDxfSupportPointsFile}});
 }
 
 void ImportKuhlmannFile() {
-    RunByExtension(kKuhlmannClass, {{".ASC", ReadKuhlmannAsciiRoute}});
+    RunByExtension(kKuhlmannClass, {{".ASC", ReadKuhlmannAsciiRoute},
+                                    {".DXF", ImportDxfSupportPointsFile},
+                                    {".IBL", ImportKuhlmannIblFile},
+                                    {".MF", ImportKuhlmannMfFile}});
 }
 
 } // namespace vumo

@@ -7,6 +7,7 @@
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/workspace/LineReliefImport.h"
+#include "relief/workspace/MeasuredPointImport.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ScannerPointCommands.h"
@@ -98,7 +99,7 @@ void ShowReliefImportMenu() {
         {WithText(2231, " (*.*)"), "RelLineImport", ImportDinIsoLinesCommand},
         {"Baublys (*.BFF)", "Baublys", [] { ImportBffCommand(); }},
         {WithText(2464, " (DOC,ASC,FIA)"), "MasterCam", ImportAsciiPoints},
-        {"DXF-St\xFCtzpkte (*.DXF)", "FilterDXF", {}},
+        {"DXF-St\xFCtzpkte (*.DXF)", "FilterDXF", ImportDxfSupportPoints},
         {"WinPC-NC (CNC,MES)", "_WINPCNC", ImportWinPcNcFile},
         {"ACSYS (*.*)", "_ACSYS", ImportAcsysPoints},
         {"Mach 3 (*.TXT)", "_Mach3", ImportMach3Points},
