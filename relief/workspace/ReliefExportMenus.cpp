@@ -45,7 +45,6 @@ constexpr int16_t kPictureFolderGroup = 10;
 constexpr uint16_t kNoData = 42, kToleranceCaption = 3101;
 constexpr uint16_t kExportMenuTitle = 2234, kExportHelpFirst = 2235;
 constexpr uint16_t kPcxText = 2232, kBmpText = 2233, kJpegText = 4163;
-constexpr uint16_t kReliefExportMenu = 3310;
 // The quads are drawn in the colour of relief object contours.
 constexpr TColourCode kQuadColour = 13;
 constexpr int32_t kBlockDivisor = 6;
@@ -202,7 +201,7 @@ void ShowReliefExportMenu() {
         {"ISO-Pkt.", "MaschFraes", ExportReliefAsIso},
         {MenuText(kPcxText), "PixelBild", ExportPcxCommand},
         {MenuText(kBmpText), "PixelBild", ExportBmpCommand},
-        {MenuText(kJpegText), "PixelBild", [] { ReportFeatureMissing(kReliefExportMenu); }},
+        {MenuText(kJpegText), "PixelBild", ExportJpegCommand},
         {"TIFF 16Bit", "PixelBild", ExportReliefTiff16},
         {"VDA", "SurfSpline", [] { ExportReliefMesh(2); }},
         {"Dr.Tenbrak (*.DAT)", "_DRTENBRAK", ExportScannerPointFile},

@@ -3,7 +3,6 @@
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
-#include "platform/PictureServices.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefScaleMenu.h"
@@ -11,6 +10,9 @@
 #include "state/ScreenState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
+#include "vectordata/HImage.h"
+
+#include <string>
 
 namespace vumo {
 
@@ -61,6 +63,20 @@ void ExportBmpCommand() {
     Str255 name;
     AskBmpFileName(name, kSave);
     if (!name.Empty()) ExportReliefAsBmp(WorkRelief().view(), name.view());
+}
+
+void ExportJpegCommand() {
+    Str255 name;
+    AskJpegFileName(name, kSave);
+    if (name.Empty()) return;
+    // The picture passes through a BMP of the same name beside the chosen file; a BMP that is
+    // already there is the user's and stays: the passing one then takes a numbered name.
+    const Str255 stem = PathDirectory(name.view()) + FileNameWithoutExt(name.view()).view();
+    Str255 bmp = stem + ".BMP";
+    for (int n = 1; FileExistsWild(bmp.view()) && n < 1000; ++n)
+        bmp = stem + ("_" + std::to_string(n) + ".BMP");
+    if (ExportReliefAsBmp(WorkRelief().view(), bmp.view())) ConvertBmpToJpeg(bmp, name, 90);
+    DeleteFileIfExists(bmp.view());
 }
 
 } // namespace vumo

@@ -22,5 +22,7 @@ void AskJpegFileName(Str255& name, uint8_t mode);
 // The working relief as a picture under a name the user chooses.
 void ExportPcxCommand();
 void ExportBmpCommand();
+// The JPEG export: the BMP export converted at quality 90.
+void ExportJpegCommand();
 
 } // namespace vumo

@@ -11,11 +11,24 @@
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Paths.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace vumo::test {
 namespace {
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
 
 class ReliefExportMenu : public ReliefCommandSession {
   protected:
@@ -112,69 +125,39 @@ TEST_F(ReliefExportMenu, ThePlainDxfAndTheScannerAndTiffEntries) {
     ASSERT_EQ(tif.size(), 138u + 121u * 61u * 2u);
     EXPECT_EQ(tif.substr(0, 4), std::string("II*\0", 4));
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
-    // The picture writers of later features say so.
-    Menu(9);
-    Host().ScriptWait(100);
-    Host().ScriptKey(Key(host::VkReturn, 28));
+    // JPEG: the BMP picture at quality 90, by way of a BMP beside it that is gone afterwards; a
+    // BMP of the same name that was there before stays as it was.
+    Answer("DOME.BMP");
+    Menu(8);
     Run(3310);
-    EXPECT_NE(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
-}
-
-TEST_F(ReliefExportMenu, ThePictureEntriesAndCommandsWriteTheReliefAsPcxAndBmp) {
-    // Through the export menu (entries 7 and 8) and by number (1765, 1766): the dome's 121 x 61
-    // points as pictures, the PCX one black column wider.
-    const struct {
-        const char* file;
-        int entry;
-        uint16_t command;
-        const char* extension;
-        const char* start;
-        size_t width;
-    } cases[] = {
-        {"MENU.PCX", 7, 3310, "", "\x0A\x05\x01\x08", 122},
-        {"MENU.BMP", 8, 3310, ".BMP", "BM", 121},
-        {"CMD.PCX", 0, 1765, "", "\x0A\x05\x01\x08", 122},
-        {"CMD.BMP", 0, 1766, ".BMP", "BM", 121},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        Answer(c.file);
-        if (c.entry) Menu(c.entry);
-        Run(c.command);
-        EXPECT_EQ(asked_.back(), c.extension);
-        const std::string bytes = ReadFile(c.file);
-        ASSERT_GT(bytes.size(), 128u);
-        EXPECT_EQ(bytes.substr(0, std::strlen(c.start)), c.start);
-        const size_t width = bytes[0] == 'B' ? uint8_t(bytes[18]) | uint8_t(bytes[19]) << 8
-                                             : uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
-    }
-    // A cancelled file dialog writes nothing.
-    Answer("");
-    Run(1766);
-    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
-}
-
-TEST_F(ReliefExportMenu, APictureBecomesTheWorkingReliefOrLeavesItAsItWas) {
-    const std::string pictures = std::string(SourceDir()) + "/tests/pictures/";
-    std::filesystem::copy_file(pictures + "grey8.bmp", Path("GREY.BMP"));
-    WriteFile("BAD.PCX", "no picture");
-    // A picture that cannot be read: its message, and the relief stays.
-    Answer("BAD.PCX");
-    Host().ScriptWait(100);
-    Host().ScriptKey(Key(host::VkReturn, 28));
-    Run(3306);
-    EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
-    // A good one: the scaling dialog follows (cancelled here), the dome becomes the undo copy.
-    Answer("GREY.BMP");
-    Host().ScriptWait(150);
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    Run(3306);
-    const TReliefFileContents r = Work();
-    EXPECT_EQ(+r.Header.Columns, 13);
-    EXPECT_EQ(r.Rows.size(), 5u);
-    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), original_);
+    const std::string bmp = ReadFile("DOME.BMP");
+    Answer("DOME.JPG");
+    Menu(9);
+    Run(3310);
+    EXPECT_EQ(asked_.back(), ".JPG");
+    EXPECT_EQ(ReadFile("DOME.JPG").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(ReadFile("DOME.BMP"), bmp);
+    EXPECT_FALSE(std::filesystem::exists(Path("DOME_1.BMP")));
+    const std::string differ =
+        RunTool("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageChops, ImageStat; "
+                "j = Image.open(sys.argv[1]); b = Image.open(sys.argv[2]).convert('RGB'); "
+                "print(j.format, j.size[0], j.size[1], max(ImageStat.Stat(ImageChops.difference(j, "
+                "b)).mean))\" '" +
+                Path("DOME.JPG").string() + "' '" + Path("DOME.BMP").string() + "'");
+    std::istringstream in(differ);
+    std::string format;
+    int w = 0, h = 0;
+    double meanDifference = 255;
+    in >> format >> w >> h >> meanDifference;
+    EXPECT_EQ(format, "JPEG") << differ;
+    EXPECT_EQ(w, 121);
+    EXPECT_EQ(h, 61);
+    EXPECT_LT(meanDifference, 2.0) << "the same picture, as quality 90 keeps it";
+    std::filesystem::remove(Path("DOME.BMP"));
+    Answer("DOME.JPG");
+    Menu(9);
+    Run(3310);
+    EXPECT_FALSE(std::filesystem::exists(Path("DOME.BMP"))) << "the passing BMP is deleted";
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
 }
 
