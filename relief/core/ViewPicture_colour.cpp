@@ -47,9 +47,9 @@ void DrawShadePreview(const TPopupWindow& box, const TColourShadeValues& v) {
 } // namespace
 
 std::vector<Str255> ColourShadeEntries(const TColourShadeValues& v) {
-    return {PercentEntry("Red  : ", GreyWeightRed),
-            PercentEntry("Green: ", GreyWeightGreen),
-            PercentEntry("Blue : ", GreyWeightBlue),
+    return {PercentEntry("Red  : ", GreyWeights.GreyWeightRed),
+            PercentEntry("Green: ", GreyWeights.GreyWeightGreen),
+            PercentEntry("Blue : ", GreyWeights.GreyWeightBlue),
             Str255("Standard colour"),
             Str255("Shade start: " + AngleText(v.StartAngle)),
             Str255("Shade end: " + AngleText(v.EndAngle)),
@@ -119,7 +119,8 @@ void ColourShadeDialog() {
              {e[6], nullptr}});
         if (chosen == 0 || chosen == 7) break;
         if (chosen <= 3) {
-            const float weights[] = {GreyWeightRed, GreyWeightGreen, GreyWeightBlue};
+            const float weights[] = {GreyWeights.GreyWeightRed, GreyWeights.GreyWeightGreen,
+                                     GreyWeights.GreyWeightBlue};
             float percent = weights[chosen - 1] * 100;
             SliderDialog(kSliderLine, Str255(kSliderTitles[chosen - 1]), percent, 0, 100);
             ApplyColourShadeWeight(chosen, percent);

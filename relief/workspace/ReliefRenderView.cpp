@@ -210,7 +210,7 @@ int DownsampleStep(std::string_view fileName) {
 
 void RenderReliefImage(uint8_t heightFactor, uint8_t raster, uint8_t smoothing, double tilt,
                        double rotation, const TVectorRecord& light, int32_t draw) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const std::string backup = Work(kWorkReliefBackupFile);
     std::string source = backup;
     const bool projected = tilt != 0 || rotation != 0;
@@ -241,7 +241,7 @@ void RenderReliefImage(uint8_t heightFactor, uint8_t raster, uint8_t smoothing, 
         WriteGroup(relief);
     }
     if (e != TRenderError::None) {
-        if (PendingErrorCode == 0) PendingErrorCode = 1;
+        if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Cancelled);
     } else {
         WriteReliefGrid(grid, Work(kWorkReliefFile), false);
         if (draw >= 0) {
@@ -473,7 +473,7 @@ void ReliefViewMenu() {
     auto render = [&] {
         RenderReliefImage(f, r, s, tilt * kDegree, rotation * kDegree, light, viewKind());
     };
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     render();
     bool marked = false;
     for (;;) {

@@ -15,10 +15,13 @@ namespace vumo::test {
 namespace {
 
 float& WeightOf(int entry) {
-    return entry == 1 ? GreyWeightRed : entry == 2 ? GreyWeightGreen : GreyWeightBlue;
+    return entry == 1   ? GreyWeights.GreyWeightRed
+           : entry == 2 ? GreyWeights.GreyWeightGreen
+                        : GreyWeights.GreyWeightBlue;
 }
 void SetWeights(float red, float green, float blue) {
-    GreyWeightRed = red, GreyWeightGreen = green, GreyWeightBlue = blue;
+    GreyWeights.GreyWeightRed = red, GreyWeights.GreyWeightGreen = green,
+    GreyWeights.GreyWeightBlue = blue;
 }
 
 TEST(ColourShade, AWeightRescalesTheOtherTwoAndTheStandardEntryResets) {
@@ -51,19 +54,19 @@ TEST(ColourShade, AWeightRescalesTheOtherTwoAndTheStandardEntryResets) {
     // From the standard weights, red at 50 %: green 0.59 / 0.7 x 0.5, blue 0.11 / 0.7 x 0.5.
     ResetGreyWeights();
     ApplyColourShadeWeight(1, 50);
-    EXPECT_NEAR(GreyWeightGreen, 0.4214f, 1e-4f);
-    EXPECT_NEAR(GreyWeightBlue, 0.0786f, 1e-4f);
+    EXPECT_NEAR(GreyWeights.GreyWeightGreen, 0.4214f, 1e-4f);
+    EXPECT_NEAR(GreyWeights.GreyWeightBlue, 0.0786f, 1e-4f);
     // A weight that was the whole: the other two stay numbers and share the rest.
     ApplyColourShadeWeight(2, 100);
     ApplyColourShadeWeight(2, 60);
-    EXPECT_TRUE(std::isfinite(GreyWeightRed));
-    EXPECT_TRUE(std::isfinite(GreyWeightBlue));
-    EXPECT_NEAR(GreyWeightRed + GreyWeightBlue, 0.4f, 1e-6f);
+    EXPECT_TRUE(std::isfinite(GreyWeights.GreyWeightRed));
+    EXPECT_TRUE(std::isfinite(GreyWeights.GreyWeightBlue));
+    EXPECT_NEAR(GreyWeights.GreyWeightRed + GreyWeights.GreyWeightBlue, 0.4f, 1e-6f);
     // The standard entry.
     ApplyColourShadeWeight(4, 0);
-    EXPECT_EQ(GreyWeightRed, 0.30f);
-    EXPECT_EQ(GreyWeightGreen, 0.59f);
-    EXPECT_EQ(GreyWeightBlue, 0.11f);
+    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.30f);
+    EXPECT_EQ(GreyWeights.GreyWeightGreen, 0.59f);
+    EXPECT_EQ(GreyWeights.GreyWeightBlue, 0.11f);
 }
 
 TEST(ColourShade, TheMenuShowsTheWeightsInPercentAndTheAngles) {
@@ -114,16 +117,16 @@ TEST_F(ColourShadeCommand, TheDialogDrawsThePreviewAndTheStandardEntryResetsTheW
     Menu(4); // "Standard colour"
     Menu(7); // take it
     Run(11);
-    EXPECT_EQ(GreyWeightRed, 0.30f);
-    EXPECT_EQ(GreyWeightGreen, 0.59f);
-    EXPECT_EQ(GreyWeightBlue, 0.11f);
+    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.30f);
+    EXPECT_EQ(GreyWeights.GreyWeightGreen, 0.59f);
+    EXPECT_EQ(GreyWeights.GreyWeightBlue, 0.11f);
     EXPECT_EQ(OpenIconMenuEntries(), 0) << "the dialog is closed";
     // Cancelling leaves the weights as they are.
     SetWeights(0.5f, 0.25f, 0.25f);
     Host().ScriptWait(100);
     Host().ScriptKey(Key(host::VkEscape, 1));
     Run(11);
-    EXPECT_EQ(GreyWeightRed, 0.5f);
+    EXPECT_EQ(GreyWeights.GreyWeightRed, 0.5f);
     ResetGreyWeights();
 }
 

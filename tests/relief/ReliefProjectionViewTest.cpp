@@ -165,8 +165,7 @@ TEST(ReliefProjectionView, TheVisibleRowsHoldEveryRowInsideTheWindow) {
 }
 
 // Whether (x, y) lies inside the convex polygon, at least margin from its edges.
-bool Inside(const std::vector<std::pair<double, double>>& poly, double x, double y,
-            double margin) {
+bool Inside(const std::vector<std::pair<double, double>>& poly, double x, double y, double margin) {
     // The polygon's turning sense, from its signed area.
     double area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
