@@ -661,10 +661,10 @@ float ClampToUnit(float x) {
     return x > 1.0f ? 1.0f : x;
 }
 
-// Sets w to x and rescales o1 and o2 to the rest; returns true when the three add up to more
-// than 1, which the caller corrects. A weight that was 1 leaves nothing to rescale: the rest is
-// shared equally.
-bool SetWeight(float& w, float& o1, float& o2, float x) {
+// Sets w to x and rescales o1 and o2 to the rest. When the three then add up to more than 1, the
+// larger of the two (o2 on a tie) takes the remainder. A weight that was 1 leaves nothing to
+// rescale: the rest is shared equally.
+void SetWeight(float& w, float& o1, float& o2, float x) {
     x = ClampToUnit(x);
     const float a = 1.0f - w, b = 1.0f - x;
     w = x;
@@ -674,43 +674,26 @@ bool SetWeight(float& w, float& o1, float& o2, float x) {
     } else {
         o1 = o2 = b / 2.0f;
     }
-    return w + o1 + o2 > 1.0f;
+    if (w + o1 + o2 <= 1.0f) return;
+    if (o1 > o2)
+        o1 = 1.0f - w - o2;
+    else
+        o2 = 1.0f - w - o1;
 }
 
 } // namespace
 
 void SetGreyWeightRed(float weight) {
-    float& r = GreyWeights.GreyWeightRed;
-    float& g = GreyWeights.GreyWeightGreen;
-    float& b = GreyWeights.GreyWeightBlue;
-    if (SetWeight(r, g, b, weight)) {
-        if (b > g)
-            b = 1.0f - r - g;
-        else
-            g = 1.0f - r - b;
-    }
+    SetWeight(GreyWeights.GreyWeightRed, GreyWeights.GreyWeightBlue, GreyWeights.GreyWeightGreen,
+              weight);
 }
 void SetGreyWeightGreen(float weight) {
-    float& r = GreyWeights.GreyWeightRed;
-    float& g = GreyWeights.GreyWeightGreen;
-    float& b = GreyWeights.GreyWeightBlue;
-    if (SetWeight(g, r, b, weight)) {
-        if (r > b)
-            r = 1.0f - g - b;
-        else
-            b = 1.0f - r - g;
-    }
+    SetWeight(GreyWeights.GreyWeightGreen, GreyWeights.GreyWeightRed, GreyWeights.GreyWeightBlue,
+              weight);
 }
 void SetGreyWeightBlue(float weight) {
-    float& r = GreyWeights.GreyWeightRed;
-    float& g = GreyWeights.GreyWeightGreen;
-    float& b = GreyWeights.GreyWeightBlue;
-    if (SetWeight(b, r, g, weight)) {
-        if (r > g)
-            r = 1.0f - g - b;
-        else
-            g = 1.0f - r - b;
-    }
+    SetWeight(GreyWeights.GreyWeightBlue, GreyWeights.GreyWeightRed, GreyWeights.GreyWeightGreen,
+              weight);
 }
 
 // The products and the sum in extended precision, truncated toward zero.
