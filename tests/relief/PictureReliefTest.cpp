@@ -12,6 +12,7 @@
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/TiffFixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefPictures.h"
 
@@ -66,14 +67,7 @@ uint32_t Le32(const std::string& b, size_t at) {
 }
 
 std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return CommandOutput(command + " 2>&1");
 }
 
 // Pillow's reading of a picture: its format, mode ("L" for a grey palette, "P" for another),

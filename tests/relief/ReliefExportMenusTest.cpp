@@ -9,6 +9,7 @@
 #include "platform/host/HostPng.h"
 #include "state/ReliefSettings.h"
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/Paths.h"
 
 #include <cstdio>
@@ -20,14 +21,7 @@ namespace vumo::test {
 namespace {
 
 std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return CommandOutput(command + " 2>&1");
 }
 
 class ReliefExportMenu : public ReliefCommandSession {

@@ -3,6 +3,7 @@
 // facets covering the relief once), read by outside programs (numpy-stl, admesh, ezdxf), and the
 // plain one-face-per-cell DXF.
 #include "relief/exchange/ReliefMesh.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/Session.h"
 
 #include <array>
@@ -129,14 +130,7 @@ void ExpectMeshFollowsRelief(const std::vector<TFacet>& facets, const TReliefGri
 }
 
 std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return CommandOutput(command + " 2>&1");
 }
 
 class ReliefMesh : public SessionTest {

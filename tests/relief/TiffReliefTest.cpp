@@ -7,6 +7,7 @@
 #include "relief/core/PictureRelief.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/TiffFixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/Session.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefFile.h"
@@ -224,13 +225,7 @@ std::string ReliefFile(const std::vector<std::vector<int16_t>>& rows, int16_t lo
 }
 
 std::string ToolOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 TEST_F(TiffRelief, ReadsTheHeightMapsThatPillowAndTiffcpWrote) {

@@ -9,6 +9,8 @@
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ViewPicture.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,14 +105,7 @@ std::string ReadWithPillow(const std::string& file) {
         "print(' '.join(str(im.getpixel((x, y))) for y in range(im.size[1]) "
         "for x in range(im.size[0]))); print(*im.convert('RGB').getpixel((5, 0)))\" '" +
         file + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 TEST_F(ViewPicture, PillowReadsTheScreensPixelsFromTheExport) {
