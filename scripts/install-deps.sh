@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil
   clang libclang-rt-14-dev llvm
   t1utils ghostscript poppler-utils
-  admesh python3-ezdxf python3-stl python3-pil
+  admesh python3-ezdxf python3-stl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
