@@ -8,7 +8,7 @@ PACKAGES=(
   libqpdf-dev libpoppler-cpp-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm lld
   t1utils ghostscript poppler-utils
   admesh python3-ezdxf python3-stl
 )
