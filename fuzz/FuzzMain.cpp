@@ -128,6 +128,20 @@ std::string SourceFile(std::string_view relative) {
     return std::string(VUMO_SOURCE_DIR "/") + std::string(relative);
 }
 
+std::string SourceFileBytes(std::string_view relative) {
+    std::ifstream in(SourceFile(relative), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<TSeed> FixtureSeeds(std::string_view folder, std::initializer_list<const char*> names) {
+    std::vector<TSeed> seeds;
+    for (const char* name : names)
+        seeds.push_back({name, SourceFileBytes(std::string(folder) + name)});
+    return seeds;
+}
+
 void PutFile(std::string_view name, std::string_view bytes) {
     std::ofstream out(Folder / std::string(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ struct TTargetRegistration {
 // ---- Helpers for targets ----------------------------------------------------------------------
 // A file of the source tree (a path relative to its root), for seeds taken from test fixtures.
 std::string SourceFile(std::string_view relative);
+// The bytes of a file of the source tree (empty when missing).
+std::string SourceFileBytes(std::string_view relative);
+// Test fixtures of one source folder ("tests/relief/fixtures/"), each a seed under its name.
+std::vector<TSeed> FixtureSeeds(std::string_view folder, std::initializer_list<const char*> names);
 // Writes bytes to a file of the program folder (a plain name).
 void PutFile(std::string_view name, std::string_view bytes);
 void PutFile(std::string_view name, const uint8_t* data, size_t size);

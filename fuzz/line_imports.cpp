@@ -5,8 +5,6 @@
 #include "relief/exchange/LineImport.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace vumo::fuzz::line_imports {
 
@@ -38,10 +36,7 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::string Fixture(const char* name) {
-    std::ifstream in(SourceFile(std::string("tests/relief/fixtures/") + name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return SourceFileBytes(std::string("tests/relief/fixtures/") + name);
 }
 
 std::vector<TSeed> Seeds() {

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace vumo::fuzz::measured_points {
 
@@ -53,11 +51,9 @@ std::vector<TSeed> Seeds() {
     } files[] = {{"probe.MES", 0}, {"probe.IBL", 1}, {"probe.MF", 2}, {"support.dxf", 3}};
     std::vector<TSeed> seeds;
     for (const auto& f : files) {
-        std::ifstream in(SourceFile(std::string("tests/relief/fixtures/") + f.file),
-                         std::ios::binary);
-        std::ostringstream bytes;
-        bytes << f.format << in.rdbuf();
-        seeds.push_back({f.file, bytes.str()});
+        seeds.push_back(
+            {f.file, std::string(1, f.format) +
+                         SourceFileBytes(std::string("tests/relief/fixtures/") + f.file)});
     }
     return seeds;
 }

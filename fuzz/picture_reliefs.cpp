@@ -6,9 +6,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/ReliefPictures.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace vumo::fuzz::picture_reliefs {
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -34,11 +31,8 @@ std::vector<TSeed> Seeds() {
           "tests/relief/fixtures/ramp4_packed.pcx", "tests/relief/fixtures/box1.pcx",
           "tests/pictures/grey8.bmp", "tests/pictures/colour8.bmp",
           "tests/pictures/colour300dpi.jpg", "tests/pictures/grey.jpg"}) {
-        std::ifstream in(SourceFile(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
         const std::string path(name);
-        seeds.push_back({path.substr(path.rfind('/') + 1), ss.str()});
+        seeds.push_back({path.substr(path.rfind('/') + 1), SourceFileBytes(path)});
     }
     return seeds;
 }

@@ -3,9 +3,6 @@
 #include "fuzz/FuzzTarget.h"
 #include "relief/core/TiffRelief.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace vumo::fuzz::raw_height_maps {
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -19,10 +16,7 @@ void RunInput(const uint8_t* data, size_t size) {
 
 std::vector<TSeed> Seeds() {
     // The layout written by tests/relief/fixtures/make_height_maps.py.
-    std::ifstream in(SourceFile("tests/relief/fixtures/ramp16.raw"), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return {{"ramp16.raw", bytes.str()}};
+    return FixtureSeeds("tests/relief/fixtures/", {"ramp16.raw"});
 }
 
 VUMO_FUZZ_TARGET(raw_height_maps)

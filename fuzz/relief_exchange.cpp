@@ -9,9 +9,6 @@
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace vumo::fuzz::relief_exchange {
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -39,15 +36,8 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    const char* fixtures[] = {"ramp.rlf", "wide.rlf", "dish.bff", "short.bff"};
-    std::vector<TSeed> seeds;
-    for (const char* name : fixtures) {
-        std::ifstream in(SourceFile(std::string("tests/relief/fixtures/") + name),
-                         std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        seeds.push_back({name, bytes.str()});
-    }
+    std::vector<TSeed> seeds =
+        FixtureSeeds("tests/relief/fixtures/", {"ramp.rlf", "wide.rlf", "dish.bff", "short.bff"});
     // A relief file as the program writes it, and the same relief packed.
     TReliefGrid grid;
     BuildReliefHeader(grid.Header, 4, 9, -5, 60, 0.5f, 0.5f, 0.01f, 2, 3, 0, "seed");

@@ -3,9 +3,6 @@
 #include "fuzz/FuzzTarget.h"
 #include "relief/core/TiffRelief.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace vumo::fuzz::tiff_height_maps {
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -19,17 +16,9 @@ void RunInput(const uint8_t* data, size_t size) {
 
 std::vector<TSeed> Seeds() {
     // Written by Pillow and tiffcp (tests/relief/fixtures/make_height_maps.py) and ImageMagick.
-    const char* fixtures[] = {"grey16_ii.tif",    "grey16_mm.tif", "grey16_packbits.tif",
-                              "grey8_254dpi.tif", "rgb.tif",       "two_images.tif"};
-    std::vector<TSeed> seeds;
-    for (const char* name : fixtures) {
-        std::ifstream in(SourceFile(std::string("tests/relief/fixtures/") + name),
-                         std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        seeds.push_back({name, bytes.str()});
-    }
-    return seeds;
+    return FixtureSeeds("tests/relief/fixtures/",
+                        {"grey16_ii.tif", "grey16_mm.tif", "grey16_packbits.tif",
+                         "grey8_254dpi.tif", "rgb.tif", "two_images.tif"});
 }
 
 VUMO_FUZZ_TARGET(tiff_height_maps)
