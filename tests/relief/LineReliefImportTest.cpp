@@ -11,7 +11,7 @@
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/relief/PointImportFixture.h"
 #include "tests/relief/TiffFixture.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -147,29 +147,16 @@ struct TCancelAt : TProgress {
     bool Cancelled() override { return true; }
 };
 
-class LineImportSession : public ReliefCommandSession {
+class LineImportSession : public PointImportSession {
   protected:
     void SetUp() override {
-        ReliefCommandSession::SetUp();
-        LoadParamFile();
-        saved_ = FrameServices.ChooseFile;
+        PointImportSession::SetUp();
         savedIso_ = ReliefWorkspaceFrame.ConvertIsoNcToLines;
         ReliefWorkspaceFrame.ConvertIsoNcToLines = ConvertIsoNcToLines;
-        WriteFile(kWorkReliefBackupFile, "older backup");
     }
     void TearDown() override {
-        FrameServices.ChooseFile = saved_;
         ReliefWorkspaceFrame.ConvertIsoNcToLines = savedIso_;
-        ReliefCommandSession::TearDown();
-    }
-    std::string Path(const std::string& name) const {
-        return std::string(Program.WorkFolder.view()) + name;
-    }
-    void Answer(const std::string& name) {
-        answer_ = Path(name);
-        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
-            out = Str255(answer_);
-        };
+        PointImportSession::TearDown();
     }
     // The working relief's height (mm above its Z offset) at the grid point nearest to (x, y);
     // with a reach, the height nearest to want among the points that many steps around it.
@@ -203,8 +190,6 @@ class LineImportSession : public ReliefCommandSession {
                     << i << "," << j;
             }
     }
-    static inline std::string answer_;
-    decltype(FrameServices.ChooseFile) saved_{};
     decltype(ReliefWorkspaceFrame.ConvertIsoNcToLines) savedIso_{};
 };
 

@@ -6,6 +6,7 @@
 #include "exchange/DXFImp.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
+#include "tests/support/TestProgress.h"
 
 #include <cmath>
 #include <cstring>
@@ -212,18 +213,6 @@ TEST(MeasuredPointFiles, ReadingRules) {
     }
 }
 
-// Cancels after the given number of questions.
-class TCancelAfter final : public TProgress {
-  public:
-    explicit TCancelAfter(int n) : left_(n) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return --left_ < 0; }
-
-  private:
-    int left_;
-};
-
 TEST(MeasuredPointFiles, ErrorsAndCancelLeaveNoPoints) {
     const struct {
         const char* name;
@@ -241,7 +230,7 @@ TEST(MeasuredPointFiles, ErrorsAndCancelLeaveNoPoints) {
     };
     for (const auto& c : cases) {
         std::vector<TVectorRecord> r{{11, 1, 1, 1}};
-        TCancelAfter cancel(1);
+        TCancelAt cancel(2); // after one question
         const TMeasureFileResult result = Parse(c.format, c.text, r, cancel);
         EXPECT_EQ(result.Error, c.error) << c.name;
         EXPECT_TRUE(r.empty()) << c.name;
@@ -288,7 +277,7 @@ TEST(MeasuredPointFiles, LineFilesHoldEveryRecordOrNone) {
     EXPECT_FLOAT_EQ(got[5000].x, 4999 * 0.5f);
 
     // A cancelled read, an empty file and a missing file leave an empty line file.
-    TCancelAfter cancel(3);
+    TCancelAt cancel(4); // after three questions
     r = ReadKuhlmannIblFile(text, lines, cancel);
     EXPECT_EQ(r.Error, TMeasureFileError::Cancelled);
     EXPECT_EQ(std::filesystem::file_size(lines), 0u);

@@ -11,8 +11,9 @@
 #include "relief/workspace/ReliefImportMenus.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/relief/PointImportFixture.h"
 #include "tests/relief/TiffFixture.h"
+#include "tests/support/TestProgress.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,23 +26,10 @@ float Depth(float x, float y) {
     return 0.5f + 0.25f * x + 0.5f * y;
 }
 
-class TCancelAfter final : public TProgress {
-  public:
-    explicit TCancelAfter(int n) : left_(n) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return --left_ < 0; }
-
-  private:
-    int left_;
-};
-
-class MeasuredImportSession : public ReliefCommandSession {
+class MeasuredImportSession : public PointImportSession {
   protected:
     void SetUp() override {
-        ReliefCommandSession::SetUp();
-        LoadParamFile();
-        saved_ = FrameServices.ChooseFile;
+        PointImportSession::SetUp();
         savedDxf_ = MeasuredPointFrame.ReadDxfFile;
         MeasuredPointFrame.ReadDxfFile = [](std::string_view dxf, std::string_view vectorFile,
                                             std::string_view textFile,
@@ -52,21 +40,10 @@ class MeasuredImportSession : public ReliefCommandSession {
         };
         for (const char* f : {"probe.MES", "probe.IBL", "probe.MF", "support.dxf"})
             WriteFile(f, Fixture(f));
-        WriteFile(kWorkReliefBackupFile, "older backup");
     }
     void TearDown() override {
-        FrameServices.ChooseFile = saved_;
         MeasuredPointFrame.ReadDxfFile = savedDxf_;
-        ReliefCommandSession::TearDown();
-    }
-    std::string Path(const std::string& name) const {
-        return std::string(Program.WorkFolder.view()) + name;
-    }
-    void Answer(const std::string& name) {
-        answer_ = Path(name);
-        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
-            out = Str255(answer_);
-        };
+        PointImportSession::TearDown();
     }
     // The height (mm above the relief's Z offset) at the grid point nearest to (x, y).
     static float HeightAt(const TReliefFileContents& r, float x, float y) {
@@ -89,8 +66,6 @@ class MeasuredImportSession : public ReliefCommandSession {
                     << i << "," << j;
             }
     }
-    static inline std::string answer_;
-    decltype(FrameServices.ChooseFile) saved_{};
     decltype(MeasuredPointFrame.ReadDxfFile) savedDxf_{};
 };
 
@@ -149,7 +124,7 @@ TEST_F(MeasuredImportSession, ACancelOrAFileThatDoesNotReadLeavesTheReliefAsItWa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         PendingErrorCode = Code(ErrorCode::None);
-        TCancelAfter cancel(c.cancelAfter);
+        TCancelAt cancel(c.cancelAfter + 1);
         TNoProgress none;
         EXPECT_FALSE(ImportMeasuredPointsAsRelief(
             Path(c.file), c.format, kLinesQuiet,
