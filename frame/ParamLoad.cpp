@@ -53,6 +53,7 @@ void LoadParamFile() {
             }
     }
     bool good = false, present = false, opened = false;
+    int32_t size = 0;
     TSearchRec rec;
     if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
         present = true;
@@ -60,7 +61,8 @@ void LoadParamFile() {
         AssignFileChecked(f, path.view());
         ResetFileChecked(f, 1, 0);
         opened = f.state != FileState::Closed;
-        good = FileSizeChecked(f) == GetParamGroupOffset(999);
+        size = FileSizeChecked(f);
+        good = size == GetParamGroupOffset(999);
         CloseFileChecked(f);
         FindCloseChecked(rec);
     }
@@ -83,7 +85,9 @@ void LoadParamFile() {
         AssignFileChecked(f, path.view());
         RewriteFileChecked(f, 1);
         CloseFileChecked(f);
-        if (present) NoteRepair("wrong size, factory settings used");
+        // An empty file is the one a first start leaves when it ends before its first save (a
+        // start without a display, say): the next start is still a first start, not a repair.
+        if (present && size > 0) NoteRepair("wrong size, factory settings used");
     }
     if (useDefaults) SetDefaultParams();
     ValidateParamImage();

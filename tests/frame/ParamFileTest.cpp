@@ -104,6 +104,12 @@ TEST_F(ParamFile, MissingFileGivesDefaultsQuietlyAndAnEmptyFile) {
     EXPECT_TRUE(Params.LoadRepairs.empty());
     EXPECT_EQ(std::filesystem::file_size(Path("Vumo.PAR")), 0u);
     EXPECT_EQ(Image(), DefaultImage());
+    // A start that ended before its first save (no display, say) leaves that empty file: the
+    // next start is a first start again, with no warning.
+    LoadParamFile();
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_TRUE(Params.LoadRepairs.empty());
+    EXPECT_EQ(Image(), DefaultImage());
 }
 
 TEST_F(ParamFile, DefaultsSurviveASaveAndALoad) {
