@@ -108,6 +108,11 @@ float SampleReliefDepth(const TReliefGrid& relief, bool heightsAbsolute, float x
     return DepthOf(h, heightsAbsolute, v);
 }
 
+float ReliefHeightDepth(const TReliefHeader& h, bool heightsAbsolute, float height) {
+    if (IsFloatGrid(h)) return heightsAbsolute ? -height : h.ZMax - height;
+    return DepthOf(h, heightsAbsolute, height);
+}
+
 float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t column,
                        int32_t row) {
     const TReliefHeader& h = relief.Header;

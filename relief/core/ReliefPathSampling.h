@@ -41,6 +41,10 @@ float SampleReliefDepth(const TReliefGrid& relief, bool heightsAbsolute, float x
 float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t column,
                        int32_t row);
 
+// The depth of a height in the grid's own units (mm of a float grid, Z steps of an int16 one) as
+// ReliefPointDepth counts it.
+float ReliefHeightDepth(const TReliefHeader& header, bool heightsAbsolute, float height);
+
 // Samples the paths (op 11 starts a path, op 10 draws; other records only move the previous
 // point) in blocks of 5000 records, asking the progress about a cancel after each block.
 TReliefKernelError SamplePathsOnRelief(std::span<const TVectorRecord> paths,

@@ -333,7 +333,8 @@ TReliefPathError MillOutlinePrepass(std::string_view reliefFile, std::string_vie
                                     int32_t layerPercent, float tolerance, float rampAngle,
                                     float zOffset, float stepPercent, float toolSizeA,
                                     float toolSizeB, char letter, char direction,
-                                    bool depthFromZero, TProgress& progress, TPatternPen* pen) {
+                                    bool depthFromZero, TProgress& progress, TPatternPen* pen,
+                                    const TToolOffsetSurface* exact) {
     if (direction != 'A' || layerPercent < 10 || layerPercent > 998) return TReliefPathError::None;
     static constexpr char kOutlined[] = "BCHIKLMNOPRSTVWYbhv";
     if (letter == 0 || !std::strchr(kOutlined, letter)) {
@@ -352,7 +353,7 @@ TReliefPathError MillOutlinePrepass(std::string_view reliefFile, std::string_vie
     float deepest = 0;
     const TReliefPathError e =
         PutPatternOnRelief(patternFile, surfaceFile, reliefFile, header, zOffset, step, deepest,
-                           tolerance, depthFromZero, progress, pen);
+                           tolerance, depthFromZero, progress, pen, exact);
     if (e != TReliefPathError::None) return e;
     SetLayerDepthRange(range, depthFromZero);
     const float perLayer = PercentOfSum(toolSizeA, toolSizeB, float(layerPercent));

@@ -36,6 +36,7 @@ TReliefPathError MillOutlinePrepass(std::string_view reliefFile, std::string_vie
                                     float zOffset, float stepPercent, float toolSizeA,
                                     float toolSizeB, char letter, char direction,
                                     bool depthFromZero, TProgress& progress,
-                                    TPatternPen* pen = nullptr);
+                                    TPatternPen* pen = nullptr,
+                                    const TToolOffsetSurface* exact = nullptr);
 
 } // namespace vumo

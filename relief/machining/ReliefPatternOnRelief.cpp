@@ -2,6 +2,7 @@
 
 #include "kernel/EngineFiles.h"
 #include "relief/core/ReliefPathSampling.h"
+#include "relief/machining/ToolOffset.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefGrid.h"
 
@@ -22,6 +23,12 @@ constexpr int32_t kFloatInputBlock = 2000;
 constexpr double kMostSamples = 1e8;
 // A link may lie this far below the surface's grid points before it is made to follow them.
 constexpr float kLinkSlack = 1e-4f;
+
+// The upward bend of the offset grid (in depth, between a point and its two neighbours) beyond
+// which the line between grid points may lie more than half the allowed dip below the surface.
+float BendOf(float dipAllowed) {
+    return 4 * dipAllowed;
+}
 
 struct TPoint {
     float X = 0, Y = 0, Z = 0;
@@ -117,6 +124,96 @@ bool LoadSurface(std::string_view reliefFile, const TReliefHeader& header, TReli
     return true;
 }
 
+// The depth of the surface the tip follows. Between the grid points of the offset grid it is
+// the bilinear depth, except in cells where the grid bends sharply upwards (a wall's edge, a
+// ridge where two walls meet): there the line between the grid points runs below the true
+// surface, and the depth comes from the exact offset as well, the shallower of the two.
+class TSurfaceDepth {
+  public:
+    TSurfaceDepth(const TReliefGrid& relief, bool depthFromZero, const TToolOffsetSurface* exact,
+                  float bend)
+        : relief_(relief), fromZero_(depthFromZero), exact_(exact) {
+        const TReliefHeader& h = relief.Header;
+        if (exact_ == nullptr || h.Columns < 1 || h.Rows < 1) {
+            exact_ = nullptr;
+            return;
+        }
+        const int32_t columns = h.Columns, rows = h.Rows;
+        // A point bends when the depth at it lies shallower than halfway between its neighbours
+        // on a line through it (in a row, a column or a diagonal) by more than half the bend.
+        std::vector<uint8_t> bends(size_t(columns) * size_t(rows), 0);
+        auto depth = [&](int32_t c, int32_t b) { return Point(c, b); };
+        for (int32_t b = 0; b < rows; ++b)
+            for (int32_t c = 0; c < columns; ++c) {
+                const float d = depth(c, b);
+                for (const auto& [u, v] : {std::pair{1, 0}, {0, 1}, {1, 1}, {1, -1}}) {
+                    const int32_t c0 = c - u, b0 = b - v, c1 = c + u, b1 = b + v;
+                    if (c0 < 0 || c1 >= columns || std::min(b0, b1) < 0 || std::max(b0, b1) >= rows)
+                        continue;
+                    if (depth(c0, b0) + depth(c1, b1) - 2 * d > bend) {
+                        bends[size_t(b) * size_t(columns) + size_t(c)] = 1;
+                        break;
+                    }
+                }
+            }
+        // A cell (by its lower left point) is exact when any of its corners bends, and when its
+        // corners differ by more than the bend: a bend between the grid points (where the cutter
+        // starts to climb a flank from level ground, say) shows in no corner.
+        cells_.assign(bends.size(), 0);
+        for (int32_t b = 0; b < rows; ++b)
+            for (int32_t c = 0; c < columns; ++c) {
+                const size_t at = size_t(b) * size_t(columns) + size_t(c);
+                if (bends[at]) {
+                    for (int32_t v = std::max(0, b - 1); v <= b; ++v)
+                        for (int32_t u = std::max(0, c - 1); u <= c; ++u)
+                            cells_[size_t(v) * size_t(columns) + size_t(u)] = 1;
+                }
+                if (c + 1 < columns && b + 1 < rows) {
+                    const float d[4] = {depth(c, b), depth(c + 1, b), depth(c, b + 1),
+                                        depth(c + 1, b + 1)};
+                    if (*std::max_element(d, d + 4) - *std::min_element(d, d + 4) > bend)
+                        cells_[at] = 1;
+                }
+            }
+    }
+
+    float At(float x, float y) const {
+        const float d = SampleReliefDepth(relief_, fromZero_, x, y);
+        if (exact_ == nullptr || !InBentCell(x, y)) return d;
+        float height = 0;
+        if (!exact_->HeightAt(x, y, height)) return d;
+        return std::min(d, ReliefHeightDepth(relief_.Header, fromZero_, height));
+    }
+    // The depth of a grid point (column, row from the bottom).
+    float Point(int32_t c, int32_t b) const {
+        return ReliefPointDepth(relief_, fromZero_, c, relief_.Header.Rows - 1 - b);
+    }
+    bool Exact() const { return exact_ != nullptr; }
+    const TReliefGrid& Relief() const { return relief_; }
+    bool FromZero() const { return fromZero_; }
+
+  private:
+    bool InBentCell(float x, float y) const {
+        const TReliefHeader& h = relief_.Header;
+        const double gx = (double(x) - h.OriginX) / h.PitchX;
+        const double gy = (double(y) - h.OriginY) / h.PitchY;
+        if (!(gx >= 0 && gy >= 0 && gx <= h.Columns - 1 && gy <= h.Rows - 1)) return false;
+        // A point on a cell's edge belongs to the cells on both sides.
+        const int32_t c1 = int32_t(gx), b1 = int32_t(gy);
+        const int32_t c0 = double(c1) == gx ? std::max(0, c1 - 1) : c1;
+        const int32_t b0 = double(b1) == gy ? std::max(0, b1 - 1) : b1;
+        for (int32_t b = b0; b <= std::min(b1, h.Rows - 1); ++b)
+            for (int32_t c = c0; c <= std::min(c1, h.Columns - 1); ++c)
+                if (cells_[size_t(b) * size_t(h.Columns) + size_t(c)]) return true;
+        return false;
+    }
+
+    const TReliefGrid& relief_;
+    bool fromZero_;
+    const TToolOffsetSurface* exact_;
+    std::vector<uint8_t> cells_;
+};
+
 float SampleStep(const TReliefHeader& h, float toolStep) {
     float step = std::min(+h.PitchX, +h.PitchY);
     if (toolStep / 8 > step) step = toolStep / 8;
@@ -132,8 +229,8 @@ int32_t SegmentParts(float dx, float dy, float step) {
 // The shallowest depth of the grid points around the cells a stretch crosses: the bilinear
 // surface never rises above its grid points, so a line kept at or above this never cuts in,
 // however the surface runs between them. Off the relief it is depth 0.
-float ShallowestAlong(const TReliefGrid& relief, bool depthFromZero, float x0, float y0, float x1,
-                      float y1) {
+float ShallowestAlong(const TSurfaceDepth& surface, float x0, float y0, float x1, float y1) {
+    const TReliefGrid& relief = surface.Relief();
     const TReliefHeader& h = relief.Header;
     const double u0 = (double(std::min(x0, x1)) - h.OriginX) / h.PitchX;
     const double u1 = (double(std::max(x0, x1)) - h.OriginX) / h.PitchX;
@@ -149,15 +246,23 @@ float ShallowestAlong(const TReliefGrid& relief, bool depthFromZero, float x0, f
     const int32_t b0 = int32_t(std::clamp(std::floor(v0), 0.0, lastRow));
     const int32_t b1 = int32_t(std::clamp(std::ceil(v1), 0.0, lastRow));
     for (int32_t b = b0; b <= b1; ++b)
-        for (int32_t c = c0; c <= c1; ++c)
-            z = std::min(z, ReliefPointDepth(relief, depthFromZero, c, h.Rows - 1 - b));
+        for (int32_t c = c0; c <= c1; ++c) z = std::min(z, surface.Point(c, b));
+    if (!surface.Exact()) return z;
+    // Between the grid points the exact surface may stand higher still.
+    const float fine = std::min(+h.PitchX, +h.PitchY) / 4;
+    const double q = fine > 0 ? double(std::hypot(x1 - x0, y1 - y0)) / double(fine) : 1;
+    const int32_t n = q < kMostSamples ? int32_t(q) + 1 : 1;
+    for (int32_t j = 0; j <= n; ++j) {
+        const float f = float(j) / float(n);
+        z = std::min(z, surface.At(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f));
+    }
     return z;
 }
 
 // How far the straight line a-b lies below the surface at most, walked a quarter of the finer
 // pitch at a time (never more finely than the segment cap allows).
-float DeepestDip(const TReliefGrid& relief, bool depthFromZero, const TPoint& a, const TPoint& b) {
-    const TReliefHeader& h = relief.Header;
+float DeepestDip(const TSurfaceDepth& surface, const TPoint& a, const TPoint& b) {
+    const TReliefHeader& h = surface.Relief().Header;
     const float fine = std::min(+h.PitchX, +h.PitchY) / 4;
     const float length = std::hypot(b.X - a.X, b.Y - a.Y);
     const double q = fine > 0 ? double(length) / double(fine) : 1;
@@ -166,8 +271,7 @@ float DeepestDip(const TReliefGrid& relief, bool depthFromZero, const TPoint& a,
     for (int32_t j = 1; j < n; ++j) {
         const float f = float(j) / float(n);
         const float z = a.Z + (b.Z - a.Z) * f;
-        const float at =
-            SampleReliefDepth(relief, depthFromZero, a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f);
+        const float at = surface.At(a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f);
         dip = std::max(dip, z - at);
     }
     return dip;
@@ -179,7 +283,7 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
                                     std::string_view reliefFile, const TReliefHeader& reliefHeader,
                                     float zOffset, float toolStep, float& largestDepth,
                                     float tolerance, bool depthFromZero, TProgress& progress,
-                                    TPatternPen* pen) {
+                                    TPatternPen* pen, const TToolOffsetSurface* exact) {
     largestDepth = 0;
     TQuietFile<TVectorRecord> out(kOutputBlock);
     if (!out.Create(pathFile)) return TReliefPathError::CannotWrite;
@@ -198,9 +302,11 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
     const float s = std::max(zOffset, 0.0f);
     const float step = SampleStep(reliefHeader, toolStep);
     const int32_t block = isFloat ? kFloatInputBlock : kInt16InputBlock;
+    const float dipAllowed = std::max(tolerance, kLinkSlack);
+    const TSurfaceDepth surface(relief, depthFromZero, exact, BendOf(dipAllowed));
     float largest = 0;
     auto sample = [&](float x, float y) {
-        const float d = SampleReliefDepth(relief, depthFromZero, x, y);
+        const float d = surface.At(x, y);
         largest = std::max(largest, d);
         return d;
     };
@@ -214,10 +320,9 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
     // may follow (a wall), that line would cut into the wall's edge: the path keeps the shallower
     // depth of the cells crossed until over the deeper sample, climbing or dropping straight
     // there. True when p was reached that way; p then starts the next run.
-    const float dipAllowed = std::max(tolerance, kLinkSlack);
     auto stepAcross = [&](const TPoint& p) {
-        if (DeepestDip(relief, depthFromZero, prev, p) <= dipAllowed) return false;
-        const float over = ShallowestAlong(relief, depthFromZero, prev.X, prev.Y, p.X, p.Y);
+        if (DeepestDip(surface, prev, p) <= dipAllowed) return false;
+        const float over = ShallowestAlong(surface, prev.X, prev.Y, p.X, p.Y);
         write.Put(OpLine3D, prev.X, prev.Y, prev.Z - s);
         write.Put(OpLine3D, prev.X, prev.Y, std::min(prev.Z, over) - s);
         write.Put(OpLine3D, p.X, p.Y, std::min(p.Z, over) - s);
@@ -289,10 +394,13 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
 
 TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view reliefFile,
                                   const TReliefHeader& reliefHeader, float zOffset, float toolStep,
-                                  bool depthFromZero, TProgress& progress) {
+                                  bool depthFromZero, TProgress& progress,
+                                  const TToolOffsetSurface* exact) {
     if (!FileExistsQ(pathFile)) return TReliefPathError::Missing;
     TReliefGrid relief;
     const bool haveSurface = LoadSurface(reliefFile, reliefHeader, relief);
+    const TSurfaceDepth surface(relief, depthFromZero, haveSurface ? exact : nullptr,
+                                BendOf(kLinkSlack));
     const std::string backup(BackupFileNameQ(pathFile).view());
     if (!fileio::ReplaceByRenameT<QuietIo>(pathFile, backup)) return TReliefPathError::CannotWrite;
     TQuietFile<TVectorRecord> in;
@@ -316,7 +424,7 @@ TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view re
         haveEnd = true;
     };
     auto shallowest = [&](float x0, float y0, float x1, float y1) {
-        return ShallowestAlong(relief, depthFromZero, x0, y0, x1, y1) - s;
+        return ShallowestAlong(surface, x0, y0, x1, y1) - s;
     };
     // The tool goes from the end of the last pass to p at depth. Where the straight line could
     // dip below the surface, it rises over the end, follows the surface and comes down over p;

@@ -6,6 +6,7 @@
 // (op 10 flat, op 12 with depth). Depths are in mm, positive downwards.
 #pragma once
 
+#include "relief/machining/ToolOffset.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
@@ -39,12 +40,14 @@ class TPatternPen {
 // is drawn with the pen (when given). Samples lie max(smaller pitch, toolStep / 8) apart; interior
 // samples of a segment that stay within tolerance of a straight line are left out. largestDepth
 // receives the largest depth sampled on the relief. Empty relief points are never taken as
-// heights, so a pattern over an empty area stays at depth 0.
+// heights, so a pattern over an empty area stays at depth 0. With the exact offset of the relief
+// the grid was made from, the path never dips below it between the grid points either.
 TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_view pathFile,
                                     std::string_view reliefFile, const TReliefHeader& reliefHeader,
                                     float zOffset, float toolStep, float& largestDepth,
                                     float tolerance, bool depthFromZero, TProgress& progress,
-                                    TPatternPen* pen = nullptr);
+                                    TPatternPen* pen = nullptr,
+                                    const TToolOffsetSurface* exact = nullptr);
 
 // Rewrites a surface path in place as one continuous path: the first pass whole, then every
 // second pass reversed, each without its start move. The relief (with the zOffset, toolStep and
@@ -55,6 +58,7 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
 // is not stopped halfway, as a half-joined path would be neither.
 TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view reliefFile,
                                   const TReliefHeader& reliefHeader, float zOffset, float toolStep,
-                                  bool depthFromZero, TProgress& progress);
+                                  bool depthFromZero, TProgress& progress,
+                                  const TToolOffsetSurface* exact = nullptr);
 
 } // namespace vumo

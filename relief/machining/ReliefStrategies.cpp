@@ -336,14 +336,14 @@ TReliefStrategyResult RunStrategy(std::string_view offsetRelief, std::string_vie
     const float zOffset = role3 ? 0.0f : args.ZOffset;
     const float toolStep = role3 ? header.PitchX : step;
     float largestDepth = 0;
-    TReliefPathError e =
-        PutPatternOnRelief(files.Pattern, files.OnRelief, offsetRelief, header, zOffset, toolStep,
-                           largestDepth, args.Tolerance, args.DepthFromZero, progress);
+    TReliefPathError e = PutPatternOnRelief(files.Pattern, files.OnRelief, offsetRelief, header,
+                                            zOffset, toolStep, largestDepth, args.Tolerance,
+                                            args.DepthFromZero, progress, nullptr, args.Exact);
     if (e != TReliefPathError::None) return FromPath(e);
     SetLayerDepthRange(extents, args.DepthFromZero);
     if (letter == 'h' || letter == 'v') {
         e = JoinPassesZigzag(files.OnRelief, offsetRelief, header, zOffset, toolStep,
-                             args.DepthFromZero, progress);
+                             args.DepthFromZero, progress, args.Exact);
         if (e != TReliefPathError::None) return FromPath(e);
     }
     e = MillPathInLayers(files.OnRelief, pathFile, extents, args.Tolerance, role3 && args.SkipTop,

@@ -73,6 +73,8 @@ struct TReliefStrategyArgs {
     char Letter = 'R';
     char Direction = 'A';
     bool DepthFromZero = false; // depths of the laid-on pattern count from the relief's zero
+    // The exact offset of the relief the offset grid was made from, when the caller has it.
+    const TToolOffsetSurface* Exact = nullptr;
 };
 
 // The result of a strategy run: the class the job shows (0 success, 1 read or write failed, 3

@@ -213,22 +213,31 @@ bool ModeIsValid(int mode) {
     return proper >= 0 && proper <= kOffsetTip;
 }
 
-TToolOffsetError OffsetFile(std::string_view source, std::string_view target, int mode,
-                            const TToolShape& tool, TProgress& progress, int threads,
-                            bool asFloat) {
+// The source grid of an offset run, read by the route the mode and the file select.
+TToolOffsetError LoadOffsetSource(std::string_view source, int mode, bool asFloat,
+                                  TToolOffsetRoute& route, TReliefGrid& grid) {
     if (!ModeIsValid(mode)) return TToolOffsetError::BadMode;
-    TToolOffsetRoute route = TToolOffsetRoute::Int16;
+    route = TToolOffsetRoute::Int16;
     if (asFloat || ((mode & kOffsetFloatRows) == 0 && IsFloatReliefFile(source)))
         route = TToolOffsetRoute::Converted;
     else if ((mode & kOffsetFloatRows) != 0)
         route = TToolOffsetRoute::Float;
-    TReliefGrid grid;
     const TToolOffsetError loaded =
         LoadError(route == TToolOffsetRoute::Converted ? LoadFloatReliefAsInt16Grid(source, grid)
                                                        : LoadAnyReliefGrid(source, grid));
     if (loaded != TToolOffsetError::None) return loaded;
     // The float route reads int16 heights as what they are in mm rather than as raw bytes.
     if (route == TToolOffsetRoute::Float && !IsFloatGrid(grid.Header)) grid = ToFloatGrid(grid);
+    return TToolOffsetError::None;
+}
+
+TToolOffsetError OffsetFile(std::string_view source, std::string_view target, int mode,
+                            const TToolShape& tool, TProgress& progress, int threads,
+                            bool asFloat) {
+    TToolOffsetRoute route = TToolOffsetRoute::Int16;
+    TReliefGrid grid;
+    const TToolOffsetError loaded = LoadOffsetSource(source, mode, asFloat, route, grid);
+    if (loaded != TToolOffsetError::None) return loaded;
     TReliefGrid result;
     const TToolOffsetError e = OffsetReliefGrid(grid, result, route, mode, tool, progress, threads);
     if (e != TToolOffsetError::None) return e;
@@ -338,6 +347,68 @@ TToolOffsetError OffsetReliefForToolAsFloat(std::string_view source, std::string
                                             int mode, const TToolShape& tool, TProgress& progress,
                                             int threads) {
     return OffsetFile(source, target, mode, tool, progress, threads, true);
+}
+
+TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
+                                          const TToolShape& tool) {
+    TToolOffsetRoute route = TToolOffsetRoute::Int16;
+    grid_ = TReliefGrid{};
+    const TToolOffsetError e = LoadOffsetSource(source, mode, false, route, grid_);
+    if (e != TToolOffsetError::None) return e;
+    TToolOffsetPlan plan;
+    PlanToolOffset(grid_.Header, route, mode, tool, plan);
+    // The whole tool, not the smaller balls of a run in passes (which add up to it), reaching as
+    // far as the grid offset lets it.
+    tool_ = tool;
+    tool_.CutterRadius = std::min(tool.CutterRadius, plan.Radius);
+    halfX_ = plan.Kernel.HalfX;
+    halfY_ = plan.Kernel.HalfY;
+    if (plan.Passes > 1) {
+        halfX_ = KernelHalf(tool_.CutterRadius, grid_.Header.PitchX);
+        halfY_ = KernelHalf(tool_.CutterRadius, grid_.Header.PitchY);
+    }
+    float_ = route == TToolOffsetRoute::Float;
+    return TToolOffsetError::None;
+}
+
+bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
+    const TReliefHeader& h = grid_.Header;
+    const int32_t columns = h.Columns, rows = h.Rows;
+    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
+    if (columns < 1 || rows < 1 || held < size_t(rows) || !(h.PitchX > 0 && h.PitchY > 0))
+        return false;
+    const double gx = (double(x) - h.OriginX) / h.PitchX, gy = (double(y) - h.OriginY) / h.PitchY;
+    if (!(gx >= 0 && gy >= 0 && gx <= columns - 1 && gy <= rows - 1)) return false;
+    const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
+    const int32_t c0 = std::max(0, int32_t(std::ceil(gx)) - halfX_ - 1);
+    const int32_t c1 = std::min(columns - 1, int32_t(gx) + halfX_ + 1);
+    const int32_t b0 = std::max(0, int32_t(std::ceil(gy)) - halfY_ - 1);
+    const int32_t b1 = std::min(rows - 1, int32_t(gy) + halfY_ + 1);
+    bool any = false;
+    double best = 0;
+    for (int32_t b = b0; b <= b1; ++b) {
+        const size_t row = size_t(rows - 1 - b);
+        const double dy = (gy - b) * h.PitchY;
+        for (int32_t c = c0; c <= c1; ++c) {
+            const double dx = (gx - c) * h.PitchX;
+            const double p = tool_.ProfileHeight(std::sqrt(dx * dx + dy * dy));
+            if (p < 0) continue; // beyond the cutter
+            double v = 0;
+            if (float_) {
+                const float f = grid_.FloatRows[row][size_t(c)];
+                if (!(f > kEmptyFloatHeight)) continue;
+                v = f;
+            } else {
+                const int16_t i = grid_.Rows[row][size_t(c)];
+                if (i <= kEmptyReliefHeight) continue;
+                v = i;
+            }
+            const double tip = v - p / zStep;
+            if (!any || tip > best) best = tip, any = true;
+        }
+    }
+    if (any) height = float(best);
+    return any;
 }
 
 void FormatToolDescription(TReliefHeader& header, float frS, float frK, float fWi, float snr) {

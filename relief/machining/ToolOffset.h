@@ -103,6 +103,28 @@ TToolOffsetError OffsetReliefForToolAsFloat(std::string_view source, std::string
                                             int mode, const TToolShape& tool, TProgress& progress,
                                             int threads = 0);
 
+// The offset of a relief at any point of the plane, not only at its grid points: the highest tip
+// height at which the cutter centred over the point cuts into no grid point within its reach.
+// Between the grid points of an offset grid the surface can rise well above the line between them
+// (where the cutter leaves a wall's edge it drops by the wall's height within a pitch), so a path
+// that follows the grid there would cut into the edge. Heights are in the units of the offset
+// grid the same source, mode and tool give (mm on the float route, Z steps otherwise); the tool
+// reaches as far as it does in the grid offset.
+class TToolOffsetSurface {
+  public:
+    // Reads the source as the offset of that mode reads it.
+    TToolOffsetError Load(std::string_view source, int mode, const TToolShape& tool);
+    // The height over the world point; false off the grid or where no grid point is in reach.
+    bool HeightAt(float x, float y, float& height) const;
+    const TReliefHeader& Header() const { return grid_.Header; }
+
+  private:
+    TReliefGrid grid_;
+    TToolShape tool_;
+    bool float_ = false;
+    int32_t halfX_ = 0, halfY_ = 0;
+};
+
 // "WZ: FrS=..mm FrK=..mm FWi=..° Snr=..mm" into the header's description (cut to its capacity),
 // each number with two decimals, the degree sign in the program's code page.
 void FormatToolDescription(TReliefHeader& header, float frS, float frK, float fWi, float snr);

@@ -20,6 +20,7 @@
 #include "relief/machining/ReducedRelief.h"
 #include "relief/machining/ReliefLayers.h"
 #include "relief/machining/ReliefStrategies.h"
+#include "relief/machining/ToolOffset.h"
 #include "relief/workspace/ReliefMillingDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "relief/workspace/ReliefWorkspace.h"
@@ -37,6 +38,7 @@
 #include "vectordata/ViewRedraw.h"
 
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace vumo {
@@ -98,6 +100,15 @@ TReliefStrategyArgs StrategyArgs(const TReliefRoleRun& run, const TToolRecord& t
     return a;
 }
 
+// The exact offset beside the offset grid of a role; none when the source cannot be read again
+// (the role then follows the grid alone).
+std::unique_ptr<TToolOffsetSurface> LoadExactOffset(std::string_view source, int mode,
+                                                    const TToolRecord& tool) {
+    auto exact = std::make_unique<TToolOffsetSurface>();
+    if (exact->Load(source, mode, TToolShape::Of(tool)) != TToolOffsetError::None) return nullptr;
+    return exact;
+}
+
 // The class of a strategy run; its builder's error waits in PendingErrorCode for the workspace.
 int TakeStrategyResult(const TReliefStrategyResult& r) {
     if (r.Error != ErrorCode::None) PutPendingError(r.Error);
@@ -107,13 +118,14 @@ int TakeStrategyResult(const TReliefStrategyResult& r) {
 // The outline of the area milled in layers before the pattern (direction 'A' and an outline
 // layer from 10 to 998 percent of the tool only).
 int MillRoleOutline(const TReliefRoleRun& run, const TToolRecord& tool,
-                    std::string_view offsetRelief, std::string_view pathFile) {
+                    std::string_view offsetRelief, std::string_view pathFile,
+                    const TToolOffsetSurface* exact) {
     const TPatternFileNames names;
     TScreenProgress progress;
     return ReliefPathErrorClass(MillOutlinePrepass(
         offsetRelief, pathFile, names.pattern.view(), names.onRelief.view(), run.OutlinePercent,
         run.Tolerance, run.RampAngle, run.ZOffset, static_cast<float>(run.StepPercent), tool.FrK,
-        tool.FrS, run.Letter, run.Direction, run.DepthFromZero, progress));
+        tool.FrS, run.Letter, run.Direction, run.DepthFromZero, progress, nullptr, exact));
 }
 
 // The letters after which roles 1 and 2 lay a pattern; the others leave the tool block alone.
@@ -129,6 +141,7 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
         run.Reduced ? PercentOfSum(tool.FrK, tool.FrS, static_cast<float>(run.StepPercent)) / 4
                     : -1.0f;
     TScreenProgress progress;
+    std::unique_ptr<TToolOffsetSurface> exact;
     const TReliefKernelError reduced = MakeReducedRelief(run.Relief, source.view(), cell, progress);
     if (reduced == TReliefKernelError::Cancelled)
         ResultCode = 1;
@@ -147,18 +160,22 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
         OffsetReliefForToolCommand(source.view(), offset.view(), run.OffsetMode,
                                    TToolShape::Of(grown));
         errorClass = TakeReliefErrorClass();
+        if (errorClass == 0) exact = LoadExactOffset(source.view(), run.OffsetMode, grown);
     }
     if (errorClass == 0) {
         WriteToolBlockFile(tool, kRolePathLayer[role - 1], pathFile.view());
         if (RoleOneTwoMillsLetter(run.Letter)) {
-            if (role == 1) errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
+            if (role == 1)
+                errorClass =
+                    MillRoleOutline(run, tool, offset.view(), pathFile.view(), exact.get());
         }
         if (errorClass == 0 && RoleOneTwoMillsLetter(run.Letter)) {
             const TPatternFileNames names;
             TScreenProgress patternProgress;
-            errorClass = TakeStrategyResult(
-                BuildReliefPathsByStrategyNoBlock(offset.view(), pathFile.view(), names.Files(),
-                                                  StrategyArgs(run, tool), patternProgress));
+            TReliefStrategyArgs args = StrategyArgs(run, tool);
+            args.Exact = exact.get();
+            errorClass = TakeStrategyResult(BuildReliefPathsByStrategyNoBlock(
+                offset.view(), pathFile.view(), names.Files(), args, patternProgress));
         }
     }
     DeleteFileIfExistsQ(offset.view());
@@ -268,6 +285,10 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     const Str255 pathFile = PLayerFileName(kRolePathLayer[2]);
     OffsetReliefForToolCommand(run.Relief, offset.view(), run.OffsetMode, TToolShape::Of(tool));
     int errorClass = TakeReliefErrorClass();
+    // Spikes taken off the offset are meant to be cut away: the exact offset would put them back.
+    std::unique_ptr<TToolOffsetSurface> exact;
+    if (errorClass == 0 && !run.RemoveSpikes)
+        exact = LoadExactOffset(run.Relief, run.OffsetMode, tool);
     if (errorClass == 0 && run.RemoveSpikes) {
         // The spikes go through the milling source file, which the finishing role has free.
         const Str255 spikes = Work(kReliefMillingSourceFile);
@@ -285,13 +306,15 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     if (errorClass == 0) {
         WriteToolBlockFile(tool, kRolePathLayer[2], pathFile.view());
         if (run.Role1Absent)
-            errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view());
+            errorClass = MillRoleOutline(run, tool, offset.view(), pathFile.view(), exact.get());
     }
     if (errorClass == 0) {
         const TPatternFileNames names;
         TScreenProgress progress;
-        errorClass = TakeStrategyResult(BuildReliefPathsByStrategy(
-            offset.view(), pathFile.view(), names.Files(), StrategyArgs(run, tool), progress));
+        TReliefStrategyArgs args = StrategyArgs(run, tool);
+        args.Exact = exact.get();
+        errorClass = TakeStrategyResult(BuildReliefPathsByStrategy(offset.view(), pathFile.view(),
+                                                                   names.Files(), args, progress));
     }
     DeleteFileIfExistsQ(offset.view());
     return errorClass;

@@ -147,21 +147,16 @@ class TSweep {
 
 // The test relief, on the dome's grid (121 x 61 points 0.5 mm apart from (20, 10), steps of
 // 0.01 mm): a paraboloid dome 10 mm high on the left and two terraces of 3 and 6 mm on the
-// right, every flank at most 45 degrees steep so that a ball can follow it.
+// right with vertical walls, which no tool can follow down their edges.
 TRows DomeAndSteps() {
     TRows rows(61, std::vector<int16_t>(121, 0));
     for (int r = 0; r < 61; ++r)
         for (int c = 0; c < 121; ++c) {
             const double x = c * 0.5, y = r * 0.5;
             const double dome = 10 - (std::pow(x - 18, 2) + std::pow(y - 15, 2)) / 16;
-            const double terrace1 = std::clamp(x - 37, 0.0, 3.0);
-            const double terrace2 = std::clamp(x - 47, 0.0, 3.0) * (y > 6 && y < 24 ? 1 : 0);
-            double v = std::max({0.0, dome, terrace1 + terrace2});
-            // The upper terrace's sides fall at 45 degrees too.
-            if (x > 47) {
-                const double side = std::min(y - 3, 27 - y);
-                v = std::max({0.0, dome, terrace1 + std::clamp(std::min(x - 47, side), 0.0, 3.0)});
-            }
+            const double terrace1 = x >= 38 ? 3.0 : 0.0;
+            const double terrace2 = x >= 48 && y >= 6.5 && y <= 23.5 ? 3.0 : 0.0;
+            const double v = std::max({0.0, dome, terrace1 + terrace2});
             rows[size_t(r)][size_t(c)] = int16_t(std::lround(v * 100));
         }
     return rows;
@@ -247,22 +242,25 @@ TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeav
     for (const auto& [tool, count] : feedMoves) EXPECT_GT(count, 50u) << "T" << tool;
 
     // No move of any tool (rapids included) cuts into the relief: the replayed cutter stays
-    // above every grid point within the path tolerance, one height step and what sampling the
-    // offset surface between its grid points loses where that surface bends (a flat end mill
-    // leaving a terrace's edge, a ball over a steep flank): a fifth of the pitch.
+    // above every grid point within the path tolerance and one height step (the offset grid's
+    // rounding), also where the cutter leaves a wall's edge, meets two walls in a corner or
+    // climbs a steep flank from level ground between two grid points.
     TSweep all(h, top), finish(h, top);
     for (const TMove& m : moves) {
         all.Move(m, shapes[m.Tool]);
         if (!m.Rapid && m.Tool == kFinish.Index + 1) finish.Move(m, shapes[m.Tool]);
     }
-    const double allowed = kTolerance + h.ZStep + h.PitchX / 5;
+    const double allowed = kTolerance + h.ZStep;
     double deepest = 0;
     for (int r = 0; r < h.Rows; ++r)
         for (int c = 0; c < h.Columns; ++c)
             deepest = std::max(deepest, height(r, c) - all.At(r, c));
     EXPECT_LE(deepest, allowed) << "the tools cut into the relief";
     // Where the ball fits (its closing of the relief touches the point), the finishing passes
-    // leave at most the scallop between two passes one step apart, on the slope across them.
+    // leave at most the scallop between two passes one step apart, on the slope across them, and
+    // what a straight move between samples a pitch apart leaves over a hollow: a fifth of the
+    // pitch.
+    const double leftAllowed = allowed + h.PitchX / 5;
     TReliefGrid grid;
     grid.Header = h;
     grid.Rows = relief.Rows;
@@ -293,7 +291,7 @@ TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeav
             const double scallop = (R - std::sqrt(R * R - half * half)) / cosine;
             const double left = finish.At(r, c) - height(r, c);
             worst = std::max(worst, left - scallop);
-            EXPECT_LE(left, scallop + allowed) << "row " << r << " column " << c;
+            EXPECT_LE(left, scallop + leftAllowed) << "row " << r << " column " << c;
             ++checked;
         }
     EXPECT_GT(checked, h.Rows * h.Columns / 2);

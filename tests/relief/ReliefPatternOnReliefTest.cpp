@@ -3,6 +3,8 @@
 // drawing, duplicates, points off the relief and the cancel; and the zigzag join, whose links
 // never cut below the surface.
 #include "relief/machining/ReliefPatternOnRelief.h"
+#include "relief/core/ReliefPathSampling.h"
+#include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefPathFiles.h"
 
 #include <algorithm>
@@ -226,6 +228,73 @@ TEST_F(PatternOnRelief, PassesOverAVerticalStepNeverCutIntoItsEdge) {
         for (const TVectorRecord& r : path)
             if (r.Op == OpLine3D) deepest = std::max(deepest, double(r.Z));
         EXPECT_NEAR(deepest, s.Depth(29, 0), 1e-3);
+    }
+}
+
+// Where a ball leaves a wall's edge or sits in the corner of two walls, its offset surface drops
+// by the wall's height between two grid points; the line between them runs well below the
+// surface there. With the exact offset beside the grid, no pass dips below the exact surface by
+// more than the tolerance and the grid's rounding to steps, nor comes off the low ground.
+TEST_F(PatternOnRelief, WithTheExactOffsetPassesNeverDipBelowItBetweenGridPoints) {
+    // A block 3 mm high in a corner of the relief: two walls meet at column 20, row 10.
+    const TRows rows = MakeRows(21, 41, [](int r, int c) { return c >= 20 && r >= 10 ? 300 : 0; });
+    WriteFile("SRC.TMR", ReliefBytes(rows));
+    TToolShape ball;
+    ball.BallRadius = ball.CutterRadius = 1.5f;
+    ASSERT_EQ(OffsetReliefForTool(At("SRC.TMR"), At("R.TMR"), kOffsetExact, ball, none),
+              TToolOffsetError::None);
+    TReliefHeader h;
+    ASSERT_TRUE(ReadReliefFileHeader(At("R.TMR"), h));
+    TToolOffsetSurface exact;
+    ASSERT_EQ(exact.Load(At("SRC.TMR"), kOffsetExact, ball), TToolOffsetError::None);
+    // At the grid points the exact surface is the grid's, but for its rounding to steps.
+    TReliefGrid grid;
+    ASSERT_EQ(LoadAnyReliefGrid(At("R.TMR"), grid), TReliefLoadError::None);
+    for (int r = 0; r < h.Rows; ++r)
+        for (int c = 0; c < h.Columns; ++c) {
+            float height = 0;
+            ASSERT_TRUE(exact.HeightAt(h.OriginX + c * h.PitchX,
+                                       h.OriginY + (h.Rows - 1 - r) * h.PitchY, height));
+            EXPECT_NEAR(height, grid.Rows[size_t(r)][size_t(c)], 0.5 + 1e-3);
+        }
+
+    TRecords pattern;
+    for (float y = -4.1f; y < 5; y += 0.75f) AddPass(pattern, {{10.3f, y}, {29.8f, y}});
+    AddPass(pattern, {{29.7f, -4.6f}, {10.2f, 4.9f}});
+    AddPass(pattern, {{19.4f, -4.9f}, {29.9f, 2.1f}});
+    WriteFile("PAT.TMP", RecordBytes(pattern));
+    const float tolerance = 0.01f;
+    // How far the path lies below the exact surface at most, walked densely.
+    auto deepestBelow = [&] {
+        double worst = -1e9;
+        const TRecords path = Surface();
+        for (size_t i = 1; i < path.size(); ++i) {
+            if (path[i].Op != OpLine3D || path[i - 1].Op != OpLine3D) continue;
+            for (int k = 0; k <= 40; ++k) {
+                const float f = float(k) / 40;
+                const float x = path[i - 1].X + (path[i].X - path[i - 1].X) * f;
+                const float y = path[i - 1].Y + (path[i].Y - path[i - 1].Y) * f;
+                const float z = path[i - 1].Z + (path[i].Z - path[i - 1].Z) * f;
+                float height = 0;
+                if (!exact.HeightAt(x, y, height)) continue;
+                worst = std::max(worst, double(z - ReliefHeightDepth(h, false, height)));
+            }
+        }
+        return worst;
+    };
+    float largest = 0;
+    for (const bool withExact : {false, true}) {
+        SCOPED_TRACE(withExact ? "with the exact offset" : "the grid alone");
+        ASSERT_EQ(PutPatternOnRelief(At("PAT.TMP"), At("SURF.TMP"), At("R.TMR"), h, -1, 0, largest,
+                                     tolerance, false, none, nullptr, withExact ? &exact : nullptr),
+                  TReliefPathError::None);
+        const double below = deepestBelow();
+        if (withExact)
+            EXPECT_LE(below, tolerance + h.ZStep + 1e-4);
+        else
+            EXPECT_GT(below, 0.1); // what the grid alone loses: the case is a real one
+        // The low ground beside the block is reached.
+        EXPECT_NEAR(largest, 3.0, 1e-3);
     }
 }
 
