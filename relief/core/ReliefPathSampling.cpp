@@ -113,6 +113,12 @@ float ReliefHeightDepth(const TReliefHeader& h, bool heightsAbsolute, float heig
     return DepthOf(h, heightsAbsolute, height);
 }
 
+float ReliefDepthHeight(const TReliefHeader& h, bool heightsAbsolute, float depth) {
+    if (IsFloatGrid(h)) return heightsAbsolute ? -depth : h.ZMax - depth;
+    if (!heightsAbsolute) return float(h.MaxHeight) - depth / h.ZStep;
+    return (std::max(-h.ZOffset, 0.0f) - depth) / h.ZStep;
+}
+
 float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t column,
                        int32_t row) {
     const TReliefHeader& h = relief.Header;

@@ -44,6 +44,8 @@ float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t 
 // The depth of a height in the grid's own units (mm of a float grid, Z steps of an int16 one) as
 // ReliefPointDepth counts it.
 float ReliefHeightDepth(const TReliefHeader& header, bool heightsAbsolute, float height);
+// The height in the grid's own units at that depth: the inverse of ReliefHeightDepth.
+float ReliefDepthHeight(const TReliefHeader& header, bool heightsAbsolute, float depth);
 
 // Samples the paths (op 11 starts a path, op 10 draws; other records only move the previous
 // point) in blocks of 5000 records, asking the progress about a cancel after each block.

@@ -142,7 +142,13 @@ class TSurfaceDepth {
         // A point bends when the depth at it lies shallower than halfway between its neighbours
         // on a line through it (in a row, a column or a diagonal) by more than half the bend.
         std::vector<uint8_t> bends(size_t(columns) * size_t(rows), 0);
-        auto depth = [&](int32_t c, int32_t b) { return Point(c, b); };
+        std::vector<float> depths(bends.size());
+        for (int32_t b = 0; b < rows; ++b)
+            for (int32_t c = 0; c < columns; ++c)
+                depths[size_t(b) * size_t(columns) + size_t(c)] = Point(c, b);
+        auto depth = [&](int32_t c, int32_t b) {
+            return depths[size_t(b) * size_t(columns) + size_t(c)];
+        };
         for (int32_t b = 0; b < rows; ++b)
             for (int32_t c = 0; c < columns; ++c) {
                 const float d = depth(c, b);
@@ -180,8 +186,10 @@ class TSurfaceDepth {
     float At(float x, float y) const {
         const float d = SampleReliefDepth(relief_, fromZero_, x, y);
         if (exact_ == nullptr || !InBentCell(x, y)) return d;
+        // Only grid points that lift the tip above the grid's own surface here matter.
         float height = 0;
-        if (!exact_->HeightAt(x, y, height)) return d;
+        if (!exact_->HeightAbove(x, y, ReliefDepthHeight(relief_.Header, fromZero_, d), height))
+            return d;
         return std::min(d, ReliefHeightDepth(relief_.Header, fromZero_, height));
     }
     // The depth of a grid point (column, row from the bottom).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -368,10 +369,36 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
         halfY_ = KernelHalf(tool_.CutterRadius, grid_.Header.PitchY);
     }
     float_ = route == TToolOffsetRoute::Float;
+    // The highest height of each block of grid points (rows counted from the bottom).
+    const TReliefHeader& h = grid_.Header;
+    const int32_t blockColumns = (h.Columns + kBlock - 1) / kBlock;
+    const int32_t blockRows = (h.Rows + kBlock - 1) / kBlock;
+    blockMax_.assign(size_t(std::max(0, blockColumns)) * size_t(std::max(0, blockRows)),
+                     -std::numeric_limits<float>::infinity());
+    for (int32_t b = 0; b < h.Rows; ++b)
+        for (int32_t c = 0; c < h.Columns; ++c) {
+            const size_t row = size_t(h.Rows - 1 - b);
+            const float v =
+                float_ ? grid_.FloatRows[row][size_t(c)] : float(grid_.Rows[row][size_t(c)]);
+            float& m = blockMax_[size_t(b / kBlock) * size_t(blockColumns) + size_t(c / kBlock)];
+            m = std::max(m, v);
+        }
+    // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
+    riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
+    rises_.clear();
+    if (riseStep_ > 0 && tool_.CutterRadius / riseStep_ < 1e6) {
+        const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
+        for (double d = 0; d <= tool_.CutterRadius; d += riseStep_)
+            rises_.push_back(tool_.ProfileHeight(d) / zStep);
+    }
     return TToolOffsetError::None;
 }
 
 bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
+    return HeightAbove(x, y, -std::numeric_limits<float>::infinity(), height);
+}
+
+bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& height) const {
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
     const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
@@ -384,27 +411,59 @@ bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
     const int32_t c1 = std::min(columns - 1, int32_t(gx) + halfX_ + 1);
     const int32_t b0 = std::max(0, int32_t(std::ceil(gy)) - halfY_ - 1);
     const int32_t b1 = std::min(rows - 1, int32_t(gy) + halfY_ + 1);
+    // The cutter rises at least as much as its profile over the distance across (or along)
+    // alone: a grid point that cannot lift the tip above the best so far even by that is passed
+    // over without the distance being worked out. Heights beyond the cutter count as never.
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    auto rise = [&](double d) {
+        d = std::fabs(d);
+        if (d > tool_.CutterRadius) return kNever;
+        const size_t k = size_t(d / riseStep_);
+        if (!rises_.empty()) return rises_[std::min(k, rises_.size() - 1)];
+        const double p = tool_.ProfileHeight(d);
+        return p < 0 ? kNever : p / zStep;
+    };
+    thread_local std::vector<double> across;
+    across.resize(size_t(c1 - c0 + 1));
+    for (int32_t c = c0; c <= c1; ++c) across[size_t(c - c0)] = rise((gx - c) * h.PitchX);
     bool any = false;
-    double best = 0;
-    for (int32_t b = b0; b <= b1; ++b) {
-        const size_t row = size_t(rows - 1 - b);
-        const double dy = (gy - b) * h.PitchY;
-        for (int32_t c = c0; c <= c1; ++c) {
-            const double dx = (gx - c) * h.PitchX;
-            const double p = tool_.ProfileHeight(std::sqrt(dx * dx + dy * dy));
-            if (p < 0) continue; // beyond the cutter
-            double v = 0;
-            if (float_) {
-                const float f = grid_.FloatRows[row][size_t(c)];
-                if (!(f > kEmptyFloatHeight)) continue;
-                v = f;
-            } else {
-                const int16_t i = grid_.Rows[row][size_t(c)];
-                if (i <= kEmptyReliefHeight) continue;
-                v = i;
+    double best = floor;
+    // Block by block: a block whose highest point cannot lift the tip above the best so far,
+    // even by the cutter's rise over the block's nearest row and column, is passed over whole.
+    const int32_t blockColumns = (columns + kBlock - 1) / kBlock;
+    for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb) {
+        const int32_t bLow = std::max(b0, bb * kBlock),
+                      bHigh = std::min(b1, bb * kBlock + kBlock - 1);
+        const double nearY = rise((gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY);
+        if (nearY == kNever) continue;
+        for (int32_t cc = c0 / kBlock; cc <= c1 / kBlock; ++cc) {
+            const int32_t cLow = std::max(c0, cc * kBlock);
+            const int32_t cHigh = std::min(c1, cc * kBlock + kBlock - 1);
+            const double nearX =
+                rise((gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX);
+            if (!(double(blockMax_[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
+                      std::max(nearX, nearY) >
+                  best))
+                continue;
+            for (int32_t b = bLow; b <= bHigh; ++b) {
+                const double dy = (gy - b) * h.PitchY;
+                const double along = rise(dy);
+                if (along == kNever) continue;
+                const size_t row = size_t(rows - 1 - b);
+                const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
+                const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
+                for (int32_t c = cLow; c <= cHigh; ++c) {
+                    const double v = floats ? double(floats[c]) : double(ints[c]);
+                    if (!(v - std::max(along, across[size_t(c - c0)]) > best)) continue;
+                    if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
+                        continue;
+                    const double dx = (gx - c) * h.PitchX;
+                    const double p = tool_.ProfileHeight(std::sqrt(dx * dx + dy * dy));
+                    if (p < 0) continue; // beyond the cutter
+                    const double tip = v - p / zStep;
+                    if (tip > best) best = tip, any = true;
+                }
             }
-            const double tip = v - p / zStep;
-            if (!any || tip > best) best = tip, any = true;
         }
     }
     if (any) height = float(best);

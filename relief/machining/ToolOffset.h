@@ -116,6 +116,8 @@ class TToolOffsetSurface {
     TToolOffsetError Load(std::string_view source, int mode, const TToolShape& tool);
     // The height over the world point; false off the grid or where no grid point is in reach.
     bool HeightAt(float x, float y, float& height) const;
+    // The same where it lies above floor (units of the grid); false where it does not.
+    bool HeightAbove(float x, float y, float floor, float& height) const;
     const TReliefHeader& Header() const { return grid_.Header; }
 
   private:
@@ -123,6 +125,13 @@ class TToolOffsetSurface {
     TToolShape tool_;
     bool float_ = false;
     int32_t halfX_ = 0, halfY_ = 0;
+    // The cutter's rise (grid units) at multiples of riseStep_: a lower bound between them, as
+    // the rise never falls outwards.
+    double riseStep_ = 0;
+    std::vector<double> rises_;
+    // The highest height of each block of kBlock x kBlock grid points, rows from the bottom.
+    static constexpr int32_t kBlock = 8;
+    std::vector<float> blockMax_;
 };
 
 // "WZ: FrS=..mm FrK=..mm FWi=..° Snr=..mm" into the header's description (cut to its capacity),
