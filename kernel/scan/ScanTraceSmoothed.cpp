@@ -4,7 +4,6 @@
 #include "kernel/scan/ScanTraceSmoothed.h"
 
 #include "kernel/EngineFiles.h"
-#include "platform/H3SYS_services.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -231,12 +230,12 @@ void SmoothContour(std::vector<TVectorRecord>& c, int level, double passFraction
     c.swap(out);
 }
 
-TSmoothTraceSettings ClampSmoothTraceSettings(const TSmoothTraceSettings& in) {
+TSmoothTraceSettings ClampSmoothTraceSettings(const TSmoothTraceSettings& in, float scaleX) {
     TSmoothTraceSettings s = in;
     s.MinPoints = std::clamp<int16_t>(s.MinPoints, 6, 20);
-    s.OutlineOffset = std::min(s.OutlineOffset, 2 * s.ScaleX);
+    s.OutlineOffset = std::min(s.OutlineOffset, 2 * scaleX);
     s.Level = std::min<int16_t>(s.Level, 200);
-    s.CornerThreshold = s.CornerThreshold >= 2 ? 0.0f : s.CornerThreshold * s.ScaleX;
+    s.CornerThreshold = s.CornerThreshold >= 2 ? 0.0f : s.CornerThreshold * scaleX;
     return s;
 }
 
@@ -248,32 +247,148 @@ namespace {
 constexpr int32_t kMaxBlocks = 2048;
 constexpr int32_t kBlockRowBytes = 524280; // 8 x 65535
 
-using TByteFile = TBlockFile<QuietIo, uint8_t>;
+constexpr std::array<int, 8> kStepX{1, 1, 0, -1, -1, -1, 0, 1};
+constexpr std::array<int, 8> kStepY{0, -1, -1, -1, 0, 1, 1, 1};
 
 struct THeldPoint {
     uint8_t Op;
     int32_t X, Y;
 };
 
-constexpr std::array<int, 8> kStepX{1, 1, 0, -1, -1, -1, 0, 1};
-constexpr std::array<int, 8> kStepY{0, -1, -1, -1, 0, 1, 1, 1};
+// The bitmap in blocks of whole rows with their mark blocks; the loaded blocks form a window of
+// consecutive blocks, the marks of the others live in the swap file. The first and last rows and
+// columns read as clear; the bitmap file is only read.
+class TBlocks {
+  public:
+    TScanTraceError Open(const TScanTraceSetup& setup);
+    void Close() {
+        bitmap_.Discard();
+        swap_.Discard();
+    }
+    bool Ok() const { return ok_; }
+    int32_t RowBytes() const { return rowBytes_; }
+    uint8_t ScanByte(int64_t n) {
+        const int32_t slot = SlotFor(n);
+        return image_[static_cast<size_t>(slot)][static_cast<size_t>(n % blockSize_)];
+    }
+    bool Pixel(int32_t x, int32_t y, bool* marked) {
+        const int64_t n = static_cast<int64_t>(y) * rowBytes_ + (x >> 3);
+        const int32_t slot = SlotFor(n);
+        const size_t at = static_cast<size_t>(n % blockSize_);
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        if (marked) *marked = (mark_[static_cast<size_t>(slot)][at] & bit) != 0;
+        return (image_[static_cast<size_t>(slot)][at] & bit) != 0;
+    }
+    void Mark(int32_t x, int32_t y) {
+        const int64_t n = static_cast<int64_t>(y) * rowBytes_ + (x >> 3);
+        const int32_t slot = SlotFor(n);
+        mark_[static_cast<size_t>(slot)][static_cast<size_t>(n % blockSize_)] |=
+            static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+
+  private:
+    bool LoadImage(int32_t block, uint8_t* buf);
+    int32_t SlotFor(int64_t byte) {
+        const int32_t block = static_cast<int32_t>(byte / blockSize_);
+        const int32_t slot = slotOf_[static_cast<size_t>(block)];
+        return slot >= 0 ? slot : SwapIn(block);
+    }
+    int32_t SwapIn(int32_t block);
+
+    int32_t width_ = 0, height_ = 0, rowBytes_ = 0, rowsPerBlock_ = 0, blockCount_ = 0;
+    int32_t blockSize_ = 0;
+    int64_t fileBytes_ = 0;
+    std::vector<int32_t> slotOf_;
+    std::vector<std::unique_ptr<uint8_t[]>> image_, mark_;
+    int32_t loaded_ = 0, lastLoaded_ = 0;
+    bool ok_ = true;
+    TBlockFile<QuietIo, uint8_t> bitmap_{1}, swap_{1};
+};
+
+bool TBlocks::LoadImage(int32_t block, uint8_t* buf) {
+    const int64_t at = static_cast<int64_t>(block) * blockSize_;
+    const int64_t n = std::clamp<int64_t>(fileBytes_ - at, 0, blockSize_);
+    std::memset(buf, 0, static_cast<size_t>(blockSize_));
+    if (n > 0 && !bitmap_.ReadAt(static_cast<int32_t>(at), buf, static_cast<int32_t>(n)))
+        return false;
+    // No contour touches the border: its rows and columns read as clear.
+    const int32_t first = block * rowsPerBlock_;
+    for (int32_t r = 0; r < rowsPerBlock_; ++r) {
+        uint8_t* row = buf + static_cast<size_t>(r) * rowBytes_;
+        if (first + r == 0 || first + r >= height_ - 1) {
+            std::memset(row, 0, static_cast<size_t>(rowBytes_));
+            continue;
+        }
+        row[0] &= 0x7F;
+        row[rowBytes_ - 1] &= 0xFE;
+    }
+    return true;
+}
+
+int32_t TBlocks::SwapIn(int32_t block) {
+    // The block at the far end of the window gives its buffers.
+    const int32_t victim = block > lastLoaded_ ? block - loaded_ : block + loaded_;
+    const int32_t slot = slotOf_[static_cast<size_t>(victim)];
+    slotOf_[static_cast<size_t>(victim)] = -1;
+    uint8_t* m = mark_[static_cast<size_t>(slot)].get();
+    swap_.Seek(victim * blockSize_);
+    if (!swap_.Write(m, blockSize_) || !swap_.Flush() ||
+        !LoadImage(block, image_[static_cast<size_t>(slot)].get()) ||
+        !swap_.ReadAt(block * blockSize_, m, blockSize_))
+        ok_ = false;
+    slotOf_[static_cast<size_t>(block)] = slot;
+    lastLoaded_ = block;
+    return slot;
+}
+
+TScanTraceError TBlocks::Open(const TScanTraceSetup& setup) {
+    width_ = setup.Width, height_ = setup.Height;
+    if (width_ < 8 || height_ < 1 || width_ % 8 != 0 || width_ > kBlockRowBytes)
+        return TScanTraceError::TooLarge;
+    rowBytes_ = width_ / 8;
+    rowsPerBlock_ = kBlockRowBytes / width_;
+    blockCount_ = (height_ + rowsPerBlock_ - 1) / rowsPerBlock_;
+    if (blockCount_ > kMaxBlocks) return TScanTraceError::TooLarge;
+    blockSize_ = rowBytes_ * rowsPerBlock_;
+
+    if (!bitmap_.Open(setup.BitmapPath, 0)) return TScanTraceError::Unreadable;
+    fileBytes_ = bitmap_.Size();
+    if (fileBytes_ < static_cast<int64_t>(rowBytes_) * height_) return TScanTraceError::Unreadable;
+    const int64_t fileBlocks = (fileBytes_ + blockSize_ - 1) / blockSize_;
+    if (setup.FreeDisk <= 2 * fileBlocks * blockSize_) return TScanTraceError::DiskSpace;
+    if (!swap_.Create(setup.SwapPath)) return TScanTraceError::CreateFailed;
+
+    // As many blocks in memory as it allows, leaving 10000 bytes besides.
+    slotOf_.assign(static_cast<size_t>(blockCount_), -1);
+    int64_t budget = setup.FreeMemory;
+    for (int32_t b = 0; b < blockCount_; ++b) {
+        if (b > 0 && budget - 10000 <= 2 * static_cast<int64_t>(blockSize_)) break;
+        budget -= 2 * static_cast<int64_t>(blockSize_);
+        image_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]);
+        mark_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]());
+        if (!LoadImage(b, image_.back().get())) return TScanTraceError::Unreadable;
+        slotOf_[static_cast<size_t>(b)] = b;
+        ++loaded_;
+        lastLoaded_ = b;
+    }
+    if (loaded_ < blockCount_) { // the swap file starts as a clear mark bitmap
+        std::vector<uint8_t> zero(static_cast<size_t>(blockSize_), 0);
+        for (int32_t b = 0; b < blockCount_; ++b)
+            if (!swap_.Write(zero.data(), blockSize_)) return TScanTraceError::ShortWrite;
+        if (!swap_.Flush()) return TScanTraceError::ShortWrite;
+    }
+    return TScanTraceError::None;
+}
 
 class TSmoothTracer {
   public:
-    TSmoothTracer(const TSmoothTraceSettings& s, TProgress& progress, TTracePreview* preview)
-        : s_(s), progress_(progress), preview_(preview) {}
+    TSmoothTracer(const TScanTraceSetup& setup, const TSmoothTraceSettings& s, TProgress& progress,
+                  TScanTracePreview& preview)
+        : setup_(setup), s_(s), progress_(progress), preview_(preview) {}
 
-    TScanTraceError Run(std::string_view bitmap, std::string_view swap, std::string_view output);
+    TScanTraceError Run();
 
   private:
-    // Block cache.
-    bool LoadBlock(int32_t block, int32_t slot);
-    bool ReadImageBlock(int32_t block, uint8_t* buf);
-    void ClearBorderColumns(uint8_t* buf);
-    int32_t SlotFor(int64_t byte);
-    bool Pixel(int32_t x, int32_t y, bool* marked);
-    void Mark(int32_t x, int32_t y);
-    // Tracing.
     bool Scan();
     bool FollowContour(int32_t sx, int32_t sy, int d);
     bool ContinueAtStart(int32_t sx, int32_t sy);
@@ -281,89 +396,26 @@ class TSmoothTracer {
     bool Put(uint8_t op, int32_t x, int32_t y);
     bool StoreContour();
 
+    const TScanTraceSetup& setup_;
     TSmoothTraceSettings s_;
     TProgress& progress_;
-    TTracePreview* preview_;
+    TScanTracePreview& preview_;
     TScanTraceError error_ = TScanTraceError::None;
-
-    int32_t bytesPerRow_ = 0, rowsPerBlock_ = 0, blockCount_ = 0, blockSize_ = 0;
-    int64_t fileBytes_ = 0;
-    std::vector<int32_t> slotOf_;
-    std::vector<std::unique_ptr<uint8_t[]>> image_, mark_;
-    int32_t loaded_ = 0, lastLoaded_ = 0;
-    TByteFile bitmap_{1}, swap_{1};
+    TBlocks blocks_;
     TBlockFile<QuietIo, TVectorRecord> out_{1};
-
-    std::vector<THeldPoint> held_;
+    std::array<THeldPoint, 20> held_{};
+    int held_count_ = 0;
     bool passing_ = false;
     std::vector<TVectorRecord> contour_;
 };
-
-bool TSmoothTracer::ReadImageBlock(int32_t block, uint8_t* buf) {
-    const int64_t at = static_cast<int64_t>(block) * blockSize_;
-    const int64_t n = std::clamp<int64_t>(fileBytes_ - at, 0, blockSize_);
-    std::memset(buf, 0, static_cast<size_t>(blockSize_));
-    if (n > 0 && !bitmap_.ReadAt(static_cast<int32_t>(at), buf, static_cast<int32_t>(n)))
-        return false;
-    return true;
-}
-
-void TSmoothTracer::ClearBorderColumns(uint8_t* buf) {
-    for (int32_t r = 0; r < rowsPerBlock_; ++r) {
-        buf[r * bytesPerRow_] &= 0x7F;
-        buf[r * bytesPerRow_ + bytesPerRow_ - 1] &= 0xFE;
-    }
-}
-
-bool TSmoothTracer::LoadBlock(int32_t block, int32_t slot) {
-    if (!ReadImageBlock(block, image_[static_cast<size_t>(slot)].get())) return false;
-    ClearBorderColumns(image_[static_cast<size_t>(slot)].get());
-    slotOf_[static_cast<size_t>(block)] = slot;
-    return true;
-}
-
-int32_t TSmoothTracer::SlotFor(int64_t byte) {
-    const int32_t block = static_cast<int32_t>(byte / blockSize_);
-    int32_t slot = slotOf_[static_cast<size_t>(block)];
-    if (slot >= 0) return slot;
-    // The loaded blocks form a window of consecutive blocks; the one at its far end goes.
-    const int32_t victim = block > lastLoaded_ ? block - loaded_ : block + loaded_;
-    slot = slotOf_[static_cast<size_t>(victim)];
-    slotOf_[static_cast<size_t>(victim)] = -1;
-    uint8_t* m = mark_[static_cast<size_t>(slot)].get();
-    swap_.Seek(victim * blockSize_);
-    if (!swap_.Write(m, blockSize_) || !swap_.Flush() || !LoadBlock(block, slot) ||
-        !swap_.ReadAt(block * blockSize_, m, blockSize_)) {
-        if (error_ == TScanTraceError::None) error_ = TScanTraceError::ReadFailed;
-    }
-    slotOf_[static_cast<size_t>(block)] = slot;
-    lastLoaded_ = block;
-    return slot;
-}
-
-bool TSmoothTracer::Pixel(int32_t x, int32_t y, bool* marked) {
-    const int64_t n = static_cast<int64_t>(y) * bytesPerRow_ + (x >> 3);
-    const int32_t slot = SlotFor(n);
-    const int64_t at = n % blockSize_;
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-    if (marked) *marked = (mark_[static_cast<size_t>(slot)][static_cast<size_t>(at)] & bit) != 0;
-    return (image_[static_cast<size_t>(slot)][static_cast<size_t>(at)] & bit) != 0;
-}
-
-void TSmoothTracer::Mark(int32_t x, int32_t y) {
-    const int64_t n = static_cast<int64_t>(y) * bytesPerRow_ + (x >> 3);
-    const int32_t slot = SlotFor(n);
-    mark_[static_cast<size_t>(slot)][static_cast<size_t>(n % blockSize_)] |=
-        static_cast<uint8_t>(0x80 >> (x & 7));
-}
 
 bool TSmoothTracer::ContinueAtStart(int32_t sx, int32_t sy) {
     int markedCount = 0;
     bool open = false;
     for (int d = 0; d < 8; ++d) {
         bool marked = false;
-        if (!Pixel(sx + kStepX[static_cast<size_t>(d)], sy + kStepY[static_cast<size_t>(d)],
-                   &marked))
+        if (!blocks_.Pixel(sx + kStepX[static_cast<size_t>(d)], sy + kStepY[static_cast<size_t>(d)],
+                           &marked))
             continue;
         if (marked)
             ++markedCount;
@@ -380,11 +432,11 @@ bool TSmoothTracer::FollowContour(int32_t sx, int32_t sy, int d) {
         d = (d + 7) % 8;
         bool marked = false;
         cx = sx + kStepX[static_cast<size_t>(d)], cy = sy + kStepY[static_cast<size_t>(d)];
-        found = Pixel(cx, cy, &marked) && !marked;
+        found = blocks_.Pixel(cx, cy, &marked) && !marked;
     }
     if (!found) return true;
     if (!Emit(OpMove, sx, sy)) return false;
-    Mark(cx, cy);
+    blocks_.Mark(cx, cy);
     if (!Emit(OpLine, cx, cy)) return false;
     int last = d;
     for (;;) {
@@ -394,9 +446,9 @@ bool TSmoothTracer::FollowContour(int32_t sx, int32_t sy, int d) {
         for (int tries = 0; tries < 8; ++tries) {
             d = (d + 7) % 8;
             nx = cx + kStepX[static_cast<size_t>(d)], ny = cy + kStepY[static_cast<size_t>(d)];
-            if (Pixel(nx, ny, nullptr)) break;
+            if (blocks_.Pixel(nx, ny, nullptr)) break;
         }
-        Mark(nx, ny);
+        blocks_.Mark(nx, ny);
         cx = nx, cy = ny, last = d;
         if (!Emit(OpLine, cx, cy)) return false;
     }
@@ -404,34 +456,38 @@ bool TSmoothTracer::FollowContour(int32_t sx, int32_t sy, int d) {
 
 // Holds the first points of a contour back: a contour of at most the minimum points is dropped.
 bool TSmoothTracer::Emit(uint8_t op, int32_t x, int32_t y) {
-    if (error_ != TScanTraceError::None) return false;
+    if (error_ != TScanTraceError::None || !blocks_.Ok()) return false;
     const THeldPoint p{op, x, y};
     if (op == OpMove) {
-        held_.assign(1, p);
+        held_[0] = p;
+        held_count_ = 1;
         passing_ = false;
         return true;
     }
     if (passing_) return Put(op, x, y);
-    if (static_cast<int>(held_.size()) < s_.MinPoints) {
-        held_.push_back(p);
+    if (held_count_ < s_.MinPoints) {
+        held_[static_cast<size_t>(held_count_++)] = p;
         return true;
     }
     passing_ = true;
-    for (const THeldPoint& h : held_)
-        if (!Put(h.Op, h.X, h.Y)) return false;
-    held_.clear();
+    for (int i = 0; i < held_count_; ++i)
+        if (!Put(held_[static_cast<size_t>(i)].Op, held_[static_cast<size_t>(i)].X,
+                 held_[static_cast<size_t>(i)].Y))
+            return false;
+    held_count_ = 0;
     return Put(op, x, y);
 }
 
 bool TSmoothTracer::Put(uint8_t op, int32_t x, int32_t y) {
-    if (preview_ && s_.PreviewZoom > 0) {
-        const int32_t z = s_.PreviewZoom, row = y - s_.PreviewRowOffset;
-        const int32_t px = s_.PreviewReduce ? Round32(static_cast<double>(x) / z) : x * z;
-        const int32_t py = s_.PreviewReduce ? Round32(static_cast<double>(row) / z) : row * z;
+    const TScanTracePreviewView& v = setup_.Preview;
+    if (v.Zoom > 0) {
+        const int32_t row = y - v.RowOffset;
+        const int32_t px = v.Reduce ? Round32(static_cast<double>(x) / v.Zoom) : x * v.Zoom;
+        const int32_t py = v.Reduce ? Round32(static_cast<double>(row) / v.Zoom) : row * v.Zoom;
         if (op == OpMove)
-            preview_->MoveTo(px, py);
+            preview_.MoveTo(px, py);
         else
-            preview_->LineTo(px, py);
+            preview_.LineTo(px, py);
     }
     if (op == OpMove) {
         if (static_cast<int>(contour_.size()) >= s_.MinPoints && !StoreContour()) return false;
@@ -441,9 +497,11 @@ bool TSmoothTracer::Put(uint8_t op, int32_t x, int32_t y) {
         error_ = TScanTraceError::ContourTooLong;
         return false;
     }
-    contour_.push_back(
-        {op, static_cast<float>(static_cast<double>(x) * s_.ScaleX + s_.OffsetX),
-         static_cast<float>(static_cast<double>(s_.Height - y) * s_.ScaleY + s_.OffsetY), 0.0f});
+    contour_.push_back({op,
+                        static_cast<float>(static_cast<double>(x) * setup_.ScaleX + setup_.OffsetX),
+                        static_cast<float>(static_cast<double>(setup_.Height - y) * setup_.ScaleY +
+                                           setup_.OffsetY),
+                        0.0f});
     return true;
 }
 
@@ -459,111 +517,67 @@ bool TSmoothTracer::StoreContour() {
 }
 
 bool TSmoothTracer::Scan() {
-    progress_.Begin(s_.Height);
-    for (int32_t y = 1; y <= s_.Height - 2; ++y) {
+    progress_.Begin(setup_.Height);
+    const int32_t rowBytes = blocks_.RowBytes();
+    for (int32_t y = 1; y <= setup_.Height - 2; ++y) {
         if (progress_.Cancelled()) {
             error_ = TScanTraceError::Cancelled;
             return false;
         }
         progress_.Step(y);
         bool inside = false;
-        for (int32_t b = 0; b < bytesPerRow_; ++b) {
-            const int64_t n = static_cast<int64_t>(y) * bytesPerRow_ + b;
-            const uint8_t byte =
-                image_[static_cast<size_t>(SlotFor(n))][static_cast<size_t>(n % blockSize_)];
+        for (int32_t b = 0; b < rowBytes; ++b) {
+            const uint8_t byte = blocks_.ScanByte(static_cast<int64_t>(y) * rowBytes + b);
             if ((!inside && byte == 0) || (inside && byte == 0xFF)) continue;
             for (int bit = 0; bit < 8; ++bit) {
                 const int32_t x = b * 8 + bit;
                 const bool set = (byte & (0x80 >> bit)) != 0;
                 if (!inside && set) {
                     bool marked = false;
-                    Pixel(x, y, &marked);
+                    blocks_.Pixel(x, y, &marked);
                     if (!marked && !FollowContour(x, y, 4)) return false;
                     inside = true;
                 } else if (inside && !set) {
                     bool marked = false;
-                    Pixel(x - 1, y, &marked);
+                    blocks_.Pixel(x - 1, y, &marked);
                     if (!marked && !FollowContour(x - 1, y, 0)) return false;
                     inside = false;
                 }
             }
         }
-        if (error_ != TScanTraceError::None) return false;
+        if (!blocks_.Ok()) return false;
     }
     return true;
 }
 
-TScanTraceError TSmoothTracer::Run(std::string_view bitmap, std::string_view swap,
-                                   std::string_view output) {
-    if (s_.Width < 8 || s_.Height < 1 || s_.Width % 8 != 0) return TScanTraceError::TooLarge;
-    if (s_.Width > kBlockRowBytes) return TScanTraceError::TooLarge;
-    bytesPerRow_ = s_.Width / 8;
-    rowsPerBlock_ = kBlockRowBytes / s_.Width;
-    blockCount_ = (s_.Height + rowsPerBlock_ - 1) / rowsPerBlock_;
-    if (blockCount_ > kMaxBlocks) return TScanTraceError::TooLarge;
-    blockSize_ = bytesPerRow_ * rowsPerBlock_;
-
-    if (!bitmap_.Open(bitmap)) return TScanTraceError::ReadFailed;
-    fileBytes_ = bitmap_.Size();
-    const int64_t fileBlocks = (fileBytes_ + blockSize_ - 1) / blockSize_;
-    const int64_t freeDisk = s_.DiskFree >= 0 ? s_.DiskFree : GetDiskFree(0);
-    if (freeDisk >= 0 && freeDisk <= 2 * fileBlocks * blockSize_) {
-        bitmap_.Discard();
-        return TScanTraceError::DiskSpace;
+TScanTraceError TSmoothTracer::Run() {
+    if (const TScanTraceError e = blocks_.Open(setup_); e != TScanTraceError::None) {
+        blocks_.Close();
+        return e;
     }
-    if (!swap_.Create(swap) || !out_.Create(output)) return TScanTraceError::ReadFailed;
-
-    // The first and last rows are cleared in the file, which then holds whole blocks.
-    std::vector<uint8_t> buf(static_cast<size_t>(blockSize_));
-    const int32_t lastRow = s_.Height - 1 - (blockCount_ - 1) * rowsPerBlock_;
-    if (!ReadImageBlock(blockCount_ - 1, buf.data())) return TScanTraceError::ReadFailed;
-    std::memset(buf.data() + static_cast<size_t>(lastRow) * bytesPerRow_, 0,
-                static_cast<size_t>(bytesPerRow_));
-    bitmap_.Seek((blockCount_ - 1) * blockSize_);
-    if (!bitmap_.Write(buf.data(), blockSize_) || !bitmap_.Flush())
-        return TScanTraceError::ReadFailed;
-    fileBytes_ = static_cast<int64_t>(blockCount_) * blockSize_;
-    if (!ReadImageBlock(0, buf.data())) return TScanTraceError::ReadFailed;
-    std::memset(buf.data(), 0, static_cast<size_t>(bytesPerRow_));
-    bitmap_.Seek(0);
-    if (!bitmap_.Write(buf.data(), blockSize_) || !bitmap_.Flush())
-        return TScanTraceError::ReadFailed;
-
-    // As many blocks in memory as it allows, leaving 10000 bytes besides.
-    slotOf_.assign(static_cast<size_t>(blockCount_), -1);
-    int64_t budget = s_.MemoryForBlocks >= 0 ? s_.MemoryForBlocks : GetFreeMemory();
-    for (int32_t b = 0; b < blockCount_; ++b) {
-        if (b > 0 && budget - 10000 <= 2 * static_cast<int64_t>(blockSize_)) break;
-        budget -= 2 * static_cast<int64_t>(blockSize_);
-        image_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]);
-        mark_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]());
-        if (!LoadBlock(b, b)) return TScanTraceError::ReadFailed;
-        ++loaded_;
-        lastLoaded_ = b;
+    if (!out_.Create(setup_.OutputPath)) {
+        blocks_.Close();
+        return TScanTraceError::CreateFailed;
     }
-    if (loaded_ < blockCount_) {
-        std::vector<uint8_t> zero(static_cast<size_t>(blockSize_), 0);
-        for (int32_t b = 0; b < blockCount_; ++b)
-            if (!swap_.Write(zero.data(), blockSize_)) return TScanTraceError::ReadFailed;
-        if (!swap_.Flush()) return TScanTraceError::ReadFailed;
-    }
-
     contour_.reserve(static_cast<size_t>(std::min<int64_t>(s_.RecordCapacity, 1 << 20)));
-    if (Scan() && error_ == TScanTraceError::None) {
-        // The last contour is written as the next one would start.
-        if (static_cast<int>(contour_.size()) >= s_.MinPoints) StoreContour();
-    }
-    out_.Close();
+    // The last contour is written as the next one would start.
+    if (Scan() && static_cast<int>(contour_.size()) >= s_.MinPoints) StoreContour();
+    if (error_ == TScanTraceError::None && !blocks_.Ok()) error_ = TScanTraceError::Unreadable;
+    blocks_.Close();
+    if (!out_.Close() && error_ == TScanTraceError::None) error_ = TScanTraceError::ShortWrite;
+    // A contour written in part would be taken for a whole one.
+    if (error_ == TScanTraceError::ShortWrite) QuietIo::EraseName(setup_.OutputPath);
     return error_;
 }
 
 } // namespace
 
-TScanTraceError TraceScanSmoothed(const TSmoothTraceSettings& settings, std::string_view bitmapFile,
-                                  std::string_view swapFile, std::string_view outputFile,
-                                  TProgress& progress, TTracePreview* preview) {
-    TSmoothTracer tracer(ClampSmoothTraceSettings(settings), progress, preview);
-    return tracer.Run(bitmapFile, swapFile, outputFile);
+TScanTraceError TraceScanSmoothed(const TScanTraceSetup& setup,
+                                  const TSmoothTraceSettings& settings, TProgress& progress,
+                                  TScanTracePreview& preview) {
+    TSmoothTracer tracer(setup, ClampSmoothTraceSettings(settings, setup.ScaleX), progress,
+                         preview);
+    return tracer.Run();
 }
 
 } // namespace vumo

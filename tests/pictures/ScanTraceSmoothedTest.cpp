@@ -23,12 +23,18 @@ class SmoothTrace : public SessionTest {
     TScanTraceError Trace(const TTextBitmap& b, TSmoothTraceSettings s,
                           TProgress& progress = NoProgress(), float e = 1) {
         WriteFile("bitmap.bin", b.Data());
-        s.Width = b.Width, s.Height = b.Height;
-        s.ScaleX = s.ScaleY = e, s.OffsetX = e / 2, s.OffsetY = -e / 2;
+        setup.Width = b.Width, setup.Height = b.Height;
+        setup.ScaleX = setup.ScaleY = e, setup.OffsetX = e / 2, setup.OffsetY = -e / 2;
         s.OutlineOffset *= e;
-        return TraceScanSmoothed(s, P("bitmap.bin"), P("swap.bin"), P("out.bin"), progress,
-                                 nullptr);
+        return TraceScanSmoothed(setup, s, progress, preview);
     }
+    void SetUp() override {
+        SessionTest::SetUp();
+        setup.BitmapPath = P("bitmap.bin"), setup.SwapPath = P("swap.bin");
+        setup.OutputPath = P("out.bin");
+    }
+    TScanTraceSetup setup;
+    TNoScanTracePreview preview;
     std::vector<TVectorRecord> Output() const {
         const std::string bytes = ReadFile("out.bin");
         std::vector<TVectorRecord> recs(bytes.size() / sizeof(TVectorRecord));
@@ -201,32 +207,33 @@ TEST_F(SmoothTrace, ShortContoursAreDropped) {
 
 TEST_F(SmoothTrace, SettingsAreBroughtIntoRange) {
     TSmoothTraceSettings s;
-    s.ScaleX = 0.1f;
     s.MinPoints = 3, s.OutlineOffset = 1, s.Level = 500, s.CornerThreshold = 0.52f;
-    TSmoothTraceSettings c = ClampSmoothTraceSettings(s);
+    TSmoothTraceSettings c = ClampSmoothTraceSettings(s, 0.1f);
     EXPECT_EQ(c.MinPoints, 6);
     EXPECT_FLOAT_EQ(c.OutlineOffset, 0.2f);
     EXPECT_EQ(c.Level, 200);
     EXPECT_FLOAT_EQ(c.CornerThreshold, 0.052f);
     s.MinPoints = 30, s.CornerThreshold = 2;
-    c = ClampSmoothTraceSettings(s);
+    c = ClampSmoothTraceSettings(s, 0.1f);
     EXPECT_EQ(c.MinPoints, 20);
     EXPECT_EQ(c.CornerThreshold, 0.0f);
 }
 
-// Pixels in the first and last rows and columns are not traced, and the two rows are clear in
-// the file afterwards.
-TEST_F(SmoothTrace, BorderPixelsAreClearAndTheRowsStayCleared) {
+// Pixels in the first and last rows and columns are not traced, and the user's bitmap file stays
+// as it was.
+TEST_F(SmoothTrace, BorderPixelsCountAsClearAndTheFileStays) {
     TTextBitmap b = Blank(16, 8);
     for (int x = 0; x < 16; ++x) b.Set(x, 0), b.Set(x, 7);
     for (int y = 0; y < 8; ++y) b.Set(0, y), b.Set(15, y);
     ASSERT_EQ(Trace(b, Edges()), TScanTraceError::None);
     EXPECT_TRUE(Output().empty());
-    const std::string after = ReadFile("bitmap.bin");
-    ASSERT_GE(after.size(), 16u);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(after[static_cast<size_t>(i)], 0);
-    for (int i = 14; i < 16; ++i) EXPECT_EQ(after[static_cast<size_t>(i)], 0);
-    EXPECT_EQ(static_cast<uint8_t>(after[2]), 0x80); // the column pixels stay in the file
+    EXPECT_EQ(ReadFile("bitmap.bin"), b.Data());
+    // A figure beside the border is traced, and the file still stays.
+    for (int y = 2; y < 6; ++y)
+        for (int x = 3; x < 12; ++x) b.Set(x, y);
+    ASSERT_EQ(Trace(b, Edges()), TScanTraceError::None);
+    EXPECT_EQ(SplitContours(Output()).size(), 1u);
+    EXPECT_EQ(ReadFile("bitmap.bin"), b.Data());
 }
 
 // A bitmap of many blocks traced with room for three of them swaps its marks through the swap
@@ -245,16 +252,16 @@ TEST_F(SmoothTrace, SwappingBlocksGivesTheSameRecords) {
     for (int y = 2; y < 62; ++y) b.Set(131000, y), b.Set(131001, y); // a tall bar
     ASSERT_EQ(Trace(b, Smoothed()), TScanTraceError::None);
     const std::string inMemory = ReadFile("out.bin");
-    TSmoothTraceSettings s = Smoothed();
-    s.MemoryForBlocks = 10001 + 6 * 49152;
-    ASSERT_EQ(Trace(b, s), TScanTraceError::None);
+    setup.FreeMemory = 10001 + 6 * 49152;
+    ASSERT_EQ(Trace(b, Smoothed()), TScanTraceError::None);
     EXPECT_FALSE(inMemory.empty());
     EXPECT_EQ(ReadFile("out.bin"), inMemory);
     EXPECT_GT(std::filesystem::file_size(Path("swap.bin")), 20u * 49152);
 }
 
 // Every limit is an error, never an overflow: a contour longer than the record capacity, a bitmap
-// of more blocks than the table or of rows wider than a block, too little disk space.
+// of more blocks than the table or of rows wider than a block, a file shorter than its rows, too
+// little disk space.
 TEST_F(SmoothTrace, LimitsEndTheTraceWithAnError) {
     TSmoothTraceSettings s = Edges();
     s.RecordCapacity = 20;
@@ -264,22 +271,20 @@ TEST_F(SmoothTrace, LimitsEndTheTraceWithAnError) {
     EXPECT_TRUE(Output().empty());
 
     WriteFile("bitmap.bin", std::string(16, '\0'));
-    s = Edges();
-    s.Width = 8, s.Height = 2048 * 65535 + 1;
-    EXPECT_EQ(
-        TraceScanSmoothed(s, P("bitmap.bin"), P("swap.bin"), P("out2.bin"), NoProgress(), nullptr),
-        TScanTraceError::TooLarge);
-    s.Width = 524288, s.Height = 4;
-    EXPECT_EQ(
-        TraceScanSmoothed(s, P("bitmap.bin"), P("swap.bin"), P("out2.bin"), NoProgress(), nullptr),
-        TScanTraceError::TooLarge);
+    TScanTraceSetup big = setup;
+    big.OutputPath = P("out2.bin");
+    big.Width = 8, big.Height = 2048 * 65535 + 1;
+    EXPECT_EQ(TraceScanSmoothed(big, Edges(), NoProgress(), preview), TScanTraceError::TooLarge);
+    big.Width = 524288, big.Height = 4;
+    EXPECT_EQ(TraceScanSmoothed(big, Edges(), NoProgress(), preview), TScanTraceError::TooLarge);
+    big.Width = 64, big.Height = 4; // 16 of its 32 bytes are missing
+    EXPECT_EQ(TraceScanSmoothed(big, Edges(), NoProgress(), preview), TScanTraceError::Unreadable);
     EXPECT_FALSE(std::filesystem::exists(Path("out2.bin")));
 
-    s = Edges();
-    s.DiskFree = 100;
+    setup.FreeDisk = 100;
     std::filesystem::remove(Path("out.bin"));
     std::filesystem::remove(Path("swap.bin"));
-    EXPECT_EQ(Trace(square, s), TScanTraceError::DiskSpace);
+    EXPECT_EQ(Trace(square, Edges()), TScanTraceError::DiskSpace);
     EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
     EXPECT_FALSE(std::filesystem::exists(Path("swap.bin")));
 }

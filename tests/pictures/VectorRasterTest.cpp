@@ -253,14 +253,16 @@ TEST_F(VectorRasterFile, RasterisedRingTracesBackWithinAPixel) {
     WriteFile("scan.bin", std::string(reinterpret_cast<const char*>(CanvasBitmap(c).data()),
                                       static_cast<size_t>(c.TotalBytes)));
     // Pixel (x, y) of the raster has its centre at (Xmin + x e, Ymin + (H - 2 - y) e).
+    TScanTraceSetup setup;
+    setup.BitmapPath = Path("scan.bin").string(), setup.SwapPath = Path("swap.bin").string();
+    setup.OutputPath = Path("out.bin").string();
+    setup.Width = c.Width, setup.Height = c.Height;
+    setup.ScaleX = setup.ScaleY = 0.1f;
+    setup.OffsetX = c.Xmin, setup.OffsetY = c.Ymin - 2 * 0.1f;
     TSmoothTraceSettings s;
-    s.Width = c.Width, s.Height = c.Height;
-    s.ScaleX = s.ScaleY = 0.1f;
-    s.OffsetX = c.Xmin, s.OffsetY = c.Ymin - 2 * 0.1f;
     s.OutlineOffset = 0.05f, s.Level = 40, s.PassFraction = 0.75f, s.CornerThreshold = 0.52f;
-    ASSERT_EQ(TraceScanSmoothed(s, Path("scan.bin").string(), Path("swap.bin").string(),
-                                Path("out.bin").string(), NoProgress(), nullptr),
-              TScanTraceError::None);
+    TNoScanTracePreview none;
+    ASSERT_EQ(TraceScanSmoothed(setup, s, NoProgress(), none), TScanTraceError::None);
     const std::string bytes = ReadFile("out.bin");
     std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
     std::memcpy(out.data(), bytes.data(), bytes.size());
