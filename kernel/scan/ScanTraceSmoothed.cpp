@@ -1,16 +1,15 @@
-// Tracer C over the scan bitmap: the block cache with its marks, the search for start pixels and
-// the contour following that every tracer shares, then per contour the outward offset and the
-// smoothing that keeps corners.
+// Tracer C over the scan bitmap: on the block cache, start search and contour following that
+// every tracer shares, each contour moved outward and smoothed with its corners kept.
 #include "kernel/scan/ScanTraceSmoothed.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/scan/ScanTraceCore.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace vumo {
 
@@ -243,331 +242,75 @@ TSmoothTraceSettings ClampSmoothTraceSettings(const TSmoothTraceSettings& in, fl
 
 namespace {
 
-// A bitmap of up to this many blocks of whole rows (no block above 65535 bytes) is traced.
-constexpr int32_t kMaxBlocks = 2048;
-constexpr int32_t kBlockRowBytes = 524280; // 8 x 65535
-
-constexpr std::array<int, 8> kStepX{1, 1, 0, -1, -1, -1, 0, 1};
-constexpr std::array<int, 8> kStepY{0, -1, -1, -1, 0, 1, 1, 1};
-
-struct THeldPoint {
-    uint8_t Op;
-    int32_t X, Y;
-};
-
-// The bitmap in blocks of whole rows with their mark blocks; the loaded blocks form a window of
-// consecutive blocks, the marks of the others live in the swap file. The first and last rows and
-// columns read as clear; the bitmap file is only read.
-class TBlocks {
+// Collects each contour that passes the hold whole, and writes it offset and smoothed when the
+// next one starts.
+class TSmoothContourSink final : public TTracePointSink {
   public:
-    TScanTraceError Open(const TScanTraceSetup& setup);
-    void Close() {
-        bitmap_.Discard();
-        swap_.Discard();
+    TSmoothContourSink(const TScanTraceSetup& setup, const TSmoothTraceSettings& s,
+                       TScanTracePreview& preview, TBlockFile<QuietIo, TVectorRecord>& out)
+        : setup_(setup), s_(s), preview_(preview), out_(out) {
+        contour_.reserve(static_cast<size_t>(std::min<int64_t>(s_.RecordCapacity, 1 << 16)));
     }
-    bool Ok() const { return ok_; }
-    int32_t RowBytes() const { return rowBytes_; }
-    uint8_t ScanByte(int64_t n) {
-        const int32_t slot = SlotFor(n);
-        return image_[static_cast<size_t>(slot)][static_cast<size_t>(n % blockSize_)];
+    void Put(const TTracePoint& p) override;
+    // Writes the contour still held, as the start of a next contour would.
+    void Finish() {
+        if (error_ == TScanTraceError::None && static_cast<int>(contour_.size()) >= s_.MinPoints)
+            StoreContour();
+        contour_.clear();
     }
-    bool Pixel(int32_t x, int32_t y, bool* marked) {
-        const int64_t n = static_cast<int64_t>(y) * rowBytes_ + (x >> 3);
-        const int32_t slot = SlotFor(n);
-        const size_t at = static_cast<size_t>(n % blockSize_);
-        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-        if (marked) *marked = (mark_[static_cast<size_t>(slot)][at] & bit) != 0;
-        return (image_[static_cast<size_t>(slot)][at] & bit) != 0;
-    }
-    void Mark(int32_t x, int32_t y) {
-        const int64_t n = static_cast<int64_t>(y) * rowBytes_ + (x >> 3);
-        const int32_t slot = SlotFor(n);
-        mark_[static_cast<size_t>(slot)][static_cast<size_t>(n % blockSize_)] |=
-            static_cast<uint8_t>(0x80 >> (x & 7));
-    }
+    TScanTraceError Error() const { return error_; }
+    TContourFollower* follower = nullptr;
 
   private:
-    bool LoadImage(int32_t block, uint8_t* buf);
-    int32_t SlotFor(int64_t byte) {
-        const int32_t block = static_cast<int32_t>(byte / blockSize_);
-        const int32_t slot = slotOf_[static_cast<size_t>(block)];
-        return slot >= 0 ? slot : SwapIn(block);
+    void Fail(TScanTraceError e) {
+        error_ = e;
+        if (follower) follower->Stop();
     }
-    int32_t SwapIn(int32_t block);
-
-    int32_t width_ = 0, height_ = 0, rowBytes_ = 0, rowsPerBlock_ = 0, blockCount_ = 0;
-    int32_t blockSize_ = 0;
-    int64_t fileBytes_ = 0;
-    std::vector<int32_t> slotOf_;
-    std::vector<std::unique_ptr<uint8_t[]>> image_, mark_;
-    int32_t loaded_ = 0, lastLoaded_ = 0;
-    bool ok_ = true;
-    TBlockFile<QuietIo, uint8_t> bitmap_{1}, swap_{1};
-};
-
-bool TBlocks::LoadImage(int32_t block, uint8_t* buf) {
-    const int64_t at = static_cast<int64_t>(block) * blockSize_;
-    const int64_t n = std::clamp<int64_t>(fileBytes_ - at, 0, blockSize_);
-    std::memset(buf, 0, static_cast<size_t>(blockSize_));
-    if (n > 0 && !bitmap_.ReadAt(static_cast<int32_t>(at), buf, static_cast<int32_t>(n)))
-        return false;
-    // No contour touches the border: its rows and columns read as clear.
-    const int32_t first = block * rowsPerBlock_;
-    for (int32_t r = 0; r < rowsPerBlock_; ++r) {
-        uint8_t* row = buf + static_cast<size_t>(r) * rowBytes_;
-        if (first + r == 0 || first + r >= height_ - 1) {
-            std::memset(row, 0, static_cast<size_t>(rowBytes_));
-            continue;
-        }
-        row[0] &= 0x7F;
-        row[rowBytes_ - 1] &= 0xFE;
-    }
-    return true;
-}
-
-int32_t TBlocks::SwapIn(int32_t block) {
-    // The block at the far end of the window gives its buffers.
-    const int32_t victim = block > lastLoaded_ ? block - loaded_ : block + loaded_;
-    const int32_t slot = slotOf_[static_cast<size_t>(victim)];
-    slotOf_[static_cast<size_t>(victim)] = -1;
-    uint8_t* m = mark_[static_cast<size_t>(slot)].get();
-    swap_.Seek(victim * blockSize_);
-    if (!swap_.Write(m, blockSize_) || !swap_.Flush() ||
-        !LoadImage(block, image_[static_cast<size_t>(slot)].get()) ||
-        !swap_.ReadAt(block * blockSize_, m, blockSize_))
-        ok_ = false;
-    slotOf_[static_cast<size_t>(block)] = slot;
-    lastLoaded_ = block;
-    return slot;
-}
-
-TScanTraceError TBlocks::Open(const TScanTraceSetup& setup) {
-    width_ = setup.Width, height_ = setup.Height;
-    if (width_ < 8 || height_ < 1 || width_ % 8 != 0 || width_ > kBlockRowBytes)
-        return TScanTraceError::TooLarge;
-    rowBytes_ = width_ / 8;
-    rowsPerBlock_ = kBlockRowBytes / width_;
-    blockCount_ = (height_ + rowsPerBlock_ - 1) / rowsPerBlock_;
-    if (blockCount_ > kMaxBlocks) return TScanTraceError::TooLarge;
-    blockSize_ = rowBytes_ * rowsPerBlock_;
-
-    if (!bitmap_.Open(setup.BitmapPath, 0)) return TScanTraceError::Unreadable;
-    fileBytes_ = bitmap_.Size();
-    if (fileBytes_ < static_cast<int64_t>(rowBytes_) * height_) return TScanTraceError::Unreadable;
-    const int64_t fileBlocks = (fileBytes_ + blockSize_ - 1) / blockSize_;
-    if (setup.FreeDisk <= 2 * fileBlocks * blockSize_) return TScanTraceError::DiskSpace;
-    if (!swap_.Create(setup.SwapPath)) return TScanTraceError::CreateFailed;
-
-    // As many blocks in memory as it allows, leaving 10000 bytes besides.
-    slotOf_.assign(static_cast<size_t>(blockCount_), -1);
-    int64_t budget = setup.FreeMemory;
-    for (int32_t b = 0; b < blockCount_; ++b) {
-        if (b > 0 && budget - 10000 <= 2 * static_cast<int64_t>(blockSize_)) break;
-        budget -= 2 * static_cast<int64_t>(blockSize_);
-        image_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]);
-        mark_.emplace_back(new uint8_t[static_cast<size_t>(blockSize_)]());
-        if (!LoadImage(b, image_.back().get())) return TScanTraceError::Unreadable;
-        slotOf_[static_cast<size_t>(b)] = b;
-        ++loaded_;
-        lastLoaded_ = b;
-    }
-    if (loaded_ < blockCount_) { // the swap file starts as a clear mark bitmap
-        std::vector<uint8_t> zero(static_cast<size_t>(blockSize_), 0);
-        for (int32_t b = 0; b < blockCount_; ++b)
-            if (!swap_.Write(zero.data(), blockSize_)) return TScanTraceError::ShortWrite;
-        if (!swap_.Flush()) return TScanTraceError::ShortWrite;
-    }
-    return TScanTraceError::None;
-}
-
-class TSmoothTracer {
-  public:
-    TSmoothTracer(const TScanTraceSetup& setup, const TSmoothTraceSettings& s, TProgress& progress,
-                  TScanTracePreview& preview)
-        : setup_(setup), s_(s), progress_(progress), preview_(preview) {}
-
-    TScanTraceError Run();
-
-  private:
-    bool Scan();
-    bool FollowContour(int32_t sx, int32_t sy, int d);
-    bool ContinueAtStart(int32_t sx, int32_t sy);
-    bool Emit(uint8_t op, int32_t x, int32_t y);
-    bool Put(uint8_t op, int32_t x, int32_t y);
-    bool StoreContour();
+    void StoreContour();
 
     const TScanTraceSetup& setup_;
-    TSmoothTraceSettings s_;
-    TProgress& progress_;
+    const TSmoothTraceSettings& s_;
     TScanTracePreview& preview_;
+    TBlockFile<QuietIo, TVectorRecord>& out_;
     TScanTraceError error_ = TScanTraceError::None;
-    TBlocks blocks_;
-    TBlockFile<QuietIo, TVectorRecord> out_{1};
-    std::array<THeldPoint, 20> held_{};
-    int held_count_ = 0;
-    bool passing_ = false;
     std::vector<TVectorRecord> contour_;
 };
 
-bool TSmoothTracer::ContinueAtStart(int32_t sx, int32_t sy) {
-    int markedCount = 0;
-    bool open = false;
-    for (int d = 0; d < 8; ++d) {
-        bool marked = false;
-        if (!blocks_.Pixel(sx + kStepX[static_cast<size_t>(d)], sy + kStepY[static_cast<size_t>(d)],
-                           &marked))
-            continue;
-        if (marked)
-            ++markedCount;
-        else
-            open = true;
-    }
-    return markedCount < 2 && open;
-}
-
-bool TSmoothTracer::FollowContour(int32_t sx, int32_t sy, int d) {
-    int32_t cx = 0, cy = 0;
-    bool found = false;
-    for (int tries = 0; tries < 7 && !found; ++tries) {
-        d = (d + 7) % 8;
-        bool marked = false;
-        cx = sx + kStepX[static_cast<size_t>(d)], cy = sy + kStepY[static_cast<size_t>(d)];
-        found = blocks_.Pixel(cx, cy, &marked) && !marked;
-    }
-    if (!found) return true;
-    if (!Emit(OpMove, sx, sy)) return false;
-    blocks_.Mark(cx, cy);
-    if (!Emit(OpLine, cx, cy)) return false;
-    int last = d;
-    for (;;) {
-        if (cx == sx && cy == sy && !ContinueAtStart(sx, sy)) return true;
-        d = (last + 4) % 8;
-        int32_t nx = 0, ny = 0;
-        for (int tries = 0; tries < 8; ++tries) {
-            d = (d + 7) % 8;
-            nx = cx + kStepX[static_cast<size_t>(d)], ny = cy + kStepY[static_cast<size_t>(d)];
-            if (blocks_.Pixel(nx, ny, nullptr)) break;
-        }
-        blocks_.Mark(nx, ny);
-        cx = nx, cy = ny, last = d;
-        if (!Emit(OpLine, cx, cy)) return false;
-    }
-}
-
-// Holds the first points of a contour back: a contour of at most the minimum points is dropped.
-bool TSmoothTracer::Emit(uint8_t op, int32_t x, int32_t y) {
-    if (error_ != TScanTraceError::None || !blocks_.Ok()) return false;
-    const THeldPoint p{op, x, y};
-    if (op == OpMove) {
-        held_[0] = p;
-        held_count_ = 1;
-        passing_ = false;
-        return true;
-    }
-    if (passing_) return Put(op, x, y);
-    if (held_count_ < s_.MinPoints) {
-        held_[static_cast<size_t>(held_count_++)] = p;
-        return true;
-    }
-    passing_ = true;
-    for (int i = 0; i < held_count_; ++i)
-        if (!Put(held_[static_cast<size_t>(i)].Op, held_[static_cast<size_t>(i)].X,
-                 held_[static_cast<size_t>(i)].Y))
-            return false;
-    held_count_ = 0;
-    return Put(op, x, y);
-}
-
-bool TSmoothTracer::Put(uint8_t op, int32_t x, int32_t y) {
+void TSmoothContourSink::Put(const TTracePoint& p) {
+    if (error_ != TScanTraceError::None) return;
     const TScanTracePreviewView& v = setup_.Preview;
     if (v.Zoom > 0) {
-        const int32_t row = y - v.RowOffset;
-        const int32_t px = v.Reduce ? Round32(static_cast<double>(x) / v.Zoom) : x * v.Zoom;
+        const int32_t row = p.Y - v.RowOffset;
+        const int32_t px = v.Reduce ? Round32(static_cast<double>(p.X) / v.Zoom) : p.X * v.Zoom;
         const int32_t py = v.Reduce ? Round32(static_cast<double>(row) / v.Zoom) : row * v.Zoom;
-        if (op == OpMove)
+        if (p.Op == kTraceStart)
             preview_.MoveTo(px, py);
         else
             preview_.LineTo(px, py);
     }
-    if (op == OpMove) {
-        if (static_cast<int>(contour_.size()) >= s_.MinPoints && !StoreContour()) return false;
+    if (p.Op == kTraceStart) {
+        if (static_cast<int>(contour_.size()) >= s_.MinPoints) StoreContour();
         contour_.clear();
+        if (error_ != TScanTraceError::None) return;
     }
+    // The buffer holds the record capacity; a longer contour ends the trace.
     if (static_cast<int64_t>(contour_.size()) >= s_.RecordCapacity) {
-        error_ = TScanTraceError::ContourTooLong;
-        return false;
+        Fail(TScanTraceError::ContourTooLong);
+        return;
     }
-    contour_.push_back({op,
-                        static_cast<float>(static_cast<double>(x) * setup_.ScaleX + setup_.OffsetX),
-                        static_cast<float>(static_cast<double>(setup_.Height - y) * setup_.ScaleY +
-                                           setup_.OffsetY),
-                        0.0f});
-    return true;
+    contour_.push_back(
+        {p.Op, static_cast<float>(static_cast<double>(p.X) * setup_.ScaleX + setup_.OffsetX),
+         static_cast<float>(static_cast<double>(setup_.Height - p.Y) * setup_.ScaleY +
+                            setup_.OffsetY),
+         0.0f});
 }
 
-bool TSmoothTracer::StoreContour() {
+void TSmoothContourSink::StoreContour() {
     if (s_.OutlineOffset > 0.01f) OffsetClosedContour(contour_, s_.OutlineOffset);
     if (s_.Level > 1) SmoothContour(contour_, s_.Level, s_.PassFraction, s_.CornerThreshold);
     for (auto& r : contour_) r.Z = 0;
-    if (!out_.Write(contour_.data(), static_cast<int32_t>(contour_.size()))) {
-        error_ = TScanTraceError::ShortWrite;
-        return false;
-    }
-    return true;
-}
-
-bool TSmoothTracer::Scan() {
-    progress_.Begin(setup_.Height);
-    const int32_t rowBytes = blocks_.RowBytes();
-    for (int32_t y = 1; y <= setup_.Height - 2; ++y) {
-        if (progress_.Cancelled()) {
-            error_ = TScanTraceError::Cancelled;
-            return false;
-        }
-        progress_.Step(y);
-        bool inside = false;
-        for (int32_t b = 0; b < rowBytes; ++b) {
-            const uint8_t byte = blocks_.ScanByte(static_cast<int64_t>(y) * rowBytes + b);
-            if ((!inside && byte == 0) || (inside && byte == 0xFF)) continue;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int32_t x = b * 8 + bit;
-                const bool set = (byte & (0x80 >> bit)) != 0;
-                if (!inside && set) {
-                    bool marked = false;
-                    blocks_.Pixel(x, y, &marked);
-                    if (!marked && !FollowContour(x, y, 4)) return false;
-                    inside = true;
-                } else if (inside && !set) {
-                    bool marked = false;
-                    blocks_.Pixel(x - 1, y, &marked);
-                    if (!marked && !FollowContour(x - 1, y, 0)) return false;
-                    inside = false;
-                }
-            }
-        }
-        if (!blocks_.Ok()) return false;
-    }
-    return true;
-}
-
-TScanTraceError TSmoothTracer::Run() {
-    if (const TScanTraceError e = blocks_.Open(setup_); e != TScanTraceError::None) {
-        blocks_.Close();
-        return e;
-    }
-    if (!out_.Create(setup_.OutputPath)) {
-        blocks_.Close();
-        return TScanTraceError::CreateFailed;
-    }
-    contour_.reserve(static_cast<size_t>(std::min<int64_t>(s_.RecordCapacity, 1 << 20)));
-    // The last contour is written as the next one would start.
-    if (Scan() && static_cast<int>(contour_.size()) >= s_.MinPoints) StoreContour();
-    if (error_ == TScanTraceError::None && !blocks_.Ok()) error_ = TScanTraceError::Unreadable;
-    blocks_.Close();
-    if (!out_.Close() && error_ == TScanTraceError::None) error_ = TScanTraceError::ShortWrite;
-    // A contour written in part would be taken for a whole one.
-    if (error_ == TScanTraceError::ShortWrite) QuietIo::EraseName(setup_.OutputPath);
-    return error_;
+    if (!out_.Write(contour_.data(), static_cast<int32_t>(contour_.size())))
+        Fail(TScanTraceError::ShortWrite);
 }
 
 } // namespace
@@ -575,9 +318,33 @@ TScanTraceError TSmoothTracer::Run() {
 TScanTraceError TraceScanSmoothed(const TScanTraceSetup& setup,
                                   const TSmoothTraceSettings& settings, TProgress& progress,
                                   TScanTracePreview& preview) {
-    TSmoothTracer tracer(setup, ClampSmoothTraceSettings(settings, setup.ScaleX), progress,
-                         preview);
-    return tracer.Run();
+    const TSmoothTraceSettings s = ClampSmoothTraceSettings(settings, setup.ScaleX);
+    TScanBlockCache cache;
+    if (const TScanTraceError e = cache.Open(setup); e != TScanTraceError::None) {
+        cache.Close();
+        return e;
+    }
+    TBlockFile<QuietIo, TVectorRecord> out(1);
+    if (!out.Create(setup.OutputPath)) {
+        cache.Close();
+        return TScanTraceError::CreateFailed;
+    }
+    TSmoothContourSink sink(setup, s, preview, out);
+    TShortContourHold hold(sink, s.MinPoints);
+    TContourFollower follower(cache, hold, false);
+    sink.follower = &follower;
+    TScanTraceError e = follower.Run(progress);
+    if (e == TScanTraceError::None) e = sink.Error();
+    // The last contour is written only when the scan ran to its end.
+    if (e == TScanTraceError::None) {
+        sink.Finish();
+        e = sink.Error();
+    }
+    cache.Close();
+    if (!out.Close() && e == TScanTraceError::None) e = TScanTraceError::ShortWrite;
+    // A contour written in part would be taken for a whole one.
+    if (e == TScanTraceError::ShortWrite) RemoveTraceOutput(setup.OutputPath);
+    return e;
 }
 
 } // namespace vumo

@@ -260,7 +260,7 @@ TEST_F(SmoothTrace, SwappingBlocksGivesTheSameRecords) {
 }
 
 // Every limit is an error, never an overflow: a contour longer than the record capacity, a bitmap
-// of more blocks than the table or of rows wider than a block, a file shorter than its rows, too
+// beyond what the files address or of rows wider than a block, a file shorter than its rows, too
 // little disk space.
 TEST_F(SmoothTrace, LimitsEndTheTraceWithAnError) {
     TSmoothTraceSettings s = Edges();
@@ -273,7 +273,7 @@ TEST_F(SmoothTrace, LimitsEndTheTraceWithAnError) {
     WriteFile("bitmap.bin", std::string(16, '\0'));
     TScanTraceSetup big = setup;
     big.OutputPath = P("out2.bin");
-    big.Width = 8, big.Height = 2048 * 65535 + 1;
+    big.Width = 524280, big.Height = 40000; // beyond 2 GB
     EXPECT_EQ(TraceScanSmoothed(big, Edges(), NoProgress(), preview), TScanTraceError::TooLarge);
     big.Width = 524288, big.Height = 4;
     EXPECT_EQ(TraceScanSmoothed(big, Edges(), NoProgress(), preview), TScanTraceError::TooLarge);
