@@ -61,8 +61,9 @@ class TScanBlockCache {
     int32_t BlockCount() const { return blockCount_; }
     int32_t BlockSize() const { return blockSize_; }
     int32_t LoadedBlocks() const { return loaded_; }
-    // False once a read or a swap write failed; the tracers stop then.
+    // False once a read or a swap write failed; the tracers stop then with Fault().
     bool Ok() const { return ok_; }
+    TScanTraceError Fault() const { return fault_; }
 
     // Byte n of the bitmap (n = row * RowBytes + column / 8), loading its block if needed.
     uint8_t ReadScanByte(int64_t n);
@@ -77,11 +78,16 @@ class TScanBlockCache {
     bool Load(int32_t block, uint8_t* image, uint8_t* mark, bool readMarks);
     void ClearBorders(int32_t block, uint8_t* image) const;
     uint8_t* MarkByteAddress(int64_t n);
+    void Fail(TScanTraceError e) {
+        if (ok_) fault_ = e;
+        ok_ = false;
+    }
 
     int32_t width_ = 0, height_ = 0, rowBytes_ = 0;
     int32_t rowsPerBlock_ = 0, blockCount_ = 0, blockSize_ = 0;
     int32_t loaded_ = 0, lastLoaded_ = 0;
     bool ok_ = true;
+    TScanTraceError fault_ = TScanTraceError::None;
     std::vector<std::vector<uint8_t>> store_; // the buffers, two per loaded block
     std::vector<uint8_t*> image_, mark_;      // per block; nullptr when not in memory
     TBlockFile<QuietIo, uint8_t> bitmap_{1};
