@@ -76,7 +76,7 @@ bool SmoothContoursDialog(float& resolution, uint8_t& mode, bool& sortPaths) {
     SetDialogItem(items[kMode], GetText(327, -39), 'I', std::min<uint8_t>(+g.SmoothMode, 3), 0, 3,
                   1);
     SetDialogItem(items[kSort], GetText(2069, -39), 'B', g.SmoothSortPaths == 'J' ? 1.0f : 0.0f, 0,
-                  1, 1);
+                  1, 4);
     ShowParamDialog(GetText(328, -39), items, kItemCount);
     if (DialogEndCode(items) == EndCancel) return false;
     resolution = std::clamp(std::round(items[kResolution].value), kMinResolution, kMaxResolution);

@@ -212,7 +212,7 @@ bool VectoriseSettingsDialog() {
         items[kOption].list->entries[i] =
             ShortString<20>(GetText(static_cast<int16_t>(1896 + i), -20).view());
     SetDialogItem(items[kCorners], GetText(1908, -39), 'B', g.RoundCorners == 'J' ? 1.0f : 0.0f, 0,
-                  1, 1);
+                  1, 4);
     SetDialogItem(items[kStyle], GetText(293, -39), 'A',
                   static_cast<float>(std::min<uint8_t>(+g.ScanTraceStyle, 4) + 1), 1, 5, 20);
     items[kStyle].list = std::make_unique<TDropDownList>();

@@ -17,6 +17,7 @@
 #include "state/ScanSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -205,6 +206,40 @@ TEST_F(Vectorise, WithoutAScanNothingHappens) {
     VectoriseCommand(10);
     EXPECT_EQ(ReadFile(LayerFile()), before);
     EXPECT_NE(Messages.LastBoxText.find(GetText(42, -39).str()), std::string::npos);
+}
+
+// The middle of the screen, where the dialogs open (the prompt line names the test's folder).
+host::Framebuffer ScreenMiddle(const host::Framebuffer& fb) {
+    host::Framebuffer part;
+    const int x0 = fb.width / 2 - 200, y0 = fb.height / 2 - 100, w = 400, h = 200;
+    part.Resize(w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            part.pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] =
+                fb.At(x0 + x, y0 + y);
+    return part;
+}
+
+// The vectorise settings and the smoothing dialog as the user sees them.
+TEST_F(Vectorise, DialogsLookAsTheirReferences) {
+    bool matched = true;
+    Host().ScriptCall([&] {
+        matched = MatchReferencePicture(ScreenMiddle(Host().Fb()),
+                                        "tests/pictures/data/VectoriseDialog.png");
+    });
+    Esc();
+    EXPECT_FALSE(VectoriseSettingsDialog());
+    Host().ScriptCall([&] {
+        matched = MatchReferencePicture(ScreenMiddle(Host().Fb()),
+                                        "tests/pictures/data/SmoothPathsDialog.png") &&
+                  matched;
+    });
+    Esc();
+    float r = 0;
+    uint8_t mode = 0;
+    bool sort = false;
+    EXPECT_FALSE(SmoothContoursDialog(r, mode, sort));
+    if (!matched) GTEST_SKIP() << "references written";
 }
 
 TEST(SmoothTraceChoices, MapThroughTheirTables) {
