@@ -21,12 +21,13 @@ namespace vumo {
 
 enum class TScanTraceError : uint8_t {
     None = 0,
-    Cancelled,   // the progress asked to stop; the records written so far stay in the output
-    DiskSpace,   // the free disk space is below what the swap and output may need; no output
-    ShortWrite,  // a write of the output or the swap file came up short; the output is removed
-    Unreadable,  // the bitmap file could not be opened or is shorter than its rows
-    TooLarge,    // the bitmap's size is beyond what the tracer can address
-    CreateFailed // the swap or output file could not be created
+    Cancelled,     // the progress asked to stop; the records written so far stay in the output
+    DiskSpace,     // the free disk space is below what the swap and output may need; no output
+    ShortWrite,    // a write of the output or the swap file came up short; the output is removed
+    Unreadable,    // the bitmap file could not be opened or is shorter than its rows
+    TooLarge,      // the bitmap's size is beyond what the tracer can address
+    CreateFailed,  // the swap or output file could not be created
+    ContourTooLong // a contour has more points than the tracer's record capacity
 };
 
 // Where the trace is drawn while it runs: screen positions, already scaled by the preview's zoom.

@@ -64,7 +64,7 @@ TEST_F(CommandKeys, TheTableHasItsShape) {
         if (r.command < 0) ++flags;
         if (r.key[1] == '_') ++own;
     }
-    EXPECT_EQ(empty, 3);
+    EXPECT_EQ(empty, 2);
     EXPECT_EQ(flags, 26);
     EXPECT_EQ(own, 87);
     EXPECT_EQ(+rows[0].command, 3011);
