@@ -75,9 +75,7 @@ template <class Io> class TScanRowFile {
         return rowBytes_ > 0 && f_.ReadAt(r * rowBytes_, buf, rowBytes_);
     }
     // Reads the row after the last one read; false at the end of the file.
-    bool ReadNextRow(uint8_t* buf) {
-        return rowBytes_ > 0 && f_.Read(buf, rowBytes_) == rowBytes_;
-    }
+    bool ReadNextRow(uint8_t* buf) { return rowBytes_ > 0 && f_.Read(buf, rowBytes_) == rowBytes_; }
     // Positions the next read or write at row r.
     void SeekRow(int32_t r) { f_.Seek(r * rowBytes_); }
     // Writes a row behind the last one written; false once a write came up short.

@@ -40,10 +40,12 @@ enum TScanReadResult : int16_t {
     kScanReadNothing = -2,
 };
 
-// Shows rows while a picture is read: row index from the top, the row's bytes.
+// Shows rows while a picture is read: first the size of the rows and their count (as the header
+// gives it), then each row by its index from the top.
 class TScanRowPreview {
   public:
     virtual ~TScanRowPreview() = default;
+    virtual void Begin(int32_t rowBytes, int32_t rows) = 0;
     virtual void ShowRow(int32_t index, const uint8_t* row, int32_t bytes) = 0;
 };
 
@@ -68,11 +70,9 @@ int16_t ReadBmpScan(std::span<const uint8_t> bytes, TScanPicture& out,
 int16_t ReadTiffScan(std::span<const uint8_t> bytes, TScanPicture& out,
                      const TScanReadOptions& options = {});
 
-// The 128-byte PCX header and the run-length coded rows of a scan bitmap of width w (a multiple
-// of 8) and h rows; rows are asked for one at a time through next(row buffer), which returns
-// false when the row cannot be had (the rest of the file is then not written).
+// The 128-byte PCX header of a scan bitmap of width w (a multiple of 8) and h rows.
 std::vector<uint8_t> PcxScanHeader(int32_t w, int32_t h);
-// Appends one row of w / 8 bytes, coded, to out.
+// Appends one row of bytes, run-length coded and inverted (in PCX a set bit is light), to out.
 void AppendPcxScanRow(const uint8_t* row, int32_t bytes, std::vector<uint8_t>& out);
 
 } // namespace vumo
