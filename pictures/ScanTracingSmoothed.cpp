@@ -1,6 +1,6 @@
-// The command side of the smoothed trace: the work files, the free memory and disk, the preview
-// lines in the graphic area, Esc, and the pending error.
-#include "pictures/ScanTracingSmoothed.h"
+// The command side of the smoothed trace (tracer C): the work files, the free memory and disk,
+// the preview lines in the graphic area, Esc, and the pending error.
+#include "pictures/ScanTracing.h"
 
 #include "kernel/scan/ScanTraceSmoothed.h"
 #include "platform/DefaultRecords.h"

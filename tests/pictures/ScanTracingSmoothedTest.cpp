@@ -1,6 +1,6 @@
 // The smoothed trace as the commands run it: the scan bitmap of the work folder traced into the
 // output file, the bitmap left as it was, Esc and the failures in PendingErrorCode.
-#include "pictures/ScanTracingSmoothed.h"
+#include "pictures/ScanTracing.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "state/ScanSettings.h"
@@ -40,7 +40,7 @@ class SmoothTraceCommand : public VecTest {
 
 TEST_F(SmoothTraceCommand, TracesTheScanIntoTheOutputFile) {
     PutScan();
-    PendingErrorCode = 99;
+    PendingErrorCode = Code(ErrorCode::ShortWrite); // left by an earlier run
     Trace();
     EXPECT_EQ(PendingErrorCode, 0);
     const auto contours = SplitContours(ReadRecords(kVekAR2));
