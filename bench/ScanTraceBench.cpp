@@ -92,6 +92,11 @@ struct TPage {
         pbm.write(reinterpret_cast<const char*>(bitmap.data()),
                   static_cast<std::streamsize>(bitmap.size()));
         ok = pbm.good();
+        pbm.close();
+        // To look at the page: VUMO_BENCH_PAGE names where its PBM is copied.
+        if (const char* keep = std::getenv("VUMO_BENCH_PAGE"))
+            std::filesystem::copy_file("page.pbm", keep,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     void Write(const char* name) const {
         std::ofstream(name, std::ios::binary)
@@ -180,7 +185,8 @@ void BM_TraceScanSmoothedSwapping(benchmark::State& state) {
     });
 }
 
-// potrace on the same bitmap as a PBM, its default curves written as SVG.
+// potrace on the same bitmap as a PBM, its default curves written as SVG; a child process, so
+// the times to compare are the real ones.
 void BM_Potrace(benchmark::State& state) {
     if (!Page().ok) {
         state.SkipWithError("the page could not be made");
@@ -236,13 +242,13 @@ void BM_RasterisePage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RasterisePage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Potrace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceEdgeRuns)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceEdgePolygon)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceScanSmoothed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TracePixelPaths)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceScanSmoothedSwapping)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DilateScanFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Potrace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceEdgeRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceEdgePolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceScanSmoothed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TracePixelPaths)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceScanSmoothedSwapping)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DilateScanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace vumo
