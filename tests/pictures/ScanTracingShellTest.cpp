@@ -59,7 +59,7 @@ TEST_F(ScanTracingSession, EachEntryTracesTheScanBitmapAndLeavesItAsItWas) {
     const std::string before = ReadFile(kScanBitmapFile);
     for (const auto& e : kEntries) {
         SCOPED_TRACE(e.Name);
-        PendingErrorCode = 99;
+        PendingErrorCode = Code(ErrorCode::RasterTraceFailed); // left by an earlier run
         e.Run(kVekAR1);
         EXPECT_EQ(PendingErrorCode, 0);
         // Two contours per ring (the open paths one per side), 42 rings.
