@@ -353,10 +353,11 @@ void EditScanPixels() {
     HideMouseCursor();
     Cursor.CursorKind = 2;
     const float p = ScanPixelSize();
-    const int32_t s = std::max<int32_t>(1, Round32(View.ViewScaleX * p));
+    const int32_t s = std::max<int32_t>(1, RoundedWithin(View.ViewScaleX * p, 4096));
     const int32_t h = s / 2, e = s - h - 1;
     // A click this far beyond the bitmap's right or upper edge (in scan pixels) ends the editor.
-    const int32_t margin = Round32(20.0 / (static_cast<double>(p) * View.ViewScaleX));
+    const int32_t margin =
+        RoundedWithin(20.0 / (static_cast<double>(p) * View.ViewScaleX), kMaxScanPixels);
     TEditorCursor cursor;
     float lastX = NAN, lastY = NAN;
     int32_t column = -1, row = -1;
@@ -402,9 +403,7 @@ void EditScanPixels() {
             break;
         if (!inside) continue;
         const bool set = buttons == kLeftButton;
-        if (!file.SetPixel(column, row, set)) continue;
-        int16_t x1, y1, x2, y2;
-        PixelSpanOnScreen(row, column, column, x1, y1, x2, y2);
+        if (!file.SetPixel(column, row, set)) continue; // no change: no drawing, no beep
         RemoveEditorCursor(cursor, h, e);
         FillOnScreen(Clamp16(cursor.x - h), Clamp16(cursor.y - h), Clamp16(cursor.x + e),
                      Clamp16(cursor.y + e), set ? SetPixelColour() : kClearPixelColour);
