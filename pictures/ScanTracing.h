@@ -4,6 +4,8 @@
 // question, and leaves the outcome in PendingErrorCode (above 0: the caller stops).
 #pragma once
 
+#include "kernel/scan/ScanTrace.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -18,5 +20,16 @@ void TraceScanBitmapB(int32_t zoom, int32_t rowOffset, uint8_t reduce, float sca
 // Paths through the pixel centres, thinned by runs; openPath 1: open paths along strokes.
 void TraceScanBitmapD(int32_t zoom, int32_t rowOffset, uint8_t reduce, float scaleX, float scaleY,
                       float offsetX, float offsetY, uint8_t openPath, std::string_view outputName);
+// Outlines through the pixel centres moved outward by the outline offset (mm) and smoothed with
+// the level, pass fraction and corner threshold (pixels), corners kept; contours of at most
+// minPoints points dropped, none longer than recordCapacity points.
+void TraceScanBitmapC(int32_t zoom, int32_t rowOffset, uint8_t reduce, float scaleX, float scaleY,
+                      float offsetX, float offsetY, int16_t minPoints, float outlineOffset,
+                      int16_t level, float passFraction, float cornerThreshold,
+                      int32_t recordCapacity, std::string_view outputName);
+// The pending error of a smoothed trace's outcome; a bitmap or contour beyond the tracer's limits
+// counts as a picture too large, whose message ShowScanTraceLimit gives.
+int32_t ScanTraceErrorCode(TScanTraceError e);
+void ShowScanTraceLimit(TScanTraceError e);
 
 } // namespace vumo

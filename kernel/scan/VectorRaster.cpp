@@ -76,15 +76,20 @@ void Plot(TRasterCanvas& c, int32_t x, int32_t y) {
 
 } // namespace
 
+namespace {
+// Pixel positions far off the raster are held at a billion pixels; what is no number at all
+// counts as 0.
+int32_t PixelWithin(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp<double>(RoundHalfEven(v), -1e9, 1e9));
+}
+} // namespace
+
 int32_t CanvasColumn(const TRasterCanvas& c, double x) {
-    return static_cast<int32_t>(
-        std::clamp<double>(RoundHalfEven((x - c.Xmin) * c.ScaleX), -1e9, 1e9));
+    return PixelWithin((x - c.Xmin) * c.ScaleX);
 }
 int32_t CanvasRow(const TRasterCanvas& c, double y) {
-    return c.Height -
-           static_cast<int32_t>(
-               std::clamp<double>(RoundHalfEven((y - c.Ymin) * c.ScaleY), -1e9, 1e9)) -
-           2;
+    return c.Height - PixelWithin((y - c.Ymin) * c.ScaleY) - 2;
 }
 
 bool CanvasPixel(const TRasterCanvas& c, int32_t x, int32_t y) {
@@ -178,29 +183,33 @@ void SetCanvasPen(TRasterCanvas& c, int32_t x, int32_t y) {
 
 void CanvasLineToPixel(TRasterCanvas& c, int32_t x, int32_t y) {
     x = std::clamp(x, 0, std::max(c.Width - 1, 0));
-    const int32_t dx = x - c.PenX, dy = y - c.PenY;
+    const int64_t dx = static_cast<int64_t>(x) - c.PenX, dy = static_cast<int64_t>(y) - c.PenY;
     if (dx == 0 && dy == 0) return;
     const bool xMajor = std::abs(dx) > std::abs(dy);
-    const int32_t major = xMajor ? std::abs(dx) : std::abs(dy);
-    const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
-    const int32_t sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(minor) * 65536) / major);
-    uint32_t acc = 0x8000;
-    for (int32_t i = 0; i < major; ++i) {
+    const int64_t major = xMajor ? std::abs(dx) : std::abs(dy);
+    const int64_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+    const int64_t sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const int64_t sMinor = (xMajor ? dy : dx) > 0 ? 1 : -1;
+    const int64_t step = minor * 65536 / major;
+    const int64_t major0 = xMajor ? c.PenX : c.PenY, minor0 = xMajor ? c.PenY : c.PenX;
+    // After k steps the accumulator, started at 0x8000, has passed 0xFFFF (0x8000 + k step) div
+    // 65536 times: each pass moved the pen once along the minor axis. Only the steps whose major
+    // coordinate lies inside the raster can plot, so a line from far outside costs no more than
+    // one across the raster.
+    const int64_t size = xMajor ? c.Width : c.Height;
+    int64_t first = 1, last = major;
+    if (sMajor > 0)
+        first = std::max(first, -major0), last = std::min(last, size - 1 - major0);
+    else
+        first = std::max(first, major0 - (size - 1)), last = std::min(last, major0);
+    for (int64_t k = first; k <= last; ++k) {
+        const int64_t a = major0 + sMajor * k, b = minor0 + sMinor * ((0x8000 + k * step) >> 16);
         if (xMajor)
-            c.PenX += sx;
+            Plot(c, static_cast<int32_t>(a), static_cast<int32_t>(b));
         else
-            c.PenY += sy;
-        acc += step;
-        if (acc > 0xFFFF) {
-            if (xMajor)
-                c.PenY += sy;
-            else
-                c.PenX += sx;
-            acc &= 0xFFFF;
-        }
-        Plot(c, c.PenX, c.PenY);
+            Plot(c, static_cast<int32_t>(b), static_cast<int32_t>(a));
     }
+    c.PenX = x, c.PenY = y;
 }
 
 void CanvasMoveTo(TRasterCanvas& c, float x, float y) {
@@ -310,7 +319,7 @@ void ThickCanvasSegment(TRasterCanvas& c, int32_t ex, int32_t ey) {
 }
 
 int32_t RadiusPixels(const TRasterCanvas& c, float r) {
-    return static_cast<int32_t>(std::clamp<double>(RoundHalfEven(r * c.ScaleX), 0, 1000));
+    return std::clamp(PixelWithin(static_cast<double>(r) * c.ScaleX), 0, 1000);
 }
 
 } // namespace

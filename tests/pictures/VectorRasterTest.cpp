@@ -113,6 +113,62 @@ TEST(VectorRaster, ThinLinesPlotTheirEndAndNotTheirStart) {
     }
 }
 
+// The pixels of a line stepped one by one as the pen moves: the reference for lines that start or
+// end far outside the raster.
+std::vector<std::pair<int32_t, int32_t>> SteppedPixels(int32_t x0, int32_t y0, int32_t x1,
+                                                       int32_t y1) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    const int32_t dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::abs(dx) > std::abs(dy);
+    const int32_t major = xMajor ? std::abs(dx) : std::abs(dy);
+    const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+    const uint32_t step = static_cast<uint32_t>(int64_t{minor} * 65536 / major);
+    uint32_t acc = 0x8000;
+    int32_t x = x0, y = y0;
+    for (int32_t i = 0; i < major; ++i) {
+        (xMajor ? x : y) += (xMajor ? dx : dy) > 0 ? 1 : -1;
+        acc += step;
+        if (acc > 0xFFFF) {
+            (xMajor ? y : x) += (xMajor ? dy : dx) > 0 ? 1 : -1;
+            acc &= 0xFFFF;
+        }
+        out.push_back({x, y});
+    }
+    return out;
+}
+
+// Lines from far outside the raster plot exactly the pixels of the stepped line that lie inside
+// it, and finish at once even from a billion pixels away.
+TEST(VectorRaster, LinesFromFarOutsidePlotTheirInsidePixels) {
+    TRasterCanvas c = Canvas(0, 0, 10, 5, 0.1f);
+    struct Case {
+        int32_t x0, y0, x1, y1;
+    } cases[] = {{-300, -200, 90, 40}, {-5000, 20, 60, 30}, {50, -7000, 20, 49},
+                 {40, 900, 10, -400},  {-77, 3, 101, 55},   {200, 30, 0, 10}};
+    for (const Case& k : cases) {
+        ClearCanvasRect(c, 0, 0, c.Height - 1, c.Width);
+        SetCanvasPen(c, k.x0, k.y0);
+        CanvasLineToPixel(c, k.x1, k.y1);
+        std::vector<bool> want(static_cast<size_t>(c.Width * c.Height), false);
+        for (auto [x, y] : SteppedPixels(k.x0, k.y0, std::clamp(k.x1, 0, c.Width - 1), k.y1))
+            if (x >= 0 && y >= 0 && x < c.Width && y < c.Height)
+                want[static_cast<size_t>(y * c.Width + x)] = true;
+        for (int32_t y = 0; y < c.Height; ++y)
+            for (int32_t x = 0; x < c.Width; ++x)
+                EXPECT_EQ(CanvasPixel(c, x, y), want[static_cast<size_t>(y * c.Width + x)])
+                    << k.x0 << "," << k.y0 << " " << x << "," << y;
+        EXPECT_EQ(c.PenY, k.y1);
+    }
+    ClearCanvasRect(c, 0, 0, c.Height - 1, c.Width);
+    SetCanvasPen(c, 5, -1000000000);
+    CanvasLineToPixel(c, 5, 1000000000);
+    SetCanvasPen(c, -1000000000, 7);
+    CanvasLineToPixel(c, c.Width - 1, 7);
+    EXPECT_EQ(CountSet(c), c.Height + c.Width - 1);
+    DrawThick(c, {{-1e30, -1e30}, {1e30, 1e30}, {0, 0}}, 0.3f);
+    DrawThick(c, {{0, 0}, {std::nanf(""), 1}}, std::nanf(""));
+}
+
 // A square drawn thin: its pixels are the square's outline, none missing and none more than half
 // a pixel off; the first pixel after the move is left for the closing line.
 TEST(VectorRaster, AThinSquareCoversItsOutline) {
