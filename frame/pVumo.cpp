@@ -29,6 +29,7 @@
 #include "machine/MachineDriver.h"
 #include "machine/SerCom.h"
 #include "pictures/PictureCommands.h"
+#include "pictures/ScanDisplay.h"
 #include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
@@ -466,6 +467,7 @@ void InitProgram() {
     Win.CloseHook = ShutDownProgram;
     View.ViewRedrawHook = RedrawByMode;
     InstallBackgroundDrawing();
+    InstallScanViewDrawing();
     InstallReliefViewDrawing();
     Track.HelpHook = ShowCurrentCommandHelp;
     ParamDialogs.LayerChooserHook = ChooseLayer;

@@ -28,6 +28,5 @@ void RunZizeruDaruzWorkspace(int16_t) {
 void RunScanner(int16_t) {
     ReportFeatureMissing(9917);
 }
-void LoadScanSettings() {}
 
 } // namespace vumo

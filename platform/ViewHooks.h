@@ -10,6 +10,7 @@
 namespace vumo {
 
 struct TVectorRecord;
+struct TAreaRect;
 
 using TDrawRecordHook = void (*)(const TVectorRecord& rec, int16_t colour);
 using TFlushFillHook = void (*)();
@@ -36,6 +37,10 @@ struct TViewHooksState {
     // relief, 14 the background picture); the relief core installs it.
     void (*ReliefBackground)(int16_t kind) = nullptr;
     TReliefViewHooks Relief;
+    // The scan bitmap under the drawing of view kind 12, and its extents (false when there is
+    // none); the picture module installs them.
+    void (*ScanBackground)() = nullptr;
+    bool (*ScanExtents)(TAreaRect& box) = nullptr;
 };
 extern TViewHooksState ViewHooks;
 

@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libqpdf-dev libpoppler-cpp-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
-  xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil
+  xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil netpbm
   clang libclang-rt-14-dev llvm lld
   t1utils ghostscript poppler-utils
   admesh python3-ezdxf python3-stl

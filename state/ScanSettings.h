@@ -78,6 +78,8 @@ struct TScanViewState {
     int32_t ScanViewRows = 0;
     // Screen row at which drawing starts.
     int32_t ScanTopRow = 0;
+    // Screen row of the first row of a picture shown while it is read.
+    int32_t ScanPreviewRow = 0;
     // The line buffer of whoever draws while importing or vectorising: {width int16, height
     // int16, bytes}, ScanViewBytes * 4 + 4 bytes; empty when none is allocated.
     std::vector<uint8_t> ScanLineBuffer;

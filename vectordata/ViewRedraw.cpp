@@ -199,6 +199,7 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         }
     }
     if ((k == 5 || k == 14) && ViewHooks.ReliefBackground) ViewHooks.ReliefBackground(k);
+    if (k == 12 && ViewHooks.ScanBackground) ViewHooks.ScanBackground();
     const bool noToolbar = options & 0x80;
     options &= 0x7F;
     ScreenFrame.RedrawMode = static_cast<uint8_t>(k);
@@ -448,7 +449,12 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
         GetVisibleLayersExtents(0x80, layers);
         WidenByBox(box, layers);
         if (Drawing.MarkActive) WidenByFile(box, sel.view());
-        if ((kind & 0x7F) != 12) WidenByBox(box, View.WorkArea);
+        if ((kind & 0x7F) != 12) {
+            WidenByBox(box, View.WorkArea);
+        } else if (ViewHooks.ScanExtents) {
+            TAreaRect scan;
+            if (ViewHooks.ScanExtents(scan)) WidenByBox(box, scan);
+        }
         break;
     case 3:
     case 4:

@@ -43,6 +43,10 @@ void KeepRows(TScanPicture& out, int32_t rows) {
     out.Bits.resize(static_cast<size_t>(rows) * out.RowBytes());
 }
 
+void BeginShowing(const TScanReadOptions& options, const TScanPicture& out) {
+    if (options.Preview) options.Preview->Begin(out.RowBytes(), out.Height);
+}
+
 void Show(const TScanReadOptions& options, int32_t index, const uint8_t* row, int32_t bytes) {
     if (options.Preview) options.Preview->ShowRow(index, row, bytes);
 }
@@ -322,6 +326,7 @@ int16_t ReadPcxScan(std::span<const uint8_t> b, TScanPicture& out,
     const int32_t rowBytes = Le16(b, 66);
     if (w <= 0) return kScanReadBadHeader;
     if (const int16_t r = StartPicture(rowBytes, h, options.Limits, out)) return Fail(r, out);
+    BeginShowing(options, out);
     size_t pos = 128;
     // Beyond the end of the data every byte reads as 255, which decodes as light pixels.
     auto next = [&] { return pos < b.size() ? b[pos++] : uint8_t{255}; };
@@ -359,6 +364,7 @@ int16_t ReadBmpScan(std::span<const uint8_t> b, TScanPicture& out,
     const int64_t rowBytes = (w + 7) / 8;
     const uint64_t stride = static_cast<uint64_t>((w + 31) / 32 * 4);
     if (const int16_t r = StartPicture(rowBytes, h, options.Limits, out)) return Fail(r, out);
+    BeginShowing(options, out);
     // Palette entry 0 black: a clear bit is dark, so every byte is inverted.
     const bool invert = b[palette] == 0;
     const int32_t L = static_cast<int32_t>(rowBytes);
@@ -447,6 +453,7 @@ int16_t ReadTiffScan(std::span<const uint8_t> b, TScanPicture& out,
     if (strips[0] >= b.size()) return kScanReadBadHeader;
     const int64_t rowBytes = (width + 7) / 8;
     if (const int16_t r = StartPicture(rowBytes, length, options.Limits, out)) return Fail(r, out);
+    BeginShowing(options, out);
     if (rowsPerStrip <= 0) rowsPerStrip = length;
     const int32_t L = static_cast<int32_t>(rowBytes);
     TBitReader bitsIn(b, static_cast<size_t>(strips[0]));

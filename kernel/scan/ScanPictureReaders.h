@@ -40,10 +40,12 @@ enum TScanReadResult : int16_t {
     kScanReadNothing = -2,
 };
 
-// Shows rows while a picture is read: row index from the top, the row's bytes.
+// Shows rows while a picture is read: first the size of the rows and their count (as the header
+// gives it), then each row by its index from the top.
 class TScanRowPreview {
   public:
     virtual ~TScanRowPreview() = default;
+    virtual void Begin(int32_t rowBytes, int32_t rows) = 0;
     virtual void ShowRow(int32_t index, const uint8_t* row, int32_t bytes) = 0;
 };
 

@@ -217,10 +217,15 @@ class TCancelAfter final : public TProgress {
 
 class TRecordRows final : public TScanRowPreview {
   public:
+    void Begin(int32_t rowBytes, int32_t rows) override {
+        begun.push_back(rowBytes);
+        begun.push_back(rows);
+    }
     void ShowRow(int32_t index, const uint8_t* row, int32_t bytes) override {
         indexes.push_back(index);
         rows.insert(rows.end(), row, row + bytes);
     }
+    std::vector<int32_t> begun;
     std::vector<int32_t> indexes;
     std::vector<uint8_t> rows;
 };
@@ -234,6 +239,7 @@ TEST(ScanReaders, ACancelledTiffKeepsTheRowsSoFarAndEveryRowIsShown) {
     options.Preview = &preview;
     ASSERT_EQ(ReadTiffScan(ScanFixture("scan100_mh.tif"), read, options), kScanReadDone);
     EXPECT_EQ(read.Height, 5);
+    EXPECT_EQ(preview.begun, (std::vector<int32_t>{13, 23}));
     EXPECT_EQ(preview.indexes, (std::vector<int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(preview.rows, read.Bits);
     const TScanPicture full = PbmFixture("scan100.pbm");
