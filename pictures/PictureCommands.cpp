@@ -5,9 +5,6 @@
 
 namespace vumo {
 
-void PathSmoothingCommand() {
-    ReportFeatureMissing(642);
-}
 void RhinestoneLineCommand() {
     ReportFeatureMissing(803);
 }

@@ -98,7 +98,8 @@ inline constexpr char kVekAR2[] = "VekAR2.TMP";
 inline constexpr char kVekAR3[] = "VekAR3.TMP";
 // Scratch of the operations; the simulation's path file and the font editor's kerning scratch.
 inline constexpr char kVekAR4[] = "VekAR4.TMP";
-// The offset engine's stage 1: where each edge's points begin (written by stage 1, read by 2).
+// The offset engine's stage 1: where each edge's points begin (written by stage 1, read by 2);
+// also the copy of the contours that the path smoothing prepares before it smooths them.
 inline constexpr char kVekAR5[] = "VekAR5.TMP";
 // The offset engine's stage 1: the boundary points with their depth ratios (read by stage 2).
 inline constexpr char kVekAR6[] = "VekAR6.TMP";

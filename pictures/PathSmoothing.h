@@ -1,0 +1,15 @@
+// The smoothing of the drawing's contours (command 642): the selection, or the active layer when
+// nothing is selected, smoothed like traced contours at a pixel size the user gives as a
+// resolution.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+void SmoothDrawingContours();
+// The dialog on group 23: resolution (dpi), smoothing mode 0..3 and whether the paths are joined
+// and sorted; false when cancelled.
+bool SmoothContoursDialog(float& resolution, uint8_t& mode, bool& sortPaths);
+
+} // namespace vumo
