@@ -10,9 +10,9 @@
 #include "platform/HPointInput.h"
 #include "platform/Rounding.h"
 #include "platform/ViewHooks.h"
-#include "state/ProgramState.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
 #include "state/ScanSettings.h"
 #include "state/WorkFiles.h"
 
@@ -82,8 +82,8 @@ bool ScanExtentsHook(TAreaRect& box) {
 void SetScanViewWindow() {
     View.ViewMaxX = static_cast<float>(Right() - Left()) / View.ViewScaleX + View.ViewOriginX;
     View.ViewMaxY = static_cast<float>(Bottom() - Top()) / View.ViewScaleY + View.ViewOriginY;
-    View.ViewWindow = TAreaRect{{0, View.ViewOriginX, View.ViewOriginY},
-                                {0, View.ViewMaxX, View.ViewMaxY}};
+    View.ViewWindow =
+        TAreaRect{{0, View.ViewOriginX, View.ViewOriginY}, {0, View.ViewMaxX, View.ViewMaxY}};
 }
 
 } // namespace
@@ -153,10 +153,14 @@ bool InputScanWindow(TH2RRecord (&window)[2]) {
     // takes its place.
     DrawInputRectangle(window[0], window[1]);
     const float p = ScanPixelSize();
-    SnapToScanPixel(window[0].X, ScanState.ScanWidth, p);
-    SnapToScanPixel(window[1].X, ScanState.ScanWidth, p);
-    SnapToScanPixel(window[0].Y, ScanState.ScanHeight, p);
-    SnapToScanPixel(window[1].Y, ScanState.ScanHeight, p);
+    // The records are packed: their fields are snapped through copies.
+    for (TH2RRecord& corner : window) {
+        float x = corner.X, y = corner.Y;
+        SnapToScanPixel(x, ScanState.ScanWidth, p);
+        SnapToScanPixel(y, ScanState.ScanHeight, p);
+        corner.X = x;
+        corner.Y = y;
+    }
     SetDrawModeColour(7, 12);
     DrawInputRectangle(window[0], window[1]);
     ResetDrawMode();
@@ -187,10 +191,9 @@ void FitScanBitmap() {
         DrawViewBackground();
         return;
     }
-    const float m =
-        std::min({static_cast<float>(Bottom() - Top() + 1) / static_cast<float>(ScanState.ScanHeight),
-                  static_cast<float>(Right() - Left() + 1) / static_cast<float>(ScanState.ScanWidth),
-                  4.0f});
+    const float m = std::min(
+        {static_cast<float>(Bottom() - Top() + 1) / static_cast<float>(ScanState.ScanHeight),
+         static_cast<float>(Right() - Left() + 1) / static_cast<float>(ScanState.ScanWidth), 4.0f});
     SetScanZoom(m);
     View.ViewOriginX = View.ViewOriginY = 0.0f;
     SetScanViewWindow();
@@ -270,6 +273,8 @@ void DrawScanRow(int32_t firstByte, int32_t screenRow, int32_t bytes,
     DrawRaster8(Left(), Clamp16(screenRow), lineBuffer.data());
 }
 
+// Rows are placed where the view's transform puts them (the view's bottom edge is the lower
+// edge of row bottomRow - 1), so that paths drawn over the bitmap lie on its pixels.
 void DrawScanBitmap(int32_t firstByte, int32_t bottomRow, int32_t n, bool reduce) {
     const int32_t B = ScanRowBytes(ScanState.ScanWidth);
     if (B <= 0) return;
@@ -282,37 +287,41 @@ void DrawScanBitmap(int32_t firstByte, int32_t bottomRow, int32_t n, bool reduce
     reduce = reduce && n >= 2;
     const int32_t top = Top(), bottom = Bottom(), across = Right() - Left();
     const int32_t R = bottom - top + 1;
-    int32_t d = reduce ? bottomRow - R * n : bottomRow - R / n;
-    int32_t start;
-    if (d < 0) {
-        start = reduce ? top - d / n : top - d * n;
-        d = 0;
-    } else {
-        start = bottom - n * (R / n) - (reduce ? 2 : 0);
-    }
-    ScanView.ScanTopRow = start;
+    const int32_t rb = std::min(bottomRow, ScanState.ScanHeight);
     firstByte = std::clamp(firstByte, 0, B);
     // The bytes of a row right of the first column.
     const int32_t A = B - firstByte;
+    const int32_t rest = ScanState.ScanWidth - 8 * firstByte;
     std::vector<uint8_t> row(static_cast<size_t>(B));
     std::vector<uint8_t>& line = ScanView.ScanLineBuffer;
-    const int32_t rest = ScanState.ScanWidth - 8 * firstByte;
+    ScanView.ScanTopRow = bottom + 1;
     if (!reduce) {
+        // Row r covers the n screen rows from bottom - n * (rb - r) on.
         PrepareScanLineBuffer(std::min(n * rest, across + 1));
         const int32_t count = std::min(across / n / 8 + 1, A);
-        for (int32_t r = d, y = start; r < ScanState.ScanHeight && y <= bottom; ++r, y += n) {
+        const int32_t first = std::max(0, rb - (R + n - 1) / n);
+        ScanView.ScanTopRow = bottom - n * (rb - first);
+        for (int32_t r = first; r < rb; ++r) {
             if (!file.ReadRow(r, row.data())) break;
             const std::vector<uint8_t> wide = ExpandedBits(row.data() + firstByte, count, n);
+            const int32_t y = bottom - n * (rb - r);
             for (int32_t k = 0; k < n; ++k)
                 DrawScanRow(0, y + k, static_cast<int32_t>(wide.size()), line, wide.data());
         }
     } else {
-        PrepareScanLineBuffer(std::min(rest / n, across));
-        const int32_t count = std::min(across / 8, A / n - 1);
-        for (int32_t r = d, y = start; r < ScanState.ScanHeight && y <= bottom; r += n, ++y) {
+        // Every n-th row from row 0, on the screen row its lower part falls on; every n-th
+        // pixel of it.
+        const int32_t width = std::min(rest / n, across);
+        PrepareScanLineBuffer(width);
+        const int32_t count = (width + 7) / 8;
+        const int32_t lowest = std::max(0, rb - R * n);
+        const int32_t first = (lowest + n - 1) / n * n;
+        ScanView.ScanTopRow = bottom - (rb - first + n - 1) / n;
+        for (int32_t r = first; r < rb; r += n) {
             if (!file.ReadRow(r, row.data())) break;
-            const std::vector<uint8_t> narrow = ReducedBits(row.data() + firstByte, A, n, count + 1);
-            DrawScanRow(0, y, static_cast<int32_t>(narrow.size()), line, narrow.data());
+            const std::vector<uint8_t> narrow = ReducedBits(row.data() + firstByte, A, n, count);
+            DrawScanRow(0, bottom - (rb - r + n - 1) / n, static_cast<int32_t>(narrow.size()), line,
+                        narrow.data());
         }
     }
     file.Close();
@@ -344,8 +353,8 @@ void DrawScanRowsFromFile(int32_t w, int32_t h) {
         return;
     }
     const int32_t n = std::max(ScanView.ScanZoom, 1);
-    const int32_t rows = ScanView.ScanZoomReduce ? ScanView.ScanViewRows * n
-                                                 : (ScanView.ScanViewRows + n - 1) / n;
+    const int32_t rows =
+        ScanView.ScanZoomReduce ? ScanView.ScanViewRows * n : (ScanView.ScanViewRows + n - 1) / n;
     const int32_t last = std::min(h - ScanView.ScanTopRow, rows);
     std::vector<uint8_t> row(static_cast<size_t>(bytes));
     file.SeekRow(ScanView.ScanTopRow);
@@ -384,8 +393,8 @@ void ShowScanZoom(int32_t n, bool reduce) {
     ResetDrawMode();
     SetColour(274);
     const Str255 text = reduce ? Str255("1/") + std::to_string(n) : Str255(std::to_string(n));
-    DrawTextSmall(Clamp16(ScreenLayout.SidePanelLeft + 8), Clamp16(FrameAreas.SidePanelArea.top + 4),
-                  text);
+    DrawTextSmall(Clamp16(ScreenLayout.SidePanelLeft + 8),
+                  Clamp16(FrameAreas.SidePanelArea.top + 4), text);
 }
 
 void InstallScanViewDrawing() {

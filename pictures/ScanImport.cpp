@@ -41,8 +41,8 @@ class TImportPreview final : public TScanRowPreview {
     void Begin(int32_t rowBytes, int32_t rows) override {
         const int32_t viewBytes = std::max(ScanView.ScanViewBytes, 1);
         const int32_t viewRows = std::max(ScanView.ScanViewRows, 1);
-        const int32_t n = std::max({(rowBytes + viewBytes - 1) / viewBytes,
-                                    (rows + viewRows - 1) / viewRows, int32_t{1}});
+        const int32_t n = std::max(
+            {(rowBytes + viewBytes - 1) / viewBytes, (rows + viewRows - 1) / viewRows, int32_t{1}});
         ScanView.ScanZoom = n;
         ScanView.ScanZoomReduce = n > 1 ? 1 : 0;
         const int32_t top = View.ViewPort[1];
