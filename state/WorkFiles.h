@@ -40,6 +40,8 @@ inline constexpr char kCamSortFile[] = "CAMSortDat.RO1";
 // The 1-bit scan bitmap: the view and the background picture show it when it holds data; a new
 // drawing offers to clear it, the working data reset empties it.
 inline constexpr char kScanBitmapFile[] = "Scan0.TMP";
+// The scan bitmap as a morphology pass writes it; it takes the bitmap's place once the pass ends.
+inline constexpr char kScanWorkBitmapFile[] = "Scan1.TMP";
 // The loaded LDP data: a new drawing asks before dropping it; opening a drawing and the working
 // data reset delete it.
 inline constexpr char kLdpFile[] = "LG_LDP.TMP";
