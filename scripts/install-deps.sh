@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm lld
   t1utils ghostscript poppler-utils
   admesh python3-ezdxf python3-stl
+  potrace # the tracing benchmark runs it beside the tracers
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -242,7 +242,7 @@ void FillScanPolygonRow(uint8_t* row, int32_t width, int32_t y,
         const int32_t first = std::max(xs[i], 0), last = std::min(xs[i + 1], width - 1);
         if (first > last) continue;
         ChangeSpan(row, first, last, mode);
-        if (sink) sink({y, first, last});
+        if (sink) sink({y, first, last}, row);
     }
 }
 

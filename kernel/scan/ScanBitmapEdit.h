@@ -88,7 +88,8 @@ TScanPolyPoint MouseToScanPixel(float x, float y, float pixelSize, int32_t width
 struct TScanSpan {
     int32_t row, first, last;
 };
-using TScanSpanSink = std::function<void(const TScanSpan&)>;
+// Gets each changed span with the row as it now is.
+using TScanSpanSink = std::function<void(const TScanSpan&, const uint8_t* row)>;
 
 // Changes the pixels of one row (row y of width pixels) inside the closed polygon: the edges
 // that cross the line y + 0.2 are paired in increasing x, and the pixels from the first to the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vumo::test {
 namespace {
 
@@ -214,7 +216,7 @@ TEST_F(ScanBitmapEditTest, PolygonSetsThePixelsBetweenItsCrossings) {
     const TArt before = Read();
     std::vector<TScanSpan> spans;
     ASSERT_EQ(EditScanPolygonFile(File(), width, height, triangle, TScanFill::Set,
-                                  [&](const TScanSpan& s) { spans.push_back(s); }),
+                                  [&](const TScanSpan& s, const uint8_t*) { spans.push_back(s); }),
               TScanEditError::None);
     const TArt out = Read();
     auto cross = [](TScanPolyPoint a, TScanPolyPoint b, double y, double& x) {

@@ -2,6 +2,7 @@
 // counter-clockwise holes, corners kept, short contours dropped, the block cache swapping through
 // its file alike, and every limit an error instead of an overflow.
 #include "kernel/scan/ScanTraceSmoothed.h"
+#include "platform/Rounding.h"
 #include "tests/pictures/ScanGeometry.h"
 #include "tests/support/Session.h"
 #include "tests/support/TestProgress.h"
@@ -371,6 +372,59 @@ TEST(SmoothTraceSteps, PassFractionLimitsTheLevel) {
         EXPECT_FLOAT_EQ(+a[i].Y, +b[i].Y);
     }
     EXPECT_NE(+a[3].X, +c[3].X);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class TRecordingPreview final : public TScanTracePreview {
+  public:
+    void MoveTo(int32_t x, int32_t y) override { points.push_back({true, x, y}); }
+    void LineTo(int32_t x, int32_t y) override { points.push_back({false, x, y}); }
+    struct Point {
+        bool move;
+        int32_t x, y;
+    };
+    std::vector<Point> points;
+};
+
+// The preview gets the traced pixel centres of the written contours at the scan display's zoom:
+// enlarged by the zoom, or reduced by it, from the row offset on.
+TEST_F(SmoothTrace, ThePreviewDrawsTheTracedPixelsAtTheZoom) {
+    const TTextBitmap b = FromText(kLetterB);
+    struct Case {
+        int32_t zoom, rowOffset;
+        uint8_t reduce;
+    } cases[] = {{3, 0, 0}, {2, 4, 1}};
+    std::vector<TRecordingPreview::Point> plain;
+    for (const Case& c : cases) {
+        TRecordingPreview rec;
+        setup.Preview = {c.zoom, c.rowOffset, c.reduce};
+        WriteFile("bitmap.bin", b.Data());
+        setup.Width = b.Width, setup.Height = b.Height;
+        ASSERT_EQ(TraceScanSmoothed(setup, Edges(), NoProgress(), rec), TScanTraceError::None);
+        ASSERT_FALSE(rec.points.empty());
+        size_t moves = 0;
+        for (const auto& p : rec.points) moves += p.move;
+        EXPECT_EQ(moves, SplitContours(Output()).size());
+        if (!c.reduce) {
+            plain = rec.points;
+            for (const auto& p : rec.points) {
+                EXPECT_EQ(p.x % 3, 0);
+                EXPECT_EQ(p.y % 3, 0);
+                EXPECT_TRUE(b.At(p.x / 3, p.y / 3)) << p.x << "," << p.y; // a set pixel
+            }
+        } else {
+            ASSERT_EQ(rec.points.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(rec.points[i].x, Round32(plain[i].x / 3 / 2.0));
+                EXPECT_EQ(rec.points[i].y, Round32((plain[i].y / 3 - 4) / 2.0));
+            }
+        }
+    }
 }
 
 } // namespace
