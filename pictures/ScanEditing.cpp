@@ -353,10 +353,11 @@ void EditScanPixels() {
     HideMouseCursor();
     Cursor.CursorKind = 2;
     const float p = ScanPixelSize();
-    const int32_t s = std::max<int32_t>(1, Round32(View.ViewScaleX * p));
+    const int32_t s = std::max<int32_t>(1, RoundedWithin(View.ViewScaleX * p, 4096));
     const int32_t h = s / 2, e = s - h - 1;
     // A click this far beyond the bitmap's right or upper edge (in scan pixels) ends the editor.
-    const int32_t margin = Round32(20.0 / (static_cast<double>(p) * View.ViewScaleX));
+    const int32_t margin =
+        RoundedWithin(20.0 / (static_cast<double>(p) * View.ViewScaleX), kMaxScanPixels);
     TEditorCursor cursor;
     float lastX = NAN, lastY = NAN;
     int32_t column = -1, row = -1;

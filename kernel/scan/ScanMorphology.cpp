@@ -130,7 +130,7 @@ constexpr const char* kThinTemplates[32][4] = {
     {"111", "-111", "11X--", "-00"}, {"-1-", "001-", "0-X--", "000"},
 };
 
-std::array<TThinTemplate, 32> BuildThinTemplates() {
+constexpr std::array<TThinTemplate, 32> BuildThinTemplates() {
     std::array<TThinTemplate, 32> t{};
     for (size_t k = 0; k < t.size(); ++k) {
         uint32_t mask = 0, value = 0;
@@ -147,10 +147,7 @@ std::array<TThinTemplate, 32> BuildThinTemplates() {
     return t;
 }
 
-const std::array<TThinTemplate, 32>& ThinTemplates() {
-    static const std::array<TThinTemplate, 32> t = BuildThinTemplates();
-    return t;
-}
+constexpr std::array<TThinTemplate, 32> kThinRules = BuildThinTemplates();
 
 void ThinRow(const uint8_t* twoAbove, const uint8_t* a, const uint8_t* m, const uint8_t* b,
              uint8_t* out, int32_t width) {
@@ -172,7 +169,7 @@ void ThinRow(const uint8_t* twoAbove, const uint8_t* a, const uint8_t* m, const 
 
 // ---- Staircase smoothing ---------------------------------------------------------------------
 
-std::array<uint8_t, 512> BuildSmoothTable() {
+constexpr std::array<uint8_t, 512> BuildSmoothTable() {
     // Each pattern: above / own row / below, the pixel in the middle; the result it takes.
     struct P {
         const char* text;
@@ -193,8 +190,10 @@ std::array<uint8_t, 512> BuildSmoothTable() {
     return t;
 }
 
+constexpr std::array<uint8_t, 512> kSmoothTable = BuildSmoothTable();
+
 void SmoothRow(const uint8_t* aboveSmoothed, uint8_t* m, const uint8_t* b, int32_t width) {
-    static const std::array<uint8_t, 512> table = BuildSmoothTable();
+    const std::array<uint8_t, 512>& table = kSmoothTable;
     const int32_t bytes = RowBytes(width);
     for (int32_t i = 0; i < bytes; ++i) {
         // Nothing changes where the three rows are clear around the byte.
@@ -216,7 +215,7 @@ void SmoothRow(const uint8_t* aboveSmoothed, uint8_t* m, const uint8_t* b, int32
 
 // ---- Doubling --------------------------------------------------------------------------------
 
-std::array<uint16_t, 256> BuildDoubleTable() {
+constexpr std::array<uint16_t, 256> BuildDoubleTable() {
     std::array<uint16_t, 256> t{};
     for (uint32_t v = 0; v < 256; ++v) {
         uint32_t d = 0;
@@ -226,8 +225,10 @@ std::array<uint16_t, 256> BuildDoubleTable() {
     return t;
 }
 
+constexpr std::array<uint16_t, 256> kDoubleTable = BuildDoubleTable();
+
 void DoubleRow(const uint8_t* in, uint8_t* out, int32_t width) {
-    static const std::array<uint16_t, 256> table = BuildDoubleTable();
+    const std::array<uint16_t, 256>& table = kDoubleTable;
     const int32_t inBytes = RowBytes(width), outBytes = RowBytes(2 * width);
     for (int32_t i = 0; i < inBytes; ++i) {
         const uint16_t d = table[in[i]];
@@ -350,14 +351,13 @@ TRowsEnd DoublePass(TRowReader& in, TGuardedFile<uint8_t>& out, int32_t width, T
 
 bool ThinningRule(uint32_t twoAbove, uint32_t above, uint32_t row, uint32_t below) {
     const uint32_t key = ThinKey(twoAbove & 7, above & 15, row & 31, below & 7);
-    for (const TThinTemplate& t : ThinTemplates())
+    for (const TThinTemplate& t : kThinRules)
         if ((key & t.mask) == t.value) return true;
     return false;
 }
 
 bool SmoothStepRule(uint32_t above, uint32_t row, uint32_t below) {
-    static const std::array<uint8_t, 512> table = BuildSmoothTable();
-    return table[((above & 7) << 6) | ((row & 7) << 3) | (below & 7)] != 0;
+    return kSmoothTable[((above & 7) << 6) | ((row & 7) << 3) | (below & 7)] != 0;
 }
 
 TScanPassResult RunScanPass(TScanPass pass, std::string_view bitmap, std::string_view work,
