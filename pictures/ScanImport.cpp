@@ -34,7 +34,8 @@ constexpr int16_t kLargestPictureRead = 3277;
 using TReader = int16_t (*)(std::span<const uint8_t>, TScanPicture&, const TScanReadOptions&);
 
 // Shows the rows of a picture while it is read, reduced by a whole factor so that it fits the
-// view, its last row on the screen's last row when asked.
+// view, its last row where the display of the whole bitmap puts it (just above the view's bottom
+// edge) when asked.
 class TImportPreview final : public TScanRowPreview {
   public:
     explicit TImportPreview(bool atBottom) : atBottom_(atBottom) {}
@@ -47,7 +48,7 @@ class TImportPreview final : public TScanRowPreview {
         ScanView.ScanZoomReduce = n > 1 ? 1 : 0;
         const int32_t top = View.ViewPort[1];
         ScanView.ScanPreviewRow =
-            atBottom_ ? std::max(top, Win.ScreenMaxY - (rows + n - 1) / n + 1) : top;
+            atBottom_ ? std::max(top, View.ViewPort[3] - (rows + n - 1) / n) : top;
         PrepareScanLineBuffer(ScanView.ScanViewBytes * 8 - 1);
     }
     void ShowRow(int32_t index, const uint8_t* row, int32_t bytes) override {

@@ -5,6 +5,9 @@
 #include "kernel/scan/ScanBitmap.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/FrameServices.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ScanSettings.h"
 #include "state/VumoPar.h"
@@ -100,6 +103,21 @@ TEST_F(ScanImport, EachFormatIsReadPixelForPixelByTheExtensionOfItsName) {
         EXPECT_EQ(+s.Resolution, 600);
         EXPECT_EQ(+s.SmoothLevel, 33);
     }
+}
+
+TEST_F(ScanImport, ThePictureIsShownWhileReadAboveTheViewsBottomEdge) {
+    const TScanPicture want = PbmFixture("scan100.pbm");
+    ImportPictureForVectorising(Put("logo.pcx", ScanFixture("scan100.pcx")));
+    HideMouseCursor();
+    ASSERT_EQ(ScanView.ScanZoom, 1);
+    const host::Framebuffer& fb = host::Current().Fb();
+    const int top = View.ViewPort[3] - want.Height, left = View.ViewPort[0];
+    int64_t different = 0;
+    for (int32_t y = 0; y < want.Height; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            different += (fb.At(left + x, top + y) & 0xFFFFFF) !=
+                         (Gfx.GreyDibColours[ScanPixel(want.Row(y), x) ? 18 : 25] & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
 }
 
 TEST_F(ScanImport, OtherNamesAndTinyFilesDoNothing) {
