@@ -403,9 +403,7 @@ void EditScanPixels() {
             break;
         if (!inside) continue;
         const bool set = buttons == kLeftButton;
-        if (!file.SetPixel(column, row, set)) continue;
-        int16_t x1, y1, x2, y2;
-        PixelSpanOnScreen(row, column, column, x1, y1, x2, y2);
+        if (!file.SetPixel(column, row, set)) continue; // no change: no drawing, no beep
         RemoveEditorCursor(cursor, h, e);
         FillOnScreen(Clamp16(cursor.x - h), Clamp16(cursor.y - h), Clamp16(cursor.x + e),
                      Clamp16(cursor.y + e), set ? SetPixelColour() : kClearPixelColour);
