@@ -73,7 +73,8 @@ bool SmoothContoursDialog(float& resolution, uint8_t& mode, bool& sortPaths) {
     enum Item : int { kResolution, kMode, kSort, kItemCount };
     TDialogItem items[20];
     SetDialogItem(items[kResolution], GetText(292, -39), 'I', r, kMinResolution, kMaxResolution, 6);
-    SetDialogItem(items[kMode], GetText(327, -39), 'I', std::min<uint8_t>(g.SmoothMode, 3), 0, 3, 1);
+    SetDialogItem(items[kMode], GetText(327, -39), 'I', std::min<uint8_t>(+g.SmoothMode, 3), 0, 3,
+                  1);
     SetDialogItem(items[kSort], GetText(2069, -39), 'B', g.SmoothSortPaths == 'J' ? 1.0f : 0.0f, 0,
                   1, 1);
     ShowParamDialog(GetText(328, -39), items, kItemCount);

@@ -13,15 +13,16 @@ namespace vumo {
 void VectoriseCommand(int16_t mode);
 // The vectorise settings of group 8; true when confirmed.
 bool VectoriseSettingsDialog();
-// Traces the scan bitmap with the tracer of the mode (10, 11 or 13) into the active layer.
-void VectoriseImage(int16_t mode);
+// Traces the scan bitmap with the tracer of the mode (10, 11 or 13) into the active layer; with
+// replaceLayer the layer's contents give way to the contours once they are all there.
+void VectoriseImage(int16_t mode, bool replaceLayer = false);
 // The settings of the smoothed trace: the level and the values of the three choices; true when
 // confirmed.
 bool SmoothTraceDialog(int16_t& level, float& passFraction, float& cornerThreshold,
                        float& toleranceDivisor);
 // The processing after tracers A and D: smoothing by the trace option, corners and order, and
 // the paths appended to the active layer.
-void FinishTracedPaths(uint8_t minimumPoints, int16_t mode);
+void FinishTracedPaths(uint8_t minimumPoints, int16_t mode, bool replaceLayer = false);
 // Fits the view to the scan bitmap and the work area.
 void ShowTraceExtents();
 // The icon menu of the usual resolutions; cancel keeps the value.

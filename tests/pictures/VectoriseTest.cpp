@@ -1,0 +1,324 @@
+// Vectorising the scan bitmap into the active layer and smoothing the drawing's contours (642):
+// what the layer question does to the layer, where the contours land, what a cancel or a failed
+// run leaves, and the values behind the smoothed trace's choices.
+#include "pictures/Vectorise.h"
+#include "pictures/PathSmoothing.h"
+
+#include "kernel/paths/PathOptimise.h"
+#include "kernel/paths/TracedPathSmoothing.h"
+#include "kernel/scan/ScanBitmap.h"
+#include "pictures/PictureCommands.h"
+#include "pictures/ScanDisplay.h"
+#include "platform/DefaultRecords.h"
+#include "platform/HMessages.h"
+#include "state/LayerState.h"
+#include "state/OutputCleanupSettings.h"
+#include "state/ProgramState.h"
+#include "state/ScanSettings.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+#include "tests/support/Session.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+namespace {
+
+using TRecords = std::vector<TVectorRecord>;
+
+struct TBox {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void Add(float x, float y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+};
+
+TBox BoxOf(const TRecords& r) {
+    TBox b;
+    for (const auto& x : r)
+        if (x.Op == OpMove || x.Op == OpLine) b.Add(x.X, x.Y);
+    return b;
+}
+
+TRecords Square(float x, float y, float s, float step) {
+    TRecords r;
+    const int n = static_cast<int>(std::lround(s / step));
+    r.push_back({OpMove, x, y, 0});
+    for (int i = 1; i <= n; ++i) r.push_back({OpLine, x + i * step, y, 0});
+    for (int i = 1; i <= n; ++i) r.push_back({OpLine, x + s, y + i * step, 0});
+    for (int i = 1; i <= n; ++i) r.push_back({OpLine, x + s - i * step, y + s, 0});
+    for (int i = 1; i <= n; ++i) r.push_back({OpLine, x, y + s - i * step, 0});
+    return r;
+}
+
+class Vectorise : public SessionTest {
+  protected:
+    static constexpr int kW = 32, kH = 16;
+    void SetUp() override {
+        SessionTest::SetUp();
+        StartProgramWithoutLoop();
+        InitUndoLevels();
+        // A dark block of columns 8..23 and rows 4..11 (from the top).
+        TScanPicture pic;
+        pic.Resize(kW, kH);
+        for (int r = 4; r <= 11; ++r)
+            for (int c = 8; c <= 23; ++c) SetScanPixel(pic.Row(r), c, true);
+        ASSERT_TRUE(SaveScanPicture<QuietIo>(WorkFile(kScanBitmapFile).view(), pic));
+        TScanSettings s = ReadGroup<TScanSettings>();
+        s.Width = kW;
+        s.Height = kH;
+        s.Resolution = 254;
+        s.ScanTraceOption = 1;
+        s.ScanTraceStyle = 0;
+        s.RoundCorners = 'N';
+        s.SmoothLevel = 40;
+        s.PassFractionChoice = s.CornerThresholdChoice = s.ToleranceChoice = 6;
+        WriteGroup(s);
+        LoadScanSettings();
+        Messages.LastBoxText.clear();
+        PendingErrorCode = 0;
+    }
+    std::string LayerFile() const { return CurrentLayerFileName().str(); }
+    TRecords Layer() const { return LoadPathRecords(LayerFile()); }
+    void PutLayer(TRecords r) {
+        SavePathRecords(LayerFile(), r);
+        RefreshCurrentLayerCount();
+    }
+    void F1() { Host().ScriptKey(Key(host::VkF1, 59)); }
+    void F2() { Host().ScriptKey(Key(host::VkF1 + 1, 60)); }
+    void Esc() { Host().ScriptKey(Key(host::VkEscape, 1)); }
+};
+
+// The block's outline lies on its pixel edges in the world: X from 8 p to 24 p, Y from 4 p to
+// 12 p (rows counted from the bottom), within a pixel.
+void ExpectBlockOutline(const TRecords& r, float p) {
+    ASSERT_FALSE(r.empty());
+    const TBox b = BoxOf(r);
+    EXPECT_NEAR(b.x0, 8 * p, p) << "left";
+    EXPECT_NEAR(b.x1, 24 * p, p) << "right";
+    EXPECT_NEAR(b.y0, 4 * p, p) << "bottom";
+    EXPECT_NEAR(b.y1, 12 * p, p) << "top";
+}
+
+TEST_F(Vectorise, OutlinesLandInTheActiveLayerWhereTheBlockLies) {
+    struct Case {
+        int16_t mode;
+        uint8_t option;
+        bool smoothDialog;
+    } cases[] = {{10, 1, false}, {10, 3, false}, {11, 2, false}, {10, 0, true}};
+    for (const Case& c : cases) {
+        PutLayer({});
+        TScanSettings s = ReadGroup<TScanSettings>();
+        s.ScanTraceOption = c.option;
+        WriteGroup(s);
+        LoadScanSettings();
+        F1(); // the settings
+        if (c.smoothDialog) F1();
+        Program.CurrentCommand = 0;
+        VectoriseCommand(c.mode);
+        EXPECT_EQ(Program.CurrentCommand, 9998) << c.mode << "/" << int(c.option);
+        EXPECT_LE(PendingErrorCode, 0);
+        const TRecords layer = Layer();
+        if (c.mode == 11) {
+            // Centre lines run through the pixel centres, half a pixel inside the edges.
+            const float p = ScanPixelSize();
+            const TBox b = BoxOf(layer);
+            EXPECT_GE(b.x0, 8 * p - p / 4);
+            EXPECT_LE(b.x1, 24 * p + p / 4);
+            EXPECT_GE(b.y0, 4 * p - p / 4);
+            EXPECT_LE(b.y1, 12 * p + p / 4);
+        } else {
+            ExpectBlockOutline(layer, ScanPixelSize());
+        }
+        EXPECT_GT(LayerRecordCountOf(LayerFiles.ActiveLayer), 0);
+    }
+}
+
+TEST_F(Vectorise, TheLayerQuestionKeepsReplacesOrCancels) {
+    const TRecords old = Square(100, 100, 5, 1);
+    struct Case {
+        const char* name;
+        int choice;      // 1 keep, 2 replace, 0 cancel
+        bool settingsOk; // the settings dialog confirmed
+        bool oldStays, newThere;
+    } cases[] = {
+        {"keep", 1, true, true, true},
+        {"replace", 2, true, false, true},
+        {"replace, settings cancelled", 2, false, true, false},
+        {"cancel", 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        PutLayer(old);
+        const std::string before = ReadFile(LayerFile());
+        if (c.choice == 1) F1();
+        if (c.choice == 2) F2();
+        if (c.choice == 0) Esc();
+        if (c.choice != 0) {
+            if (c.settingsOk)
+                F1();
+            else
+                Esc();
+        }
+        VectoriseCommand(10);
+        const TRecords layer = Layer();
+        const TBox b = BoxOf(layer);
+        EXPECT_EQ(b.x1 >= 100, c.oldStays) << c.name;
+        EXPECT_EQ(b.x0 < 10, c.newThere) << c.name;
+        if (!c.newThere) EXPECT_EQ(ReadFile(LayerFile()), before) << c.name;
+        if (c.name == std::string("replace")) {
+            ASSERT_TRUE(UndoRedo(0));
+            EXPECT_EQ(ReadFile(LayerFile()), before) << "the undo step brings the old back";
+        }
+        Host().ClearScript();
+    }
+}
+
+TEST_F(Vectorise, CancelInTheSmoothedTraceDialogChangesNothing) {
+    TScanSettings s = ReadGroup<TScanSettings>();
+    s.ScanTraceOption = 0;
+    WriteGroup(s);
+    LoadScanSettings();
+    PutLayer(Square(100, 100, 5, 1));
+    const std::string before = ReadFile(LayerFile());
+    F2();  // replace
+    F1();  // settings
+    Esc(); // the smoothed trace's settings
+    VectoriseCommand(10);
+    EXPECT_EQ(ReadFile(LayerFile()), before);
+}
+
+TEST_F(Vectorise, WithoutAScanNothingHappens) {
+    TScanSettings s = ReadGroup<TScanSettings>();
+    s.Width = 0;
+    WriteGroup(s);
+    LoadScanSettings();
+    PutLayer(Square(100, 100, 5, 1));
+    const std::string before = ReadFile(LayerFile());
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the information box
+    VectoriseCommand(10);
+    EXPECT_EQ(ReadFile(LayerFile()), before);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(42, -39).str()), std::string::npos);
+}
+
+TEST(SmoothTraceChoices, MapThroughTheirTables) {
+    struct Case {
+        int32_t pass, corner, tolerance;
+        float f, c, d;
+    } cases[] = {
+        {6, 6, 6, 0.75f, 0.5f, 50}, {1, 1, 1, 10, 2, 200},   {10, 10, 10, 0.5f, 0.2f, 10},
+        {3, 8, 2, 2, 0.4f, 150},    {0, 11, -1, -1, -1, -1}, {4, 0, 9, 1.2f, -1, 20},
+    };
+    for (const auto& c : cases) {
+        float f = -1, k = -1, d = -1;
+        MapSmoothTraceChoices(c.pass, c.corner, c.tolerance, f, k, d);
+        EXPECT_FLOAT_EQ(f, c.f) << c.pass;
+        EXPECT_FLOAT_EQ(k, c.c) << c.corner;
+        EXPECT_FLOAT_EQ(d, c.d) << c.tolerance;
+    }
+}
+
+// One open zigzag path of n points 0.01 mm apart.
+TRecords LongPath(int n) {
+    TRecords r;
+    for (int i = 0; i < n; ++i)
+        r.push_back({i == 0 ? uint8_t(OpMove) : uint8_t(OpLine), i * 0.01f, (i % 2) * 0.01f, 0});
+    return r;
+}
+
+class PathSmoothingCommandTest : public Vectorise {};
+
+// A run that fails writes its target only: the source file stays byte for byte.
+TEST_F(PathSmoothingCommandTest, AFailedRunLeavesItsSourceFile) {
+    struct Case {
+        const char* name;
+        TRecords source;
+        TSmoothError error;
+    } cases[] = {
+        {"too many points", LongPath(kSmoothMaxPoints + 1), TSmoothError::TooManyPoints},
+        {"3D line", {{OpMove, 0, 0, 0}, {OpLine3D, 1, 0, 1}}, TSmoothError::CurveInPath},
+        {"line without a start",
+         {{OpLine, 0, 0, 0}, {OpLine, 1, 0, 0}},
+         TSmoothError::LineWithoutStart},
+    };
+    for (auto& c : cases) {
+        SavePathRecords("SRC.TMP", c.source);
+        const std::string before = ReadFile("SRC.TMP");
+        TNoProgress progress;
+        EXPECT_EQ(SmoothTracedPaths("SRC.TMP", "DST.TMP", 0, 2, 0.1f, progress), c.error) << c.name;
+        EXPECT_EQ(ReadFile("SRC.TMP"), before) << c.name;
+    }
+}
+
+TEST_F(PathSmoothingCommandTest, SmoothsTheSelectionOnlyAndUndoRestoresIt) {
+    const float step = 0.1f;
+    PutLayer(Square(50, 50, 3, step));
+    const std::string layerBefore = ReadFile(LayerFile());
+    TRecords sel = Square(0, 0, 3, step);
+    SavePathRecords(SelectionFileName().str(), sel);
+    Drawing.MarkActive = 1;
+    TSmoothContourSettings g = ReadGroup<TSmoothContourSettings>();
+    g.Resolution = 254;
+    g.SmoothMode = 2;
+    g.SmoothSortPaths = 'N';
+    WriteGroup(g);
+    const std::string selBefore = ReadFile(SelectionFileName().str());
+    F1();
+    PathSmoothingCommand();
+    EXPECT_EQ(ReadFile(LayerFile()), layerBefore) << "the layer is not touched";
+    const TRecords out = LoadPathRecords(SelectionFileName().str());
+    ASSERT_FALSE(out.empty());
+    EXPECT_LT(out.size(), sel.size()) << "collinear points merged";
+    const TBox b = BoxOf(out);
+    EXPECT_NEAR(b.x0, 0, 0.01);
+    EXPECT_NEAR(b.y0, 0, 0.01);
+    EXPECT_NEAR(b.x1, 3, 0.01);
+    EXPECT_NEAR(b.y1, 3, 0.01);
+    for (const auto& r : out) {
+        // Every point on the square's sides.
+        const float dx = std::min(std::fabs(r.X - 0.0f), std::fabs(r.X - 3.0f));
+        const float dy = std::min(std::fabs(r.Y - 0.0f), std::fabs(r.Y - 3.0f));
+        EXPECT_LT(std::min(dx, dy), 0.01f) << +r.X << "," << +r.Y;
+    }
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(ReadFile(SelectionFileName().str()), selBefore);
+}
+
+TEST_F(PathSmoothingCommandTest, CancelAndFailuresLeaveTheSource) {
+    struct Case {
+        const char* name;
+        TRecords source;
+        bool confirm;
+        int message; // 0 none
+    } cases[] = {
+        {"cancel", Square(0, 0, 3, 0.1f), false, 0},
+    };
+    for (const auto& c : cases) {
+        PutLayer(c.source);
+        Drawing.MarkActive = 0;
+        const std::string before = ReadFile(LayerFile());
+        Messages.LastBoxText.clear();
+        if (c.confirm)
+            F1();
+        else
+            Esc();
+        if (c.message) Host().ScriptKey(Key(host::VkReturn, 28)); // the error box
+        PathSmoothingCommand();
+        EXPECT_TRUE(Host().ScriptDone()) << c.name;
+        EXPECT_EQ(ReadFile(LayerFile()), before) << c.name;
+        if (c.message)
+            EXPECT_NE(Messages.LastBoxText.find(GetText(int16_t(c.message), -39).str()),
+                      std::string::npos)
+                << c.name << " box: " << Messages.LastBoxText;
+        Host().ClearScript();
+    }
+}
+
+} // namespace
+} // namespace vumo::test
