@@ -187,6 +187,11 @@ class Dispatch : public SessionTest {
                 Host().Input().Text("X");
                 return;
             }
+            // The picture mode is left by its side panel's "Back to drawing" (hot key B).
+            if (open == 0 && Program.Workspace == WorkspaceScanner) {
+                Host().Input().Text("B");
+                return;
+            }
             Host().Input().Key(Key(host::VkEscape, 1));
         };
         auto release = [this, &step] {
@@ -406,10 +411,10 @@ TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournal
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9917));
-    const std::string scanner = MenuTextOfCommand(9917, true).str();
-    ASSERT_FALSE(scanner.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(scanner + " (9917)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9923));
+    const std::string photo = MenuTextOfCommand(9923, true).str();
+    ASSERT_FALSE(photo.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(photo + " (9923)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {
