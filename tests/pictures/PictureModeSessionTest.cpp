@@ -2,6 +2,7 @@
 // (erode, dilate, thin, crop, invert twice, a polygon cleared), traced into the active layer,
 // which ends the mode, and the trace is undone.
 #include "tests/pictures/ScanFixtures.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 
 #include "kernel/paths/PathOptimise.h"
@@ -219,6 +220,57 @@ TEST_F(PictureModeSession, AScanIsImportedCleanedTracedIntoTheLayerAndUndone) {
     EXPECT_EQ(ReadFile(CurrentLayerFileName().str()), layerBefore);
     EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
+}
+
+// The screens of the mode, looked at: the mode with a scan and its information panel, the
+// vectorise settings and the smoothed trace's settings over it.
+TEST_F(PictureModeSession, ReferencePicturesOfTheModeAndItsTraceDialogs) {
+    static std::vector<host::Framebuffer> shots;
+    shots.clear();
+    // The import before the mode, as a previous visit leaves it; the smoothed trace (option 0).
+    const auto choose = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& path) {
+        path = Str255(S.picture);
+    };
+    TScanSettings s = ReadGroup<TScanSettings>();
+    s.ScanTraceOption = 0;
+    WriteGroup(s);
+    const auto loop = FrameServices.ShowMainMenuLoop;
+    FrameServices.ShowMainMenuLoop = FeedStep;
+    auto shoot = [this] {
+        Host().ScriptWait(200);
+        Host().ScriptCall([this] { shots.push_back(Host().Fb()); });
+    };
+    S.steps = {
+        {8201, [] {}},
+        {1105, [] {}},
+        // The whole scan in the mode: the panel is drawn again over it for the picture.
+        {8216,
+         [this] {
+             ShowScanInfoPanel();
+             shots.push_back(Host().Fb());
+         }},
+        // The settings, then the smoothed trace's settings: each shown, then cancelled.
+        {8002,
+         [this, shoot] {
+             shoot();
+             Host().ScriptKey(Key(host::VkF1, 59));
+             shoot();
+             Host().ScriptWait(50);
+             Host().ScriptKey(Key(host::VkEscape, 1));
+         }},
+    };
+    PictureModeWorkspace(17);
+    FrameServices.ShowMainMenuLoop = loop;
+    FrameServices.ChooseFile = choose;
+    EXPECT_TRUE(Host().ScriptDone());
+    ASSERT_EQ(shots.size(), 3u);
+    bool wrote = false;
+    const char* names[] = {"PictureMode.png", "VectoriseDialog.png", "SmoothTraceDialog.png"};
+    for (size_t i = 0; i < shots.size(); ++i)
+        if (!MatchReferencePicture(shots[i], std::string("tests/pictures/data/") + names[i]))
+            wrote = true;
+    if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
 } // namespace
