@@ -187,8 +187,19 @@ class Dispatch : public SessionTest {
                 Host().Input().Text("X");
                 return;
             }
-            // The picture mode is left by its side panel's "Back to drawing" (hot key B).
+            // The picture mode is left by its "Back to drawing": the slot of the icon bar, or
+            // the hot key of the side panel's entry.
             if (open == 0 && Program.Workspace == WorkspaceScanner) {
+                for (int n = 0; Menus.MenuSlots && n < kMenuSlotCount; ++n) {
+                    const TButtonRect& r = Menus.SlotRects[n];
+                    const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                    if (Menus.MenuSlots[n].command != 9998 || x2 <= x1) continue;
+                    step.x = (x1 + x2) / 2, step.y = (y1 + y2) / 2;
+                    Host().Input().MouseMove(step.x, step.y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, true, step.x, step.y);
+                    step.pressed = true;
+                    return;
+                }
                 Host().Input().Text("B");
                 return;
             }
