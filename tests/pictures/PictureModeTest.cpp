@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -135,7 +136,7 @@ TEST_F(PictureModeTest, TheWorkspaceRunsUntil9998AndClearsTheErrorOfEachCommand)
     // a command leaves is cleared before the next command is read.
     Fed = {8216, 8204, 8203, 8216};
     Seen = TSeen{};
-    PendingErrorCode = 26;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
     ScriptEscapes(4);
     PictureModeWorkspace(17);
     Host().ClearScript();
@@ -203,7 +204,9 @@ TEST_F(PictureModeTest, TheOutputOfTheScanProgramIsFoundInItsOrder) {
     DeleteFileIfExists(Path(kScanOutputPcx).string());
     DeleteFileIfExists(Path(kScanOutputTif).string());
     DeleteFileIfExists(Path(kScanOutputBmp).string());
-    WriteFile("hscan.tif", "x");
+    std::string lower = kScanOutputTif;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    WriteFile(lower, "x");
     Str255 name;
     FindScanOutputFile(name);
     EXPECT_EQ(name.str(), kScanOutputTif);
