@@ -57,9 +57,10 @@ Str255 TabText(int16_t message) {
 }
 
 // The group a bar of that type shows when no tab stands for it: the workspaces of text, scales
-// and stamps and the 3D surface view keep their own.
+// and stamps, the picture mode and the 3D surface view keep their own.
 int16_t UntabbedGroup(int16_t type) {
-    return type == 20 || type == 25 || type == 29 || (type >= 12 && type <= 14) ? type : 2;
+    return type == 17 || type == 20 || type == 25 || type == 29 || (type >= 12 && type <= 14) ? type
+                                                                                              : 2;
 }
 
 // A bar without a tab is titled by its group: the group's first line when that is a title (a
@@ -295,9 +296,9 @@ void BuildMenuBar(int16_t t, bool redraw) {
         ScreenLayout.FrameMode = 2;
         break;
     default:
-        // The text, scale and stamp workspaces show their own commands, else a bar without a side
-        // panel (the tall bar) would offer only the file commands and no way to the workspace's
-        // own.
+        // The text, scale, stamp and picture-mode workspaces show their own commands, else a bar
+        // without a side panel (the tall bar) would offer only the file commands and no way to the
+        // workspace's own.
         ReadMenuGroup(UntabbedGroup(t));
         break;
     }

@@ -23,6 +23,7 @@
 #include "ncout/HandOver.h"
 #include "ncout/NcServices.h"
 #include "pictures/PictureCommands.h"
+#include "pictures/PictureMode.h"
 #include "platform/CommandTable.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -362,7 +363,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {6005, [](uint16_t) { RunReliefWizardSteps(1, 6005); RedrawViewRect(View.WorkArea, 2); }},
     {9911, [](uint16_t) { RunFontEditorCommand(); }},
     {9915, [](uint16_t) { ReliefWizardCommand(); }},
-    {9917, [](uint16_t) { EnterSurfaceView(); FreeFontBuffers(); FreeViewMarkers(); RunScanner(17); LeaveWorkspace(0); }},
+    {9917, [](uint16_t) { EnterSurfaceView(); FreeFontBuffers(); FreeViewMarkers(); PictureModeWorkspace(17); LeaveWorkspace(0); }},
     {9923, [](uint16_t) { PhotoWorkspaceCommand(false); }},
     {9929, [](uint16_t) { EnterSurfaceView(); FreeViewMarkers(); RunStampMode(29); LeaveWorkspace(1); }},
     {9944, 9945, ReliefWorkspaceCommand},

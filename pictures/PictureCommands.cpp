@@ -22,8 +22,5 @@ void StoneBlasterCommand() {
 void RunZizeruDaruzWorkspace(int16_t) {
     ReportFeatureMissing(9923);
 }
-void RunScanner(int16_t) {
-    ReportFeatureMissing(9917);
-}
 
 } // namespace vumo

@@ -12,6 +12,5 @@ void RhinestoneDrillCommand();              // 804
 void HatchingCommand(uint16_t command);     // 1791, 1794-1797
 void StoneBlasterCommand();                 // 1792
 void RunZizeruDaruzWorkspace(int16_t mode); // 1754, 9923
-void RunScanner(int16_t menuGroup);         // 9917
 
 } // namespace vumo

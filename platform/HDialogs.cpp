@@ -295,13 +295,17 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
 }
 
 void ShowLabelValuePanel(const TLabelValue (&pairs)[7]) {
+    ShowLabelValuePanel(TrimTrailingSpaces(GetText(2674, 39).view()), pairs);
+}
+
+void ShowLabelValuePanel(const Str255& title, const TLabelValue (&pairs)[7]) {
     int used = 0;
     for (const auto& p : pairs) used += p.label.Length() > 0 || p.value.Length() > 0;
     const int n = 4 + used;
     const TAreaRecord& area = ScreenLayout.GraphicArea;
     const int16_t x1 = area.left, y1 = area.top, x2 = Wrap16(x1 + 320),
                   y2 = Wrap16(y1 + 16 * (n - 1) + 5);
-    DrawTitleBarStd(x1, y1, x2, y2, TrimTrailingSpaces(GetText(2674, 39).view()));
+    DrawTitleBarStd(x1, y1, x2, y2, title);
     int y = 16 * (y1 / 16 + 3);
     for (const auto& p : pairs) {
         if (p.label.Length() == 0 && p.value.Length() == 0) continue;

@@ -91,6 +91,8 @@ struct TLabelValue {
     Str255 label, value;
 };
 void ShowLabelValuePanel(const TLabelValue (&pairs)[7]);
+// The same under a title of the caller's.
+void ShowLabelValuePanel(const Str255& title, const TLabelValue (&pairs)[7]);
 void SetIconMenuPicture(const Str255& fileName, int16_t width, int16_t height, TIconMenu& menu);
 
 } // namespace vumo

@@ -42,6 +42,11 @@ inline constexpr char kCamSortFile[] = "CAMSortDat.RO1";
 inline constexpr char kScanBitmapFile[] = "Scan0.TMP";
 // The scan bitmap as a morphology pass writes it; it takes the bitmap's place once the pass ends.
 inline constexpr char kScanWorkBitmapFile[] = "Scan1.TMP";
+// What the outside scan program leaves in the work folder: the scanner command deletes them
+// before it starts the program and imports the first of them that exists afterwards.
+inline constexpr char kScanOutputPcx[] = "HSCAN.PCX";
+inline constexpr char kScanOutputBmp[] = "HSCAN.BMP";
+inline constexpr char kScanOutputTif[] = "HSCAN.TIF";
 // The loaded LDP data: a new drawing asks before dropping it; opening a drawing and the working
 // data reset delete it.
 inline constexpr char kLdpFile[] = "LG_LDP.TMP";

@@ -187,6 +187,22 @@ class Dispatch : public SessionTest {
                 Host().Input().Text("X");
                 return;
             }
+            // The picture mode is left by its "Back to drawing": the slot of the icon bar, or
+            // the hot key of the side panel's entry.
+            if (open == 0 && Program.Workspace == WorkspaceScanner) {
+                for (int n = 0; Menus.MenuSlots && n < kMenuSlotCount; ++n) {
+                    const TButtonRect& r = Menus.SlotRects[n];
+                    const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                    if (Menus.MenuSlots[n].command != 9998 || x2 <= x1) continue;
+                    step.x = (x1 + x2) / 2, step.y = (y1 + y2) / 2;
+                    Host().Input().MouseMove(step.x, step.y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, true, step.x, step.y);
+                    step.pressed = true;
+                    return;
+                }
+                Host().Input().Text("B");
+                return;
+            }
             Host().Input().Key(Key(host::VkEscape, 1));
         };
         auto release = [this, &step] {
@@ -406,10 +422,10 @@ TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournal
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9917));
-    const std::string scanner = MenuTextOfCommand(9917, true).str();
-    ASSERT_FALSE(scanner.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(scanner + " (9917)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9923));
+    const std::string photo = MenuTextOfCommand(9923, true).str();
+    ASSERT_FALSE(photo.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(photo + " (9923)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {
