@@ -291,7 +291,7 @@ struct TLightPad {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     TButtonRect Buttons[12]{};
 };
-const char* const kLightKeys[9] = {"MarkSuch",   "MarkHoch", "MarkHochR", "MarkLinks", "",
+const char* const kLightKeys[9] = {"MarkHochL",  "MarkHoch", "MarkHochR", "MarkLinks", "",
                                    "MarkRechts", "MarkAbLi", "MarkAb",    "MarkAbRe"};
 // The angle steps of the arrows: WX, then WY.
 constexpr int kLightSteps[9][2] = {{10, -10}, {0, -10}, {-10, -10}, {10, 0},  {0, 0},
