@@ -29,7 +29,9 @@ struct TProjectionSettings {
     uint8_t RenderHeight;    // 119: 1 x0.5, 2 x1, 3 x2, 4 x4
     uint8_t Reserved120[5];  // 120: the tool-path view's mode and level
     int16_t ReliefViewMode;  // 125: 1 filled quads, 2 row lines, 3 dots, 4 shaded
-    uint8_t Reserved127[2735];
+    int16_t VolumeExtent;    // 127: the volume view's extent, 0 with the work area, 1 paths alone
+    int16_t VolumeRaster;    // 129: the volume view's resolution choice 0..5
+    uint8_t Reserved131[2731];
 };
 #pragma pack(pop)
 static_assert(sizeof(TProjectionSettings) == 2862 && offsetof(TProjectionSettings, Tilt) == 87 &&
@@ -42,7 +44,9 @@ static_assert(sizeof(TProjectionSettings) == 2862 && offsetof(TProjectionSetting
                   offsetof(TProjectionSettings, Layout) == 115 &&
                   offsetof(TProjectionSettings, RenderRaster) == 117 &&
                   offsetof(TProjectionSettings, RenderHeight) == 119 &&
-                  offsetof(TProjectionSettings, ReliefViewMode) == 125,
+                  offsetof(TProjectionSettings, ReliefViewMode) == 125 &&
+                  offsetof(TProjectionSettings, VolumeExtent) == 127 &&
+                  offsetof(TProjectionSettings, VolumeRaster) == 129,
               "parameter group 5 is 2862 bytes");
 
 } // namespace vumo

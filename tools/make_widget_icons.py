@@ -174,7 +174,8 @@ def icons():
         c.line(tip, 12, tip + 3 * direction * 0 + (2 if direction < 0 else -2) * 0, 8, BLUE, 2)
         out[name] = c
     for name, angle in (("MarkAbLi", 225), ("MarkAb", 270), ("MarkAbRe", 315), ("MarkLinks", 180),
-                        ("MarkRechts", 0), ("MarkHoch", 90), ("MarkHochR", 45)):
+                        ("MarkRechts", 0), ("MarkHoch", 90), ("MarkHochR", 45),
+                        ("MarkHochL", 135)):
         c = Canvas(16, 16)
         c.arrow(angle, BLACK)
         out[name] = c

@@ -35,6 +35,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/ViewFiles.h"
 
 #include <algorithm>
@@ -150,6 +151,17 @@ void WidenByBox(TAreaRect& box, const TAreaRect& other) {
     if (!BoxUsable(other) && !(other.upperRight.X >= other.lowerLeft.X)) return;
     Widen(box, other.lowerLeft.X, other.lowerLeft.Y);
     Widen(box, other.upperRight.X, other.upperRight.Y);
+}
+
+// The working relief's area, when there is a relief past its header.
+void WidenByWorkRelief(TAreaRect& box) {
+    const Str255 work = WorkFile(kWorkReliefFile);
+    TReliefHeader h;
+    if (!ReadReliefFileHeader(work.view(), h) || h.Rows == 0 || h.Columns == 0) return;
+    TExtentsPair e;
+    GetReliefHeaderExtents(h, e, false);
+    Widen(box, e.Min.X, e.Min.Y);
+    Widen(box, e.Max.X, e.Max.Y);
 }
 } // namespace
 
@@ -440,6 +452,7 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
     case 20:
     case 21:
         WidenByFile(box, file.view());
+        if ((kind & 0x7F) == 9 || (kind & 0x7F) == 16) WidenByWorkRelief(box);
         break;
     case 2:
     case 5:
@@ -462,9 +475,15 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
     case 15:
         GetVisibleLayersExtents(0x81, layers);
         WidenByBox(box, layers);
+        if ((kind & 0x7F) == 15) WidenByWorkRelief(box);
         break;
     case 13:
         if (Drawing.MarkActive) WidenByFile(box, sel.view());
+        break;
+    case 7:
+    case 8:
+    case 17:
+        WidenByWorkRelief(box);
         break;
     case 23:
     case 24:

@@ -61,13 +61,14 @@ struct TOpenRelief {
 };
 
 // Opens a relief file and reads its header: nothing (no message) when the file is missing, holds
-// no more than minimumBytes, is of float heights or has no rows or columns.
-bool OpenRelief(std::string_view name, TOpenRelief& r, int64_t minimumBytes) {
+// no more than its header, is of float heights or has no rows or columns. Every display mode takes
+// the same files: a relief of a few points (a small point import) is drawn shaded as in grey.
+bool OpenRelief(std::string_view name, TOpenRelief& r) {
     if (!OpenBytesQuietly(r.File, name, 0)) return false;
     r.Open = true;
     r.Size = FileSize(r.File);
     IOResult();
-    if (r.Size <= minimumBytes || r.Size < 128) return false;
+    if (r.Size <= static_cast<int64_t>(sizeof(TReliefHeader))) return false;
     if (!ReadBytesAt(r.File, 0, &r.Header, sizeof r.Header)) return false;
     if (r.Header.Kind == 10 || r.Header.Format == 10) return false;
     // A highest height below the lowest is drawn over the full range, and the user told.
@@ -146,7 +147,7 @@ void DrawWorkRelief() {
 
 void DrawWorkReliefGrey() {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 128)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     HideMouseCursor();
     TRasterLines lines;
     MakeReliefGreyLines(r.Header, CurrentReliefViewMapping(), -1, r.Reader(), lines.Sink());
@@ -154,7 +155,7 @@ void DrawWorkReliefGrey() {
 
 void DrawWorkReliefGreyRows(const TH2RRecord rect[2]) {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 128)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     int16_t x, yLow, yHigh;
     WorldToScreen(rect[0].X, rect[0].Y, x, yLow);
     WorldToScreen(rect[1].X, rect[1].Y, x, yHigh);
@@ -166,7 +167,7 @@ void DrawWorkReliefGreyRows(const TH2RRecord rect[2]) {
 
 void DrawWorkReliefGreyZero(int16_t zeroColour) {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 128)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     HideMouseCursor();
     TRasterLines lines;
     MakeReliefGreyLines(r.Header, CurrentReliefViewMapping(), zeroColour, r.Reader(), lines.Sink());
@@ -174,7 +175,7 @@ void DrawWorkReliefGreyZero(int16_t zeroColour) {
 
 void DrawWorkReliefSlope() {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 256)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     HideMouseCursor();
     TRasterLines lines;
     MakeReliefSlopeLines(r.Header, CurrentReliefViewMapping(), ReadSlopeContrastStep(), r.Reader(),
@@ -183,7 +184,7 @@ void DrawWorkReliefSlope() {
 
 void DrawReliefHeightThreshold(float height) {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 256)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     const double z0 = Params.ReliefInvert ? r.Header.ZOffset : 0.0;
     const int32_t level = RoundedWithin((height - z0) / r.Header.ZStep, 65535);
     HideMouseCursor();
@@ -195,7 +196,7 @@ void DrawReliefHeightThreshold(float height) {
 
 void DrawReliefFileContrast(std::string_view fileName) {
     TOpenRelief r;
-    if (!OpenRelief(fileName, r, 128)) return;
+    if (!OpenRelief(fileName, r)) return;
     const float contrast = static_cast<float>(std::abs(Params.BackPictureMode)) / 10.0f;
     HideMouseCursor();
     TRasterLines lines;
@@ -217,7 +218,7 @@ void DrawBackgroundRelief(std::string_view fileName) {
 bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
     TOpenRelief r;
     grid.Rows.clear();
-    if (!OpenRelief(fileName, r, 256)) return false;
+    if (!OpenRelief(fileName, r)) return false;
     grid.Header = r.Header;
     const size_t columns = r.Header.Columns;
     grid.Rows.reserve(r.Header.Rows);
@@ -311,7 +312,7 @@ void DrawImportPreviewRow(TRowPreview& preview, int32_t row, const int16_t* heig
 
 void DrawReliefShadow() {
     TOpenRelief r;
-    if (!OpenRelief(WorkRelief(), r, 128)) return;
+    if (!OpenRelief(WorkRelief(), r)) return;
     const TReliefHeader& h = r.Header;
     if (h.Rows < 2 || h.Columns < 2) return;
     TExtentsPair e{};
@@ -368,7 +369,7 @@ void ReliefIndexWindow(std::string_view fileName, const TH2RRecord rect[2],
     std::memset(static_cast<void*>(&h), 0, sizeof h);
     window = TReliefIndexWindow{};
     TOpenRelief r;
-    if (!OpenRelief(fileName, r, 128)) return;
+    if (!OpenRelief(fileName, r)) return;
     window = ReliefIndexWindowOf(r.Header, rect[0], rect[1]);
 }
 

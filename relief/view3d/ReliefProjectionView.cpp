@@ -460,6 +460,15 @@ TVectorRecord RenderLight(float wx, float wy, float distance) {
             static_cast<float>(-std::sin(wy * kDeg) * distance), distance};
 }
 
+TVectorRecord PrepareVectorPreviewSettings(TProjectionSettings& s) {
+    if (!(s.LightDistance >= 1 && s.LightDistance <= 9999)) s.LightDistance = 1000;
+    s.LightWX = 30, s.LightWY = -30;
+    s.RenderTilt = 0, s.RenderRotation = 0;
+    s.RenderRaster = 2, s.RenderSmoothing = 3, s.RenderHeight = 4;
+    s.VolumeExtent = 0, s.VolumeRaster = 2;
+    return RenderLight(s.LightWX, s.LightWY, s.LightDistance);
+}
+
 TReliefGrid SetupProjectedGrid(const TReliefHeader& header, uint8_t raster, float factor,
                                double rotation, double tilt, double& minX, double& minY,
                                bool fill) {

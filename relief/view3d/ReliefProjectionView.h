@@ -9,6 +9,7 @@
 
 #include "relief/core/ReliefDisplay.h"
 #include "state/Progress.h"
+#include "state/ProjectionSettings.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
 
@@ -144,6 +145,12 @@ struct TReliefRenderSettings {
 };
 // The light of the light angles (degrees) and the distance: {12, -sin(wx) a, -sin(wy) a, a}.
 TVectorRecord RenderLight(float wx, float wy, float distance);
+
+// The settings of a path file's relief preview set into parameter group 5: the light from WX 30
+// and WY -30 degrees at the distance kept (1000 mm when none is kept), no view angles, the fine
+// raster, no smoothing, height factor x4, the volume extent with the work area at resolution
+// choice 2. Gives the light of those angles.
+TVectorRecord PrepareVectorPreviewSettings(TProjectionSettings& settings);
 
 // The grid (already reduced when wanted) projected when an angle is not 0, smoothed, then lit:
 // its heights become light values.

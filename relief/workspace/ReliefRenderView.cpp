@@ -3,6 +3,7 @@
 #include "relief/workspace/ReliefRenderView.h"
 
 #include "platform/D_Fenster.h"
+#include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
@@ -37,8 +38,10 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/HImage.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -210,8 +213,15 @@ int DownsampleStep(std::string_view fileName) {
 
 void RenderReliefImage(uint8_t heightFactor, uint8_t raster, uint8_t smoothing, double tilt,
                        double rotation, const TVectorRecord& light, int32_t draw) {
+    RenderReliefFileImage(Work(kWorkReliefBackupFile), heightFactor, raster, smoothing, tilt,
+                          rotation, light, draw);
+}
+
+void RenderReliefFileImage(std::string_view sourceFile, uint8_t heightFactor, uint8_t raster,
+                           uint8_t smoothing, double tilt, double rotation,
+                           const TVectorRecord& light, int32_t draw) {
     PendingErrorCode = Code(ErrorCode::None);
-    const std::string backup = Work(kWorkReliefBackupFile);
+    const std::string backup(sourceFile);
     std::string source = backup;
     const bool projected = tilt != 0 || rotation != 0;
     if (!projected && raster == 1) {
@@ -281,7 +291,7 @@ struct TLightPad {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     TButtonRect Buttons[12]{};
 };
-const char* const kLightKeys[9] = {"MarkSuch",   "MarkHoch", "MarkHochR", "MarkLinks", "",
+const char* const kLightKeys[9] = {"MarkHochL",  "MarkHoch", "MarkHochR", "MarkLinks", "",
                                    "MarkRechts", "MarkAbLi", "MarkAb",    "MarkAbRe"};
 // The angle steps of the arrows: WX, then WY.
 constexpr int kLightSteps[9][2] = {{10, -10}, {0, -10}, {-10, -10}, {10, 0},  {0, 0},
@@ -562,6 +572,77 @@ void ReliefViewMenu() {
     relief.DisplayMode = displayMode;
     WriteGroup(relief);
     ZoomToExtents(Str255(), 7);
+}
+
+// ---- Relief previews of path files ------------------------------------------------------------
+
+TVolumeError PreviewVectorFileAsRelief(std::string_view fileName, bool render, float topZ,
+                                       TProgress& progress) {
+    if (FileSizeBytesQ(fileName) < static_cast<int32_t>(sizeof(TVectorRecord)) ||
+        !FileHasToolRecords(fileName))
+        return TVolumeError::NoFile;
+    auto g5 = ReadGroup<TProjectionSettings>();
+    const TVectorRecord light = PrepareVectorPreviewSettings(g5);
+    const TReliefDisplayState overlays = ReliefDisplay;
+    ReliefDisplay.ReliefVecShown = 0, ReliefDisplay.ReliefVec2Shown = 0;
+    // The user's relief waits as the snapshot; the undo copy is never touched: the preview
+    // relief is built and rendered in the working relief's place alone.
+    MoveWorkReliefToSnapshot();
+    const TAreaRect& wa = View.WorkArea;
+    const TExtentsPair box{{OpExtentsMin, wa.lowerLeft.X, wa.lowerLeft.Y, 0},
+                           {OpExtentsMax, wa.upperRight.X, wa.upperRight.Y, topZ}};
+    TToolRecord tool;
+    InitToolRecord(tool, 1);
+    const TVolumeResult built =
+        BuildReliefFromVectorFile(g5.VolumeRaster, box, tool, 0, fileName, progress);
+    if (built.Error == TVolumeError::NoTool) ShowErrorByNumber(508);
+    if (built.Error == TVolumeError::None) {
+        SetWindow(box);
+        if (!render) {
+            DrawWorkReliefGrey();
+        } else {
+            auto relief = ReadGroup<TReliefSettings>();
+            const uint8_t displayMode = relief.DisplayMode;
+            relief.DisplayMode = 1;
+            WriteGroup(relief);
+            RenderReliefFileImage(Work(kWorkReliefFile), g5.RenderHeight, g5.RenderRaster,
+                                  g5.RenderSmoothing, 0, 0, light, 145);
+            relief = ReadGroup<TReliefSettings>();
+            relief.DisplayMode = displayMode;
+            WriteGroup(relief);
+        }
+    }
+    WriteGroup(g5);
+    // The preview relief (or its image) goes; the user's relief comes back as it was, its own Z
+    // offset included, and where there was none, none is left.
+    DeleteFileIfExists(Work(kWorkReliefFile));
+    RestoreWorkReliefSnapshot();
+    ReliefDisplay = overlays;
+    return built.Error;
+}
+
+TVolumeError PreviewVectorFileAsRelief(std::string_view fileName, bool render, float topZ) {
+    TScreenProgress progress;
+    return PreviewVectorFileAsRelief(fileName, render, topZ, progress);
+}
+
+void RenderPreviewImage() {
+    PendingErrorCode = Code(ErrorCode::None);
+    if (!IsReliefFileValid(Work(kWorkReliefFile))) return;
+    auto relief = ReadGroup<TReliefSettings>();
+    const uint8_t displayMode = relief.DisplayMode;
+    relief.DisplayMode = 1;
+    WriteGroup(relief);
+    RenameWorkReliefToBackup();
+    RenderReliefImage(4, 2, 3, 0, 0, TVectorRecord{12, -4999, 4999, 9999}, -1);
+    // Nothing rendered: the relief is the working relief again.
+    if (PendingErrorCode != 0) {
+        DeleteFileIfExists(Work(kWorkReliefFile));
+        RestoreWorkReliefBackup();
+    }
+    relief = ReadGroup<TReliefSettings>();
+    relief.DisplayMode = displayMode;
+    WriteGroup(relief);
 }
 
 } // namespace vumo

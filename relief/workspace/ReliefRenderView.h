@@ -2,6 +2,8 @@
 // relief/view3d/ReliefProjectionView.h, with their work files, dialogs and menu.
 #pragma once
 
+#include "relief/generators/ToolStamping.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -26,6 +28,24 @@ void ReliefViewMenu();
 // cancelled or empty.
 void RenderReliefImage(uint8_t heightFactor, uint8_t raster, uint8_t smoothing, double tilt,
                        double rotation, const TVectorRecord& light, int32_t draw);
+// The same from any relief file (read whole before "RELAR0.TMR" is written, so it may be the
+// working relief itself).
+void RenderReliefFileImage(std::string_view sourceFile, uint8_t heightFactor, uint8_t raster,
+                           uint8_t smoothing, double tilt, double rotation,
+                           const TVectorRecord& light, int32_t draw);
+
+// The relief of what a path file's tools take away from a flat plate over the work area (Z 0 ..
+// topZ), shown in the CAD view: in grey, or with render as the lit image of the preview settings
+// (which parameter group 5 then keeps). The file must hold tool records. The user's working
+// relief and its undo copy are the same afterwards, byte for byte, whatever the outcome.
+TVolumeError PreviewVectorFileAsRelief(std::string_view fileName, bool render, float topZ,
+                                       TProgress& progress);
+TVolumeError PreviewVectorFileAsRelief(std::string_view fileName, bool render, float topZ);
+// The working relief rendered lit from the upper left (height factor x4, fine raster, no
+// smoothing, no view angles) without drawing: the image becomes the working relief and the relief
+// its undo copy "RELAR0.BAK". Without a working relief nothing changes; a failed or cancelled
+// render (PendingErrorCode set) leaves the working relief where it was.
+void RenderPreviewImage();
 
 // The light dialog: light.Op 12 when accepted (the angles and the distance then stored in
 // parameter group 5), 0 when cancelled.

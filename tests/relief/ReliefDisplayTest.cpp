@@ -398,6 +398,48 @@ TEST_F(ReliefView, EveryDisplayModeDrawsTheReliefThroughThePalette) {
     if (wrote) GTEST_SKIP() << "references written";
 }
 
+TEST_F(ReliefView, ASmallReliefIsDrawnShadedAsInGrey) {
+    // A relief of 9 x 5 points (a small point import: its file is hardly more than its header), a
+    // slope rising to the right with a bump, at a few pitches: shaded and as the slope image it
+    // covers its screen rectangle as the grey display does, and nothing beyond it.
+    TRows rows(5, std::vector<int16_t>(9));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 9; ++c) rows[size_t(r)][size_t(c)] = int16_t(100 * c + (r == 2) * 300);
+    for (float pitch : {5.0f, 1.0f, 0.25f}) {
+        SCOPED_TRACE(pitch);
+        const TReliefHeader h = HeaderFor(rows, pitch, 20, 10, 0, 1100);
+        WriteFile(kWorkReliefFile, Bytes(h, rows));
+        TReliefGrid grid;
+        grid.Header = h, grid.Rows = rows;
+        ASSERT_EQ(ShadeReliefGrid(grid, kReliefLight, false, {}), TShadeResult::Shaded);
+        int lines = 0;
+        MakeShadedGridLines(grid, CurrentReliefViewMapping(), -1,
+                            [&](int32_t, int32_t, const uint8_t*, int32_t) { ++lines; });
+        EXPECT_GT(lines, 0);
+        // The points' screen rectangle, less a pixel at each side.
+        int x1, y1, x2, y2;
+        Screen(20, 10 + 4 * pitch, x1, y1);
+        Screen(20 + 8 * pitch, 10, x2, y2);
+        for (uint8_t mode : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(30)}) {
+            SCOPED_TRACE(int(mode));
+            Clear();
+            const host::Framebuffer before = Host().Fb();
+            SetMode(mode);
+            DrawWorkRelief();
+            int drawn = 0, inside = 0;
+            for (int y = y1 + 1; y < y2; ++y)
+                for (int x = x1 + 1; x < x2; ++x, ++inside)
+                    drawn += Host().Fb().At(x, y) != before.At(x, y);
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(drawn, inside);
+            // Nothing beyond the relief's right edge, half a pitch and two pixels on.
+            int xr, yr;
+            Screen(20 + 8.5f * pitch, 10 + 2 * pitch, xr, yr);
+            EXPECT_EQ(Host().Fb().At(xr + 2, yr), before.At(xr + 2, yr));
+        }
+    }
+}
+
 TEST_F(ReliefView, AnImportsRowsAppearFromTheTopLeftOfTheGraphicArea) {
     const int16_t screenMaxY = Win.ScreenMaxY;
     Win.ScreenMaxY = 1023;

@@ -1,8 +1,8 @@
 // The relief workspace: its one table holds every command of the workspace once; the status panel
 // counts the parking file's paths; headless sessions open it from the main dispatcher in modes 44
 // (with the status panel, gone after the first command), 45 and 48, walk the side menu's groups,
-// leave it by 9900, by a main tab and by quitting, refuse the path commands without relief paths
-// and name the commands whose features come later.
+// leave it by 9900, by a main tab and by quitting, give the view back after the rendered image,
+// refuse the path commands without relief paths and name the commands whose features come later.
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
@@ -769,6 +769,95 @@ TEST_F(ReliefWorkspaceSession, EveryDisplayModeShowsTheReliefInTheWorkspace) {
                 EXPECT_GT(differ, 50) << +modes[i] << " and " << +modes[j];
         }
     if (wrote) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(ReliefWorkspaceSession, LeavingTheRenderedImageGivesTheSidePanelAndTheViewBack) {
+    // The dome in the shaded display: the rendered image looks otherwise.
+    WriteFile(kWorkReliefFile, ReliefBytes(DomeRows(), 0.5f, 0.01f, "DOME", "Dome"));
+    auto s = ReadGroup<TReliefSettings>();
+    s.DisplayMode = 3;
+    WriteGroup(s);
+    host::Framebuffer before, during, after, redrawn;
+    TAreaRect window{};
+    int16_t rx1 = 0, ry1 = 0, rx2 = 0, ry2 = 0; // the relief on the screen
+    int16_t frameY = 0;                         // the plate's lower edge
+    int slotX = -1, slotY = -1;
+    const TAreaRecord& g = ScreenLayout.GraphicArea;
+    auto click = [&](int x, int y) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+    };
+    // The rendered image is chosen by its icon, left by Esc, and the pointer moves into the view.
+    Host().ScriptWait(400);
+    Host().ScriptCall([&] {
+        before = Host().Fb();
+        for (int n = 0; n < kMenuSlotCount; ++n)
+            if (std::abs(Menus.MenuSlots[size_t(n)].command) == 1781) {
+                const TButtonRect& r = Menus.SlotRects[n];
+                slotX = (r.x1 + r.x2) / 2, slotY = (r.y1 + r.y2) / 2;
+            }
+        click(slotX, slotY);
+        Host().ScriptWait(600);
+        Host().ScriptCall([&] { during = Host().Fb(); });
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(300);
+        Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] {
+            after = Host().Fb();
+            // The shaded relief drawn anew in the same view, for comparison.
+            window = TAreaRect{{0, View.ViewOriginX, View.ViewOriginY},
+                               {0, View.ViewMaxX, View.ViewMaxY}};
+            DrawWorkRelief();
+            redrawn = Host().Fb();
+            TReliefHeader h;
+            TExtentsPair e;
+            if (ReadReliefFileHeader(Path(kWorkReliefFile).string(), h))
+                GetReliefHeaderExtents(h, e, false);
+            WorldToScreen(e.Min.X, e.Max.Y, rx1, ry1);
+            WorldToScreen(e.Max.X, e.Min.Y, rx2, ry2);
+            int16_t fx = 0;
+            WorldToScreen(e.Min.X, View.WorkArea.lowerLeft.Y, fx, frameY);
+            Choose(9900);
+            Drive();
+        });
+    });
+    ASSERT_TRUE(Open(9944));
+    ASSERT_GT(slotX, 0) << "the rendered image has an icon";
+    ASSERT_GT(after.width, 0);
+    EXPECT_EQ(ReadGroup<TReliefSettings>().DisplayMode, 3);
+    // While the image is shown the view differs from the shaded relief; afterwards the view is
+    // the relief's own over its extents, and the side panel's title bar is the one from before.
+    auto differing = [&](const host::Framebuffer& a, const host::Framebuffer& b, int x1, int y1,
+                         int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    };
+    TReliefHeader h;
+    ASSERT_TRUE(ReadReliefFileHeader(Path(kWorkReliefFile).string(), h));
+    TExtentsPair e;
+    GetReliefHeaderExtents(h, e, false);
+    EXPECT_LE(+window.lowerLeft.X, +e.Min.X);
+    EXPECT_GE(+window.upperRight.X, +e.Max.X);
+    EXPECT_LE(+window.lowerLeft.Y, +e.Min.Y);
+    EXPECT_GE(+window.upperRight.Y, +e.Max.Y);
+    EXPECT_LT(window.upperRight.Y - window.lowerLeft.Y, 1.2 * (e.Max.Y - e.Min.Y))
+        << "fitted to the relief";
+    // The view shows the shaded relief again, not the image, with the plate's outline over it.
+    ASSERT_GT(rx2 - rx1, 100);
+    ASSERT_GT(frameY - ry1, 100);
+    ASSERT_LT(frameY, ry2);
+    EXPECT_EQ(differing(after, redrawn, rx1 + 1, ry1 + 1, rx2 - 1, frameY - 2), 0);
+    EXPECT_GT(differing(during, redrawn, rx1 + 1, ry1 + 1, rx2 - 1, frameY - 2), 1000);
+    EXPECT_GT(differing(after, redrawn, rx1 + 1, frameY, rx2 - 1, frameY), (rx2 - rx1) / 2);
+    const TAreaRecord& bar = FrameAreas.SidePanelLowerArea;
+    EXPECT_EQ(differing(before, after, bar.left, bar.top, bar.right, bar.top + 20), 0);
+    EXPECT_GT(differing(before, during, bar.left, bar.top, bar.right, bar.top + 20), 50);
 }
 
 // ---- A gradient object made, re-edited, switched off and on, and rebuilt ---------------------

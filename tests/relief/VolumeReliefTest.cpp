@@ -8,13 +8,18 @@
 #include "relief/core/MeshPreview.h"
 #include "relief/core/StlModel.h"
 #include "relief/generators/ToolStamping.h"
+#include "relief/view3d/ReliefProjectionView.h"
+#include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/VolumeView.h"
+#include "state/ProjectionSettings.h"
+#include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
 #include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -332,6 +337,138 @@ TEST_F(VolumeRelief, WithoutAWorkingReliefNoneIsLeftBehind) {
     ScriptEscapes(1);
     ShowVolumeViewMenu(Str255(Layer(0)));
     EXPECT_FALSE(std::filesystem::exists(WorkReliefPath()));
+}
+
+// The user's relief with a Z offset of its own and an undo copy beside it: both must come back
+// byte for byte from every preview.
+class PathPreview : public VolumeRelief {
+  protected:
+    void SetUp() override {
+        VolumeRelief::SetUp();
+        TReliefHeader h = header_;
+        h.ZOffset = 2.5f;
+        original_ = Bytes(h, relief_);
+        WriteFile(kWorkReliefFile, original_);
+        undo_ = Bytes(HeaderFor(TRows(3, std::vector<int16_t>(4, 7)), 1, 0, 0, 7, 7),
+                      TRows(3, std::vector<int16_t>(4, 7)));
+        WriteFile(kWorkReliefBackupFile, undo_);
+        SetMode(3);
+    }
+    void ExpectUserReliefBack() {
+        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+        EXPECT_EQ(ReadFile(kWorkReliefBackupFile), undo_);
+        EXPECT_EQ(ReadGroup<TReliefSettings>().DisplayMode, 3);
+    }
+    // The mean grey (0..255) of the screen pixels within the world box.
+    double MeanGrey(float x1, float y1, float x2, float y2) {
+        int sx1, sy1, sx2, sy2;
+        Screen(x1, y1, sx1, sy1);
+        Screen(x2, y2, sx2, sy2);
+        double sum = 0;
+        int n = 0;
+        for (int y = std::min(sy1, sy2); y <= std::max(sy1, sy2); ++y)
+            for (int x = std::min(sx1, sx2); x <= std::max(sx1, sx2); ++x, ++n)
+                sum += (Host().Fb().At(x, y) >> 8) & 0xFF;
+        return n ? sum / n : -1;
+    }
+    std::string undo_;
+};
+
+TEST_F(PathPreview, InGreyThePocketIsDarkerThanThePlateAndTheUsersReliefComesBack) {
+    auto g5 = ReadGroup<TProjectionSettings>();
+    g5.LightDistance = 700, g5.LightWX = -50, g5.RenderHeight = 1, g5.VolumeRaster = 5;
+    WriteGroup(g5);
+    ReliefDisplay.ReliefVecShown = 1;
+    TNoProgress quiet;
+    EXPECT_EQ(PreviewVectorFileAsRelief(Layer(0), false, 2, quiet), TVolumeError::None);
+    ExpectUserReliefBack();
+    EXPECT_EQ(ReliefDisplay.ReliefVecShown, 1);
+    // The view shows the work area; the pocket (30..60 x 15..35, 2 mm deep) dark in the plate.
+    EXPECT_LE(View.ViewOriginX, 0);
+    EXPECT_GE(View.ViewMaxX, 100);
+    const double pocket = MeanGrey(35, 20, 55, 30), plate = MeanGrey(5, 40, 25, 48);
+    EXPECT_LT(pocket + 50, plate) << pocket << " " << plate;
+    EXPECT_NEAR(MeanGrey(66, 5, 95, 12), plate, 1);
+    // The preview's settings stay in parameter group 5, the light distance kept.
+    g5 = ReadGroup<TProjectionSettings>();
+    EXPECT_EQ(+g5.LightDistance, 700);
+    EXPECT_EQ(+g5.LightWX, 30);
+    EXPECT_EQ(+g5.LightWY, -30);
+    EXPECT_EQ(+g5.RenderRaster, 2);
+    EXPECT_EQ(+g5.RenderSmoothing, 3);
+    EXPECT_EQ(+g5.RenderHeight, 4);
+    EXPECT_EQ(+g5.VolumeExtent, 0);
+    EXPECT_EQ(+g5.VolumeRaster, 2);
+    const TVectorRecord light = PrepareVectorPreviewSettings(g5);
+    EXPECT_NEAR(+light.X, -350, 1e-3);
+    EXPECT_NEAR(+light.Y, 350, 1e-3);
+    EXPECT_NEAR(+light.Z, 700, 1e-3);
+}
+
+TEST_F(PathPreview, RenderedThePlateIsLitFromTheUpperLeftAndThePocketsWallsShowDark) {
+    TNoProgress quiet;
+    ASSERT_EQ(PreviewVectorFileAsRelief(Layer(0), true, 2, quiet), TVolumeError::None);
+    ExpectUserReliefBack();
+    // The light stands to the upper left of the plate: the plate is brightest there and darkens
+    // towards the lower right; the pocket's floor is flat like the plate around it, its steep
+    // walls (x 29 and 61, y 14 and 35.5) turn away from the light and show dark.
+    const double upperLeft = MeanGrey(3, 44, 10, 48), lowerRight = MeanGrey(85, 3, 92, 8);
+    EXPECT_GT(upperLeft, lowerRight + 5) << upperLeft << " " << lowerRight;
+    const double floor = MeanGrey(42, 23, 48, 27), beside = MeanGrey(64, 23, 70, 27);
+    EXPECT_NEAR(floor, beside, 4);
+    for (auto [x1, y1, x2, y2] : {std::array{28.8f, 20.f, 29.4f, 30.f},
+                                  {60.6f, 20, 61.2f, 30},
+                                  {40, 13.7f, 50, 14.3f},
+                                  {40, 35.2f, 50, 35.8f}})
+        EXPECT_LT(MeanGrey(x1, y1, x2, y2), beside - 15) << x1 << " " << y1;
+}
+
+TEST_F(PathPreview, ACancelAFileWithoutToolsOrNoReliefLeaveEverythingAsItWas) {
+    CancelAt esc(1);
+    EXPECT_EQ(PreviewVectorFileAsRelief(Layer(0), true, 2, esc), TVolumeError::Cancelled);
+    ExpectUserReliefBack();
+    TReliefHeader back{};
+    ASSERT_TRUE(ReadReliefFileHeader(WorkReliefPath(), back));
+    EXPECT_EQ(+back.ZOffset, 2.5f);
+
+    // Paths without tool records, and no file at all.
+    PutLayer(1, {R(11, 30, 20, 0), R(12, 60, 20, 1)});
+    TNoProgress quiet;
+    EXPECT_EQ(PreviewVectorFileAsRelief(Layer(1), false, 2, quiet), TVolumeError::NoFile);
+    EXPECT_EQ(PreviewVectorFileAsRelief("none.TMP", false, 2, quiet), TVolumeError::NoFile);
+    ExpectUserReliefBack();
+
+    // Without a working relief the preview leaves none behind.
+    std::filesystem::remove(WorkReliefPath());
+    EXPECT_EQ(PreviewVectorFileAsRelief(Layer(0), false, 2, quiet), TVolumeError::None);
+    EXPECT_FALSE(std::filesystem::exists(WorkReliefPath()));
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), undo_);
+}
+
+TEST_F(PathPreview, ThePreviewImageIsLitFromTheUpperLeftAndTheReliefBecomesTheUndoCopy) {
+    RenderPreviewImage();
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), original_);
+    EXPECT_EQ(ReadGroup<TReliefSettings>().DisplayMode, 3);
+    const TReliefGrid lit = Work();
+    EXPECT_EQ(lit.Header.Columns, header_.Columns);
+    EXPECT_EQ(lit.Header.Rows, header_.Rows);
+    // The dome (centre (45, 25)): its upper left flank faces the light, its lower right away.
+    const TReliefHeader& h = lit.Header;
+    auto at = [&](float x, float y) {
+        const int c = static_cast<int>(std::lround((x - h.OriginX) / h.PitchX));
+        const int r = h.Rows - 1 - static_cast<int>(std::lround((y - h.OriginY) / h.PitchY));
+        return lit.Rows[size_t(r)][size_t(c)];
+    };
+    EXPECT_GT(at(33, 31), at(45, 25));
+    EXPECT_LT(at(57, 19), at(45, 25));
+
+    // Without a working relief nothing is rendered and the undo copy stays.
+    std::filesystem::remove(WorkReliefPath());
+    const std::string before = ReadFile(kWorkReliefBackupFile);
+    RenderPreviewImage();
+    EXPECT_FALSE(std::filesystem::exists(WorkReliefPath()));
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), before);
 }
 
 TEST_F(VolumeRelief, ATriangleModelIsPreviewedInASquareOneAndAHalfTimesItsLargerHalfAround) {
