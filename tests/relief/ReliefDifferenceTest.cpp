@@ -2,6 +2,8 @@
 // and offsets, results at the int16 limits, points without height), the shifted background copy
 // and the emboss difference, with the target left alone or removed where nothing may be written.
 #include "relief/core/ReliefDifference.h"
+#include "relief/workspace/ReliefFilterMenus.h"
+#include "state/VumoPar.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
 #include <cmath>
@@ -210,6 +212,59 @@ TEST(ReliefDifferenceSteps, HeightsBecomeStepsRoundedHalfToEven) {
     const TCase cases[] = {{1.0f, 0},   {1.25f, 0},        {1.75f, 2},        {2.25f, 2},
                            {-1.0f, -4}, {20000.0f, 32767}, {-20000.0f, E + 1}};
     for (const TCase& t : cases) EXPECT_EQ(HeightToSteps(h, t.mm), t.steps) << t.mm;
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST(ReliefCorrectionFilter, ToolIsAFlatTipOrABallOfTheSize) {
+    struct TCase {
+        uint8_t choice;
+        float size;
+        ToolProfile kind;
+        float tipRadius, ballRadius;
+    };
+    const TCase cases[] = {{0, 0.4f, ToolProfile::Flat, 0.2f, 0.0f},
+                           {1, 0.4f, ToolProfile::Ball, 0.0f, 0.4f},
+                           {0, 2.0f, ToolProfile::Flat, 1.0f, 0.0f}};
+    for (const TCase& t : cases) {
+        const TToolShape tool = CorrectionFilterTool(t.choice, t.size);
+        EXPECT_EQ(tool.Kind(), t.kind) << int(t.choice);
+        EXPECT_FLOAT_EQ(tool.CutterRadius, t.size / 2);
+        EXPECT_FLOAT_EQ(tool.TipRadius, t.tipRadius);
+        EXPECT_FLOAT_EQ(tool.BallRadius, t.ballRadius);
+        EXPECT_FLOAT_EQ(tool.FlankAngle, 0);
+        // The tool cuts no wider than the size at any depth.
+        EXPECT_LE(tool.WidthAt(10 * t.size), t.size / 2 + 1e-6f);
+    }
+}
+
+class ReliefCorrectionSettings : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        // A parameter image of zeros, as a first start has it.
+        if (!Params.Image) Params.Image = std::make_unique<TParamImage>();
+    }
+};
+
+TEST_F(ReliefCorrectionSettings, AFirstStartTakesTheDefaultsAndChangesAreKept) {
+    const TDraftSettings s = ReadDraftSettings();
+    EXPECT_FLOAT_EQ(s.FilterSize, 0.1f);
+    EXPECT_EQ(s.OffsetMode, 2);
+    EXPECT_EQ(s.FilterTool, 0);
+    TDraftSettings changed = s;
+    changed.FilterSize = 2.5f;
+    changed.OffsetMode = 3;
+    changed.FilterTool = 1;
+    WriteDraftSettings(changed);
+    const TDraftSettings back = ReadDraftSettings();
+    EXPECT_FLOAT_EQ(back.FilterSize, 2.5f);
+    EXPECT_EQ(back.OffsetMode, 3);
+    EXPECT_EQ(back.FilterTool, 1);
 }
 
 } // namespace
