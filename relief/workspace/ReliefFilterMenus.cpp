@@ -272,7 +272,7 @@ void OffsetWorkReliefByBall(int mode, float size) {
 
 void CorrectionFilterCommand() {
     if (!CheckWorkReliefPresent()) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TDraftSettings s = ReadDraftSettings();
     if (!CorrectionFilterDialog(s.FilterSize, s.OffsetMode, s.FilterTool)) return;
     WriteDraftSettings(s);

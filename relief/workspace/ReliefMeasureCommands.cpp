@@ -120,7 +120,7 @@ void EditReliefHeightLimits() {
 
 bool AddReliefDraft() {
     if (!CheckWorkReliefPresent()) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TReliefHeader h;
     if (ReadReliefFileHeader(WorkName().view(), h)) {
         const TReliefRowRead read = [&](int32_t row, std::span<int16_t> out) {
