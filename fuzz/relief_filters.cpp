@@ -1,8 +1,11 @@
 // Relief files of either kind through the filters and transforms: smoothing, doubling, refining,
 // spikes, median, arc limit and range scan from file to file, the mirrors, turns, cut-outs and
-// border, and resampling and tilting of the loaded grid.
+// border, resampling and tilting of the loaded grid, the background combinations, the shifted
+// copy, the emboss difference, volume and area, the pasted area, the range and the draft floor.
 #include "fuzz/ReliefSeeds.h"
+#include "relief/core/ReliefDifference.h"
 #include "relief/core/ReliefFilters.h"
+#include "relief/core/ReliefMeasure.h"
 #include "relief/core/ReliefTransforms.h"
 
 #include <cstdlib>
@@ -36,6 +39,16 @@ void RunInput(const uint8_t* data, size_t size) {
     }
     PutFile("FUZZ3.HRL", data, size);
     RescanReliefRange("FUZZ3.HRL");
+    for (TBackgroundMode m :
+         {TBackgroundMode::Difference, TBackgroundMode::Sum, TBackgroundMode::Doubled})
+        CombineWithBackgroundRelief("FUZZ.HRL", "FUZZ3.HRL", "FUZZ2.HRL", m, none);
+    ShiftReliefCopy("FUZZ.HRL", "FUZZ2.HRL", 2, 2, none);
+    SubtractSmoothedRelief("FUZZ.HRL", "FUZZ3.HRL", "FUZZ2.HRL", none);
+    TReliefVolumeArea measure;
+    ComputeReliefVolumeArea("FUZZ.HRL", measure, none);
+    LowerReliefFloor("FUZZ.HRL", "FUZZ2.HRL", 1.5f, none);
+    PasteReliefArea("FUZZ3.HRL", "FUZZ.HRL", {1, 1, 6, 5});
+    UpdateReliefMinMax("FUZZ3.HRL");
 }
 
 std::vector<TSeed> Seeds() {

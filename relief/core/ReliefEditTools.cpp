@@ -15,6 +15,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HPointInput.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
@@ -22,6 +23,8 @@
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefMeasure.h"
+#include "relief/core/ReliefTransforms.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
 #include "state/HScreenLayout.h"
@@ -319,6 +322,28 @@ void ReliefRampCommand() {
     }
     BeepBySoundMode();
     WaitMouseRelease();
+    RefreshGraphicsToolbar();
+}
+
+void InterpolateReliefBetweenPicks() {
+    if (!WorkReliefValid()) return;
+    TH2RRecord rect[2];
+    uint8_t accepted = 0;
+    InputPointByMouse(rect, accepted);
+    if (!accepted) return;
+    SaveReliefUndo();
+    TEditRelief r;
+    if (!r.OpenWork()) return;
+    const TGridIndexBox box = GridBoxInside(r.Header, TExtentsPairH2R{rect[0], rect[1]});
+    const TReliefRowRead read = [&r](int32_t row, std::span<int16_t> out) {
+        return r.Read(0, row, int32_t(out.size()), out.data());
+    };
+    const TReliefRowWrite write = [&r](int32_t row, std::span<const int16_t> in) {
+        return r.Write(0, row, int32_t(in.size()), in.data());
+    };
+    const int16_t hx = HalfCellX(r.Header), hy = HalfCellY(r.Header);
+    for (const TGridPoint& p : InterpolateReliefBox(read, write, r.Header, box))
+        MarkGridPointFilled(r.Header, p.Column, p.Row, hx, hy, hx, hy, GreyOf(r.Header, p.Height));
     RefreshGraphicsToolbar();
 }
 

@@ -13,8 +13,10 @@ namespace vumo {
 // The commands (each shows message 42 without a working relief).
 void ReliefPointEditCommand(); // sets, raises, lowers, adds or scales heights under the mouse
 void ReliefRampCommand();      // a ramp between two picked points
-void ReliefBrushCommand();     // blocks of points replaced by their average, maximum or minimum
-void ReliefCorrectionMenu();   // height band, tilts and row shift
+// Command 1718: the heights inside a dragged rectangle interpolated between its edges.
+void InterpolateReliefBetweenPicks();
+void ReliefBrushCommand();   // blocks of points replaced by their average, maximum or minimum
+void ReliefCorrectionMenu(); // height band, tilts and row shift
 
 // The point editor's work in one mode (0 .. 6, see EditedPointHeight) towards a picked height.
 void EditReliefPoints(int mode);

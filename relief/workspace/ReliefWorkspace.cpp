@@ -36,7 +36,9 @@
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefExportMenus.h"
+#include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
+#include "relief/workspace/ReliefMeasureCommands.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefPictureCommands.h"
@@ -176,7 +178,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1738, [](uint16_t) { ReliefRotateMenu(); }},
     {1739, [](uint16_t) { ReliefPlacementMenu(); }},
     {1740, [](uint16_t) { ReliefScaleMenu(0); }},
-    {1741, NotAvailableYet},       // filter menu
+    {1741, [](uint16_t) { ReliefFilterMenu(); }},
     {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
 
     {1746, [](uint16_t) { DrawReliefLevelLines(); }},
@@ -196,7 +198,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1768, [](uint16_t) { ExportReliefInFrame(); }},
     {1771, [](uint16_t) { StoreReliefAsBackground(); }},
     {1776, [](uint16_t) { MeasureDistance(); }},
-    {1780, NotAvailableYet},       // difference with the background relief
+    {1780, [](uint16_t) { ReliefDifferenceMenu(); }},
 
     {1781, [](uint16_t) { ReliefViewMenu(); }},
 
@@ -212,16 +214,16 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     // Measuring, rendering, projection and the 3D view of the relief.
     {1115, 1116, NotAvailableYet},
-    {1709, NotAvailableYet},
-    {1718, NotAvailableYet},
+    {1709, [](uint16_t) { ShowReliefVolume(); }},
+    {1718, [](uint16_t) { InterpolateReliefBetweenPicks(); }},
 
     {1747, [](uint16_t) { ShowRelief3DView(); RedrawRelief(); }}, // the relief in 3D
 
-    {1749, NotAvailableYet},
+    {1749, [](uint16_t) { EditReliefHeightLimits(); }},
     {1758, 1759, NotAvailableYet},
-    {1779, NotAvailableYet},
-    {1801, [](uint16_t) {}},
-    {1802, NotAvailableYet},
+    {1779, [](uint16_t) { AddReliefDraft(); }},
+    {1801, [](uint16_t) {}}, // does nothing
+    {1802, [](uint16_t) { ChooseReliefProjection(); }},
     {1813, NotAvailableYet},
 
     // Relief objects and their generators.

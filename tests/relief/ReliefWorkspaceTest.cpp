@@ -471,13 +471,13 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
 
 TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
     TSeen after;
-    Choose(1741);
+    Choose(1813);
     CloseBox();
     Then(See(after), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1741).str());
+    EXPECT_EQ(after.box, FeatureMissingText(1813).str());
     EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1741 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1813 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
 }
 
@@ -535,6 +535,44 @@ TEST_F(ReliefWorkspaceSession, TheInformationPanelAndTheDistanceRunFromTheTable)
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
     ASSERT_GT(panel.width, 0);
     if (!MatchReferencePicture(panel, "tests/relief/data/ReliefInfoCommand.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+TEST_F(ReliefWorkspaceSession, FilterDifferenceAndMeasuringCommandsRunFromTheTable) {
+    const size_t journalAtStart = ReadFile("MENUREC.TXT").size();
+    host::Framebuffer filters, difference;
+    // Each command waits in its menu, its rectangle or its question until Esc; the volume shows
+    // its box.
+    auto esc = [this](host::Framebuffer* grab) {
+        steps_.push_back({[this, grab] {
+                              Host().ScriptWait(100);
+                              if (grab) Host().ScriptCall([this, grab] { *grab = Host().Fb(); });
+                              Host().ScriptKey(Key(host::VkEscape, 1));
+                              Host().ScriptWait(20);
+                          },
+                          0, false, true});
+    };
+    const uint16_t commands[] = {1741, 1780, 1749, 1802, 1718, 1779};
+    for (uint16_t c : commands) {
+        Choose(c);
+        esc(c == 1741 ? &filters : c == 1780 ? &difference : nullptr);
+    }
+    TSeen volume;
+    Choose(1709);
+    CloseBox();
+    Then(See(volume), 9900);
+    ASSERT_TRUE(Open(9945)) << steps_.size() << " steps left; "
+                            << ReadFile("MENUREC.TXT").substr(journalAtStart);
+    const std::string journal = ReadFile("MENUREC.TXT").substr(journalAtStart);
+    for (uint16_t c : commands) EXPECT_NE(journal.find("#" + std::to_string(c)), std::string::npos);
+    EXPECT_EQ(journal.find(LanguageWord(kWordNotAvailable).str()), std::string::npos) << journal;
+    // A flat relief of 30 x 40 points: nothing lies above its lowest height.
+    EXPECT_NE(volume.box.find(GetText(2348, -39).str() + " ="), std::string::npos) << volume.box;
+    EXPECT_NE(volume.box.find("0.000 mm"), std::string::npos) << volume.box;
+    ASSERT_GT(filters.width, 0);
+    ASSERT_GT(difference.width, 0);
+    const bool same = MatchReferencePicture(filters, "tests/relief/data/ReliefFilterMenu.png");
+    if (!MatchReferencePicture(difference, "tests/relief/data/ReliefDifferenceMenu.png") || !same)
         GTEST_SKIP() << "wrote the reference";
 }
 
