@@ -121,7 +121,7 @@ void SmoothDrawingContours() {
     } else {
         RemoveDuplicatePaths(prepared.view());
         if (!ReorderPaths(prepared.view(), q, !selection, colour)) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             RedrawViewKind(2);
             return;
         }
@@ -149,7 +149,7 @@ void SmoothDrawingContours() {
         break;
     }
     case TSmoothError::Cancelled:
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         break;
     case TSmoothError::FloatFailure:
         break;

@@ -92,7 +92,7 @@ TScanTraceSetup TraceSetup(std::string_view output, float p) {
 bool TraceSucceeded(TScanTraceError e) {
     if (e == TScanTraceError::None) return true;
     if (e == TScanTraceError::Cancelled)
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     else
         PutPendingError(ErrorCode::RasterTraceFailed);
     return false;
@@ -117,7 +117,7 @@ bool SmoothingSucceeded(TSmoothError e) {
         break;
     }
     case TSmoothError::Cancelled:
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         break;
     case TSmoothError::FloatFailure:
         break;

@@ -7,6 +7,7 @@
 #include "frame/Languages.h"
 #include "frame/pVumo.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
@@ -67,11 +68,16 @@ class TextPlaces : public SessionTest, public ::testing::WithParamInterface<cons
         // A report shown in the text editor form closes by its close box.
         ScriptCloseTextEditor(false);
         Program.CurrentCommand = command;
+        // The picture mode is entered, drawn with its panel, and left by its "Back to drawing"
+        // as its first choice: its own commands' texts are walked by its own tests.
+        const auto menuLoop = FrameServices.ShowMainMenuLoop;
+        if (command == 9917) FrameServices.ShowMainMenuLoop = [] { Program.CurrentCommand = 9998; };
         try {
             DispatchMainCommand();
         } catch (const host::ScriptExhausted&) {
             ADD_FAILURE() << WalkStep << " waits for more than Esc";
         }
+        FrameServices.ShowMainMenuLoop = menuLoop;
         Host().ClearScript();
         ClearKeyBuffer();
         PendingErrorCode = Code(ErrorCode::None);

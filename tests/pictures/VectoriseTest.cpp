@@ -84,7 +84,7 @@ class Vectorise : public SessionTest {
         WriteGroup(s);
         LoadScanSettings();
         Messages.LastBoxText.clear();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     std::string LayerFile() const { return CurrentLayerFileName().str(); }
     TRecords Layer() const { return LoadPathRecords(LayerFile()); }
