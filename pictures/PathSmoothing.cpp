@@ -90,6 +90,32 @@ bool SmoothContoursDialog(float& resolution, uint8_t& mode, bool& sortPaths) {
     return true;
 }
 
+bool SmoothingSucceeded(TSmoothError e) {
+    switch (e) {
+    case TSmoothError::None:
+        return true;
+    case TSmoothError::CurveInPath:
+        ShowError(GetText(76, -39));
+        break;
+    case TSmoothError::LineWithoutStart:
+    case TSmoothError::FileFailure:
+        ShowError(GetText(58, -39));
+        break;
+    case TSmoothError::TooManyPoints: {
+        Str255 t = GetText(58, -39);
+        t += " 3";
+        ShowError(t);
+        break;
+    }
+    case TSmoothError::Cancelled:
+        PendingErrorCode = Code(ErrorCode::Cancelled);
+        break;
+    case TSmoothError::FloatFailure:
+        break;
+    }
+    return false;
+}
+
 void SmoothDrawingContours() {
     // The selection when there is one, else the active layer.
     const Str255 selectionFile = SelectionFileName();
@@ -132,29 +158,7 @@ void SmoothDrawingContours() {
         TViewSmoothPreview preview;
         e = SmoothTracedPaths(prepared.view(), smoothed.view(), mode, 2, q, progress, &preview);
     }
-    switch (e) {
-    case TSmoothError::None:
-        break;
-    case TSmoothError::CurveInPath:
-        ShowError(GetText(76, -39));
-        break;
-    case TSmoothError::LineWithoutStart:
-    case TSmoothError::FileFailure:
-        ShowError(GetText(58, -39));
-        break;
-    case TSmoothError::TooManyPoints: {
-        Str255 t = GetText(58, -39);
-        t += " 3";
-        ShowError(t);
-        break;
-    }
-    case TSmoothError::Cancelled:
-        PendingErrorCode = Code(ErrorCode::Cancelled);
-        break;
-    case TSmoothError::FloatFailure:
-        break;
-    }
-    if (e != TSmoothError::None) {
+    if (!SmoothingSucceeded(e)) {
         RedrawViewKind(2);
         return;
     }

@@ -3,9 +3,15 @@
 // resolution.
 #pragma once
 
+#include "kernel/paths/TracedPathSmoothing.h"
+
 #include <cstdint>
 
 namespace vumo {
+
+// A smoothing failure shown as the run ends (vectorising shares it); false when the result cannot
+// be used.
+bool SmoothingSucceeded(TSmoothError e);
 
 void SmoothDrawingContours();
 // The dialog on group 23: resolution (dpi), smoothing mode 0..3 and whether the paths are joined

@@ -5,6 +5,7 @@
 #include "kernel/paths/TracedPathSmoothing.h"
 #include "kernel/scan/ScanTrace.h"
 #include "kernel/scan/ScanTraceSmoothed.h"
+#include "pictures/PathSmoothing.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
@@ -95,33 +96,6 @@ bool TraceSucceeded(TScanTraceError e) {
         PendingErrorCode = Code(ErrorCode::Cancelled);
     else
         PutPendingError(ErrorCode::RasterTraceFailed);
-    return false;
-}
-
-// A smoothing failure shown as the run ends; false when the result cannot be used.
-bool SmoothingSucceeded(TSmoothError e) {
-    switch (e) {
-    case TSmoothError::None:
-        return true;
-    case TSmoothError::CurveInPath:
-        ShowError(GetText(76, -39));
-        break;
-    case TSmoothError::LineWithoutStart:
-    case TSmoothError::FileFailure:
-        ShowError(GetText(58, -39));
-        break;
-    case TSmoothError::TooManyPoints: {
-        Str255 t = GetText(58, -39);
-        t += " 3";
-        ShowError(t);
-        break;
-    }
-    case TSmoothError::Cancelled:
-        PendingErrorCode = Code(ErrorCode::Cancelled);
-        break;
-    case TSmoothError::FloatFailure:
-        break;
-    }
     return false;
 }
 
