@@ -3,6 +3,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vumo {
@@ -53,6 +54,9 @@ float CombineHeights(TBackgroundMode mode, float g, float h) {
 
 int16_t HeightToSteps(const TReliefHeader& header, float mm) {
     const double steps = RoundHalfEven(double(float(mm - header.ZOffset)) / header.ZStep);
+    // A damaged header (a Z step of 0 at the offset, an infinite height) gives no number of
+    // steps: the height is taken as the offset itself.
+    if (std::isnan(steps)) return 0;
     return int16_t(std::clamp<double>(steps, kLowestHeight, 32767));
 }
 

@@ -241,10 +241,13 @@ TReliefKernelError LowerReliefFloor(std::string_view source, std::string_view ta
     const double zmax = double(old.MaxHeight) * old.ZStep + old.ZOffset;
     const double floor = zmin + old.ZStep;
     const double lowest = zmin - depthMm, range = zmax - lowest;
+    // A range that is no number (a damaged header, a depth that is none) has no Z step.
+    if (!std::isfinite(range) || !std::isfinite(lowest)) return TReliefKernelError::BadSetting;
     TReliefHeader h = old;
     h.ZStep = ChooseZStep(float(range / 2 * 1.2));
+    if (!(h.ZStep > 0) || !std::isfinite(h.ZStep)) return TReliefKernelError::BadSetting;
     h.ZOffset = float(lowest + range / 2);
-    const int32_t half = int32_t(range / 2 / h.ZStep);
+    const int32_t half = int32_t(std::clamp(range / 2 / h.ZStep, 0.0, 40000.0));
     h.MinHeight = int16_t(std::max(-half - 1, -32767));
     h.MaxHeight = int16_t(std::min(half + 1, 32767));
     TReliefRowWriter writer;

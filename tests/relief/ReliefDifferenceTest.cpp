@@ -212,6 +212,11 @@ TEST(ReliefDifferenceSteps, HeightsBecomeStepsRoundedHalfToEven) {
     const TCase cases[] = {{1.0f, 0},   {1.25f, 0},        {1.75f, 2},        {2.25f, 2},
                            {-1.0f, -4}, {20000.0f, 32767}, {-20000.0f, E + 1}};
     for (const TCase& t : cases) EXPECT_EQ(HeightToSteps(h, t.mm), t.steps) << t.mm;
+    // A Z step of 0 or a height that is not a number: the offset's own height, no wild cast.
+    h.ZStep = 0;
+    EXPECT_EQ(HeightToSteps(h, 1.0f), 0);
+    h.ZStep = 0.5f;
+    EXPECT_EQ(HeightToSteps(h, std::nanf("")), 0);
 }
 
 } // namespace

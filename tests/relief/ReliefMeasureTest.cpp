@@ -5,6 +5,8 @@
 #include "tests/relief/ReliefFilterGrids.h"
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <numbers>
 
 namespace vumo::test {
@@ -221,6 +223,14 @@ TEST_F(ReliefMeasure, LoweredFloorSinksByTheDepthAndKeepsTheRest) {
         }
     EXPECT_NEAR(out.Header.MinHeight * double(out.Header.ZStep) + out.Header.ZOffset,
                 before.ZOffset - 2.5, out.Header.ZStep);
+}
+
+TEST_F(ReliefMeasure, AFloorDepthThatIsNoNumberIsRefusedAndWritesNothing) {
+    WriteIn(MakeRows(4, 4, [](int r, int) { return r * 10; }), 0.5f, 0.01f);
+    for (const float depth : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        EXPECT_EQ(LowerReliefFloor(In(), Out(), depth, none), TReliefKernelError::BadSetting);
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
 }
 
 } // namespace
