@@ -488,12 +488,21 @@ void InvertScanCommand() {
 
 // ---- Morphology ---------------------------------------------------------------------------------
 
-void ErodeScanBitmap() {
+namespace {
+
+// A pass over the neighbourhood of every pixel, asked for first, then the bitmap shown whole.
+void AskedNeighbourhoodPass(void (*pass)()) {
     if (!NeighbourhoodBitmapPresent()) return;
     BeginScanCommand();
     if (!Ask(kAskChangeBitmap)) return;
-    RunPassWithProgress(TScanPass::Erode);
+    pass();
     FitScanBitmap();
+}
+
+} // namespace
+
+void ErodeScanBitmap() {
+    AskedNeighbourhoodPass([] { RunPassWithProgress(TScanPass::Erode); });
 }
 
 void DilateScanBitmap() {
@@ -501,19 +510,11 @@ void DilateScanBitmap() {
 }
 
 void DilateScanCommand() {
-    if (!NeighbourhoodBitmapPresent()) return;
-    BeginScanCommand();
-    if (!Ask(kAskChangeBitmap)) return;
-    DilateScanBitmap();
-    FitScanBitmap();
+    AskedNeighbourhoodPass(DilateScanBitmap);
 }
 
 void OutlineScanBitmap() {
-    if (!NeighbourhoodBitmapPresent()) return;
-    BeginScanCommand();
-    if (!Ask(kAskChangeBitmap)) return;
-    RunPassWithProgress(TScanPass::Outline);
-    FitScanBitmap();
+    AskedNeighbourhoodPass([] { RunPassWithProgress(TScanPass::Outline); });
 }
 
 void ThinScanBitmap() {

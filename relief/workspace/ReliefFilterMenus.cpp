@@ -49,13 +49,6 @@ Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
 }
 
-Str255 WorkName() {
-    return WorkFile(kWorkReliefFile);
-}
-Str255 BackupName() {
-    return WorkFile(kWorkReliefBackupFile);
-}
-
 void Redraw() {
     RedrawFile(Str255(), kReliefView);
 }
@@ -76,12 +69,12 @@ bool Succeeded(TReliefKernelError e) {
     } else {
         ShowErrorByNumber(kWriteError);
     }
-    CopyFileBlocks(BackupName().view(), WorkName().view());
+    CopyFileBlocks(WorkReliefBackupName().view(), WorkReliefName().view());
     return false;
 }
 
 bool WorkReliefHeader(TReliefHeader& h) {
-    return ReadReliefFileHeader(WorkName().view(), h);
+    return ReadReliefFileHeader(WorkReliefName().view(), h);
 }
 
 } // namespace
@@ -113,7 +106,7 @@ TToolShape CorrectionFilterTool(uint8_t choice, float size) {
 // ---- The filter menu ----------------------------------------------------------------------------
 
 void ReliefFilterMenu() {
-    if (!IsReliefFileValid(WorkName().view())) {
+    if (!IsReliefFileValid(WorkReliefName().view())) {
         ShowInfo(Text(kNoWorkRelief));
         return;
     }
@@ -193,9 +186,9 @@ void SpikeFilterCommand() {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
     const TReliefFilterResult r =
-        RemoveReliefSpikes(BackupName().view(), WorkName().view(), value, progress);
+        RemoveReliefSpikes(WorkReliefBackupName().view(), WorkReliefName().view(), value, progress);
     if (!Succeeded(r.Error)) return;
-    RescanReliefRange(WorkName().view());
+    RescanReliefRange(WorkReliefName().view());
     ShowChangedPointCount(int32_t(r.Changed));
     Redraw();
 }
@@ -204,9 +197,9 @@ void MedianFilterCommand() {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
     const TReliefFilterResult r =
-        MedianFilterReliefFile(BackupName().view(), WorkName().view(), progress);
+        MedianFilterReliefFile(WorkReliefBackupName().view(), WorkReliefName().view(), progress);
     if (!Succeeded(r.Error)) return;
-    RescanReliefRange(WorkName().view());
+    RescanReliefRange(WorkReliefName().view());
     ShowChangedPointCount(int32_t(r.Changed));
     Redraw();
 }
@@ -214,7 +207,8 @@ void MedianFilterCommand() {
 void SmoothWorkRelief(int kernelSize) {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
-    Succeeded(SmoothReliefFile(BackupName().view(), WorkName().view(), kernelSize, progress));
+    Succeeded(SmoothReliefFile(WorkReliefBackupName().view(), WorkReliefName().view(), kernelSize,
+                               progress));
     Redraw();
 }
 
@@ -223,7 +217,8 @@ void RefineWorkRelief() {
     // The grid changes its size: the generator caches no longer fit it.
     DeleteFeatureReliefFiles();
     TScreenProgress progress = RowProgress();
-    Succeeded(RefineReliefFile(BackupName().view(), WorkName().view(), 7, progress));
+    Succeeded(
+        RefineReliefFile(WorkReliefBackupName().view(), WorkReliefName().view(), 7, progress));
     Redraw();
 }
 
@@ -241,9 +236,9 @@ void CircleLimitCommand() {
 void CircleLimitWorkRelief(float radiusMm) {
     BackupWorkRelief();
     TScreenProgress progress = RowProgress();
-    if (Succeeded(
-            CircleLimitReliefFile(BackupName().view(), WorkName().view(), radiusMm, progress)))
-        RescanReliefRange(WorkName().view());
+    if (Succeeded(CircleLimitReliefFile(WorkReliefBackupName().view(), WorkReliefName().view(),
+                                        radiusMm, progress)))
+        RescanReliefRange(WorkReliefName().view());
 }
 
 void SimpleCorrectionCommand() {
@@ -260,14 +255,14 @@ void SimpleCorrectionCommand() {
 
 void OffsetWorkReliefByBall(int mode, float size) {
     RenameWorkReliefToBackup();
-    OffsetReliefForToolCommand(BackupName().view(), WorkName().view(), mode,
+    OffsetReliefForToolCommand(WorkReliefBackupName().view(), WorkReliefName().view(), mode,
                                CorrectionFilterTool(1, size));
     if (TakeReliefErrorClass() != 0) {
-        DeleteFileIfExists(WorkName().view());
-        RenameFileIfExists(BackupName().view(), WorkName().view());
+        DeleteFileIfExists(WorkReliefName().view());
+        RenameFileIfExists(WorkReliefBackupName().view(), WorkReliefName().view());
         return;
     }
-    RescanReliefRange(WorkName().view());
+    RescanReliefRange(WorkReliefName().view());
 }
 
 void CorrectionFilterCommand() {
@@ -278,7 +273,7 @@ void CorrectionFilterCommand() {
     WriteDraftSettings(s);
     RunCorrectionFilter(s.OffsetMode, s.FilterTool, true, s.FilterSize);
     if (PendingErrorCode > 0) {
-        CopyFileBlocks(BackupName().view(), WorkName().view());
+        CopyFileBlocks(WorkReliefBackupName().view(), WorkReliefName().view());
         Redraw();
     }
 }
@@ -335,11 +330,11 @@ void RunCorrectionFilter(int mode, uint8_t choice, bool redraw, float size) {
     DeleteFeatureReliefFiles();
     // A border as wide as the filter at the lowest height keeps the tool off the relief's edge.
     const float floor = float(before.MinHeight) * before.ZStep;
-    TReliefKernelError e =
-        AddReliefBorder(TBorderMode::Fill, BackupName().view(), WorkName().view(), size, floor);
+    TReliefKernelError e = AddReliefBorder(TBorderMode::Fill, WorkReliefBackupName().view(),
+                                           WorkReliefName().view(), size, floor);
     if (e != TReliefKernelError::None) PendingErrorCode = kFilterFailed;
     if (PendingErrorCode <= 0)
-        OffsetWithFilterTool(mode, choice, WorkName().view(), helper.view(), size);
+        OffsetWithFilterTool(mode, choice, WorkReliefName().view(), helper.view(), size);
     // The second offset runs over the inverted relief: it takes back what the first one added
     // wherever the tool reaches, and keeps the tool's shape in the corners it could not reach.
     if (PendingErrorCode <= 0 && InvertInPlace(helper.view()))
@@ -350,7 +345,7 @@ void RunCorrectionFilter(int mode, uint8_t choice, bool redraw, float size) {
         const int32_t left = (bordered.Columns - before.Columns) / 2;
         const int32_t top = (bordered.Rows - before.Rows) / 2;
         const TGridIndexBox box{left, top, left + before.Columns - 1, top + before.Rows - 1};
-        e = CutOutReliefRect(helperBackup.view(), WorkName().view(), box, true, false);
+        e = CutOutReliefRect(helperBackup.view(), WorkReliefName().view(), box, true, false);
         if (e != TReliefKernelError::None)
             PendingErrorCode = kFilterFailed;
         else if (redraw)
@@ -375,10 +370,10 @@ void EmbossWorkRelief() {
     // difference of the two.
     const Str255 smoothed = WorkFile(kRelief2File);
     DeleteFileIfExists(smoothed.view());
-    RenameFileIfExists(WorkName().view(), smoothed.view());
+    RenameFileIfExists(WorkReliefName().view(), smoothed.view());
     TScreenProgress progress = RowProgress();
-    const TReliefKernelError e =
-        SubtractSmoothedRelief(BackupName().view(), smoothed.view(), WorkName().view(), progress);
+    const TReliefKernelError e = SubtractSmoothedRelief(
+        WorkReliefBackupName().view(), smoothed.view(), WorkReliefName().view(), progress);
     if (!Succeeded(e)) {
         RedrawWorkArea();
         return;
@@ -389,7 +384,7 @@ void EmbossWorkRelief() {
         // The embossed relief spans the height range it had before; a flat one keeps its step.
         if (range > 0 && std::fabs(range - before) >= 0.0005f) {
             after.ZStep = after.ZStep * before / range;
-            WriteReliefHeaderInPlace(WorkName().view(), after);
+            WriteReliefHeaderInPlace(WorkReliefName().view(), after);
         }
     }
     RedrawWorkArea();
@@ -398,7 +393,7 @@ void EmbossWorkRelief() {
 // ---- The difference menu ------------------------------------------------------------------------
 
 void ReliefDifferenceMenu() {
-    if (!IsReliefFileValid(WorkName().view())) {
+    if (!IsReliefFileValid(WorkReliefName().view())) {
         ShowErrorByNumber(kNoRelief);
         return;
     }
@@ -423,17 +418,17 @@ void ReliefDifferenceMenu() {
             return;
         }
         SaveReliefUndo();
-        if (CopyFileBlocks(WorkName().view(), BackupName().view())) {
+        if (CopyFileBlocks(WorkReliefName().view(), WorkReliefBackupName().view())) {
             ShowErrorByNumber(kWriteError);
             return;
         }
         TScreenProgress progress = RowProgress();
-        const TReliefKernelError e =
-            CombineWithBackgroundRelief(BackupName().view(), background.view(), WorkName().view(),
-                                        TBackgroundMode(entry - 1), progress);
+        const TReliefKernelError e = CombineWithBackgroundRelief(
+            WorkReliefBackupName().view(), background.view(), WorkReliefName().view(),
+            TBackgroundMode(entry - 1), progress);
         // Reliefs of another size or place are not combined, and nothing is said.
         if (e == TReliefKernelError::BadSetting)
-            CopyFileBlocks(BackupName().view(), WorkName().view());
+            CopyFileBlocks(WorkReliefBackupName().view(), WorkReliefName().view());
         else
             Succeeded(e);
         Redraw();
@@ -441,7 +436,7 @@ void ReliefDifferenceMenu() {
         SaveReliefUndo();
         TScreenProgress progress = RowProgress();
         const TReliefKernelError e =
-            ShiftReliefCopy(WorkName().view(), background.view(), 2, 2, progress);
+            ShiftReliefCopy(WorkReliefName().view(), background.view(), 2, 2, progress);
         if (e == TReliefKernelError::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
     }
 }

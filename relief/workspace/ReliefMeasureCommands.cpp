@@ -11,6 +11,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "relief/core/NewRelief.h"
+#include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefMeasure.h"
@@ -43,17 +44,11 @@ constexpr int16_t kPickedHeightText = 2350;
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
 }
-Str255 WorkName() {
-    return WorkFile(kWorkReliefFile);
-}
-Str255 BackupName() {
-    return WorkFile(kWorkReliefBackupFile);
-}
 
 void InvertWorkRelief() {
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-    if (TransformReliefFile(WorkName().view(), WorkName().view(), TReliefTransform::Invert,
-                            progress) != TReliefKernelError::None)
+    if (TransformReliefFile(WorkReliefName().view(), WorkReliefName().view(),
+                            TReliefTransform::Invert, progress) != TReliefKernelError::None)
         PendingErrorCode = kDraftFailed;
 }
 
@@ -63,7 +58,7 @@ void ShowReliefVolume() {
     if (!WorkReliefValid()) return;
     TReliefVolumeArea m;
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-    const TReliefKernelError e = ComputeReliefVolumeArea(WorkName().view(), m, progress);
+    const TReliefKernelError e = ComputeReliefVolumeArea(WorkReliefName().view(), m, progress);
     if (e == TReliefKernelError::Cancelled) return;
     if (e != TReliefKernelError::None) {
         ShowErrorByNumber(kNoRelief);
@@ -75,7 +70,7 @@ void ShowReliefVolume() {
 
 void ShiftReliefZeroLevel(uint8_t mode) {
     TReliefHeader h;
-    if (!ReadReliefFileHeader(WorkName().view(), h)) return;
+    if (!ReadReliefFileHeader(WorkReliefName().view(), h)) return;
     UpdateWorkReliefHeader(ShiftedZeroLevel(h, mode));
 }
 
@@ -105,7 +100,7 @@ void EditReliefHeightLimits() {
         return;
     }
     TReliefHeader h;
-    if (!ReadReliefFileHeader(WorkName().view(), h)) return;
+    if (!ReadReliefFileHeader(WorkReliefName().view(), h)) return;
     const float current = float(value) * h.ZStep + h.ZOffset;
     TDialogItem items[20];
     SetDialogItem(items[0], Text(2911, 29), 'S', current, -9999, 9999, 8, 3);
@@ -122,10 +117,10 @@ bool AddReliefDraft() {
     if (!CheckWorkReliefPresent()) return false;
     PendingErrorCode = Code(ErrorCode::None);
     TReliefHeader h;
-    if (ReadReliefFileHeader(WorkName().view(), h)) {
+    if (ReadReliefFileHeader(WorkReliefName().view(), h)) {
         const TReliefRowRead read = [&](int32_t row, std::span<int16_t> out) {
             TReliefRowReader reader;
-            if (reader.Open(WorkName().view()) != TReliefKernelError::None) return false;
+            if (reader.Open(WorkReliefName().view()) != TReliefKernelError::None) return false;
             std::vector<int16_t> buffer(out.size());
             for (int32_t r = 0; r <= row; ++r)
                 if (!reader.Read(buffer.data())) return false;
@@ -152,7 +147,7 @@ bool AddReliefDraft() {
     WriteDraftSettings(s);
     DeleteFeatureReliefFiles();
     const Str255 before = WorkFile(kRelief1BackupFile);
-    if (CopyFileBlocks(WorkName().view(), before.view())) {
+    if (CopyFileBlocks(WorkReliefName().view(), before.view())) {
         ShowErrorByNumber(kWriteError);
         return false;
     }
@@ -165,12 +160,13 @@ bool AddReliefDraft() {
             TToolShape cone;
             cone.FlankAngle = s.Angle;
             cone.CutterRadius = 5.0f;
-            OffsetReliefForToolCommand(BackupName().view(), WorkName().view(), s.OffsetMode, cone);
+            OffsetReliefForToolCommand(WorkReliefBackupName().view(), WorkReliefName().view(),
+                                       s.OffsetMode, cone);
             const int errorClass = TakeReliefErrorClass();
             if (errorClass > 0) {
                 ShowReliefMillingError(errorClass);
-                DeleteFileIfExists(WorkName().view());
-                RenameFileIfExists(BackupName().view(), WorkName().view());
+                DeleteFileIfExists(WorkReliefName().view());
+                RenameFileIfExists(WorkReliefBackupName().view(), WorkReliefName().view());
                 PendingErrorCode = kDraftFailed;
             }
             InvertWorkRelief();
@@ -179,14 +175,15 @@ bool AddReliefDraft() {
     if (PendingErrorCode <= 0 && s.Depth > 0) {
         MoveWorkReliefToBackup();
         TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-        const TReliefKernelError e =
-            LowerReliefFloor(BackupName().view(), WorkName().view(), s.Depth, progress);
+        const TReliefKernelError e = LowerReliefFloor(WorkReliefBackupName().view(),
+                                                      WorkReliefName().view(), s.Depth, progress);
         if (e != TReliefKernelError::None) PendingErrorCode = kDraftFailed;
     }
     // The undo copy holds the relief from before the command.
-    DeleteFileIfExists(BackupName().view());
-    RenameFileIfExists(before.view(), BackupName().view());
-    if (PendingErrorCode > 0) CopyFileBlocks(BackupName().view(), WorkName().view());
+    DeleteFileIfExists(WorkReliefBackupName().view());
+    RenameFileIfExists(before.view(), WorkReliefBackupName().view());
+    if (PendingErrorCode > 0)
+        CopyFileBlocks(WorkReliefBackupName().view(), WorkReliefName().view());
     RedrawFile(Str255(), kReliefView);
     return true;
 }

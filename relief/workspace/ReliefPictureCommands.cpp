@@ -5,6 +5,7 @@
 #include "platform/H3SYS_files.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
+#include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefScaleMenu.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int16_t kPictureFolderGroup = 10;
 constexpr uint8_t kPictureClass = 15, kPcxClass = 7, kOpen = 0, kSave = 1;
-
-Str255 WorkRelief() {
-    return WorkFile(kWorkReliefFile);
-}
 
 } // namespace
 
@@ -56,13 +53,13 @@ void AskJpegFileName(Str255& name, uint8_t mode) {
 void ExportPcxCommand() {
     Str255 name;
     AskPcxFileName(name, kSave);
-    if (!name.Empty()) ExportReliefAsPcx(WorkRelief().view(), name.view());
+    if (!name.Empty()) ExportReliefAsPcx(WorkReliefName().view(), name.view());
 }
 
 void ExportBmpCommand() {
     Str255 name;
     AskBmpFileName(name, kSave);
-    if (!name.Empty()) ExportReliefAsBmp(WorkRelief().view(), name.view());
+    if (!name.Empty()) ExportReliefAsBmp(WorkReliefName().view(), name.view());
 }
 
 void ExportJpegCommand() {
@@ -75,7 +72,7 @@ void ExportJpegCommand() {
     Str255 bmp = stem + ".BMP";
     for (int n = 1; FileExistsWild(bmp.view()) && n < 1000; ++n)
         bmp = stem + ("_" + std::to_string(n) + ".BMP");
-    if (ExportReliefAsBmp(WorkRelief().view(), bmp.view())) ConvertBmpToJpeg(bmp, name, 90);
+    if (ExportReliefAsBmp(WorkReliefName().view(), bmp.view())) ConvertBmpToJpeg(bmp, name, 90);
     DeleteFileIfExists(bmp.view());
 }
 

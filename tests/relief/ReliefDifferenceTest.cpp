@@ -5,6 +5,7 @@
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "state/VumoPar.h"
 #include "tests/relief/ReliefFilterGrids.h"
+#include "tests/support/TestProgress.h"
 
 #include <cmath>
 #include <filesystem>
@@ -13,17 +14,6 @@ namespace vumo::test {
 namespace {
 
 constexpr int16_t E = kEmptyReliefHeight;
-
-class TCancelAt final : public TProgress {
-  public:
-    explicit TCancelAt(int at) : at_(at) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return ++asks_ == at_; }
-
-  private:
-    int at_, asks_ = 0;
-};
 
 class ReliefDifference : public ReliefFileKernelTest {
   protected:
