@@ -213,14 +213,16 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3306, [](uint16_t) { ImportPictureCommand(0); }}, // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
-    {1115, 1116, NotAvailableYet},
+    {1115, NotAvailableYet},
+    {1116, NotAvailableYet},
     {1709, [](uint16_t) { ShowReliefVolume(); }},
     {1718, [](uint16_t) { InterpolateReliefBetweenPicks(); }},
 
     {1747, [](uint16_t) { ShowRelief3DView(); RedrawRelief(); }}, // the relief in 3D
 
     {1749, [](uint16_t) { EditReliefHeightLimits(); }},
-    {1758, 1759, NotAvailableYet},
+    {1758, NotAvailableYet},
+    {1759, NotAvailableYet},
     {1779, [](uint16_t) { AddReliefDraft(); }},
     {1801, [](uint16_t) {}}, // does nothing
     {1802, [](uint16_t) { ChooseReliefProjection(); }},
@@ -285,7 +287,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
-    {1760, 1761, NotAvailableYet},
+    {1760, NotAvailableYet},
+    {1761, NotAvailableYet},
     {1778, NotAvailableYet},
     {1783, NotAvailableYet},
 
