@@ -1,6 +1,7 @@
 // Relief files cut at a few heights into scan bitmaps, and the slices traced by every contour type.
 #include "fuzz/ReliefSeeds.h"
 #include "relief/core/ReliefSlicing.h"
+#include "state/WorkFiles.h"
 
 namespace vumo::fuzz::relief_slicing {
 
@@ -10,13 +11,13 @@ void RunInput(const uint8_t* data, size_t size) {
     TReliefSlice slice;
     for (const float level : {-1.5f, 0.0f, 2.0f})
         for (const bool absolute : {true, false}) {
-            if (SliceReliefFile("FUZZ.HRL", "Scan0.TMP", absolute, level, none, slice) !=
+            if (SliceReliefFile("FUZZ.HRL", kScanBitmapFile, absolute, level, none, slice) !=
                 TReliefSliceError::None)
                 continue;
             for (int16_t type = 0; type <= 2; ++type) {
                 TReliefTraceRequest r;
-                r.Bitmap = "Scan0.TMP";
-                r.Swap = "Scan1.TMP";
+                r.Bitmap = kScanBitmapFile;
+                r.Swap = kScanWorkBitmapFile;
                 r.Output = "FUZZ.VEK";
                 r.Work1 = "FUZZ1.VEK";
                 r.Work2 = "FUZZ2.VEK";

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const std::vector<TVectorRecord> kSquare = {{OpMove, 0, 0, 0},
                                             {OpLine, 10, 0, 0},
@@ -200,5 +200,5 @@ TEST(Approach, TheSlowDownFeedStandsBeforeTheEndOfTheRunRoundAndTheFullFeedBehin
             EXPECT_NE(r.Op, OpTool7);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CamEditor : public DrawingTest {
   protected:
@@ -173,5 +173,5 @@ TEST_F(CamEditor, ACopyGetsItsOwnQueueFileSoDeletingTheOriginalKeepsIt) {
     ASSERT_TRUE(ReadCamOperationRecord(copied, kind, q2, length, &back, 4));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

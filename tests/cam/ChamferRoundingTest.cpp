@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(RoundingPasses, FollowTheQuarterCircle) {
     // Radius 2 with a ball of 1 in two steps: at 22.5 and 45 degrees.
@@ -153,5 +153,5 @@ TEST_F(EdgeSession, AChamferTooDeepIsToldAndAskedAgain) {
     EXPECT_EQ(UndoLevelsHeld(), levels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Pts = std::vector<Pt>;
 
@@ -263,5 +263,5 @@ TEST_F(ClearingCommand, RadialLinesRunBetweenTheirTwoRadiiAboutTheCentre) {
     EXPECT_TRUE(ReadRecords(Layer(0)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ContourOffsetSession : public ContourOperationTest {
   protected:
@@ -214,5 +214,5 @@ TEST_F(ContourOffsetSession, ClearingAroundAndTheSidewaysParallel) {
     EXPECT_NEAR(DistanceTo(moved.front().back(), {open}), 1.5, 2e-3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using RadiusCorrectionSession = ContourOperationTest;
 
@@ -279,5 +279,5 @@ TEST_F(RadiusCorrectionSession, TheMillingPathMenuRunsTheChosenOperation) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

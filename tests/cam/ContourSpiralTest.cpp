@@ -14,7 +14,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Circle(double cx, double cy, double r, int n) {
     std::vector<TVectorRecord> v;
@@ -147,5 +147,5 @@ TEST_F(ContourSpiralTest, TheEntryRadiusDropsThePointsNearTheSeedAndKeepsTheSeed
     EXPECT_GT(file.size(), out.size());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Correction : public VecTest {
   protected:
@@ -85,5 +85,5 @@ TEST_F(Correction, BothJoinSwitchesAskAndNoShowsTheDialogAgain) {
                                        "#9804 : AKor DC=1 AZ=1 AV=1 AN=0 PN=2 BL=2 SI=1\r\n");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

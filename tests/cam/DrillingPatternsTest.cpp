@@ -19,7 +19,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 void ExpectHoles(const std::vector<THolePoint>& got, const std::vector<THolePoint>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -164,5 +164,5 @@ TEST_F(DrillingCommand, AMatrixFromATypedPointIsDrilledAndOneUndoTakesItBack) {
     EXPECT_EQ(ReadFile(Layer(1)), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FeatureCommands : public ConstructionTest {
   protected:
@@ -217,5 +217,5 @@ TEST_F(FeatureCommands, HolesOfASelectedCircleTakeItsDiameterIntoTheHoleField) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class HatchClearingSession : public ContourOperationTest {
   protected:
@@ -109,5 +109,5 @@ TEST_F(HatchClearingSession, ACancelChangesNothing) {
     EXPECT_EQ(UndoLevelsHeld(), levels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

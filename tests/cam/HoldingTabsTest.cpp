@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Recs = std::vector<TVectorRecord>;
 
@@ -208,5 +208,5 @@ TEST(HoldingTabs, TheOutlineIsAThinClosedStripBesideTheTabsPlace) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

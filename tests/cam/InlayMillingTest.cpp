@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr int16_t kSecondTool = 6;
 constexpr float kSecondRadius = 0.25f;
@@ -554,5 +554,5 @@ TEST_F(InlaySession, NothingToMachineWritesNothing) {
     EXPECT_EQ(TakeBox(), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

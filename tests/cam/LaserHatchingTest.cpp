@@ -13,7 +13,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(LaserDirections, EachSetHatchesAtEvenSteps) {
     EXPECT_EQ(LaserDirectionAngles(1), std::vector<float>({0}));
@@ -122,5 +122,5 @@ TEST_F(LaserHatchingSession, AFailingDirectionIsToldAndTheOthersStay) {
     EXPECT_EQ(horizontal, 0u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord Tool(float depth, float tip = 0.5f, float flank = 0.0f) {
     TToolRecord t;
@@ -193,5 +193,5 @@ TEST_F(LayeredMillingTest, APathFileKeepsItsBlocksMarkedRecountedAndStored) {
     EXPECT_EQ(ReadFile(head.QueueName.str()).size(), file.size() * 13) << "the source kept";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class MarkEditMenu : public DrawingTest {
   protected:
@@ -67,5 +67,5 @@ TEST_F(MarkEditMenu, NothingMarkedJoinDoesNothingAndEscLeavesMarkingPending) {
     EXPECT_EQ(Program.CurrentCommand, 41);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 Polyline Circle(double cx, double cy, double r, int n = 72) {
     std::vector<Pt> pts;
@@ -236,5 +236,5 @@ TEST_F(MillingFeatures, SpiralHolesRunOnTheirHelixAndARefusedHoleWritesNothing) 
     EXPECT_TRUE(out.empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

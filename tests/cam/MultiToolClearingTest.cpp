@@ -32,7 +32,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class MultiToolClearing : public VecTest {
   protected:
@@ -539,5 +539,5 @@ TEST_F(ChipDepths, TheDialogShowsTheToolOfEachRowAndWhatEachColumnDoes) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

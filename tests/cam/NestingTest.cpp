@@ -23,7 +23,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Rect(float x, float y, float w, float h) {
     return {R(11, x, y), R(10, x + w, y), R(10, x + w, y + h), R(10, x, y + h), R(10, x, y)};
@@ -403,5 +403,5 @@ TEST_F(Nesting, PlacingAWholeLayerMovesItsTextObjectsToo) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Recs = std::vector<TVectorRecord>;
 
@@ -106,5 +106,5 @@ TEST(PickedContour, OnlyTheCountsChangeWhenAskedForCountsAlone) {
     EXPECT_EQ(+layer[1].X, 10.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

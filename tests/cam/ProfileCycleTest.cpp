@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ProfileCycle : public ContourOperationTest {
   protected:
@@ -212,5 +212,5 @@ TEST_F(ProfileCycle, CommandWritesThePathFile) {
     EXPECT_FALSE(Exists(kVekAR2));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

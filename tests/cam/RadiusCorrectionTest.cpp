@@ -26,7 +26,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kFlank = 30, kTip = 0.05, kDepth = 2;
 
@@ -379,5 +379,5 @@ TEST_F(RadiusCorrectionEngine, ACancelOrAnImpossibleToolWritesNothing) {
     EXPECT_EQ(PendingErrorCode, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CamRecords : public VecTest {};
 
@@ -84,5 +84,5 @@ TEST_F(CamRecords, SettingsRecordsRoundTripThroughTheParameterFile) {
     EXPECT_EQ(tool, 77);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

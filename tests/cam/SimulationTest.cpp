@@ -23,7 +23,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord FlatTool(float radius, float depth, float feed) {
     TToolRecord t;
@@ -406,5 +406,5 @@ TEST_F(Simulation2D, AContourMarkedForCorrectionRunsBesideItsLineAndTheLabelsAre
     ExpectScreenBack(true);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

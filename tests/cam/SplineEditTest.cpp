@@ -14,7 +14,7 @@
 #include <deque>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TSplineSection Section(std::initializer_list<std::pair<float, float>> points,
                        bool closeIt = false) {
@@ -151,5 +151,5 @@ TEST_F(SplineEditor, TwoPathsAreRefused) {
     EXPECT_EQ(ReadFile(kVekAR3), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

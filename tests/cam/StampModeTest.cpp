@@ -34,7 +34,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Stamp : public DrawingTest {
   protected:
@@ -791,5 +791,5 @@ TEST_F(Stamp, TheExportMergePutsTheClearingLastWhenItBelongsAfterTheTools) {
     EXPECT_FLOAT_EQ(starts.back(), 10);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

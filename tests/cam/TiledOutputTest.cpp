@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TAreaRect Area(float x1, float y1, float x2, float y2) {
     return {{0, x1, y1}, {0, x2, y2}};
@@ -73,5 +73,5 @@ TEST(TileGrid, NoStepGivesNoTiles) {
     EXPECT_TRUE(TileGrid({10, 10, 10, 0, 1}, Area(0, 0, 100, 100)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolBlockEdit : public DrawingTest {
   protected:
@@ -148,5 +148,5 @@ TEST_F(ToolBlockEdit, FileWithoutBlocksIsToldAndLeft) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), plain));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolBlockSort : public DrawingTest {
   protected:
@@ -88,5 +88,5 @@ TEST_F(ToolBlockSort, FilesWithNoOneOrTooManyBlocksStayAsTheyAre) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A rectangle of the screen, its pixels row by row.
 std::vector<uint32_t> Grab(int x1, int y1, int x2, int y2) {
@@ -247,5 +247,5 @@ TEST_F(ToolEditorSession, TheColourBoxAndThePicturesAreNotCovered) {
     EXPECT_EQ(frameBreaks, 0) << "the frame's bottom line is whole";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

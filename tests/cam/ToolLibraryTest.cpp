@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolLibrary : public VecTest {
   protected:
@@ -252,5 +252,5 @@ TEST_F(ToolLibrary, TheToolEditorLooksLikeItsReference) {
     EXPECT_FALSE(SelectToolFromTable(index, 199, 0));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolSet : public VecTest {
   protected:
@@ -387,5 +387,5 @@ TEST_F(ToolSet, LibraryBlocksAndCorrectionSetsThroughTheFileDialog) {
     EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Where the panel stands: slot n's button, the two yes/no lines, OK and Cancel.
 constexpr int kOkX = 457, kCancelX = 481, kTitleY = 75;
@@ -146,5 +146,5 @@ TEST_F(ToolSlots, EachSlotFileShowsItsKindAndToolColour) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

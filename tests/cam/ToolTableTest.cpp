@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolTable : public VecTest {
   protected:
@@ -205,5 +205,5 @@ TEST_F(ToolTable, UpgradeAndListLine) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

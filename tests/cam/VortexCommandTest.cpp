@@ -18,7 +18,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr int16_t kTool = 6;
 
@@ -129,5 +129,5 @@ TEST_F(VortexCommand, TheParametersAreKeptAndTheMenuComesBack) {
     EXPECT_TRUE(ReadRecords(Layer(2)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

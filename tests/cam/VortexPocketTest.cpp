@@ -21,7 +21,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TExtentsPairH2R Empty() {
     TExtentsPairH2R b{};
@@ -336,5 +336,5 @@ TEST_F(LetterPocketTest, TheSpiralPocketOfACircleGrowsByTheStepOver) {
     EXPECT_TRUE(out.empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const std::filesystem::path kPictures =
     std::filesystem::path(::vumo::test::SourceDir()) / "fuzz/seeds/pictures";
@@ -246,5 +246,5 @@ TEST_F(BackgroundSession, TheReliefIsDrawnInGreyWhereItLies) {
     EXPECT_GT(BackgroundGrey(0, 9, false), BackgroundGrey(0, 2, false));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

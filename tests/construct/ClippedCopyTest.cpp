@@ -5,7 +5,7 @@
 #include "tests/construct/PathGeometry.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 const TClipWindow kWindow{0, 0, 100, 100};
@@ -98,5 +98,5 @@ TEST_F(ClippedCopyFiles, FilesAndLineEnds) {
     EXPECT_EQ(TextFileLineEnds(WorkFile("NONE.TXT").view()), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kDeg = kPi / 180;
 
@@ -361,5 +361,5 @@ TEST_F(ConstructGeometry, RectanglePathRunsRoundFromTheFirstCorner) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

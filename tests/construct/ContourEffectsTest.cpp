@@ -5,7 +5,7 @@
 #include "tests/construct/PathGeometry.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 TDashPattern Pattern(std::initializer_list<float> values) {
@@ -150,5 +150,5 @@ TEST(StampShapes, ShapesReplaceDotsAndOtherRecordsStay) {
     EXPECT_TRUE(BuildStampShape(4, 1, 1).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

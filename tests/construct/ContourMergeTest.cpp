@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 TRecs SquareAt(float x, float y, float s) {
@@ -233,5 +233,5 @@ TEST_F(ClippedSpiral, TheSpiralStaysInTheWorkAreaAndOutOfTheContours) {
     });
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 double Length(const std::vector<Polyline>& paths) {
     double l = 0;
@@ -51,7 +51,7 @@ TEST_F(CrossingSplit, EachCaseIsCutAtItsCrossingsAndKeepsItsLength) {
         WriteRecords("In.TMP", c.records);
         SplitContoursAtCrossings(WorkFile("In.TMP").view(), WorkFile("Out.TMP").view());
         EXPECT_EQ(ResultCode, 0);
-        const auto in = PathsOf(c.records), out = PathsOf(ReadRecords("Out.TMP"));
+        const auto in = test::PathsOf(c.records), out = test::PathsOf(ReadRecords("Out.TMP"));
         EXPECT_EQ(out.size(), c.paths);
         EXPECT_NEAR(Length(out), Length(in), 1e-3);
         for (const Polyline& p : out)
@@ -80,7 +80,7 @@ TEST_F(CrossingSplit, TheCommandCutsTheSelectionWithOneUndo) {
     Drawing.MarkActive = 1;
     const auto before = Snapshot();
     Run(59);
-    EXPECT_EQ(PathsOf(ReadRecords(Sel())).size(), 3u);
+    EXPECT_EQ(test::PathsOf(ReadRecords(Sel())).size(), 3u);
     EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)));
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_EQ(Snapshot(), before);
@@ -131,7 +131,7 @@ TEST_F(CrossingSplit, EscIsAFailureNotASplit) {
             Host().ScriptText(c.answer);
         if (c.message) AnswerBoxes(1);
         Run(59);
-        EXPECT_EQ(PathsOf(ReadRecords(Sel())).size(), c.paths);
+        EXPECT_EQ(test::PathsOf(ReadRecords(Sel())).size(), c.paths);
         const std::string box = TakeBox();
         if (c.message) {
             EXPECT_NE(box.find(GetText(c.message, -39).str()), std::string::npos) << box;
@@ -140,5 +140,5 @@ TEST_F(CrossingSplit, EscIsAFailureNotASplit) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CurvesSession : public ConstructionTest {
   protected:
@@ -311,5 +311,5 @@ TEST_F(CurvesSession, ArcByRadiusAndHeightInTheDialog) {
     EXPECT_NEAR(lowest, -2, 0.05);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

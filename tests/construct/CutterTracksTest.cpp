@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CutterTracks : public ConstructionTest {
   protected:
@@ -278,5 +278,5 @@ TEST_F(CutterTracks, TheTracksOfADrawingAsTheirReferencePicture) {
         GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

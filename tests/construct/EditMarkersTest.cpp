@@ -10,7 +10,7 @@
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class EditMarkers : public ConstructionTest {
   protected:
@@ -63,5 +63,5 @@ TEST_F(EditMarkers, NodeMarkersDrawAsTheirReferencePicture) {
     EXPECT_EQ(again.pixels, drawing.pixels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

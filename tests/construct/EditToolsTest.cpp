@@ -21,7 +21,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 double Dist(const TVectorRecord& r, double x, double y) {
     return std::hypot(r.X - x, r.Y - y);
@@ -346,5 +346,5 @@ TEST_F(EditToolsSession, TwoPointsMeasuredSnapToNodes) {
     EXPECT_TRUE(SameRecords(LayerRecords(), {R(11, 10, 10), R(10, 30, 20)}));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

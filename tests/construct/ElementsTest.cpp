@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Elements : public ConstructionTest {
   protected:
@@ -225,5 +225,5 @@ TEST_F(Elements, ToolPathsCutElementsAsTheirLinesAndNoElementPassesForAClearingP
     EXPECT_GT(onArc, 5);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

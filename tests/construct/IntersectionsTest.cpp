@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Square(float x, float y, float a) {
     return {R(OpMove, x, y), R(OpLine, x + a, y), R(OpLine, x + a, y + a), R(OpLine, x, y + a),
@@ -201,5 +201,5 @@ TEST_F(Intersections, SmallLoopsAreCutOff) {
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(SameRecord(kept[i], open[i])) << i;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

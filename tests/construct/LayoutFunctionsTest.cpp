@@ -10,7 +10,7 @@
 #include "state/ProgramState.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(LayoutScale, GeometryAndDepthsScaleWhileToolBlocksAndLinksStay) {
     TVectorRecord block = R(1, 0, 0);
@@ -79,5 +79,5 @@ TEST_F(LayoutSession, DistortingXYAndZStoresTheFactorsWithinTheirLimits) {
     ExpectRecord(r[2], OpLine3D, 40, 0.02f, -2000);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -27,7 +27,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(LayoutAlignment, TheWorkAreaPointOnTheOriginAndTheShiftThatPutsEachPointThere) {
     struct Case {
@@ -381,5 +381,5 @@ TEST_F(LayoutMenu, ARowOfTheWholeDrawingAdvancesSerialNumbersInTheCopies) {
     EXPECT_EQ(StoredLines().size(), 2u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

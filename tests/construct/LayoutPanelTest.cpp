@@ -17,7 +17,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 void ExpectArea(const TAreaRect& a, float x0, float y0, float x1, float y1) {
     EXPECT_NEAR(a.lowerLeft.X, x0, 1e-4);
@@ -219,5 +219,5 @@ TEST_F(LayoutPanelSession, TheFieldFrameLeavesTheFirstLabelWhole) {
     EXPECT_GT(ink, 40) << "the label below the frame";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -5,7 +5,7 @@
 #include "platform/HMessages.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LinesSession : public ConstructionTest {};
 
@@ -203,11 +203,11 @@ TEST_F(LinesSession, ClickingNearThePathsStartClosesItExactly) {
     EXPECT_EQ(+recs[3].Y, 10.02f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 TEST_F(LinesSession, UndoTakesBackTheLastConstructionOnly) {
     Type("0 0");
     Type("10 5");
@@ -232,5 +232,5 @@ TEST_F(LinesSession, UndoTakesBackTheLastConstructionOnly) {
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_EQ(ReadFile(Layer(0)), two);
 }
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include "tests/construct/GeometryChecks.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(NodeDelete, TheNearestNodeLeavesItsPath) {
     const TPath closed{R(11, 0, 0, -1004), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
@@ -245,5 +245,5 @@ TEST_F(NodeSession, NodesAlignOnATypedVerticalLine) {
     EXPECT_NEAR(+recs[2].Y, 10.0f, 1e-3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 // Counter-clockwise and clockwise squares of side s from (x, y).
@@ -439,5 +439,5 @@ TEST_F(OffsetSession, TheSteepAndTheFlatSlopedOffsetsOfTheSelection) {
     EXPECT_TRUE(LayerRecords().empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include "vectordata/VecUtils.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 TRecs SquareAt(float x, float y, float s) {
@@ -126,5 +126,5 @@ TEST_F(OffsetRunsMore, TheThreeDOffsetBecomesTheSelectionWithDepthsUpToOne) {
     EXPECT_GT(deepest, 0.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

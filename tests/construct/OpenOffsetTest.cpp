@@ -5,7 +5,7 @@
 #include "tests/construct/PathGeometry.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 // Every sampled point of the result lies exactly d from the source (within the tolerance).
@@ -129,5 +129,5 @@ TEST_F(OpenOffsetFiles, FilesAreThinnedOffsetAndFiltered) {
     EXPECT_TRUE(ReadRecords("B.TMP").empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include "state/ProgramState.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const TPath kSquare{R(11, 0, 0, -1006), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
 
@@ -248,5 +248,5 @@ TEST_F(PathSession, ReversingTheSelection) {
     ExpectRecord(sel[1], OpLine, 10, 10);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <cerrno>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TPath Open6() {
     return {R(11, 0, 0, -1003), R(10, 10, 0), R(10, 20, 0),
@@ -297,5 +297,5 @@ TEST_F(PathPartSession, TheCommandsReachTheReplacementByNumber) {
     ExpectRecord(recs[3], OpLine, 30, 10);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecs = std::vector<TVectorRecord>;
 
@@ -559,5 +559,5 @@ TEST_F(PathSortEquality, TheBandWalkEndsWhereItsStepDoesNotMoveTheCell) {
     Host().SetExhaustionLimits(2'000'000, 600'000);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

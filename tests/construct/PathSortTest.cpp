@@ -10,7 +10,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 TRecs Rect(float x0, float y0, float x1, float y1) {
@@ -28,7 +28,7 @@ TRecs Cat(std::initializer_list<TRecs> parts) {
 // Each path of the records by its first point: the multiset of paths is kept.
 std::multimap<std::pair<float, float>, size_t> PathKeys(const TRecs& v) {
     std::multimap<std::pair<float, float>, size_t> m;
-    for (const TRecs& p : PathsOf(v)) m.insert({{float(p[0].X), float(p[0].Y)}, p.size()});
+    for (const TRecs& p : pathgeo::PathsOf(v)) m.insert({{float(p[0].X), float(p[0].Y)}, p.size()});
     return m;
 }
 
@@ -109,7 +109,7 @@ TEST_F(PathSort, NestedRectanglesInsideFirstAndByLevels) {
     const TRecs closed = Cat({outer, inner, other, core});
     TRecs out;
     ASSERT_EQ(SortInsideFirst(closed, line, 0, out), 0);
-    const auto paths = PathsOf(out);
+    const auto paths = pathgeo::PathsOf(out);
     ASSERT_EQ(paths.size(), 5u);
     EXPECT_EQ(+paths[0][0].X, 200); // the open line first
     // Every contour comes after all contours inside it.
@@ -125,7 +125,7 @@ TEST_F(PathSort, NestedRectanglesInsideFirstAndByLevels) {
     EXPECT_EQ(+paths[indexOf(10)][0].Z, 0.0f);
     // Levels: outer, then inner and other joined, then core, then the line.
     ASSERT_EQ(SortInsideFirst(closed, line, 1, out), 0);
-    const auto levels = PathsOf(out);
+    const auto levels = pathgeo::PathsOf(out);
     ASSERT_EQ(levels.size(), 4u);
     EXPECT_EQ(levels[0].size(), 5u);
     EXPECT_EQ(levels[1].size(), 10u);
@@ -162,5 +162,5 @@ TEST_F(PathSortFiles, TheStateWordAndFiles) {
     EXPECT_EQ(+s[4].X, 100);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

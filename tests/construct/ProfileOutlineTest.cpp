@@ -8,7 +8,7 @@
 #include "vectordata/LayerWork.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 class ProfileOutline : public ConstructionTest {};
@@ -49,5 +49,5 @@ TEST_F(ProfileOutline, RisesAndTheFlatClipboard) {
     EXPECT_EQ(+sel[0].Z, -1005.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

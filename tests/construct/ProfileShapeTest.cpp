@@ -10,7 +10,7 @@
 #include "vectordata/Selection.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TProfileShape Shape(uint8_t kind, float h, float a, float angle) {
     TProfileShape s{};
@@ -156,5 +156,5 @@ TEST_F(ProfileTool, AContourIsSavedAsAProfileAfterTheUsersConsent) {
     EXPECT_EQ(TakeBox(), GetText(3924, -39).str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TExtentsPairH2R BoxOf(float x0, float y0, float x1, float y1) {
     return {{0, x0, y0}, {0, x1, y1}};
@@ -259,5 +259,5 @@ TEST_F(GripSession, CancellingThePanelChangesNothing) {
     EXPECT_EQ(UndoLevelsHeld(), levels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

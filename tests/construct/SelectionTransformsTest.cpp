@@ -17,7 +17,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TPath Sq(float x, float y, float s) {
     return {R(11, x, y), R(10, x + s, y), R(10, x + s, y + s), R(10, x, y + s), R(10, x, y)};
@@ -500,5 +500,5 @@ TEST_F(SelectionSession, DeletingTheSelectionAndTheWholeLayer) {
     EXPECT_EQ(LayerRecords().size(), 5u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

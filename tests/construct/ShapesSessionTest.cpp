@@ -8,7 +8,7 @@
 #include "vectordata/CurveFlatten.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ShapesSession : public ConstructionTest {
   protected:
@@ -277,5 +277,5 @@ TEST_F(ShapesSession, FreehandPathIsCopiedWholeAndClosesOnItsStart) {
     EXPECT_TRUE(ReadRecords(Sel()).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

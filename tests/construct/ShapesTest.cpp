@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 double Dist(double ax, double ay, double bx, double by) {
     return std::hypot(ax - bx, ay - by);
@@ -276,5 +276,5 @@ TEST_F(Shapes, CurveRecordsBecomeTheLinesThatDrawThem) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include "vectordata/Snapping.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord P(float x, float y) {
     return TVectorRecord{OpLine, x, y, 0.0f};
@@ -389,5 +389,5 @@ TEST_F(Snapping, CentringTheSelectionOnAnElement) {
     EXPECT_TRUE(SameRecords(LayerRecords(), Square(50, 20, 10))) << "the element stays";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 class CommandSession : public ConstructionTest {
@@ -214,5 +214,5 @@ TEST_F(EffectsSession, ADashPatternChosenFromTheMenuAndUndone) {
     EXPECT_TRUE(SameRecords(ReadRecords(Sel()), square));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

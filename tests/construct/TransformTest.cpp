@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Recs = std::vector<TVectorRecord>;
 struct Pt {
@@ -248,5 +248,5 @@ TEST(Transform, MapsComposeAndMirrorIsAnInvolution) {
     EXPECT_EQ(y, 8);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DragPan : public ConstructionTest {
   protected:
@@ -218,5 +218,5 @@ TEST_F(NavigatorSession, KeysMoveTheRectangleAndThePointerAndLeaveNoTrace) {
     EXPECT_NEAR(w.upperRight.X - w.lowerLeft.X, 36, 1e-3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -379,5 +379,5 @@ TEST(InstalledFiles, PictureArchivesHoldReadablePictures) {
     EXPECT_GE(FindPictureEntry(library, "NatDeutsch"), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -172,5 +172,5 @@ TEST_F(DataKit, PictureArchiveDirectoryAndData) {
     EXPECT_EQ(Run("pack", "long", "L.DAT"), 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Show(const std::vector<TVectorRecord>& v) {
     std::string s;
@@ -269,5 +269,5 @@ TEST_F(AptCommand, NoFileChosenImportsNothing) {
     EXPECT_TRUE(SameBytes(ReadRecords(Layer(0)), before));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

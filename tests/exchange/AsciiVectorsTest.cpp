@@ -17,7 +17,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(AsciiVectorNumbers, AreWrittenWithTheirZerosAndPointCut) {
     const std::pair<float, const char*> cases[] = {
@@ -297,5 +297,5 @@ TEST_F(AsciiVectorCommands, ArcsFittedIntoTheCornersAreWrittenAsArcRecords) {
     EXPECT_TRUE(DispatchFileCommand(3105, "ONE.TMP", false));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <iterator>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string FixtureBytes(const std::string& name) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/" + name,
@@ -250,5 +250,5 @@ TEST_F(BaublysCommands, Dot3AsksItsModeThenTheFile) {
                                                "0\x1C\xFF\x1A\r\n"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CommandLineSession : public VecTest {
   protected:
@@ -137,5 +137,5 @@ TEST_F(CommandLineSession, OtherKindsAndMissingFilesOpenNothing) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A tool block head for tool number n with cutting depth fet, offset off and speed.
 std::vector<TVectorRecord> Block(uint16_t n, float fet, float off, float speed, float tip = 0.1f) {
@@ -292,5 +292,5 @@ TEST_F(Datron, TheCommandAsksForTheFileAndTheSettingsAndKeepsThemOnlyWhenConfirm
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TDinIsoRead Read(const std::string& text, uint8_t options, TDinIsoUi ui = {}) {
     TDinIsoRead r;
@@ -699,5 +699,5 @@ TEST_F(DinIsoCommand, AProgramInInchesIsAskedAboutAndReadAsAnswered) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TP3 {
     double x = 0, y = 0, z = 0;
@@ -298,5 +298,5 @@ TEST(DinIsoLinuxCnc, In2DArcsOfTheXYPlaneStayArcsAndOthersAreSeenFromAbove) {
     EXPECT_NEAR(lastX, 25.4, 1e-3) << "back at its start";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DinIsoRoundTrip : public NcTest {};
 
@@ -88,5 +88,5 @@ TEST_F(DinIsoRoundTrip, TheWriterDialectsOfCommonControllersReadBackIntoTheSameP
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -30,7 +30,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kPi = 3.14159265358979;
 
@@ -518,5 +518,5 @@ TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
     EXPECT_EQ(wrong, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include "state/VumoPar.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct THole {
     int layer;
@@ -285,5 +285,5 @@ TEST_F(DrillImport, TheCommandPutsEachToolOnItsLayerAsOneUndoStep) {
     EXPECT_TRUE(ReadRecords(Layer(2)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DxfImport : public DrawingTest {
   protected:
@@ -286,5 +286,5 @@ TEST_F(DxfImport, AFileThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(Host().ScriptDone());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

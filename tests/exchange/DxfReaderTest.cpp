@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Layer indexes of the fixtures: "0" and "Defpoints" come first in ezdxf's layer table.
 constexpr int kLayer0 = 0, kCut = 2, kEngrave = 3;
@@ -395,11 +395,11 @@ TEST(DxfReader, ALayerNamedByANumberKeepsIt) {
     EXPECT_EQ(paths[1].layer, 8) << "the next index after the ones taken";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
     // A block of ten lines, inserted ten times by a second block, which is inserted ten times:
@@ -461,11 +461,11 @@ TEST(DxfReader, BlocksThatInsertEachOtherOverManyLevelsAreCountedBeforeAnythingI
     EXPECT_EQ(out.Report.Entities, 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(DxfReader, TextsComeInTheProgramsCodePageFromEitherCodePageOfTheFile) {
     // "ü" is 0x81 in DOS 850 and 0xFC in the Windows code page; the program keeps it at 0x81.
@@ -541,5 +541,5 @@ TEST(DxfReader, TextsAreReadByTheirReleaseAndCodePage) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Text(const std::vector<TVectorRecord>& records, int decimals, uint8_t mode,
                  int16_t layer = 0) {
@@ -207,5 +207,5 @@ TEST_F(DxfExportCommand, AsksTheNameAndTheOptionsAndKeepsThem) {
     EXPECT_FALSE(Exists("NOT.DXF"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

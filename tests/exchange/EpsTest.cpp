@@ -18,7 +18,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord Rec(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};
@@ -329,5 +329,5 @@ TEST_F(Eps, PdfFilesAreRefusedAndTheImportIsOneUndoStep) {
     EXPECT_TRUE(ReadRecords(Layer(1)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ExchangeMenus : public MenuClickTest {
   public:
@@ -202,5 +202,5 @@ TEST_F(ExchangeMenus, TheMachineListRunsItsTargetsUntilCancelled) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

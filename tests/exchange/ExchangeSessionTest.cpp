@@ -14,7 +14,7 @@
 #include "state/WorkFiles.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ExchangeSession : public MenuClicks<VecTest> {
   protected:
@@ -340,5 +340,5 @@ TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsEpsThroughTheExportMenuAndRead
     ExpectSquaresSides(paths);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 void AddSquare(std::vector<TVectorRecord>& v, float x, float y, float s) {
     v.insert(v.end(),
@@ -291,5 +291,5 @@ TEST_F(ExportHelperSession, EachEntryShowsItsOwnText) {
     for (const std::string& e : ShownEntries()) EXPECT_NE(e, GetText(2438, -40).str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include "vectordata/Undo.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FileDispatch : public DrawingTest {
   public:
@@ -145,5 +145,5 @@ TEST_F(FileDispatch, ViewCommandsActOnTheGivenFileOrOnTheWholeView) {
         << sx << ", " << sy;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

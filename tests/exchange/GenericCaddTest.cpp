@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The lines between the header and the closing lines.
 std::vector<std::string> Body(const std::vector<TVectorRecord>& records) {
@@ -220,5 +220,5 @@ TEST_F(GenericCaddCommands, ExportAndImportThroughTheDispatcher) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

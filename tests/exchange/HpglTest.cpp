@@ -16,7 +16,7 @@
 #include <regex>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord Rec(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};
@@ -604,5 +604,5 @@ TEST_F(Hpgl, TheImportCommandFillsTheLayersOfItsPensAndIsOneUndoStep) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(1)), before1));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(SorNumbers, ThreeDecimalsWithoutTrailingZeros) {
     const std::pair<double, const char*> numbers[] = {
@@ -279,5 +279,5 @@ TEST_F(SorCommands, ExportAsksTheOptionsAndWritesTheProgram) {
     EXPECT_TRUE(Host().ScriptDone());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -20,7 +20,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const TAreaRect kArea{{0, -5.0f, -10.0f}, {0, 200.0f, 150.0f}};
 
@@ -295,5 +295,5 @@ TEST_F(LdpCommand, AnInvalidTargetIsAskedForAndNothingIsWrittenWhileItStaysInval
         EXPECT_NE(e.path().extension().string(), ".LDP") << e.path();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

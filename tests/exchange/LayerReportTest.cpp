@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(PathTimes, LengthsAndTimesFollowTheFeeds) {
     // 0.6 m/min is 10 mm/s in XY, 0.06 m/min 1 mm/s down; the plunge of 1 mm counts as cutting.
@@ -125,5 +125,5 @@ TEST_F(LayerReportSession, EveryToolBlockIsDescribedWithItsTimesAndTheSums) {
     EXPECT_EQ(Count(lines, "123.000 mm   Zeit: 00:00:15"), 2);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

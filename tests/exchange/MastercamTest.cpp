@@ -24,7 +24,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TNotes {
     std::vector<std::pair<std::string, std::string>> list;
@@ -426,5 +426,5 @@ TEST_F(MastercamCommands, PointFilesFromTheMenu) {
     EXPECT_EQ(ReadRecords(Layer(0)).size(), 5u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord StartTool() {
     TToolRecord t;
@@ -289,5 +289,5 @@ TEST_F(LogCommands, ExportAndImportThroughTheDispatcherAsOneUndoStep) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord WithZInt(uint8_t op, float x, float y, int32_t z) {
     TVectorRecord r{op, x, y, 0};
@@ -207,5 +207,5 @@ TEST_F(ObjectInspectorSession, NothingToInspectSaysSo) {
     EXPECT_EQ(Inspector.file, CurrentLayerFileName().str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

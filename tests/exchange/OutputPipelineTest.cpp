@@ -15,7 +15,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class OutputPipeline : public MenuClickTest {
   public:
@@ -209,5 +209,5 @@ TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
     EXPECT_EQ(TakeBox(), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -20,7 +20,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kMm = 25.4 / 72;
 
@@ -738,5 +738,5 @@ TEST_F(PdfImport, ADamagedFileSaysSoAndImportsNothing) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

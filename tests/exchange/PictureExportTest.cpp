@@ -25,7 +25,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TRead {
     int width = 0, height = 0;
@@ -398,5 +398,5 @@ TEST_F(PictureExport, AFailedWriteLeavesItsError) {
     EXPECT_EQ(GlobalDC.target, window) << "the window has its context back";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -30,7 +30,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A pixel drawn on the page: any colour but the paper's, which the page's corner shows (every
 // page here leaves its corner empty).
@@ -464,5 +464,5 @@ TEST_F(Printing_, ALocalCupsFilePrinterAcceptsThePage) {
     EXPECT_TRUE(Host().Backend::PrintPage(printer, page, picture, "Vumo test", &reason)) << reason;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

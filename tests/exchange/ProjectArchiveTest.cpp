@@ -20,7 +20,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -220,5 +220,5 @@ TEST_F(ProjectSession, ASavedProjectOpensWithEveryFileAndADamagedOneChangesNothi
     EXPECT_EQ(FilesOf(ProjectDir()), files);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

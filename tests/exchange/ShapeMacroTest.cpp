@@ -10,7 +10,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TShapeMacroRun RunMacro(const std::string& text, const TShapeMacroLimits& limits = {}) {
     return RunShapeMacroText(text, 26, {}, limits);
@@ -262,5 +262,5 @@ TEST(ShapeMacro, EndlessMacrosEndWithAnError) {
     EXPECT_EQ(cancelled.Error, MacroCancelled);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

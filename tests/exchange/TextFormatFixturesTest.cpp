@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const TPt kCentre{60, 20};
 
@@ -136,5 +136,5 @@ TEST_F(TextFormatFixtureImport, AsciiVectorFileIntoTheActiveLayer) {
     EXPECT_TRUE(HasCircle(paths, 2e-3));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

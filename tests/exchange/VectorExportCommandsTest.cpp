@@ -12,7 +12,7 @@
 #include "vectordata/Undo.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class VectorExportCommands : public DrawingTest {
   public:
@@ -148,5 +148,5 @@ TEST_F(VectorExportCommands, AMergedVectorFileJoinsTheActiveLayerAsOneUndoStep) 
     EXPECT_EQ(ReadRecords(Layer(2)).size(), 5u) << "one undo takes the merge back";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

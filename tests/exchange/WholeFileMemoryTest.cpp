@@ -29,7 +29,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr int64_t kMiB = int64_t{1} << 20, kGiB = int64_t{1} << 30;
 constexpr int64_t kGrowthBoundKb = 64 * 1024;
@@ -183,5 +183,5 @@ TEST_F(WholeFileMemory, EachReaderEndsWithItsErrorWithoutReadingTheFileIntoMemor
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A metafile built record by record.
 class TWmfBuilder {
@@ -216,5 +216,5 @@ TEST_F(WmfImport, AnEnhancedMetafileUnderTheNameOfAMetafileIsRefusedByItsContent
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -24,7 +24,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/" + name,
@@ -224,5 +224,5 @@ TEST_F(ZeiCommands, ADrawingGoesOutAndOneCharacterComesBack) {
     EXPECT_TRUE(ReadRecords(Layer(0)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(AutoKernMeasure, ValuesFollowTheFreeFractionAndTheSmallestGap) {
     struct Case {
@@ -75,5 +75,5 @@ TEST_F(AutoKernTest, AnImportedFontGetsAClassTableThatPullsOpenPairsTogether) {
     EXPECT_EQ(KerningValue('.', 'T'), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

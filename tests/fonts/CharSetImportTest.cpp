@@ -12,7 +12,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // ---- LZ1 files ----
 struct Lz1File {
@@ -262,5 +262,5 @@ TEST(BinBounds, PositionsAndProgramsBeyondTheFileReadNothingOutsideIt) {
     EXPECT_GE(BuildBinFont(bytes.substr(0, 1500), false, bad).size(), sizeof(THzeHeader));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

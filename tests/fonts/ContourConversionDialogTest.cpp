@@ -17,7 +17,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ContourConversionDialog : public SessionTest {
   protected:
@@ -189,5 +189,5 @@ TEST_F(ContourConversionDialog, TheNewFontFileComesFromTheFileDialog) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ContourConversionNames, TheFirstLetterBecomesKOrZ) {
     const std::pair<const char*, const char*> cases[] = {{"KOPF.HZE", "ZOPF.HZE"},
@@ -98,5 +98,5 @@ TEST(FontImportCommands, TheEditorsImportCommandsHaveTheirRows) {
     EXPECT_FALSE(RunFontImportCommand(8972));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DamagedFontsTest : public FontTest {};
 
@@ -82,5 +82,5 @@ TEST_F(DamagedFontsTest, NothingIsReadOutsideTheFile) {
     host::Install(std::make_unique<host::HeadlessBackend>());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

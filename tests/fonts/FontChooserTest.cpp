@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontChooserTest : public WidgetTest {
   public:
@@ -383,5 +383,5 @@ TEST_F(FontChooserTest, TheFontIndexMenuRebuildsTheIndexInTheChosenOrder) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontEditorCommands : public FontTest {
   protected:
@@ -269,5 +269,5 @@ TEST_F(FontEditorCommands, UnnamedFontsAreNamedAfterTheirFiles) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontEditorSession : public SessionTest {
   protected:
@@ -184,5 +184,5 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
     if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include "tests/platform/WidgetFixture.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontPreviewTest : public WidgetTest {
   public:
@@ -173,5 +173,5 @@ TEST_F(FontPreviewTest, TheTableIsPlacedOnTheScreenWhateverViewPortItFinds) {
     EXPECT_EQ(Fb().pixels, screen); // the screen under the table is back in its place
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

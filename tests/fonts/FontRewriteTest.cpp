@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontRewrite : public FontTest {
   protected:
@@ -144,5 +144,5 @@ TEST_F(FontRewrite, TheCodeShiftKeepsNamesKerningAndItsBackupUntilTheFontStands)
     EXPECT_EQ(ReadFile("S___Org.HZE"), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

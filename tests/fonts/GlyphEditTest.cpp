@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class GlyphEdit : public FontTest {};
 
@@ -283,5 +283,5 @@ TEST_F(GlyphEdit, TheRoundingFilterDropsRepeatsAndClosesSmallGaps) {
     EXPECT_EQ(LoadGlyphFile("B.TMP").size(), 5u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

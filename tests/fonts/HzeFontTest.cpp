@@ -11,7 +11,7 @@
 #include <cerrno>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(FontNames, MakeFontFileName) {
     const std::pair<const char*, const char*> cases[] = {
@@ -432,5 +432,5 @@ TEST_F(FontEngineTest, SetCurrentFontNameTakesTheNameOfAnExistingFile) {
     EXPECT_TRUE(GetCurrentFontName().Empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(HzeHeader, DefaultsOfANewFont) {
     THzeHeader h;
@@ -174,5 +174,5 @@ TEST(HzeImage, WriterBuildsIndexAndOptionalKerningTable) {
     EXPECT_EQ(BuildHzeFontImage(*src).size(), size_t(kHzeHeaderSize + 29 + kHzeKerningTableSize));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FontIndexTest : public FontTest {
   protected:
@@ -115,5 +115,5 @@ TEST_F(FontIndexTest, DisplayNamesOfShortFiles) {
     EXPECT_TRUE(ReadFontDisplayName("NONE.HZE").Empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -2,7 +2,7 @@
 #include "tests/fonts/FontFixtures.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(Kerning, PairIndexFollowsTheBuiltInList) {
     const std::tuple<char, char, int> cases[] = {
@@ -99,5 +99,5 @@ TEST_F(KerningTest, ANewTableIsSavedBehindTheGlyphData) {
     EXPECT_EQ(KerningValue('A', 'V'), -12);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

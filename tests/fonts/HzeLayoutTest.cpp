@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Every glyph of the layout font is a move to its origin and a short line, so the first record of
 // each glyph tells where it was set.
@@ -400,5 +400,5 @@ TEST_F(LayoutTest, FramesAreDrawnOnlyInFastDisplay) {
     EXPECT_EQ(FrameCalls(), expected);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

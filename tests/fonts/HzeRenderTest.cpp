@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class RenderTest : public FontTest {
   protected:
@@ -225,5 +225,5 @@ TEST_F(RenderTest, CodesWithoutGlyphsDrawNothing) {
     EXPECT_EQ(out_.Count, 2);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

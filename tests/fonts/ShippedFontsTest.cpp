@@ -2,7 +2,7 @@
 #include "tests/fonts/FontFixtures.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ShippedFontsTest : public FontTest {};
 
@@ -107,5 +107,5 @@ TEST_F(ShippedFontsTest, ATextLineWithUmlautsInTheDefaultFont) {
     EXPECT_NEAR(right, 10.0f + line.Length, 0.05f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SpacingDialog : public FontTest {};
 
@@ -91,5 +91,5 @@ TEST_F(SpacingDialog, TheDialogTakesATypedStartOffsetAndSavesIt) {
     EXPECT_EQ(line.Text.str(), "BAB");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -294,5 +294,5 @@ TEST_F(TrueTypeImportTest, AnImportThatFailsLeavesTheOldFontAndNoPart) {
     EXPECT_FALSE(std::filesystem::exists(Path("DejaVu Sans.HZ~")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A list of styles of the given family names (Windows code page), one regular style each.
 void MakeList(const std::vector<std::string>& families) {
@@ -160,5 +160,5 @@ TEST_F(TrueTypePickerSession, TheImportMenuOpensThePickerFromItsSecondEntry) {
     EXPECT_TRUE(EditorFont.FileName.Empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <iterator>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/fonts/fixtures/" + name,
@@ -378,5 +378,5 @@ TEST(Type1Names, FileNamesAndShortenedTexts) {
     EXPECT_EQ(ShortenForDisplay("a/very/long/folder/name/NIMBUS.PFB").size(), 29u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

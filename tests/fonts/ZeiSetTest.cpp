@@ -12,7 +12,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A fixed-point value: units (uint16) and the hundredths byte (+100 when negative).
 void Fixed(std::string& e, double v, bool hundredthsFirst = false) {
@@ -327,5 +327,5 @@ TEST(ZeiBounds, CraftedOffsetsAndLengthsStayInsideTheData) {
     EXPECT_FLOAT_EQ(ZeiItemWidth(0), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

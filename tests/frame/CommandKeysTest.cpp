@@ -4,7 +4,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CommandKeys : public SessionTest {};
 
@@ -87,5 +87,5 @@ TEST_F(CommandKeys, AllocationHappensOnceUntilReset) {
     EXPECT_EQ(Menus.CommandKeys.get(), nullptr);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -28,7 +28,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -450,5 +450,5 @@ TEST_F(Dispatch, TheDiskCheckWantsRoomForTheActiveLayersRecords) {
     EXPECT_TRUE(Messages.LastBoxText.empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class EndRequest : public SessionTest {
   protected:
@@ -107,5 +107,5 @@ TEST_F(EndRequest, AQuitRequestEndsAsFileExitWithoutQuestions) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(FileClasses, FiltersAndListsOfBuiltAndFixedClasses) {
     struct Case {
@@ -141,5 +141,5 @@ TEST(FileClasses, PreviewIsOfferedForViewableClassesWhenOpening) {
     EXPECT_EQ(FileDialogTitle(7), 598);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

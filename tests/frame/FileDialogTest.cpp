@@ -11,7 +11,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FileDialog : public WidgetTest {
   protected:
@@ -137,5 +137,5 @@ TEST_F(FileDialog, TheStartNameGivesTheFolderAndAPatternIsDropped) {
     EXPECT_EQ(Choose(4, 0, "", (art_ + "Sub\\*.sld").c_str()).view(), art_ + "Sub\\inner.SLD");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

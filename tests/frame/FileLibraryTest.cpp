@@ -16,7 +16,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(LibraryFilter, ExtensionsAreUpperCasedAndAtMostEight) {
     struct Case {
@@ -372,5 +372,5 @@ TEST_F(Library, TheProjectPanelListsTheProjectFilesAndGivesTheScreenBack) {
     EXPECT_TRUE(Fb().pixels == before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(FileNoteFit, TrailingEmptyLinesGoAndTheRestIsCutToFourOfFifty) {
     const std::string x51(51, 'x'), x50(50, 'x');
@@ -190,11 +190,11 @@ TEST_F(SaveDialogNote, OnlySavingANoteHolderOffersTheEditButton) {
     EXPECT_EQ(DrawingHeader().Note[0].view(), "kept");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class NoteSession : public SessionTest {};
 
@@ -265,5 +265,5 @@ TEST_F(NoteSession, SaveAsWritesTheEditedNoteAtItsPlaceInTheDrawing) {
               "Customer A\r\nbrass, polished\r\n\r\n");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -8,7 +8,7 @@
 #include <cctype>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(FileNoteText, LinesAreJoinedAndCutToFourOfFifty) {
     TFileNote note;
@@ -77,5 +77,5 @@ TEST_F(FileNoteFiles, MissingShortInvalidAndForeignNotesReadAsEmpty) {
     EXPECT_EQ(ReadFileNoteText("plain.dxf", ".dxf"), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

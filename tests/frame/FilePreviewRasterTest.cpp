@@ -11,7 +11,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Cells of 202 x 202 at (100, 100): the in-cell forms draw from (101, 101).
 const TButtonRect kCell{1, 100, 100, 302, 302};
@@ -328,5 +328,5 @@ TEST_F(PicturePreview, ShowsBmpPicturesInGreysFromTheSecondRowOn) {
     EXPECT_EQ(CountNot(kBackdrop, 100, 100, 302, 302), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

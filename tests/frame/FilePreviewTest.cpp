@@ -18,7 +18,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A box of 200 x 100 at (100, 100), the view port set on it as callers do.
 const TButtonRect kBox{1, 100, 100, 300, 200};
@@ -414,5 +414,5 @@ TEST_F(DialogPreview, ShowsTheSelectedFileInThePanel) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

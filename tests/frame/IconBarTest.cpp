@@ -28,7 +28,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // ---- Building the bar from a menu text file of the test's own -------------------------------
 
@@ -687,5 +687,5 @@ TEST_F(CommandKeyPictures, HandDrawnPicturesWinAndTheirLargeDrawingIsDoubled) {
     EXPECT_NE(Loaded("GRENZEN", 16).pixels, Loaded("BAHNCHEC", 16).pixels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -16,7 +16,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -206,5 +206,5 @@ TEST_F(JournalEncoding, NamesWithUmlautsAreWrittenInTheProgramsCodePage) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -5,7 +5,7 @@
 #include "tests/support/Session.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using MainScreenTest = test::SessionTest;
 
@@ -25,5 +25,5 @@ TEST_F(MainScreenTest, MatchesTheReferencePicture) {
     if (wrote) GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class MenuPictures : public SessionTest {
   protected:
@@ -143,5 +143,5 @@ TEST_F(MenuPictures, EveryMenuOfASessionShowsAPictureForEachOfItsKeys) {
     EXPECT_EQ(MissingSince(ReadFile("MENUREC.TXT"), start).size(), 0u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -31,7 +31,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class MenuSession : public SessionTest {
   protected:
@@ -533,5 +533,5 @@ TEST_F(MenuSession, ARepaintRedrawsWhatTheRedrawModeNames) {
     ASSERT_EQ(RunVumo(), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

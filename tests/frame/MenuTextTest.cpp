@@ -12,7 +12,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // One 42-byte line of the menu text file.
 std::string MenuLine(const std::string& text, int command, char kind = ' ', char hotKey = ' ') {
@@ -121,11 +121,11 @@ TEST_F(MenuText, TopMenuLineItemsAndIndicatorsFollowTheWidth) {
     Win.ScreenMaxX = savedMax;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class HotKeys : public SessionTest {
   protected:
@@ -181,11 +181,11 @@ TEST_F(HotKeys, OnlyDrawingCommandsRepeatOnAClickIntoTheView) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
     OpenWindow();
@@ -226,5 +226,5 @@ TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class MillingFeatureSession : public SessionTest {
   protected:
@@ -67,5 +67,5 @@ TEST_F(MillingFeatureSession, CutOutOutsideAndPocketAreJournaledAsDone) {
     EXPECT_FALSE(JournalTellsFailure(journal, 856)) << journal;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A whole session as a case runs it: set up, the body, torn down.
 class SessionThatDraws : public SessionTest {
@@ -85,5 +85,5 @@ TEST(ModuleState, TheResetTakesInstalledHooksAway) {
     EXPECT_NE(FrameServices.ClearSidePanel, nullptr); // its start value does nothing
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class NewDrawing : public SessionTest {
   protected:
@@ -270,5 +270,5 @@ TEST_F(NewDrawing, ClearingTextObjectsAsksFirstAndEmptiesTheTextLines) {
     EXPECT_EQ(Size(kTextLinesFile), sizeof(TTextHeader));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

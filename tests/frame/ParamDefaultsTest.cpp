@@ -16,7 +16,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -555,5 +555,5 @@ TEST_F(ControllerTable, DriveTextsTakeTheDriveOfTheWorkFolder) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -20,7 +20,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -544,5 +544,5 @@ TEST_F(ParamFile, ReleasingTheImageSavesItFirst) {
     EXPECT_EQ(Image(), image);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

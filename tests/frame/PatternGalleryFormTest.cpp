@@ -20,7 +20,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -369,5 +369,5 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

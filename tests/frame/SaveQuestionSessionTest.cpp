@@ -13,7 +13,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SaveQuestion : public SessionTest {
   protected:
@@ -106,5 +106,5 @@ TEST_F(SaveQuestion, ASavedDrawingIsNotAskedAboutAcrossRestarts) {
     EXPECT_EQ(ReadFile(DrawingLayerFileName(0)).size(), 0u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -5,7 +5,7 @@
 #include "tests/support/Session.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using ScreenColoursTest = test::SessionTest;
 
@@ -50,5 +50,5 @@ TEST_F(ScreenColoursTest, SchemesSetTheSixteenColours) {
     EXPECT_EQ(Scheme.UiColorLine, 0x333333);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -18,7 +18,7 @@
 #include "vectordata/LayerWork.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScreenSettings : public SessionTest {
   protected:
@@ -182,5 +182,5 @@ TEST_F(ScreenSettings, FewerLayersDeleteEmptyFilesAndKeepLayersThatHoldData) {
     EXPECT_EQ(LayerFiles.ActiveLayer, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

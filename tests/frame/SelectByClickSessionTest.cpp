@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SelectByClick : public SessionTest {
   protected:
@@ -124,5 +124,5 @@ TEST_F(SelectByClick, AClickFarFromEverythingSaysSo) {
     ASSERT_EQ(RunVumo(), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

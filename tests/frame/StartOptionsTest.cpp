@@ -23,7 +23,7 @@
 #include <utility>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class StartOptions : public SessionTest {
   protected:
@@ -325,5 +325,5 @@ TEST_F(StartOptions, TheJournalStartBlockReportsTheMachine) {
     EXPECT_LT(first, journal.find("Comp: "));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

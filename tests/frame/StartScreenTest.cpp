@@ -21,7 +21,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Start : public SessionTest {
   protected:
@@ -283,5 +283,5 @@ TEST_F(Start, TheSixthChoiceIsKeptForTheNextStart) {
     EXPECT_FALSE(ReadGroup<TGeneralSettings>().StartAndHelpOptions & ShowStartSelection);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

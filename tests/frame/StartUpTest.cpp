@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class StartUp : public SessionTest {
   protected:
@@ -110,11 +110,11 @@ TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
     EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(StartUp, AFolderThatCannotBeWrittenIsSaidOnceInTheWindowAndTheStartEnds) {
     // A folder that takes no new file: a test file that a cut-short start left, itself
@@ -227,11 +227,11 @@ TEST(ProgramFiles, TheFolderTestComparesTheFirstFolderAndTheX86Twin) {
         EXPECT_EQ(IsUnderProgramFiles(c.program, c.programFiles), c.under) << c.program;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(StartUp, ClosingTheWindowRunsTheExitRoutineOnce) {
     Host().ScriptWait(3000);
@@ -245,5 +245,5 @@ TEST_F(StartUp, ClosingTheWindowRunsTheExitRoutineOnce) {
     EXPECT_EQ(ends, 1u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -23,7 +23,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // What the walk was doing when a text overflowed: filled in by the walk, read by the check.
 std::string WalkStep;
@@ -137,5 +137,5 @@ TEST_P(TextPlaces, TheDialogsOfTheCommandsFitTheirTexts) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextPlaces, ::testing::Values("EN", "DE"));
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class WindowTitle : public SessionTest {
   protected:
@@ -142,5 +142,5 @@ TEST_F(WindowTitle, OutputRouteAndCursorColour) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

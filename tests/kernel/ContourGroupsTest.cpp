@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecords = std::vector<TVectorRecord>;
 
@@ -61,5 +61,5 @@ TEST(ContourGroups, GroupFilesSplitAtTheirMarkers) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

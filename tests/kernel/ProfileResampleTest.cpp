@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The height of a polyline of (X, Y) points at x: before its second point the line through the
 // first two (their upper end when they stand on one X), beyond its last point the last height.
@@ -152,5 +152,5 @@ TEST(ProfileResample, ShapeCodesResampleToTheirPoints) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

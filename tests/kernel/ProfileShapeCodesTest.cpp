@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ProfileShapeCodes, RiseOrFallBetweenTheirEndsAndKeepTheirFlat) {
     const float h = 2, w = 3;
@@ -79,5 +79,5 @@ TEST_F(BuiltinProfiles, BuiltinNamesWriteTheirArcAndOtherNamesNothing) {
     EXPECT_FALSE(Exists("B.RO1"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -204,5 +204,5 @@ TEST_F(PureEngines, RebuildAndIntersectionSearchStopWhenCancelled) {
     EXPECT_EQ(PendingErrorCode, kUntouched);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(SpatialIndex, NumbersSortAsByComparison) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -215,5 +215,5 @@ TEST(SpatialIndex, TheExactNearestPointWithPointsPutBackIsTheOneTheScanFinds) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

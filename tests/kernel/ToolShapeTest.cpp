@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord Tool(float tip, float angle, float ball, float cutter, float depth) {
     TToolRecord t;
@@ -195,5 +195,5 @@ TEST(ToolShape, ProfileHeightIsTheCuttersSurfaceAboveItsTip) {
                 1 / std::tan(20 * std::numbers::pi / 180), 1e-6);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

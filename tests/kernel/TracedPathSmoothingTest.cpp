@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecords = std::vector<TVectorRecord>;
 
@@ -313,5 +313,5 @@ TEST(TracedPathSmoothing, CancelEndsAfterThePathInHand) {
     EXPECT_EQ(out.size(), 2u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecords = std::vector<TVectorRecord>;
 
@@ -122,5 +122,5 @@ TEST(Trochoids, ContoursTheLoopsCannotFollowGiveANamedError) {
     EXPECT_TRUE(out.empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

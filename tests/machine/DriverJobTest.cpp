@@ -12,7 +12,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TCut {
     double x0, y0, x1, y1; // mm
@@ -118,5 +118,5 @@ TEST_F(DriverJobTest, RolandAndGravographJobsCutTheJobsShapes) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

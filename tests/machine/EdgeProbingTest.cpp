@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(EdgeProbingMaths, TheAxisLettersTurnTheProbeDirection) {
     const struct {
@@ -314,5 +314,5 @@ TEST_F(ClampingDialogTest, CancelUndoesEveryChangeOfTheDialog) {
     EXPECT_EQ(Settings().ClampingDevice, 1) << "nothing written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

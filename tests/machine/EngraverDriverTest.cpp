@@ -7,7 +7,7 @@
 #include "tests/machine/DriverPeer.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct Step {
     std::function<void()> action;
@@ -152,5 +152,5 @@ TEST_F(EngraverTest, AMachineThatGoesAwayEndsTheStreamWithAPortMessage) {
     EndMachineJob(s_);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

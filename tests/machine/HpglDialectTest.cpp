@@ -12,7 +12,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class HpglDialect : public MachineTest {
   protected:
@@ -399,5 +399,5 @@ TEST_F(HpglDialect, ArcsOfThePathFileAreCutAlongTheirCircle) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Job() {
     TTestTool t;
@@ -398,5 +398,5 @@ TEST_F(HpglOutput, TheMachineSwitchesAndTheExtraCoolantWordsShowTheirOwnLabels) 
     EXPECT_EQ(items[1].label.str(), "Coolant spray at the start:");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

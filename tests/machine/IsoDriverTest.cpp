@@ -16,7 +16,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -346,5 +346,5 @@ TEST_F(IsoDriverTest, ABlockLongerThanFortyCharactersIsWrittenWhole) {
     EXPECT_NEAR(cut.to.z, -1.234, 1e-3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

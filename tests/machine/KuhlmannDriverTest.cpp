@@ -14,7 +14,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct KuhlmannMachine {
     std::string osAnswer = "OS 0 A\r\n"; // not "B" before the line end: the OX step follows
@@ -263,5 +263,5 @@ TEST_F(KuhlmannTest, AnAbortSendsTheStopSequenceOnlyWhenThePortIsWell) {
     EndMachineJob(s_);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LangMcgTest : public DriverTest {
   protected:
@@ -332,5 +332,5 @@ TEST_F(LangMcgTest, AMachineThatGoesAwayAtTheStartClosesThePanelAndThePort) {
     EXPECT_EQ(LangMcgModule.State->Flags, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

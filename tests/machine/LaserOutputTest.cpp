@@ -10,7 +10,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -217,5 +217,5 @@ TEST_F(LaserOutput, TheLaserOnThePortReceivesTheStream) {
     EXPECT_EQ(Peer().ReadAvailable(), LaserTextOfRecords(moved, settings, 2));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

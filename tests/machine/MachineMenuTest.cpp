@@ -14,7 +14,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -235,5 +235,5 @@ TEST_F(MachineMenuTest, TheRowsTheMachineCannotDoAreGreyedAndChooseNothing) {
     EXPECT_EQ(Settings().MachineType, MachineLangMcg);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <regex>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -327,5 +327,5 @@ TEST_F(MachineRunTest, APathFileWithoutAToolBlockRunsWithTheToolOfferedForIt) {
     ExpectSafeRapids(replay, s.SafeHeight, "the offered tool");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

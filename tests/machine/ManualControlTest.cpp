@@ -12,7 +12,7 @@
 #include <regex>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(JogAxisPair, StepsStopAtZeroAndAtTheWorkAreaAndFollowTheAxisLetters) {
     TMachineSettings s{};
@@ -213,5 +213,5 @@ TEST_F(ManualControlTest, ThePictureOfTheWindow) {
     if (wrote) GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

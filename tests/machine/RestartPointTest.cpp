@@ -11,7 +11,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -261,5 +261,5 @@ TEST_F(RestartPointTest, RunKindsLeaveTheStartAndTheSettingsAsTheyPromise) {
     EXPECT_EQ(float{Settings().LastY}, 5.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(RunTimeEstimate, FromJustOverHalfWayAnEvenPaceGivesTheTrueTotal) {
     // A 1000 mm job cut at 1 mm per 100 ms takes 100 s, whatever point the estimate is made at.
@@ -69,5 +69,5 @@ TEST(RunTimeEstimate, TimesAreShownAsHoursMinutesAndSeconds) {
     for (const auto& c : cases) EXPECT_EQ(FormatRunTime(c.seconds), c.text) << c.seconds;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -8,7 +8,7 @@
 #include "tests/machine/MachineFixture.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ComPortMap, NamesTheDeviceOfAPortNumber) {
     const std::string map = "# ports of this computer\r\n"
@@ -315,5 +315,5 @@ TEST_F(SerialPort, OpeningAgainClosesTheOpenPortFirstAndClosingTwiceDoesNothing)
     EXPECT_EQ(SerCom.Open, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

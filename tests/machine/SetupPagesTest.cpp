@@ -14,7 +14,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Rows = std::vector<int>;
 
@@ -535,5 +535,5 @@ TEST_F(SetupPagesTest, PointInputRefusesTheTypesWithoutIt) {
     EXPECT_NE(Messages.LastBoxText.find("Error MaschTyp!"), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

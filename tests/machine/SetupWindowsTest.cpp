@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SetupWindowsTest : public MachineMenuSession {
   protected:
@@ -198,5 +198,5 @@ TEST_F(SetupWindowsTest, EditingTheJobsToolsRaisesDepthsAndHintsAtChanges) {
     EXPECT_NE(Messages.LastBoxText.find(GetText(840, -39).str()), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A PC-NC control: it answers the homing command once the axes are at home.
 std::string PcncControl(std::string& unread) {
@@ -183,5 +183,5 @@ TEST_F(DriverTest, TheIselTypeOpensNoPortAndSendsNothing) {
     EXPECT_EQ(MachineError, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

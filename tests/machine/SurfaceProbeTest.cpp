@@ -17,7 +17,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(SurfaceProbeMaths, AFieldHasItsSpanDividedByTheResolutionRoundedUpPoints) {
     const struct {
@@ -484,5 +484,5 @@ TEST_F(SurfaceProbeTest, AProbeLineGivesTheProfileOfADomeThatLowersTheBlocksArou
     PendingErrorCode = Code(ErrorCode::None);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -4,7 +4,7 @@
 #include "tests/machine/MachineFixture.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A machine that measures on request: "M" out, the measured Z back as text up to a CR. When the
 // port fails the driver notes it, as the drivers do, and gives what it has: 0.
@@ -63,5 +63,5 @@ TEST_F(ToolMeasure, AMachineThatNeverAnswersMeasuresNothing) {
     EXPECT_EQ(MachineError & 0xFF, MachineErrorPort);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class VhfDriverTest : public DriverTest {
   protected:
@@ -250,5 +250,5 @@ TEST_F(VhfDriverTest, AMachineThatGoesAwayStopsTheJobWithAPortMessage) {
     EXPECT_EQ(MachineError & 0xFF, MachineErrorPort);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

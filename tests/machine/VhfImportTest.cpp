@@ -17,7 +17,7 @@
 #include <iterator>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/" + name, std::ios::binary);
@@ -284,5 +284,5 @@ TEST_F(VhfImport, TheImportCommandFillsTheTargetFile) {
     EXPECT_EQ(Messages.LastBoxText, ErrorTextByNumber(2042).str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -4,7 +4,7 @@
 #include "tests/ncout/NcDialogFixture.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using NcChooser = NcDialogTest;
 
@@ -347,5 +347,5 @@ TEST_F(NcSettingsPopup, TheDrillingKoernersToolChangeChoiceIsTheOneItsToolCallFo
     EXPECT_EQ(call(78), "T0");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 bool In(int32_t code, std::initializer_list<int32_t> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -213,5 +213,5 @@ TEST(NcDialectTraits, TheConditionsReadFromEarlierTablesAreTheFormerOnes) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class NcEntry : public NcDialogTest {
   protected:
@@ -506,11 +506,11 @@ TEST_F(NcEntry, TheCheckBeforeAnAutomaticHandOver) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The hand-over menu and the target dialogs: icon menus that open 32 pixels above the mouse.
 class NcHandOverMenus : public NcDialogTest {
@@ -582,11 +582,11 @@ TEST_F(NcHandOverMenus, TheGeneralValuesPage) {
     EXPECT_EQ(+g.HandOverMode, 0) << "the mode stays";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using NcProgramNotes = NcDialogTest;
 
@@ -623,11 +623,11 @@ TEST_F(NcProgramNotes, LinesAreEditedInTurnAndKeptOnlyOnOk) {
     EXPECT_EQ(notes().Lines[0].str(), "FIRST");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(NcEntry, TheAutoExportTargetRunsTheStoredExportAutomatically) {
     auto g21 = ReadParamGroupBytes(21);
@@ -649,11 +649,11 @@ TEST_F(NcEntry, TheAutoExportTargetRunsTheStoredExportAutomatically) {
     EXPECT_FALSE(Exists("AUTO.NC"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using NcDxfHandOver = NcEntry;
 
@@ -716,5 +716,5 @@ TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsAnHpglFile) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

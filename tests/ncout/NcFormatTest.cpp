@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(NcDialectTables, EveryTablePlacesEachCodeExactlyOnce) {
     std::vector<int32_t> codes;
@@ -320,5 +320,5 @@ TEST_F(NcTest, OutputNamesOfTheDigitDialects) {
     EXPECT_EQ(folder.view(), "C:\\NC\\");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

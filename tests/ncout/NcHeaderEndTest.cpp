@@ -12,7 +12,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord Tool(uint16_t number, const char* name, float tip, float ball, float flank,
                  float radius, float depth) {
@@ -734,5 +734,5 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A state at (0, 0) at depth 0.5 with a new tool's speed and feed still to be written.
 std::unique_ptr<NcWriterState> Fresh(int32_t code, TNcOutputSettings g) {
@@ -214,5 +214,5 @@ TEST_F(NcTest, ArcEndsAreRoundedToTheArcResolution) {
     EXPECT_FLOAT_EQ(v, 1.235f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const std::regex kBlockNumber("^N[0-9]+ ");
 
@@ -285,5 +285,5 @@ TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {
     EXPECT_EQ(NcAnswers::notes.back(), "Warnung: Achse C <> 0!");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

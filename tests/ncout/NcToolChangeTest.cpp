@@ -10,7 +10,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Blocks given as "a|b|c", each ended the dialect's way.
 std::string Blocks(int32_t code, const std::string& text) {
@@ -54,7 +54,7 @@ std::unique_ptr<NcWriterState> Approaching(int32_t code, const TNcOutputSettings
     return s;
 }
 
-std::vector<int32_t> AllCodes() {
+std::vector<int32_t> AllToolChangeCodes() {
     std::vector<int32_t> codes;
     for (int32_t c = 0; c < 125; ++c) codes.push_back(c);
     codes.push_back(999);
@@ -65,8 +65,9 @@ template <class Row> void ExpectEachCodeOnce(const std::vector<Row>& rows, const
     std::map<int32_t, int> seen;
     for (const Row& row : rows)
         for (int32_t c : ParseDialectCodes(row.codes)) ++seen[c];
-    for (int32_t c : AllCodes()) EXPECT_EQ(seen[c], 1) << name << ": code " << c;
-    EXPECT_EQ(seen.size(), AllCodes().size()) << name << " names a code outside 0-124 and 999";
+    for (int32_t c : AllToolChangeCodes()) EXPECT_EQ(seen[c], 1) << name << ": code " << c;
+    EXPECT_EQ(seen.size(), AllToolChangeCodes().size())
+        << name << " names a code outside 0-124 and 999";
 }
 
 // The tool change and positioning scripts are checked with the other block scripts.
@@ -560,7 +561,7 @@ TEST_F(NcTest, TheSisterToolTakesOverWhereTheToolLifeEnds) {
 
     // In every dialect that speaks plain G-code the new tool comes in above the work and goes
     // down where the old one stopped (46 turns its input and is left out).
-    for (int32_t code : AllCodes()) {
+    for (int32_t code : AllToolChangeCodes()) {
         if (!IsIsoLike(code) || code == 46) continue;
         ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written);
         const std::string text = ReadFile("OUT.NC");
@@ -604,5 +605,5 @@ TEST_F(NcTest, ControlsWithoutToolChangeStillReachEachPathStart) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

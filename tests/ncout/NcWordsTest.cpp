@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(NcTest, PositionWordsWriteWhatChanged) {
     auto s = State(0);
@@ -297,5 +297,5 @@ TEST_F(NcTest, ToolVariablesOfTheCurrentTool) {
     EXPECT_EQ(Out(*s), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

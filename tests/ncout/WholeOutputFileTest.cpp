@@ -14,7 +14,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class WholeOutputFile : public NcDialogTest {
   protected:
@@ -140,5 +140,5 @@ TEST_F(WholeOutputFile, AFailedSyncOrRenameLeavesTheOldFileAndSaysSo) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -273,5 +273,5 @@ TEST_F(PictureModeSession, ReferencePicturesOfTheModeAndItsTraceDialogs) {
     if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -28,7 +28,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -323,5 +323,5 @@ TEST_F(PictureModeTest, TheScanProgramsPictureBecomesTheScanAndStaleScansAreNeve
     EXPECT_EQ(Host().spawned.back().size(), 1u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

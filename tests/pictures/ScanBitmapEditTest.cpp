@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScanBitmapEditTest : public SessionTest {
   protected:
@@ -300,5 +300,5 @@ TEST_F(ScanBitmapEditTest, InvertingInsideAPolygonTwiceRestoresTheBitmap) {
     EXPECT_EQ(Read(), in);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ScanBitmap, PixelSizeIsTheQuotientOnTheGridOf16384ths) {
     for (int32_t dpi : {50, 72, 100, 150, 200, 300, 400, 600, 1200, 2400, 9600}) {
@@ -48,5 +48,5 @@ TEST(ScanBitmap, PixelsSetAndClearOneBitLeftmostFirst) {
     EXPECT_EQ(row[1], 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -25,7 +25,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScanDisplay : public SessionTest {
   protected:
@@ -326,5 +326,5 @@ TEST_F(ScanDisplay, APickedWindowIsSnappedToThePixels) {
     EXPECT_FLOAT_EQ(w[1].Y, 23 * px);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

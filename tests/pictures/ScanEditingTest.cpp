@@ -20,7 +20,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScanEditingSession : public SessionTest {
   protected:
@@ -300,5 +300,5 @@ TEST_F(ScanEditingSession, DoublingFromTheSmoothingMenuDoublesTheSizeInTheSettin
     EXPECT_EQ(Scan(), Passed(TScanPass::Double, in));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

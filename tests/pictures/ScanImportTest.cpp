@@ -24,7 +24,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -258,5 +258,5 @@ TEST_F(ScanImport, TheCommandsUseTheFolderOfTheLastPictureAndNeedABitmap) {
     EXPECT_EQ(ScanState.ScanWidth, 104);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

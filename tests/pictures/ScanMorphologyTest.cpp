@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScanMorphologyTest : public SessionTest {
   protected:
@@ -333,5 +333,5 @@ TEST_F(ScanMorphologyTest, AMissingBitmapIsAnErrorAndLeavesNoWorkFile) {
     EXPECT_FALSE(std::filesystem::exists(Path("work.tmp")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TReader = int16_t (*)(std::span<const uint8_t>, TScanPicture&, const TScanReadOptions&);
 
@@ -287,5 +287,5 @@ TEST(ScanPcxWriter, HeaderAndRunsAreThoseOfAOneBitPcx) {
     EXPECT_EQ(out, (std::vector<uint8_t>{195, 0xFF, 0x00, 193, 0xFF, 255, 0x00, 0x00}));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SmoothTrace : public SessionTest {
   protected:
@@ -374,11 +374,11 @@ TEST(SmoothTraceSteps, PassFractionLimitsTheLevel) {
     EXPECT_NE(+a[3].X, +c[3].X);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TRecordingPreview final : public TScanTracePreview {
   public:
@@ -427,5 +427,5 @@ TEST_F(SmoothTrace, ThePreviewDrawsTheTracedPixelsAtTheZoom) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <set>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using test::Contours;
 using test::InsideEvenOdd;
@@ -657,5 +657,5 @@ TEST(ScanTracePreview, DrawsEveryRecordAtTheZoomedPosition) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -16,7 +16,7 @@
 #include <string>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using test::TBits;
 
@@ -96,5 +96,5 @@ TEST_F(ScanTracingSession, ConfirmedEscStopsWithCodeOne) {
     EXPECT_TRUE(std::filesystem::exists(Path(kVekAR1)));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SmoothTraceCommand : public VecTest {
   protected:
@@ -80,5 +80,5 @@ TEST_F(SmoothTraceCommand, FailuresBecomeTheirCodes) {
     for (const Case& c : cases) EXPECT_EQ(ScanTraceErrorCode(c.error), Code(c.code));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

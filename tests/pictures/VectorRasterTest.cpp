@@ -14,7 +14,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -335,5 +335,5 @@ TEST_F(VectorRasterFile, RasterisedRingTracesBackWithinAPixel) {
     for (const TPt& p : contours[1]) EXPECT_NEAR(std::hypot(p.x - 10, p.y - 10), 4.45, 0.15);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

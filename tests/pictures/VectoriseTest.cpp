@@ -30,7 +30,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecords = std::vector<TVectorRecord>;
 
@@ -355,5 +355,5 @@ TEST_F(PathSmoothingCommandTest, CancelAndFailuresLeaveTheSource) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include "state/VumoPar.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
@@ -248,5 +248,5 @@ TEST_F(DropDown, EntriesAreCutToTheWidthAndAnEmptyListReturnsAtOnce) {
     EXPECT_EQ(7, empty->result);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Field : public test::WidgetTest {
   public:
@@ -285,5 +285,5 @@ TEST_F(Bar, InfoTextWipesALongerEarlierOne) {
         EXPECT_EQ(0xFFFFFFu, Pixel(x, 25)) << x;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

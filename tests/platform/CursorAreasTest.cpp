@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A 24-bit BMP file, rows bottom-up; pixel(x, y) gives 0x00RRGGBB with y from the top.
 std::string MakeBmp(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
@@ -400,5 +400,5 @@ TEST_F(AreasTest, PictureArchiveDirectoryIsChecked) {
     EXPECT_FALSE(OpenPictureArchive("Missing.DAT", a));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 template <class T> std::vector<uint8_t> Bytes(const T& r) {
     const auto* p = reinterpret_cast<const uint8_t*>(&r);
@@ -79,5 +79,5 @@ TEST(DefaultRecords, ToolColoursRepeatTheirFirstFourteen) {
     EXPECT_EQ(ToolColourToRgb(-3), 0u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

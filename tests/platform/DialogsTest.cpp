@@ -11,7 +11,7 @@
 #include "state/HScreenLayout.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ChoiceLines, Splitting) {
     struct Case {
@@ -230,5 +230,5 @@ TEST_F(Dialogs, LabelValuePanelTakesRowsOnlyForFilledPairs) {
     EXPECT_EQ(0x336699u, Pixel(10, 100 + 86));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

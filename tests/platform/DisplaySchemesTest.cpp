@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct Rgb {
     int r, g, b;
@@ -199,5 +199,5 @@ TEST_F(SchemeTest, GreyLegendShowsTheRampTopDown) {
     EXPECT_EQ(Gfx.TextAlignH, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

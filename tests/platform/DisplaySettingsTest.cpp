@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DisplaySettings : public test::WidgetTest {
   public:
@@ -96,5 +96,5 @@ TEST_F(DisplaySettings, PictureBoxWithTwoLinesOfText) {
     EXPECT_EQ(0x336699u, Pixel(150, 150));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

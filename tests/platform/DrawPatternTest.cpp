@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 void DrawPattern() {
     FillRectangleRgb(0, 0, 639, 479, 0xD0D0D0);
@@ -135,5 +135,5 @@ TEST_F(DrawPatternTest, MatchesTheReferencePicture) {
     EXPECT_EQ(back.pixels, fb.pixels);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

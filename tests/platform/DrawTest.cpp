@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr uint32_t kBack = 0x102030;
 
@@ -598,5 +598,5 @@ TEST_F(DrawTest, TextMeasuresAlignsAndUsesTheFourFonts) {
     EXPECT_FALSE(Gfx.backgroundOpaque);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(FormatFloat, Table) {
     struct Case {
@@ -530,5 +530,5 @@ TEST_F(Fields_, WorkTimeText) {
     EXPECT_EQ("ArbZeit =  2: 7: 3:42", WorkTimeText().str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

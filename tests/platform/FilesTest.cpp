@@ -10,7 +10,7 @@
 #include <cerrno>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Files : public SessionTest {
   protected:
@@ -358,5 +358,5 @@ TEST_F(Paths, ExpandPathGivesFullPathsInTheProgramsSpelling) {
     EXPECT_EQ(ExpandPath("/tmp/"), "\\tmp\\");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

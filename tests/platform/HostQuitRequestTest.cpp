@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Whether the installed host hands out the quit message of a request among its waiting messages.
 bool HandsOutQuitRequest() {
@@ -42,5 +42,5 @@ TEST(HostQuitRequest, AHostInstalledAfterARequestStartsWithoutIt) {
     host::Uninstall();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

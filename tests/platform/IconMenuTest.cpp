@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class IconMenu : public test::WidgetTest {
   public:
@@ -235,5 +235,5 @@ TEST_F(IconMenu, LooksLikeItsReference) {
     ShowIconMenu(menu);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -16,7 +16,7 @@
 #include <set>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::set<int> Marked(const uint8_t (&flags)[kNumberListSize]) {
     std::set<int> s;
@@ -318,5 +318,5 @@ TEST_F(Slider, TheKnobAndTheLabels) {
     Run(value);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

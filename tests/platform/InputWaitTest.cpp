@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct WaitCase {
     const char* what;
@@ -206,5 +206,5 @@ TEST_F(InputWait, LoopsSleepUntilTheKeyThatEndsThem) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ListWindowTest : public test::WidgetTest {
   public:
@@ -170,5 +170,5 @@ TEST_F(ListWindowTest, NothingIsShownWithoutAModel) {
     EXPECT_EQ(Fb().pixels, before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -4,7 +4,7 @@
 #include "tests/support/Session.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Sounds : public SessionTest {
   protected:
@@ -65,5 +65,5 @@ TEST_F(Sounds, WithoutASoundDeviceTheProgramStaysSilentAndJournalsItOnce) {
     EXPECT_EQ(journal.find(line, first + 1), std::string::npos) << journal;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A message file of three records: 0 empty, 1 a nine-letter word, 2 a full 40-character text.
 class MessageTexts : public SessionTest {
@@ -352,5 +352,5 @@ TEST_F(MessageBoxes, LongTextsLeaveNothingBehind) {
     EXPECT_TRUE(fb.pixels == before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

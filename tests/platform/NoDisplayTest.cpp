@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class NoDisplay : public SessionTest {};
 
@@ -79,5 +79,5 @@ TEST_F(NoDisplay, TheProgramSaysWhyAndEndsWithAnError) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ParamDialogTest : public test::WidgetTest {
   public:
@@ -398,5 +398,5 @@ TEST_F(ParamDialogTest, TheLayerChooserPicksFromTheLayerList) {
     EXPECT_FLOAT_EQ(3.0f, items[0].value);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

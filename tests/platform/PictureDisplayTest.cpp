@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PictureDisplay : public test::WidgetTest {
   public:
@@ -108,5 +108,5 @@ TEST_F(PictureDisplay, AMissingFileIsJournaled) {
     EXPECT_NE(std::string::npos, ReadFile("MENUREC.TXT").find("HImage . Datei gone.gif nicht"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

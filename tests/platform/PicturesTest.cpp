@@ -14,7 +14,7 @@
 #include <iterator>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Pictures : public test::WidgetTest {
   public:
@@ -101,5 +101,5 @@ TEST_F(Pictures, GifsBecomeEightBitBmps) {
     EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

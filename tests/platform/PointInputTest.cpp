@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 int helpCalls = 0;
 uint16_t helpCommand = 0;
@@ -471,5 +471,5 @@ TEST_F(BarStepper, TypedEntryGoesIntoTheEntryText) {
     Finish();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

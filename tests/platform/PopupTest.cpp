@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Popups_ = test::WidgetTest;
 
@@ -378,5 +378,5 @@ TEST_F(Popups_, LooksLikeItsReference) {
     ClosePopup(p);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

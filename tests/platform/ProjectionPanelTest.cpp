@@ -10,7 +10,7 @@
 #include "state/VumoPar.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ProjectionPanelTest : public test::WidgetTest {
   public:
@@ -209,5 +209,5 @@ TEST_F(ProjectionPanelTest, WithKindsLooksLikeItsReference) {
     EXPECT_EQ(result, 3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

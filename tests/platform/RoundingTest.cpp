@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(Rounding, HalvesGoToTheEvenNeighbourAndTruncCutsTowardsZero) {
     const struct {
@@ -132,5 +132,5 @@ TEST(Rounding, SixByteRealsRoundTripAndDecodeKnownBytes) {
     EXPECT_EQ(Real48ToDouble(b), 0.0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

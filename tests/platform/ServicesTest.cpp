@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(CodePage, ElevenCharactersMapBothWaysAndTheRestStays) {
     const uint8_t ansi[] = {176, 177, 178, 182, 196, 214, 220, 223, 228, 246, 252};
@@ -251,5 +251,5 @@ TEST(MachineFacts, DisplayControllersFromTheDeviceList) {
     fs::remove_all(root);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

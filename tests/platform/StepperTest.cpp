@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(StepperRules, WheelStepsSnapToTheStepThenMoveOneStep) {
     struct Case {
@@ -262,5 +262,5 @@ TEST_F(StepperSession, AGroupRunsUntilAValueChangesOrOkOrCancel) {
     Finish();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

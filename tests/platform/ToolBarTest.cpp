@@ -10,7 +10,7 @@
 #include "state/VumoPar.h"
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using ToolBarGeometry = test::WidgetTest;
 
@@ -221,5 +221,5 @@ TEST_F(RotationPad, WithProjectionButtonsLooksLikeItsReference) {
     EXPECT_EQ(3, pad.result);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord Tool(float radius, float tip, float angle, float ball, float depth) {
     TToolRecord t{};
@@ -180,5 +180,5 @@ TEST_F(ToolProfileBox, TheToolTableAndTheParameterDialogsPreview) {
     EXPECT_GT(toolPixels, 50);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -19,7 +19,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using ViewDraw = ViewTest;
 
@@ -732,5 +732,5 @@ TEST_F(ViewDraw, TheRecordLayerAndTheFontRendererDrawThroughTheView) {
     EXPECT_EQ(Px(x, y), Fb(14));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

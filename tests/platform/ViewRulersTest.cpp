@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using ViewRulers = ViewTest;
 
@@ -269,5 +269,5 @@ TEST_F(ViewRulers, CellWriters) {
     EXPECT_EQ(blank.len, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

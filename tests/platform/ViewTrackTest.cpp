@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 int redraws = 0;
 int helps = 0;
@@ -454,5 +454,5 @@ TEST_F(ViewTrack, AttentionSounds) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

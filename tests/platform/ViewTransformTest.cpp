@@ -8,7 +8,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using ViewTransform = ViewTest;
 
@@ -429,5 +429,5 @@ TEST_F(ViewTransform, TheToolCircleFollowsTheScale) {
     EXPECT_EQ(Cursor.ToolCirclePoints[20].x, -15);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

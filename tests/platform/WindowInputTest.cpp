@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using host::KeyEvent;
 
@@ -386,5 +386,5 @@ TEST_F(WindowInput, ThePointerLandsOnTheClientPointItWasPlacedOn) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -373,5 +373,5 @@ TEST_F(AreaPatternFiles, AFailedHatchLeavesTheOldPatternAndSaysSo) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

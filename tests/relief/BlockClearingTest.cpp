@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecords = std::vector<TVectorRecord>;
 
@@ -207,5 +207,5 @@ TEST_F(BlockClearing, NothingToClearLeavesThePatternAsItWas) {
     EXPECT_TRUE(Pattern().empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 float& WeightOf(int entry) {
     return entry == 1   ? GreyWeights.GreyWeightRed
@@ -130,5 +130,5 @@ TEST_F(ColourShadeCommand, TheDialogDrawsThePreviewAndTheStandardEntryResetsTheW
     ResetGreyWeights();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,9 +15,8 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.001f;
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
@@ -409,5 +408,5 @@ TEST(ContourDistance, TooManySampledPointsWritesNothing) {
     EXPECT_TRUE(std::all_of(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v == E; }));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -26,7 +26,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord V(uint8_t op, float x, float y) {
     return TVectorRecord{op, x, y, 0.0f};
@@ -353,5 +353,5 @@ TEST_F(EdgePlaneSession, TheEdgeFollowsItsProfileAndAStoredPliNameGivesNone) {
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

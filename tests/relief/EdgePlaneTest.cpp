@@ -15,9 +15,8 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
@@ -290,5 +289,5 @@ TEST(EdgePlane, TheEdgeIsTheProfileAtEachPointsDistanceFromTheContours) {
     EXPECT_GT(onEdge, 800);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class GeneratorFilesTest : public VecTest {
   protected:
@@ -90,5 +90,5 @@ TEST_F(GeneratorFilesTest, ThousandsAreGroupedAndYesNoIsNamed) {
     EXPECT_TRUE(YesNoLabel(2).Empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The cache file of object 1 (the program names it with its own separators).
 std::filesystem::path CacheOfObject1() {
@@ -330,5 +330,5 @@ TEST_F(GeneratorFrameSession, AReEditKeepsTheLastPreviewAsCacheOrNone) {
     EXPECT_TRUE(line.Empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

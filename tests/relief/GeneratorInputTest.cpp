@@ -9,9 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 // A grid of rows x columns, pitch 1 at the origin, every point empty.
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch = 1, float x0 = 0,
@@ -407,5 +405,5 @@ TEST_F(GeneratorInput, PercentProgressStopsAtAHundred) {
     EXPECT_EQ(shown.last, 50);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

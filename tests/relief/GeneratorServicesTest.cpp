@@ -20,7 +20,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class GeneratorServices : public ReliefView {
   protected:
@@ -331,5 +331,5 @@ TEST_F(GeneratorServices, TheInfoPanelColourSaysHowLargeTheReliefIs) {
     EXPECT_EQ(ReliefInfoPanelColour(25001), RgbColour(255, 160, 160));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The tagged header of a relief of the given size, then the row bytes.
 std::string Packed(uint16_t rows, uint16_t columns, int16_t lowest, int16_t highest, uint8_t kind,
@@ -81,5 +81,5 @@ TEST_F(HrpFile, AFileOfOneByteWritesNoRelief) {
     EXPECT_FALSE(std::filesystem::exists(Path("tiny.TMR")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

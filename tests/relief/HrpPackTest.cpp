@@ -6,7 +6,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Stops the run once it has been asked so many times.
 class TStopAfter final : public TProgress {
@@ -163,5 +163,5 @@ TEST_F(HrpPack, AHeaderOfUnknownRangeIsPackedAsSuch) {
     EXPECT_EQ(+back.Header.MaxHeight, 6);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefNextRow RowsOf(const TRows& rows) {
     auto next = std::make_shared<size_t>(0);
@@ -159,5 +159,5 @@ TEST_F(LevelLinesCommand, TheMapOfTheWorkingReliefFillsTheGraphicAreaAndAFlatRel
     if (!same) GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

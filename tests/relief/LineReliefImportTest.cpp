@@ -20,7 +20,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // ---- The box and the spacing ------------------------------------------------------------------
 
@@ -137,7 +137,7 @@ TEST(PointSpacing, PitchCleanUpAndTheRowGapOfRowWiseLists) {
 
 // ---- The import into the working relief --------------------------------------------------------
 
-float Depth(float x, float y) {
+float LineDepth(float x, float y) {
     return 2 + 0.3f * x - 0.2f * y;
 }
 
@@ -181,10 +181,10 @@ class LineImportSession : public PointImportSession {
         const TReliefFileContents r = Work();
         float top = -1e9f;
         for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) top = std::max(top, Depth(i * px, j * py));
+            for (int i = 0; i < nx; ++i) top = std::max(top, LineDepth(i * px, j * py));
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
-                const float want = top - Depth(i * px, j * py);
+                const float want = top - LineDepth(i * px, j * py);
                 EXPECT_NEAR(HeightAt(r, x0 + i * px, y0 + j * py, want, reach), want,
                             1.5f * r.Header.ZStep)
                     << i << "," << j;
@@ -301,11 +301,11 @@ TEST_F(LineImportSession, ADinIsoProgramThroughTheNewReliefDialog) {
     const TReliefFileContents r = Work();
     EXPECT_EQ(r.Header.Description.view(), "DIN/ISO-Zeilen: LINES.NC");
     EXPECT_NEAR(+r.Header.PitchX, 0.5, 1e-6);
-    const float top = Depth(2, 0);
+    const float top = LineDepth(2, 0);
     for (int j = 0; j < 3; ++j)
         for (int i = 1; i < 5; ++i) {
             const float x = i * 0.5f, y = j * 0.5f;
-            EXPECT_NEAR(HeightAt(r, x, y), top - Depth(x, y), 1.5f * r.Header.ZStep)
+            EXPECT_NEAR(HeightAt(r, x, y), top - LineDepth(x, y), 1.5f * r.Header.ZStep)
                 << i << "," << j;
         }
 }
@@ -341,5 +341,5 @@ TEST_F(LineImportSession, TheMirrorSurfaceWithoutLinesAndFilesOfOtherExtensionsD
               std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -32,7 +32,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LineObjectSession : public SessionTest {
   protected:
@@ -281,5 +281,5 @@ TEST_F(LineObjectSession, TheWorkspaceCommandsOpenTheirMenusAndACancelGivesTheLi
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

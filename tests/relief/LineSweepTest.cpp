@@ -6,6 +6,7 @@
 #include "relief/generators/LineGradient.h"
 
 #include "tests/relief/GeneratorGrids.h"
+#include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,8 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.001f;
 constexpr float kPitch = 0.1f;
 
@@ -179,5 +179,5 @@ TEST(LineGradient, AProfileOfNoLengthLeavesOnlyTheLineNoDivisionByZero) {
     EXPECT_FLOAT_EQ(float(h), none.EndHeight);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,9 +15,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 // A mask of micrometre heights: a disc of the given radius (cells) around the centre whose
 // height gives a smoothing radius of `cells` columns at radius factor 1 mm per mm.
@@ -192,5 +190,5 @@ TEST(MaskSmoothing, ACancelLeavesTheRowsNotDoneAsTheyWere) {
     EXPECT_EQ(mask.Row(29)[5], 300);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TRec {
     int op;
@@ -46,7 +46,7 @@ void ExpectRecords(const std::vector<TVectorRecord>& records, const std::vector<
 }
 
 // The surface the fixtures sample.
-double Depth(double x, double y) {
+double PointFileDepth(double x, double y) {
     return 0.5 + 0.25 * x + 0.5 * y;
 }
 
@@ -90,7 +90,7 @@ void ExpectGridPaths(const std::vector<TVectorRecord>& records, double pitchX, d
             EXPECT_NEAR(r[i].x - r[i - 1].x, pitchX, 1e-5) << name << " " << i;
             EXPECT_EQ(r[i].y, r[i - 1].y) << name << " " << i;
         }
-        EXPECT_NEAR(r[i].z, -Depth(r[i].x, r[i].y), 1e-5) << name << " " << i;
+        EXPECT_NEAR(r[i].z, -PointFileDepth(r[i].x, r[i].y), 1e-5) << name << " " << i;
         const double cx = r[i].x / pitchX, cy = r[i].y / pitchY;
         EXPECT_NEAR(cx, std::round(cx), 1e-4) << name;
         EXPECT_NEAR(cy, std::round(cy), 1e-4) << name;
@@ -338,7 +338,7 @@ TEST(MeasuredPointFiles, DxfSupportPointsBecomeChains) {
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_FLOAT_EQ(chains[j][i].x, float(i));
             EXPECT_FLOAT_EQ(chains[j][i].y, float(j));
-            EXPECT_NEAR(chains[j][i].z, -Depth(double(i), double(j)), 1e-5);
+            EXPECT_NEAR(chains[j][i].z, -PointFileDepth(double(i), double(j)), 1e-5);
         }
     }
     EXPECT_LE(chained.size(), dxf.Records.size());
@@ -367,5 +367,5 @@ TEST(MeasuredPointFiles, DxfSupportPointsBecomeChains) {
     EXPECT_TRUE(ChainDxfSupportPoints(source, 0, 0).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,10 +19,10 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The surface the fixtures sample (depths, positive down).
-float Depth(float x, float y) {
+float MeasuredDepth(float x, float y) {
     return 0.5f + 0.25f * x + 0.5f * y;
 }
 
@@ -58,10 +58,10 @@ class MeasuredImportSession : public PointImportSession {
     // the relief measures down from the top of their box (the shallowest point, at the origin).
     void ExpectPoints(int nx, int ny, float px, float py) {
         const TReliefFileContents r = Work();
-        const float top = -Depth(0, 0);
+        const float top = -MeasuredDepth(0, 0);
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
-                const float z = -Depth(i * px, j * py);
+                const float z = -MeasuredDepth(i * px, j * py);
                 EXPECT_NEAR(HeightAt(r, i * px, j * py), top - z, 1.5f * r.Header.ZStep)
                     << i << "," << j;
             }
@@ -171,5 +171,5 @@ TEST_F(MeasuredImportSession, TheImportMenuEntriesReachTheReaders) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -30,7 +30,7 @@
 #include <thread>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -455,5 +455,5 @@ TEST_F(MeshImportSession, TheImportMenusShowTheirEntriesAndACancelKeepsTheHelper
     if (written) GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,9 +19,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 // An empty grid of columns x rows at the pitch, origin (0, 0), Z steps of 0.001 mm from Z 0.
 TGeneratorGrid EmptyGrid(int columns, int rows, float pitch) {
@@ -333,5 +331,5 @@ TEST(MeshFaces, TheMedianTakesSpikesAndKeepsRampsAndEdges) {
             if (!(r == 2 && i == 2)) EXPECT_EQ(g.Row(r)[i], before.Row(r)[i]) << i << "," << r;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

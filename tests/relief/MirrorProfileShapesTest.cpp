@@ -14,7 +14,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 double Degrees(double y, double x) {
     return std::atan2(y, x) * 180 / std::numbers::pi;
@@ -171,5 +171,5 @@ TEST(MirrorProfileShapes, TheViewFitsTheBoxIntoTheArea) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

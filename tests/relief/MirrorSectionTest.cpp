@@ -27,9 +27,8 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 constexpr float kPitch = 0.2f;
 constexpr float kProfileHeight = 2;
@@ -363,5 +362,5 @@ TEST_F(MirrorSectionPicture, ALeafOnTheDomeRelief) {
     MatchReferencePicture(Host().Fb(), "tests/relief/data/MirrorSectionLeaf.png");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

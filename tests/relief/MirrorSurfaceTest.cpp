@@ -24,9 +24,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 TVectorRecord V(uint8_t op, float x, float y) {
     return {op, x, y, 0};
@@ -274,5 +272,5 @@ TEST_F(MirrorSurfaceSession, MadeReEditedAndRebuilt) {
     if (!a || !b || !c) GTEST_SKIP() << "wrote the references";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

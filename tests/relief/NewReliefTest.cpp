@@ -19,7 +19,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TAreaRect Area(float x0, float y0, float x1, float y1) {
     return TAreaRect{{0, x0, y0}, {0, x1, y1}};
@@ -205,5 +205,5 @@ TEST_F(NewReliefSession, TheShortFormFitsItsPitchAndACancelKeepsTheUsersRelief) 
     EXPECT_FLOAT_EQ(ReadGroup<TReliefSettings>().HeightLimit, 3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

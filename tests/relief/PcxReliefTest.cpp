@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A plain netpbm picture (P1 or P2): its values row by row and its largest value.
 struct TNetpbm {
@@ -161,5 +161,5 @@ TEST_F(PcxRelief, PicturesItCannotReadLeaveNoReliefAndSaySo) {
     EXPECT_EQ(ReadFile("PIC.TMR"), "kept");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -24,7 +24,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -513,5 +513,5 @@ TEST_F(PictureRelief, OurBmpHasTheSchemeColoursBottomRowFirstInRowsOfFourBytes) 
     EXPECT_FALSE(Exists("E.BMP"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

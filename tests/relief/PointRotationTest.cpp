@@ -10,7 +10,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kHalfPi = static_cast<float>(std::numbers::pi / 2);
 
@@ -93,5 +93,5 @@ TEST(PointRotation, TheWallViewTurnShowsTheLineViewPictureShiftedOnly) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TRec {
     int op;
@@ -165,5 +165,5 @@ TEST_F(PointTextFileSession, PointsWrittenAsTextComeBackAsLines) {
     EXPECT_FALSE(std::filesystem::exists(Path("NONE.TMP")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -20,7 +20,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ProfileChooser : public ConstructionTest {
   protected:
@@ -318,5 +318,5 @@ TEST_F(ProfileChooser, OpeningAProfileOfAnotherKindIsSaidAndKeepsTheKindsNumbers
         ParametricProfile(TProfileChooserParams{3, 0, 7, -20, 35}, ProfileKindFalling).size());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

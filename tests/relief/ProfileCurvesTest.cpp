@@ -16,7 +16,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ProfileCurves : public VecTest {
   protected:
@@ -116,5 +116,5 @@ TEST_F(ProfileCurves, HatchLinesTakeTheProfileByTheirDistance) {
     EXPECT_GT(checked, 10);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

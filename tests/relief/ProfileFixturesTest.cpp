@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ProfileFixtures : public VecTest {
   protected:
@@ -99,5 +99,5 @@ TEST_F(ProfileFixtures, AVerticalStartAndAHeaderAloneGiveDefinedCurves) {
         ASSERT_NEAR(c.Samples[j], 3 - static_cast<float>(j) * c.Step / 2, 1e-5) << j;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

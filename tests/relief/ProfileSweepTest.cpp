@@ -6,6 +6,7 @@
 
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/ToolStamping.h"
+#include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,8 @@
 #include <unistd.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.001f;
 constexpr float kPitch = 0.1f;
 
@@ -310,5 +310,5 @@ TEST(ToolPathRaster, AFlatCutHasTheToolsSectionEverywhereAndARampRisesToItsEnd) 
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -3,24 +3,12 @@
 // cell size gives; the byte copy; the cancel; the shared sums of the relief milling commands.
 #include "relief/machining/ReducedRelief.h"
 #include "tests/relief/ReliefFilterGrids.h"
+#include "tests/support/TestProgress.h"
 
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
-
-class TCancelAt final : public TProgress {
-  public:
-    explicit TCancelAt(int at) : at_(at) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return ++asks_ >= at_; }
-
-  private:
-    int at_, asks_ = 0;
-};
+namespace VUMO_TEST_LOCAL {
 
 class ReducedRelief : public SessionTest {
   protected:
@@ -185,5 +173,5 @@ TEST_F(ReducedRelief, TheMillingSumsFollowTheirRules) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,27 +6,13 @@
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/TestProgress.h"
 
 #include <cstring>
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-// Cancels at the given ask (1 the first); counts the asks.
-class TCancelAt final : public TProgress {
-  public:
-    explicit TCancelAt(int at) : at_(at) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return ++asks == at_; }
-    int asks = 0;
-
-  private:
-    int at_;
-};
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class ReliefCombine : public SessionTest {
   protected:
@@ -186,7 +172,7 @@ TEST_F(ReliefCombine, ACancelLeavesTheReliefAndTheCacheAsTheyWere) {
         const TGeneratorEnd end = EndReliefGenerator(g, 0, kLogicAdd, files, cancel);
         EXPECT_EQ(end.Combine.Error, TCombineError::Cancelled);
         EXPECT_FALSE(end.CacheWritten);
-        EXPECT_EQ(cancel.asks, at);
+        EXPECT_EQ(cancel.asked, at);
         EXPECT_EQ(ReadFile(kWorkReliefFile), before);
         EXPECT_EQ(ReadFile(kGeneratorGridFile), "an older cache");
         EXPECT_FALSE(std::filesystem::exists(Path(kWorkReliefCombineFile)));
@@ -196,7 +182,7 @@ TEST_F(ReliefCombine, ACancelLeavesTheReliefAndTheCacheAsTheyWere) {
     TGeneratorGrid g = Grid(TRows(9, std::vector<int16_t>{500, E}));
     EXPECT_EQ(EndReliefGenerator(g, -1, kLogicAdd, files, never).Combine.Error,
               TCombineError::None);
-    EXPECT_EQ(never.asks, 3);
+    EXPECT_EQ(never.asked, 3);
     EXPECT_EQ(Work().Rows, TRows(9, std::vector<int16_t>{501, 2}));
 }
 
@@ -351,5 +337,5 @@ TEST_F(ReliefCombine, TextsAndIconsOfTheModesAndTransitions) {
     EXPECT_EQ(text.view(), "keep");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

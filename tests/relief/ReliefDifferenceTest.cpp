@@ -11,9 +11,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class ReliefDifference : public ReliefFileKernelTest {
   protected:
@@ -209,11 +207,11 @@ TEST(ReliefDifferenceSteps, HeightsBecomeStepsRoundedHalfToEven) {
     EXPECT_EQ(HeightToSteps(h, std::nanf("")), 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ReliefCorrectionFilter, ToolIsAFlatTipOrABallOfTheSize) {
     struct TCase {
@@ -262,5 +260,5 @@ TEST_F(ReliefCorrectionSettings, AFirstStartTakesTheDefaultsAndChangesAreKept) {
     EXPECT_EQ(back.FilterTool, 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefRowFetch MemoryReader(const TRows& rows) {
     return [&rows](int32_t r, int32_t first, int32_t count, int16_t* out) {
@@ -544,5 +544,5 @@ TEST_F(ReliefView, BackgroundShadowAndOverlays) {
     if (!a || !b) GTEST_SKIP() << "references written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRows = std::vector<std::vector<int16_t>>;
 
@@ -360,5 +360,5 @@ TEST(ReliefEditKernels, EverySecondRowMovesOneColumnRight) {
               TReliefEditError::OutOfRange);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefEditTools : public ReliefCommandSession {
   protected:
@@ -253,5 +253,5 @@ TEST_F(ReliefEditTools, ATiltBeyondTheStepsOrNoReliefChangesNothing) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

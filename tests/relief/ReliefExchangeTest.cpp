@@ -10,7 +10,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefExchange : public SessionTest {
   protected:
@@ -248,11 +248,11 @@ TEST_F(ReliefExchange, IsoLinesShrinkRunsOfEqualHeights) {
                                  "X4.000 Y0.000 Z0.000\r\n");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefRange : public SessionTest {};
 
@@ -283,5 +283,5 @@ TEST_F(ReliefRange, AWideRangeIsSpreadOverTheSteps) {
     EXPECT_EQ(ReadFile("n.TMR"), narrow);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

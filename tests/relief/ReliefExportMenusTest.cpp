@@ -18,7 +18,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string RunTool(const std::string& command) {
     return CommandOutput(command + " 2>&1");
@@ -188,5 +188,5 @@ TEST_F(ReliefExportMenu, BothMenusShowTheirEntries) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -442,5 +442,5 @@ TEST_F(ReliefFileSession, TheHeightLimitIsTheSmallerOfTheTwo) {
     EXPECT_EQ(+GetSaveFileClassOption(), 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

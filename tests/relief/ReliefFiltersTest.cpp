@@ -9,9 +9,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class TCancelAt final : public TProgress {
   public:
@@ -410,5 +408,5 @@ TEST_F(ReliefFilters, FiltersRefuseWhatTheyCannotFilterAndLeaveNoTarget) {
     EXPECT_FALSE(OutExists());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,9 +12,8 @@
 #include <utility>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 
 TGeneratorGrid EmptyGrid(int32_t rows, int32_t columns, float pitch, float x0, float y0) {
@@ -317,5 +316,5 @@ TEST(ReliefGradient, NewSelectionKeepsPlainPathRecords) {
     for (const TVectorRecord& v : r) EXPECT_EQ(+v.Z, 0.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

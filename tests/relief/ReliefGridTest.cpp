@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefHeader StepHeader(uint16_t columns, float zStep, float zOffset) {
     TReliefHeader h;
@@ -165,11 +165,11 @@ TEST_F(ReliefGridFile, FilesThatDoNotHoldTheirRowsAreRefused) {
     EXPECT_EQ(LoadAnyReliefGrid("b.TMR", g), TReliefLoadError::TooLarge);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefHeader Placed(uint16_t rows, uint16_t columns) {
     TReliefHeader h;
@@ -266,5 +266,5 @@ TEST(ReliefScanLines, BoundsOfARecordList) {
     EXPECT_EQ(+list[2].Op, 10);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefHeader Sound() {
     TReliefHeader h;
@@ -155,5 +155,5 @@ TEST_F(ReliefHeaderFile, AFileHoldsAReliefOnlyBeyondItsHeader) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
@@ -125,5 +125,5 @@ TEST_F(ReliefInfoPanelTest, WithoutAWorkingReliefTheCommandSaysSo) {
     EXPECT_NE(TakeBox().find(ErrorText(42)), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The graphic area leaves a strip above it where the section view draws.
 class ReliefInspect : public ReliefCommandSession {
@@ -185,5 +185,5 @@ TEST_F(ReliefInspect, TheSectionViewWithoutAReliefSaysSo) {
     EXPECT_NE(TakeBox().find(std::string(GetText(42, -39).view())), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

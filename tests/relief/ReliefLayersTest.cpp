@@ -12,7 +12,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TExtentsPair Range(float smallest, float largest) {
     TExtentsPair r{};
@@ -345,5 +345,5 @@ TEST_F(OutlinePrepass, NothingHappensOutsideItsCases) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -290,5 +290,5 @@ TEST_F(ReliefLimitMenus, TheContourCutOutSavesThePartInsideAndGivesTheContourBac
     EXPECT_EQ(Drawing.MarkActive, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

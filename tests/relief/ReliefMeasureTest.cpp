@@ -10,9 +10,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class ReliefMeasure : public ReliefFileKernelTest {};
 
@@ -233,5 +231,5 @@ TEST_F(ReliefMeasure, AFloorDepthThatIsNoNumberIsRefusedAndWritesNothing) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

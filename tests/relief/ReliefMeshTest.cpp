@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TFacet {
     std::array<float, 3> n;
@@ -320,5 +320,5 @@ TEST_F(ReliefMesh, ThePlainDxfHasOneFacePerCell) {
     EXPECT_EQ(count, 1u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

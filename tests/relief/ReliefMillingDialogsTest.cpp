@@ -24,7 +24,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Tools 0 .. 3 of the table: 3, 2, 1 and 0 mm wide (tip radius plus ball radius).
 constexpr float kToolSize[4] = {3, 2, 1, 0};
@@ -525,5 +525,5 @@ TEST_F(ReliefMillingDialogs, TheParametersGoToTheirGroupsAndTheSwitchesToTheJob)
     EXPECT_EQ(r1o28, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

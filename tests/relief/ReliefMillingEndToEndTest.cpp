@@ -28,7 +28,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kTolerance = 0.01f; // the path tolerance of the job
 constexpr float kFinishStep = 50;   // percent of the ball's size
@@ -299,5 +299,5 @@ TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeav
     RecordProperty("worst_over_scallop", std::to_string(worst));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

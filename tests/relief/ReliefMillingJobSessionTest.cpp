@@ -19,7 +19,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefMillingSession : public ReliefCommandSession {
   protected:
@@ -140,5 +140,5 @@ TEST_F(ReliefMillingSession, TheOutputOfferedNoLongerReportsAMissingFeature) {
               std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

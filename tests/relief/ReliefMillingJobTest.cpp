@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecs = std::vector<TVectorRecord>;
 
@@ -218,5 +218,5 @@ TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefMillingServices : public SessionTest {};
 
@@ -82,5 +82,5 @@ TEST_F(ReliefMillingServices, TheCorrectionMenuSetsTheModeOrLeavesIt) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr int16_t kObjectLayer = 2;
 
@@ -496,5 +496,5 @@ TEST_F(ObjectCommandSession, TheSettingsMenuTogglesTheOverlaysAndItsDialogStores
     EXPECT_NE(ReliefDisplay.ReliefVec2Shown, clipboardShown);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
     const auto& kinds = ReliefObjectKinds();
@@ -262,5 +262,5 @@ TEST_F(ReliefObjectStoreTest, AGradientObjectIsRecomputedWithItsOwnCacheOnly) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

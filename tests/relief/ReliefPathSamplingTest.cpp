@@ -9,9 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class TCancelAt final : public TProgress {
   public:
@@ -149,5 +147,5 @@ TEST(ReliefPathSampling, ACancelEndsAfterTheBlock) {
                            }));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,15 +6,14 @@
 #include "relief/core/ReliefPathSampling.h"
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefPathFiles.h"
+#include "tests/relief/ReliefTestFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class TRecordingPen final : public TPatternPen {
   public:
@@ -113,7 +112,7 @@ double SampleDeviation(const TRecords& path, const TRecords& pattern, const TSur
     return worst;
 }
 
-TRows Tilted() {
+TRows TiltedRows() {
     return MakeRows(21, 41, [](int r, int c) { return c * 20 + (20 - r) * 10; });
 }
 
@@ -124,7 +123,7 @@ TEST_F(PatternOnRelief, PathLiesOnTheSurfaceWithinTheTolerance) {
         bool asFloat;
     };
     const TCase cases[] = {
-        {"plane", Tilted(), false},
+        {"plane", TiltedRows(), false},
         {"dome", Dome(21, 41), false},
         {"float dome", Dome(21, 41), true},
     };
@@ -299,7 +298,7 @@ TEST_F(PatternOnRelief, WithTheExactOffsetPassesNeverDipBelowItBetweenGridPoints
 }
 
 TEST_F(PatternOnRelief, APlaneKeepsOnlyTheEndsOfEachSegment) {
-    const TReliefHeader h = WriteRelief(Tilted());
+    const TReliefHeader h = WriteRelief(TiltedRows());
     TRecords pattern;
     AddPass(pattern, {{10.5f, -4.0f}, {29.0f, 12.0f}, {11.0f, 13.0f}});
     float largest = 0;
@@ -313,7 +312,7 @@ TEST_F(PatternOnRelief, APlaneKeepsOnlyTheEndsOfEachSegment) {
 }
 
 TEST_F(PatternOnRelief, EmptyPointsNeverPullThePathDown) {
-    TRows rows = Tilted();
+    TRows rows = TiltedRows();
     for (int r = 7; r <= 13; ++r)
         for (int c = 14; c <= 26; ++c) rows[size_t(r)][size_t(c)] = E;
     const TReliefHeader h = WriteRelief(rows);
@@ -322,7 +321,7 @@ TEST_F(PatternOnRelief, EmptyPointsNeverPullThePathDown) {
     AddPass(pattern, {{20.0f, -4.5f}, {20.0f, 14.5f}});
     float largest = 0;
     ASSERT_EQ(Lay(pattern, h, -1, 0.01f, largest, none), TReliefPathError::None);
-    const TSurface s{Tilted()};
+    const TSurface s{TiltedRows()};
     const double deepestReal = s.Depth(10, -5);
     EXPECT_LE(largest, deepestReal + 1e-3);
     int overHole = 0;
@@ -344,8 +343,8 @@ TEST_F(PatternOnRelief, EmptyPointsNeverPullThePathDown) {
 }
 
 TEST_F(PatternOnRelief, PointsOffTheReliefAreAtDepthZeroAndTheEdgesBelongToIt) {
-    const TReliefHeader h = WriteRelief(Tilted());
-    const TSurface s{Tilted()};
+    const TReliefHeader h = WriteRelief(TiltedRows());
+    const TSurface s{TiltedRows()};
     struct TCase {
         float x, y, dx, dy;
         bool inside;
@@ -428,7 +427,7 @@ TEST_F(PatternOnRelief, LongPatternsAreLaidToTheEndInBlocks) {
 }
 
 TEST_F(PatternOnRelief, MissingFilesAreNamed) {
-    const TReliefHeader h = WriteRelief(Tilted());
+    const TReliefHeader h = WriteRelief(TiltedRows());
     float largest = 0;
     EXPECT_EQ(PutPatternOnRelief(At("NONE.TMP"), At("SURF.TMP"), At("R.TMR"), h, -1, 0, largest,
                                  0.01f, false, none),
@@ -562,10 +561,10 @@ TEST_F(ZigzagJoin, LinksOverADomeStayAboveIt) {
 }
 
 TEST_F(ZigzagJoin, AMissingPathIsNamed) {
-    const TReliefHeader h = WriteRelief(Tilted());
+    const TReliefHeader h = WriteRelief(TiltedRows());
     EXPECT_EQ(JoinPassesZigzag(At("NONE.TMP"), At("R.TMR"), h, -1, 0, false, none),
               TReliefPathError::Missing);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -21,7 +21,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefHeader DomeHeader() {
     TReliefHeader h{};
@@ -243,5 +243,5 @@ TEST_F(ReliefPlacement, WithoutAReliefTheMenuSaysSo) {
     EXPECT_NE(TakeBox().find(GetText(42, -39).str()), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

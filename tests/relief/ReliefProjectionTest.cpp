@@ -9,7 +9,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A relief of rows x columns at pitch 0.5 mm from (10, 20); heights in steps of 0.01 mm from
 // v(column, file row).
@@ -205,5 +205,5 @@ TEST(ReliefProjection, ACancelStopsAfterABlockAndKeepsWhatWasDone) {
     EXPECT_LT(p.Records.size(), 1500u * 3u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

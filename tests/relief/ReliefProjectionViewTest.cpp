@@ -11,7 +11,7 @@
 #include <set>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
@@ -421,5 +421,5 @@ TEST(ReliefProjectionView, AProjectedRenderHonoursTheHeightFactorAndSmoothing) {
     EXPECT_EQ(a.Rows, b.Rows);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

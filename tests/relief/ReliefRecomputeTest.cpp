@@ -24,7 +24,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // How often a test kernel ran, and the object whose entry fails (PendingErrorCode), by code.
 struct TKernelLog {
@@ -280,5 +280,5 @@ TEST_F(ReliefRecomputeTest, TheSwitchComesFromItsParameterByte) {
     EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Rows[1][2], 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -20,7 +20,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefRenderView : public ReliefCommandSession {
   protected:
@@ -204,5 +204,5 @@ TEST_F(ReliefRenderView, WithoutAReliefTheMenuDoesNotOpen) {
     EXPECT_EQ(+ReadGroup<TProjectionSettings>().RenderRaster, +g5.RenderRaster);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TReliefHeader Header(uint16_t rows, uint16_t columns, int16_t lo, int16_t hi) {
     TReliefHeader h{};
@@ -110,5 +110,5 @@ TEST_F(ReliefScaleFiles, ResamplingQuantisingAndTheFloatRescale) {
     EXPECT_FLOAT_EQ(after.Header.ZMax, 6);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefScaleSession : public ReliefCommandSession {
   protected:
@@ -113,5 +113,5 @@ TEST_F(ReliefScaleSession, WithoutAReliefTheMenuSaysSo) {
     EXPECT_NE(TakeBox().find(GetText(42, -39).str()), std::string::npos);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -3,6 +3,7 @@
 // circle of the cone's radius at that height.
 #include "relief/core/ReliefSlicing.h"
 #include "kernel/scan/ScanBitmap.h"
+#include "state/WorkFiles.h"
 #include "tests/relief/ReliefFilterGrids.h"
 #include "tests/support/TestProgress.h"
 
@@ -11,13 +12,11 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class ReliefSlicing : public ReliefFileKernelTest {
   protected:
-    std::string Bitmap() const { return Path("Scan0.TMP").string(); }
+    std::string Bitmap() const { return Path(kScanBitmapFile).string(); }
     TScanPicture LoadBitmap(const TReliefSlice& s) const {
         TScanPicture p;
         EXPECT_TRUE(LoadScanPicture<QuietIo>(Bitmap(), s.ScanWidth, s.ScanHeight, p));
@@ -117,7 +116,7 @@ TEST_F(ReliefSlicing, ACutThroughAConeIsACircleOfTheConesRadiusAtThatHeight) {
     for (const double height : {2.0, 6.0}) {
         SCOPED_TRACE(height);
         TReliefTraceRequest r;
-        const std::string out = Path("OUT.TMP").string(), swap = Path("Scan1.TMP").string();
+        const std::string out = Path("OUT.TMP").string(), swap = Path(kScanWorkBitmapFile).string();
         const std::string bitmap = Bitmap();
         r.Bitmap = bitmap;
         r.Swap = swap;
@@ -141,5 +140,5 @@ TEST_F(ReliefSlicing, ACutThroughAConeIsACircleOfTheConesRadiusAtThatHeight) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

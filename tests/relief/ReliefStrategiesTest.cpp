@@ -15,7 +15,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using pathgeo::DistanceToPaths;
 using pathgeo::InsideOf;
@@ -173,5 +173,5 @@ TEST_F(ReliefStrategies, ACancelledHatchIsNoPattern) {
     EXPECT_TRUE(ReadRecords(std::string(files_.Pattern)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,6 +10,9 @@
 
 namespace vumo::test {
 
+// A point without height, short enough to draw grids with.
+inline constexpr int16_t E = kEmptyReliefHeight;
+
 using TRows = std::vector<std::vector<int16_t>>;
 
 // The bytes of an int16 relief file of the rows (top row first) under a header built for them.

@@ -9,9 +9,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 class ReliefTransforms : public ReliefFileKernelTest {};
 
@@ -438,5 +436,5 @@ TEST_F(ReliefTransforms, DataBoxReachesTheLastDataRowAndColumn) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -229,5 +229,5 @@ TEST_F(ReliefUndoSession, AnImplausibleWorkingReliefIsEmptiedAndJournaled) {
     EXPECT_EQ(+PendingErrorCode, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

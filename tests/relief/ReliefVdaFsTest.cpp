@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<std::string> Cards(const std::string& file) {
     std::vector<std::string> cards;
@@ -174,5 +174,5 @@ TEST_F(ReliefVdaFs, EmptyPointsGetNoPatch) {
             for (double t : {0.0, 0.5, 1.0}) EXPECT_GT(p.Value(2, s, t), 0.0) << "a spike";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

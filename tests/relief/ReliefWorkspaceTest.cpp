@@ -51,7 +51,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The cache file of object 1 (the program names it with its own separators).
 std::filesystem::path CacheOfObject1() {
@@ -1186,5 +1186,5 @@ TEST_F(GradientObjectSession, AReEditWithANewReferenceReplacesOnlyItsOwnRecords)
     EXPECT_EQ(ReadFile(kFeatureStoreFile), lines);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 bool HasPoint(const std::vector<TVectorRecord>& r, double x, double y) {
     return std::any_of(r.begin(), r.end(), [&](const TVectorRecord& p) {
@@ -153,5 +153,5 @@ TEST(RoundedSpiral, ArcDensityFollowsTheRadiiWithinItsBounds) {
     EXPECT_LE(2 * std::numbers::pi * RoundedArcDensity(1000, 1000), 723);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

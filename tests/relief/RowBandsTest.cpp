@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Counts its steps, checks their order and thread, and cancels after a given count.
 class TStepLog final : public TProgress {
@@ -109,5 +109,5 @@ TEST(RowBands, AFailingBandStopsTheOthers) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

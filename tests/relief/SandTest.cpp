@@ -14,9 +14,8 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kZStep = 0.01f;
 
 TEST(GeneratorRandom, FollowsItsRecurrenceAndScalesItsDraws) {
@@ -171,5 +170,5 @@ TEST(Sand, TheDrawsComeInTheirOrder) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -27,9 +27,8 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
-constexpr int16_t E = kEmptyReliefHeight;
 constexpr float kPitch = 0.1f;
 
 TGeneratorGrid Grid(int32_t rows, int32_t columns, int16_t fill, float zStep = 0.01f) {
@@ -440,5 +439,5 @@ TEST_F(ScaleSmoothPicture, TheDomesStepSoftened) {
     MatchReferencePicture(Host().Fb(), "tests/relief/data/ScaleSmoothStep.png");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A header of the given lines, then the values one per line.
 std::string ScannerText(const std::string& headerLines, const std::vector<int>& values) {
@@ -165,5 +165,5 @@ TEST_F(ScannerSession, AFailedImportLeavesTheWorkingReliefAsItWas) {
     EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes({{9}}));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class StlModel : public SessionTest {
   protected:
@@ -158,5 +158,5 @@ TEST_F(StlModel, TheMeshReliefKeepsTheHighestSurfaceAndLeavesUncoveredPointsEmpt
     EXPECT_FALSE(std::filesystem::exists(Path("none.TMR")));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

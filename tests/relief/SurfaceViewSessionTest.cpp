@@ -24,7 +24,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SurfaceViewSession : public ReliefCommandSession {
   protected:
@@ -330,5 +330,5 @@ TEST_F(SurfaceViewSession, TheProjectionMenuAndAProjectedFileOnTheDome) {
         GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

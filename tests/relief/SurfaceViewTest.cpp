@@ -13,7 +13,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kDeg = static_cast<float>(std::numbers::pi / 180);
 
@@ -372,5 +372,5 @@ TEST(SurfaceView, RotationStatusTextNamesEachAngle) {
     EXPECT_LT(text.find("WIXZ="), text.find("WIYZ="));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TiffRelief : public SessionTest {
   protected:
@@ -203,7 +203,7 @@ struct TReliefRead {
     TReliefHeader header;
     std::vector<int16_t> heights;
 };
-TReliefRead ReadRelief(const std::string& file) {
+TReliefRead ReadTiffRelief(const std::string& file) {
     TReliefRead r;
     if (file.size() < 128) return r;
     std::memcpy(&r.header, file.data(), 128);
@@ -245,7 +245,7 @@ TEST_F(TiffRelief, ReadsTheHeightMapsThatPillowAndTiffcpWrote) {
         ImportReliefPicture("map.tif", "map.TMR", 1, status);
         EXPECT_EQ(status, 0);
         const std::string file = ReadFile("map.TMR");
-        const TReliefRead r = ReadRelief(file);
+        const TReliefRead r = ReadTiffRelief(file);
         ASSERT_EQ(+r.header.Columns, c.columns);
         ASSERT_EQ(+r.header.Rows, c.rows);
         ASSERT_EQ(r.heights.size(), size_t(c.columns * c.rows));
@@ -367,7 +367,7 @@ TEST_F(TiffRelief, ExportsAHeightMapThatPillowAndTiffinfoRead) {
     // through the lowest and the highest.
     int16_t status = 1;
     ImportReliefPicture("out.tif", "back.TMR", 1, status);
-    const TReliefRead back = ReadRelief(ReadFile("back.TMR"));
+    const TReliefRead back = ReadTiffRelief(ReadFile("back.TMR"));
     EXPECT_NEAR(+back.header.PitchX, 0.1, 1e-6);
     EXPECT_NEAR(+back.header.PitchY, 0.25, 1e-6);
     const std::vector<int> heights{-100, 100, 300, 0, -100, 50};
@@ -467,7 +467,7 @@ TEST_F(TiffRelief, ReadsRawHeightFiles) {
         WriteFile("h.TMR", ReliefFile({{1, 2}, {3, 4}}, 1, 4));
         TNoProgress progress;
         EXPECT_EQ(ImportRawRelief("h.raw", "h.TMR", "ramp", c.several, progress), c.converted);
-        const TReliefRead r = ReadRelief(ReadFile("h.TMR"));
+        const TReliefRead r = ReadTiffRelief(ReadFile("h.TMR"));
         EXPECT_EQ(r.heights, c.heights);
         if (!c.converted) continue;
         EXPECT_EQ(size_t(r.header.Rows) * r.header.Columns, c.heights.size());
@@ -520,7 +520,7 @@ TEST_F(TiffRelief, TheConverterRunsOnlyWhenItIsThere) {
     ASSERT_EQ(Host().spawned.size(), 1u);
     EXPECT_EQ(Host().spawned[0], (std::vector<std::string>{
                                      "ImageConvert.exe", std::string("-i:") + kConverterTiffFile}));
-    const TReliefRead r = ReadRelief(ReadFile("map.TMR"));
+    const TReliefRead r = ReadTiffRelief(ReadFile("map.TMR"));
     EXPECT_EQ(+r.header.Rows, 150);
     EXPECT_EQ(r.heights, std::vector<int16_t>(300, (40000 - 32768) / 2));
     // The picture held two images: the missing X resolution is the Y one.
@@ -535,11 +535,11 @@ TEST_F(TiffRelief, TheConverterRunsOnlyWhenItIsThere) {
     EXPECT_FALSE(std::filesystem::exists(Path("out.raw")));
     // The own reader and writer still work when asked for.
     ImportReliefPicture("map.tif", "map.TMR", 1, status);
-    EXPECT_EQ(+ReadRelief(ReadFile("map.TMR")).header.Rows, 2);
+    EXPECT_EQ(+ReadTiffRelief(ReadFile("map.TMR")).header.Rows, 2);
     EXPECT_TRUE(ExportReliefPicture("map.TMR", "out.tif", 1));
     EXPECT_EQ(ReadFile("out.tif").size(), 138u + 12u);
     EXPECT_EQ(Host().spawned.size(), 2u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

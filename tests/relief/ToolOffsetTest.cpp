@@ -11,9 +11,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
-
-constexpr int16_t E = kEmptyReliefHeight;
+namespace VUMO_TEST_LOCAL {
 
 struct TTool {
     float FrS, FWi, FrK, Snr;
@@ -500,5 +498,5 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

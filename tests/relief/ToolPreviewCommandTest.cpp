@@ -15,7 +15,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolPreviewCommand : public ReliefCommandSession {
   protected:
@@ -96,5 +96,5 @@ TEST_F(ToolPreviewCommand, CancelledOrIncompleteToolStoresNothing) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kPitch = 0.05f, kZStep = 0.001f;
 
@@ -213,5 +213,5 @@ TEST(ToolPreview, DisplayRangeSpansAtLeastTheCutOuts) {
     EXPECT_EQ(panel.MinHeight, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(TypedProfiles, PointsLieOnTheirCurves) {
     struct Case {
@@ -119,5 +119,5 @@ TEST(TypedProfiles, AGridReachesTheHeightInMillimetres) {
     EXPECT_EQ(flat.Cells, (std::vector<int16_t>{0, -40, E, 0}));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string ChosenFile; // what the file dialog answers; empty: cancelled
 
@@ -240,5 +240,5 @@ TEST_F(ViewPictureCommand, TheWorkspaceCommandExportsTheReliefOverTheWorkArea) {
     ChosenFile.clear();
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

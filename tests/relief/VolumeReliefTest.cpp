@@ -24,7 +24,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TToolRecord Tool(float tip, float flank, float ball, float radius, float depth) {
     TToolRecord t;
@@ -501,5 +501,5 @@ TEST_F(VolumeRelief, ATriangleModelIsPreviewedInASquareOneAndAHalfTimesItsLarger
               kEmptyReliefHeight);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class WorkRelief : public SessionTest {
   protected:
@@ -119,11 +119,11 @@ TEST_F(WorkRelief, SavingPacksPackedNamesInAnyLetterCase) {
     EXPECT_EQ(ReadFile("out.HRL"), ReliefBytes(kNew));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class NewWorkRelief : public SessionTest {};
 
@@ -157,5 +157,5 @@ TEST(ReliefRangeWarning, NearTheLimitsOfTheSteps) {
     EXPECT_TRUE(IsReliefRangeNearlyFull(h));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class AutoSignSession : public SessionTest {
   protected:
@@ -87,11 +87,11 @@ TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class AutoSignMenuSession : public SessionTest {
   protected:
@@ -315,5 +315,5 @@ TEST_F(AutoSignMenuSession, TheTextsOfARangeOfLinesAreTypedInANumberedList) {
     EXPECT_EQ(set.Lines[8].Text.str(), "Nine");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

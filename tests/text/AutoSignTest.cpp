@@ -15,7 +15,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SignWidthFit : public DrawingFileTest {
   protected:
@@ -257,5 +257,5 @@ TEST(SignLayoutFiles, AMatrixOfSizesThatCannotBeCountedHoldsNoSign) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CutterTrackText : public DrawingFileTest {
   protected:
@@ -84,5 +84,5 @@ TEST_F(CutterTrackText, ALineIsCutWithItsLayersToolWithinItsBand) {
     EXPECT_EQ(Tracks().pixels, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

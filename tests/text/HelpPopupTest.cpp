@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A topic with a line of more than 60 characters.
 const std::string kLongLine = "Each word of the top line opens a menu group: click it or press";
@@ -114,5 +114,5 @@ TEST_F(HelpPopup, GoesBeforeTheListOfAGroupOpens) {
     EXPECT_EQ(*openInList, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PlainTextTest : public DrawingFileTest {
   protected:
@@ -181,5 +181,5 @@ TEST(TextEditBuffer, FindReplaceAndUndoWorkOnTheText) {
     EXPECT_EQ(b.Text, "Alpha b\ndelta gamma\nb");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -96,5 +96,5 @@ TEST_F(ScaleListSession, TheSizesAreAskedInTheLanguageOfTheInterface) {
     if (wrote) GTEST_SKIP() << "wrote the references";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ScaleListRead, EntriesLabelsAndLimits) {
     std::string list = "header line\r\nignored\t1\r\n\r\nunendlich\t0,5\tx\t4\t1\r\n"
@@ -64,5 +64,5 @@ TEST_F(ScaleListLines, TwoRowsMirroredAtHalfTheCircumference) {
     EXPECT_NEAR(second.Y, lines[5].Y, 1e-5);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -30,7 +30,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ScaleWorkspaceSession : public SessionTest {
   protected:
@@ -822,5 +822,5 @@ TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
     EXPECT_GE(ReadFile(DrawingLayerFileName(0)).size(), 81u * 2 * sizeof(TVectorRecord));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

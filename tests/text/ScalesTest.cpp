@@ -12,7 +12,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TScaleLabels Labels() {
     TScaleLabels l;
@@ -288,5 +288,5 @@ TEST(ScaleOutline, CoversTheTicksOnTheirSide) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SignCommands : public TextSessionTest {
   protected:
@@ -285,5 +285,5 @@ TEST(SignWorkflow, TheEntriesOfTheCurrentStepStandOut) {
                 << "step " << int{step} << " entry " << entry;
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -26,7 +26,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A platform colour (red lowest) as the framebuffer holds it (red highest).
 uint32_t FbColour(uint32_t rgb) {
@@ -417,11 +417,11 @@ TEST_F(SignDialogSession, TheMatrixSteppersChangeThePlate) {
     EXPECT_NEAR(rows[1].first - (rows[0].first + rows[0].second), 4.9 * scale, 3);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Boxes of a colour met along one screen row, left to right.
 int BoxesAcross(const host::Framebuffer& fb, uint32_t colour, int y, int x0, int x1) {
@@ -479,11 +479,11 @@ TEST_F(SignDialogSession, TheSeriesLayoutShowsItsSignsAsTheyChange) {
     EXPECT_EQ(+s.Height, 18);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Choosing cutting lines in the matrix menu shows them on the plate at once; made, they lie in
 // the border layer: three across and three down for 2 x 2 signs, each over the whole matrix.
@@ -542,11 +542,11 @@ TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
         GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The alignment is picked from its list with the keys; the lines then stand at the right
 // margin of the sign.
@@ -569,11 +569,11 @@ TEST_F(SignDialogSession, TheAlignmentListMovesTheLinesToTheRight) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A column widened and marked fixed: the free gaps give way, so that the columns still fill the
 // usable width, and the preview shows the wider column at once.
@@ -617,5 +617,5 @@ TEST_F(SignDialogSession, AFixedColumnWidthTakesFromTheFreeGaps) {
     EXPECT_NEAR(double(after) / before, 30.0 / (80.0 * 0.8 / 3), 0.05);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <numeric>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kTol = 1e-3f;
 
@@ -401,5 +401,5 @@ TEST_F(SignWriters, AMatrixRepeatsTheSignAndKeepsTheTexts) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SignSeriesSession : public SessionTest {
   protected:
@@ -104,5 +104,5 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
         GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

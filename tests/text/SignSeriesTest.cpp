@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr char M = static_cast<char>(179);
 
@@ -262,5 +262,5 @@ TEST(SeriesSplit, FieldsBeyondTheLimitAreCounted) {
     EXPECT_EQ(lines.back(), "c");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <sstream>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::string Fixture(const char* name) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/text/data/spreadsheet/" +
@@ -111,5 +111,5 @@ TEST(SpreadsheetRows, PlainTextWithoutTabulatorsIsNoSpreadsheet) {
     EXPECT_TRUE(ReadSpreadsheetRows("").Rows.empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

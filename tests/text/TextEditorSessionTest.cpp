@@ -25,7 +25,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextEditorSession : public TextSessionTest {
   protected:
@@ -458,5 +458,5 @@ TEST_F(TextEditorSession, AHelpTopicIsShownInTheViewerWithoutItsMarks) {
     EXPECT_EQ(ReadFile(kHelpTopicFile), "Fallback\r\nonly here\r\nincluded a\r\nincluded b\r\n");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -23,7 +23,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TBox {
     float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
@@ -218,5 +218,5 @@ TEST_F(TextFitTest, MovingTheFirstLineTakesItsBlockAlongOnlyInBlockMode) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

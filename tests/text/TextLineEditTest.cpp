@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextLineEditTest : public DrawingFileTest {
   protected:
@@ -381,5 +381,5 @@ TEST_F(TextLineEditTest, OnAnArcTheCaretStandsAcrossTheLineAtEachCharactersPlace
                 }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

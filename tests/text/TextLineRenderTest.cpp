@@ -14,7 +14,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextLineRenderTest : public DrawingFileTest {
   protected:
@@ -357,5 +357,5 @@ TEST_F(TextLineRenderTest, ANewLineFollowsBelowByItsPitchOrGapAndTurnsWithTheLin
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextLineStoreTest : public DrawingFileTest {};
 
@@ -173,5 +173,5 @@ TEST_F(TextLineStoreTest, LineSlotsAreGuardedAndTheDefaultLineSitsBelowTheTopMar
     EXPECT_EQ(+l.Y, 25.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

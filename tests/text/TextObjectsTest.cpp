@@ -20,7 +20,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextObjectsTest : public DrawingFileTest {
   protected:
@@ -297,5 +297,5 @@ TEST_F(TextObjectsTest, ConvertingRendersIntoTheTargetLayerAndCanDeleteTheLines)
     EXPECT_EQ(Stored()[1].Text.view(), "Stay");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -24,7 +24,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextPropertiesTest : public DrawingFileTest {
   protected:
@@ -229,5 +229,5 @@ TEST_F(TextPropertiesTest, TheSqueezedWidthStepperShowsTheFactorTheLineTook) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include "text/TextEdit.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class TextViewerSession : public SessionTest {
   protected:
@@ -98,5 +98,5 @@ TEST_F(TextViewerSession, AHelpPopupShowsItsTopicUpToTheBreak) {
         GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -35,7 +35,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 const std::filesystem::path kReference =
     std::filesystem::path(::vumo::test::SourceDir()) / "tests/text/data/TypedLine.png";
@@ -805,5 +805,5 @@ TEST_F(TextWorkspaceSession, EveryCommandOfTheWorkspaceIsReachedByMenuIconOrTheF
     EXPECT_FALSE(RunTextWorkspaceCommand(4711));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <unordered_map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using TRecs = std::vector<TVectorRecord>;
 
@@ -397,5 +397,5 @@ TEST_F(ClosingEquality, MoreThan65535PiecesAreChained) {
     CheckStepwise(in, false, 0.01, 40.0, "squares");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Two halves of a 10 x 10 square whose ends lie `gap` apart at both joints.
 std::vector<TVectorRecord> Halves(float gap) {
@@ -90,5 +90,5 @@ TEST_F(ClosingFiles, TheCommandAsksTheToleranceAndClosesTheActiveLayer) {
     EXPECT_EQ(TakeBox(), "") << "a join within the user's own tolerance";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<std::vector<TVectorRecord>> Paths(const std::vector<TVectorRecord>& records) {
     std::vector<std::vector<TVectorRecord>> paths;
@@ -98,5 +98,5 @@ TEST(ContourClosing, TooFewRecordsLeaveTheFileAlone) {
     ASSERT_EQ(records.size(), before.size());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

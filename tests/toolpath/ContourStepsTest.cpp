@@ -14,7 +14,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Square(float x, float y, float s) {
     return {R(11, x, y), R(10, x + s, y), R(10, x + s, y + s), R(10, x, y + s), R(10, x, y)};
@@ -189,11 +189,11 @@ TEST(ContourSteps, TheFinishingContourIsCutWithLeadsInTheGap) {
     for (const auto& r : plain) EXPECT_LE(+r.Z, 2 + 1e-5);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 void ExpectRamp(const std::vector<TVectorRecord>& got, const std::vector<TVectorRecord>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -227,5 +227,5 @@ TEST(ContourStepsRamp, RampRecordsThereAndBackAndAlongTheLastStretch) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -23,7 +23,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DrawingToPath : public DrawingTest {
   public:
@@ -503,5 +503,5 @@ TEST_F(DrawingToPath, ACancelFromTheProgressLeavesAnEmptyTarget) {
     EXPECT_EQ(TakeBox(), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FeatureDialog : public ConstructionTest {
   protected:
@@ -208,5 +208,5 @@ TEST_F(FeatureDialog, TheDialogAsItsReferencePicture) {
         GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

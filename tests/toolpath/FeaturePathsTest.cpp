@@ -14,7 +14,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
@@ -291,5 +291,5 @@ TEST(FeaturePaths, SpokesAndConcentricCircles) {
     EXPECT_EQ(radii, (std::set<long>{1500, 4333, 7167, 10000}));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -27,7 +27,7 @@ inline std::vector<Polyline> GlyphLoops(const char* font, char c, double x) {
     std::vector<TVectorRecord> recs(out.Items, out.Items + out.Count);
     FreeRecordArray(out);
     std::vector<Polyline> loops;
-    for (const Polyline& p : PathsOf(recs))
+    for (const Polyline& p : test::PathsOf(recs))
         if (IsClosed(p, 0.001)) loops.push_back(p);
     return loops;
 }

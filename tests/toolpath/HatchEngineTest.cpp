@@ -18,7 +18,7 @@
 #include <utility>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using Interval = std::pair<double, double>;
 
@@ -513,5 +513,5 @@ TEST_F(Hatch, EndClearanceShortensEveryLineAndDropsShortOnes) {
     ExpectCoveredAtStep(Out(), tri, p, 0, true);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

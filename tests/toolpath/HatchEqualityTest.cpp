@@ -18,7 +18,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using hatch::TBandPoint;
 using hatch::TFrame;
@@ -193,5 +193,5 @@ TEST_F(HatchBandEquality, LettersOfTheShippedFontsGiveTheBandsOfTheWholeRead) {
             Check(LetterFile(font, 3), angle, 0.5, 7, std::string(font));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

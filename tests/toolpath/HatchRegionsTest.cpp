@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TH2RRecord> ToH2R(const std::vector<Polyline>& paths) {
     std::vector<TH2RRecord> out;
@@ -308,5 +308,5 @@ TEST_F(HatchRegions, Converters) {
     EXPECT_EQ(xmax, -10000.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

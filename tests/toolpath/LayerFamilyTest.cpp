@@ -12,7 +12,7 @@
 #include "vectordata/LayerWork.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LayerFamily : public VecTest {
   protected:
@@ -120,5 +120,5 @@ TEST_F(LayerFamily, TakingOverIntoALayerTheUserPicks) {
     EXPECT_TRUE(ReadRecords(DrawingLayerFileName(0)).empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 float Radians(float degrees) {
     return static_cast<float>(degrees * kPi / 180.0);
@@ -677,5 +677,5 @@ TEST_F(OffsetClearing, ThinningKeepsStartsAndTrueEnds) {
     FreeRecordArray(a);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -27,7 +27,7 @@
 #include <sys/resource.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Float records and the engine's thousandth-sized corner circles.
 constexpr double kTolerance = 0.003;
@@ -593,5 +593,5 @@ TEST_F(OffsetEngine, StageTwoRunsAndChainsInOneCall) {
     ExpectClosedAndClean(filled);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

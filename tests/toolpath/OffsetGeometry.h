@@ -176,7 +176,7 @@ inline Polyline Closed(std::vector<Pt> pts) {
 }
 
 inline Polyline Rectangle(double x0, double y0, double x1, double y1) {
-    return Closed({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    return test::Closed({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
 } // namespace vumo::test

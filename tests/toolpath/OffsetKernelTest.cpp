@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // Counts what the engine reports and cancels at the given question (0: never).
 class TCountingProgress final : public TProgress {
@@ -130,5 +130,5 @@ TEST_F(OffsetKernel, RefusedInputTouchesNoFile) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

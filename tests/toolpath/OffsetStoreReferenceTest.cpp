@@ -26,7 +26,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The size and an FNV-1a digest of a file's bytes.
 std::string Digest(const std::string& bytes) {
@@ -139,5 +139,5 @@ TEST_F(OffsetStoreReference, StoreFilesAreThoseOfTheEngineBefore) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

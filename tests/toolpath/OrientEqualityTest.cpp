@@ -16,7 +16,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // ---- The reference: the orientation as the plain scan did it ---------------------------------
 
@@ -128,9 +128,9 @@ std::vector<TVectorRecord> Orient(const std::vector<TVectorRecord>& all, uint8_t
 
 // ---- Drawings ----------------------------------------------------------------------------------
 
-using TRecs = std::vector<TVectorRecord>;
+using TVecRecs = std::vector<TVectorRecord>;
 
-void Polygon(TRecs& v, const std::vector<std::pair<float, float>>& pts, bool close, uint8_t op) {
+void Polygon(TVecRecs& v, const std::vector<std::pair<float, float>>& pts, bool close, uint8_t op) {
     for (size_t k = 0; k < pts.size(); ++k)
         v.push_back(R(k == 0 ? OpMove : op, pts[k].first, pts[k].second, k == 0 ? 0.0f : 1.0f));
     if (close && !pts.empty()) v.push_back(R(op, pts[0].first, pts[0].second, 1.0f));
@@ -140,12 +140,12 @@ void Polygon(TRecs& v, const std::vector<std::pair<float, float>>& pts, bool clo
 // test lines keep meeting points and heights coincide), rectangles nested in rectangles and
 // touching each other, repeated contours, random polygons in either direction, open paths, lone
 // moves, paths of two and three records, level paths, 3D lines, tool records in between.
-TRecs RandomDrawing(uint32_t seed) {
+TVecRecs RandomDrawing(uint32_t seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     const float unit = std::array<float, 4>{1.0f, 0.5f, 0.1f, 0.37f}[seed % 4];
     auto coord = [&](int n) { return static_cast<float>(pick(n)) * unit; };
-    TRecs v;
+    TVecRecs v;
     const int shapes = 5 + pick(40);
     for (int s = 0; s < shapes; ++s) {
         const uint8_t op = pick(6) == 0 ? OpLine3D : OpLine;
@@ -174,7 +174,7 @@ TRecs RandomDrawing(uint32_t seed) {
             if (!v.empty()) {
                 size_t k = v.size() - 1;
                 while (k > 0 && v[k].Op != OpMove) --k;
-                const TRecs again(v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+                const TVecRecs again(v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
                 v.insert(v.end(), again.begin(), again.end());
             }
             break;
@@ -226,16 +226,16 @@ class OrientEquality : public VecTest {
   protected:
     // Orients the records through the file as the program does and checks every record and the
     // result code against the reference; returns whether the drawing held any path oriented.
-    bool Check(const TRecs& in, uint8_t mark, bool variant, const std::string& what) {
+    bool Check(const TVecRecs& in, uint8_t mark, bool variant, const std::string& what) {
         WriteRecords("A.TMP", in);
         WriteRecords<TVectorRecord>("B.TMP", {});
         ResultCode = 0;
         OrientPathsAppend("A.TMP", "B.TMP", mark, false, variant, NoProgress());
-        const TRecs out = ReadRecords("B.TMP");
+        const TVecRecs out = ReadRecords("B.TMP");
         int code = 0;
-        const TRecs expected = in.size() * sizeof(TVectorRecord) < 26 || in.size() <= 2
-                                   ? TRecs{}
-                                   : reference::Orient(in, mark, variant, code);
+        const TVecRecs expected = in.size() * sizeof(TVectorRecord) < 26 || in.size() <= 2
+                                      ? TVecRecs{}
+                                      : reference::Orient(in, mark, variant, code);
         EXPECT_EQ(ResultCode, code) << what;
         EXPECT_EQ(out.size(), expected.size()) << what;
         for (size_t i = 0; i < std::min(out.size(), expected.size()); ++i)
@@ -250,7 +250,7 @@ class OrientEquality : public VecTest {
 TEST_F(OrientEquality, RandomDrawingsAreOrientedAsByTheScanOfEveryRecord) {
     int withPaths = 0;
     for (uint32_t seed = 1; seed <= 400; ++seed) {
-        const TRecs in = RandomDrawing(seed);
+        const TVecRecs in = RandomDrawing(seed);
         for (const bool variant : {false, true})
             if (Check(in, static_cast<uint8_t>(seed % 2), variant, "seed " + std::to_string(seed)))
                 ++withPaths;
@@ -264,13 +264,13 @@ TEST_F(OrientEquality, TextOfTheShippedFontsIsOrientedAsByTheScanOfEveryRecord) 
         "Vumo 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz &%$@";
     for (const char* font : {"DUPLEX.HZE", "TRIPLEX.HZE", "GOTHIC.HZE", "SCRIPT.HZE"}) {
         // Two lines of the text, the second shifted so that its heights meet the first's.
-        TRecs in = TextStrokes(font, text, 2);
-        TRecs second = TextStrokes(font, text, 1);
+        TVecRecs in = TextStrokes(font, text, 2);
+        TVecRecs second = TextStrokes(font, text, 1);
         for (TVectorRecord& r : second) r.X = r.X + 3.0f, r.Y = r.Y + 10.0f;
         in.insert(in.end(), second.begin(), second.end());
         for (const bool variant : {false, true}) EXPECT_TRUE(Check(in, 1, variant, font));
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

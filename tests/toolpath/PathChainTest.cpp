@@ -22,7 +22,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class Chaining : public VecTest {
   protected:
@@ -487,5 +487,5 @@ TEST_F(Reduction, LongPathsAreReducedUntilTheyFit) {
     EXPECT_NEAR(SignedArea(paths[0]), kPi * 500 * 500, 0.01 * kPi * 500 * 500);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PathCheck : public MenuClickTest {
   protected:
@@ -86,5 +86,5 @@ TEST_F(PathCheck, ALayerWithTextIsCheckedAsACopyAndAnEmptyOneRefused) {
     EXPECT_EQ(squares, 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

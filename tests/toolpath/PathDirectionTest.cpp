@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PathDirection : public VecTest {
   protected:
@@ -125,11 +125,11 @@ TEST_F(PathDirection, TwiceThinnedTellsAStrayKnotFromARealCrossing) {
     EXPECT_EQ(Read().size(), 5u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(OffsetWorkDistance, ALittleMoreThanTheDistanceAndNotTooFineForTheDrawing) {
     struct Case {
@@ -300,5 +300,5 @@ TEST_F(Orientation, ACancelStopsTheWalkAndKeepsWhatWasAppended) {
     EXPECT_GT(Areas(out)[0], 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(PathTable, PagesAreMadeOnFirstStore) {
     auto table = std::make_unique<TPathTable>();
@@ -93,7 +93,7 @@ std::vector<TVectorRecord> Line(float x0, float y0, float x1, float y1) {
     return {R(OpMove, x0, y0), R(OpLine, x1, y1)};
 }
 
-std::vector<TVectorRecord> Cat(std::initializer_list<std::vector<TVectorRecord>> parts) {
+std::vector<TVectorRecord> CatPaths(std::initializer_list<std::vector<TVectorRecord>> parts) {
     std::vector<TVectorRecord> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -112,7 +112,7 @@ TEST_F(Ordering, NearestFirstJoinedWhereTheLinkIsShortAndClear) {
     // Four short lines out of order along the X axis, gaps of 1 between them.
     const auto a = Line(0, 0, 2, 0), b = Line(3, 0, 5, 0), c = Line(6, 0, 8, 0),
                d = Line(9, 0, 11, 0);
-    const auto scrambled = Cat({a, c, d, b});
+    const auto scrambled = CatPaths({a, c, d, b});
     struct Case {
         const char* what;
         std::vector<TVectorRecord> contours;
@@ -165,17 +165,17 @@ TEST_F(Ordering, NearestFirstJoinedWhereTheLinkIsShortAndClear) {
 TEST_F(Ordering, LayerMarkersSetTheLinkDistanceOnlyPathsAreCopied) {
     // A marker with Z 10 lets the paths after it be joined over gaps below 7; the first path's
     // gap limit stays 0.7, but it opens the run.
-    const auto out = Order(Cat({Line(0, 0, 1, 0),
-                                {R(OpLayer, 2, 0, 10)},
-                                Line(6, 0, 7, 0),
-                                {R(OpTool7, 1, 1, 1)},
-                                Line(13, 0, 14, 0),
-                                Line(30, 0, 31, 0)}),
+    const auto out = Order(CatPaths({Line(0, 0, 1, 0),
+                                     {R(OpLayer, 2, 0, 10)},
+                                     Line(6, 0, 7, 0),
+                                     {R(OpTool7, 1, 1, 1)},
+                                     Line(13, 0, 14, 0),
+                                     Line(30, 0, 31, 0)}),
                            {}, 1.0f);
     EXPECT_EQ(Trace(out), "M0,0 L1,0 L6,0 L7,0 L13,0 L14,0 M30,0 L31,0 ");
     // Without the marker every gap is too wide.
     const auto plain =
-        Order(Cat({Line(0, 0, 1, 0), Line(6, 0, 7, 0), Line(13, 0, 14, 0)}), {}, 1.0f);
+        Order(CatPaths({Line(0, 0, 1, 0), Line(6, 0, 7, 0), Line(13, 0, 14, 0)}), {}, 1.0f);
     EXPECT_EQ(Trace(plain), "M0,0 L1,0 M6,0 L7,0 M13,0 L14,0 ");
 }
 
@@ -202,5 +202,5 @@ TEST_F(Ordering, ASourceTooSmallOrTooLarge) {
     EXPECT_TRUE(Exists("A.TMP"));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // A move to the first point and lines through the others of an arc about (cx, cy).
 std::vector<TVectorRecord> FlatArc(double cx, double cy, double r, double fromDeg, double toDeg,
@@ -399,5 +399,5 @@ TEST_F(PathFiles, ArcsBecomeBezierCurvesOfAtMost35Degrees) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -19,7 +19,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PathView : public DrawingTest {
   protected:
@@ -248,5 +248,5 @@ TEST_F(PathView, ProjectionDepthOffChangesNothing) {
     EXPECT_FLOAT_EQ(+r.ProjectionDepth, 2);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PendingError : public VecTest {
   protected:
@@ -122,5 +122,5 @@ TEST(ErrorCodes, EachCodeHasOneRowThatTheDisplayFinds) {
     EXPECT_EQ(HatchErrorCode(HatchCancelled), ErrorCode::HatchCancelled);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Circle(float cx, float cy, float r, float startZ = 0) {
     std::vector<TVectorRecord> c;
@@ -280,5 +280,5 @@ TEST_F(SelectionFeatures, TheRampAndTabDialogStoresWhatItShows) {
     check({{}, false, 30, 3, 90, 4, 0.75f});
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolBlocks : public VecTest {
   protected:
@@ -182,5 +182,5 @@ TEST_F(ToolBlocks, ToolBlockRecordsAppliedOneByOne) {
     EXPECT_EQ(t.Mark, 0);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

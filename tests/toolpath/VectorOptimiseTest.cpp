@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 using namespace pathgeo;
 
 // A square of side s from (x, y), counter-clockwise, with a point every millimetre along its
@@ -131,5 +131,5 @@ TEST_F(VectorOptimise, OnlyTheSelectionIsThinnedAndACancelChangesNothing) {
     EXPECT_EQ(TakeBox(), ErrorText(42));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

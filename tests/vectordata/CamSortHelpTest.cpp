@@ -14,7 +14,7 @@
 #include <numbers>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Item(float x1, float y1, float x2, float y2, float angle,
                                 const std::string& name, int32_t count) {
@@ -118,5 +118,5 @@ TEST_F(CamSortHelp, TheOrderAsItsReferencePicture) {
         GTEST_SKIP() << "reference written";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

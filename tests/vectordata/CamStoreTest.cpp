@@ -13,7 +13,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class CamStore : public VecTest {
   protected:
@@ -161,5 +161,5 @@ TEST(CamStoreText, TheReadoutShowsEachKindsSettings) {
               "\r\nFr\xE4srichtung\t= ");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 std::vector<TVectorRecord> Box(float x, float y, float w, float h, bool clockwise = false) {
     std::vector<TVectorRecord> b = {R(11, x, y), R(10, x + w, y), R(10, x + w, y + h),
@@ -101,5 +101,5 @@ TEST_F(ContourAreas, TheReadoutOfALayerWithAHole) {
     EXPECT_EQ(TakeBox(), GetText(1812, -39).str() + " 0");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

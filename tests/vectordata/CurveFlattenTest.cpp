@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FlattenTest : public VecTest {
   protected:
@@ -211,5 +211,5 @@ TEST_F(FlattenTest, LongFilesAndAMissingSource) {
     EXPECT_EQ(ReadFile("EMPTY.TMP").size(), 0u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -12,7 +12,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(DrawingFileTest, ADrawingSavesAndLoadsBackWithEveryWorkFileByteForByte) {
     MakeRichDrawing();
@@ -390,11 +390,11 @@ TEST_F(DrawingFileTest, AnUnknownFontIsReplacedOnceForAllLinesOfTheLoad) {
     EXPECT_TRUE(Capture() == before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST_F(DrawingFileTest, AKillAtAnyStepOfTheSaveLeavesTheOldOrTheNewDrawingWhole) {
     MakeRichDrawing();
@@ -442,5 +442,5 @@ TEST_F(DrawingFileTest, WhatAKilledSaveLeftInAFolderGoesWithTheNextSaveThere) {
     EXPECT_EQ(ReadFile("DRAWINGS/notes.txt~"), "mine");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DrawingSession : public SessionTest {};
 
@@ -71,5 +71,5 @@ TEST_F(DrawingSession, OpenFindsTheTypedDrawingShowsItAndSaveKeepsItsName) {
     EXPECT_EQ(saved.substr(379 + 57, 5), "\x04Sign");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

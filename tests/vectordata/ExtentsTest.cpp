@@ -18,7 +18,7 @@
 #include <limits>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ExtentsTest : public VecTest {};
 
@@ -271,11 +271,11 @@ TEST_F(ExtentsTest, ScaleAndTheWorkingRelief) {
     EXPECT_EQ(ReadFile(kWorkReliefBackupFile).size(), 129u);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LayerAppendTest : public VecTest {};
 
@@ -348,5 +348,5 @@ TEST_F(LayerAppendTest, ZeroLevelCheckOffersTheShift) {
     EXPECT_EQ(TakeBox(), "");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class FeatureStoreTest : public DrawingFileTest {
   protected:
@@ -146,5 +146,5 @@ TEST_F(FeatureStoreTest, TheWriterCollectsEveryIdOnce) {
     EXPECT_TRUE(FeatureSectionsText().empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kPiF = 3.14159265f;
 
@@ -361,5 +361,5 @@ TEST(Planes, RiseAcrossABox) {
     EXPECT_FALSE(valid) << "right of the box";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -14,7 +14,7 @@
 #include <cstring>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class LayerWork : public DrawingTest {};
 
@@ -128,5 +128,5 @@ TEST_F(LayerWork, TheLayerStripPicksALayerAndKeepsTheSelection) {
     EXPECT_EQ(UndoLevelsHeld(), 1);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -13,7 +13,7 @@
 #include "vectordata/VecUtils.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(PickDistances, SegmentAndVertexRules) {
     const TH2RRecord q{0, 5, 3};
@@ -298,5 +298,5 @@ TEST_F(PathEngine, StartCodesAndTheNoAnswer) {
     EXPECT_EQ(ReadFile("P.TMP"), before) << "No leaves the file exactly as it was";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -17,7 +17,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class PathReadouts : public ConstructionTest {
   protected:
@@ -247,5 +247,5 @@ TEST_F(PathReadouts, APickedPointIsMarkedOnTheNearestSegment) {
     EXPECT_EQ(ReadRecords(kVekAR2).size(), 3u) << "the points copied for the readout";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

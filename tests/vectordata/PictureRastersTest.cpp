@@ -21,7 +21,7 @@
 #include <sstream>
 
 namespace vumo {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 struct TSource {
     int w = 0, h = 0;
@@ -451,5 +451,5 @@ TEST_F(PictureRasters, WrittenPicturesOpenInPillow) {
     PendingErrorCode = Code(ErrorCode::None);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class QuietFilesTest : public VecTest {};
 
@@ -244,5 +244,5 @@ TEST_F(QuietFilesTest, CopyOrAppendBytes) {
     EXPECT_EQ(err, 4);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

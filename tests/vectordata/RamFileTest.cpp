@@ -11,7 +11,7 @@
 #include <cerrno>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class DataFileTest : public VecTest {
   protected:
@@ -315,5 +315,5 @@ TEST_F(RamFileTest, InMemoryAndDiskFilesGiveTheSameResults) {
     CloseDataFile(disk);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

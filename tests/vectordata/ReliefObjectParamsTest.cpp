@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 template <auto Parse, auto Format> std::string Canon(std::string_view line) {
     return Format(Parse(line));
@@ -232,5 +232,5 @@ TEST_F(ReliefObjectParamsStoreTest, EveryReaderTakesItsLineFromTheStore) {
     EXPECT_EQ(FormatFeatureRSSKAL(ReadFeatureRSSKAL(20)), kLines[19].full);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

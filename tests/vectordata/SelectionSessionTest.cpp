@@ -10,7 +10,7 @@
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SelectionSession : public DrawingTest {
   protected:
@@ -253,5 +253,5 @@ TEST_F(ViewSession, TheHookRepeatsTheLastKind) {
     EXPECT_GT(marked, 100) << "and the square is in it";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ToolStrokes : public ConstructionTest {
   protected:
@@ -116,5 +116,5 @@ TEST_F(ToolStrokes, AnExclusiveOrFillOfARectangleIsTakenAwayByASecondOne) {
     EXPECT_EQ(Host().Fb().pixels, before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

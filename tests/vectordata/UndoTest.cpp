@@ -13,7 +13,7 @@
 #include <algorithm>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(UndoStreams, WriteReadAcrossBlocksAndMoveOnlyIntoEmptyLevels) {
     TUndoStream s;
@@ -220,5 +220,5 @@ TEST_F(UndoTest, TheReliefRingUndoesAndRedoesWholeCopies) {
     EXPECT_FALSE(Exists(ReliefUndoFileName('U', 0)));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(VecRecords, RecordsAreLittleEndianBytesWithoutGaps) {
     const TVectorRecord r{11, 1.0f, -2.0f, 0.5f};
@@ -101,5 +101,5 @@ TEST(VecRecords, UpperCaseOfTheCodePage) {
     EXPECT_EQ(UpperCaseChar('1'), '1');
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // ---- The copy filter: op x target x flags
 // --------------------------------------------------------
@@ -365,11 +365,11 @@ TEST_F(VecUtilsTest, RenameReplacingItsTargetNeverLosesBothFiles) {
     EXPECT_EQ(ReadFile("NEW.TMP"), "old");
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SelfCopyTest : public VecTest {};
 
@@ -400,5 +400,5 @@ TEST_F(SelfCopyTest, CopiesOntoTheSameFileNeitherLoseNorRunAway) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

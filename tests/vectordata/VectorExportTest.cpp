@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class VectorExport : public DrawingTest {
   public:
@@ -164,11 +164,11 @@ TEST_F(VectorExport, TheCopyIsExactAndReplacesAnOlderTarget) {
     EXPECT_EQ(ReadFile("OUT.RO1"), ReadFile(kVekAR1));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class SerialNumberTest : public VecTest {};
 
@@ -247,5 +247,5 @@ TEST_F(SerialNumberTest, TheNumberBehindTheMarkerGrowsByTheSerialNumber) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

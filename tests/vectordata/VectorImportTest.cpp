@@ -17,7 +17,7 @@
 #include <random>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class VectorImport : public DrawingTest {
   protected:
@@ -301,5 +301,5 @@ TEST_F(VectorImport, GarbageLoadsWithoutHarm) {
     }
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
