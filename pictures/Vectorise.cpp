@@ -15,7 +15,6 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
-#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/LayerState.h"
@@ -45,9 +44,6 @@ constexpr std::array<float, 10> kPassFractions = {10,    4,    2,     1.2f, 0.9f
 constexpr std::array<float, 10> kCornerThresholds = {2,    1,     0.7f, 0.6f, 0.55f,
                                                      0.5f, 0.45f, 0.4f, 0.3f, 0.2f};
 constexpr std::array<float, 10> kToleranceDivisors = {200, 150, 100, 75, 60, 50, 40, 30, 20, 10};
-
-constexpr std::array<int32_t, 10> kResolutions = {50,  100,  150,  200,  300,
-                                                  600, 1200, 2400, 4800, 9600};
 
 // The trace drawn on the screen while it runs.
 class TScreenTracePreview final : public TScanTracePreview {
@@ -153,65 +149,6 @@ bool SmoothTraceDialog(int16_t& level, float& passFraction, float& cornerThresho
     MapSmoothTraceChoices(g.PassFractionChoice, g.CornerThresholdChoice, g.ToleranceChoice,
                           passFraction, cornerThreshold, toleranceDivisor);
     return confirmed;
-}
-
-void PickScanResolution(int32_t& resolution) {
-    TIconMenu menu;
-    menu.title = GetText(292, -39).view();
-    for (size_t i = 0; i < kResolutions.size(); ++i)
-        menu.texts[i] = PadLeft(std::to_string(kResolutions[i]), 7).view();
-    ShowIconMenu(menu);
-    WaitButtonsReleased();
-    const int16_t picked = menu.result;
-    if (picked >= 1 && picked <= static_cast<int16_t>(kResolutions.size()))
-        resolution = kResolutions[static_cast<size_t>(picked - 1)];
-}
-
-bool VectoriseSettingsDialog() {
-    TScanSettings g = ReadGroup<TScanSettings>();
-    ScanState.ScanResolution = g.Resolution;
-    ScanState.ScanTraceOption = g.ScanTraceOption;
-    ScanState.ScanRoundCorners = g.RoundCorners == 'J' ? 'J' : 'N';
-    ScanState.ScanTraceStyle = g.ScanTraceStyle;
-    enum Item : int { kResolution, kOption, kCorners, kStyle, kItemCount };
-    TDialogItem items[20];
-    SetDialogItem(
-        items[kResolution], GetText(292, -39), 'I',
-        static_cast<float>(std::clamp(+g.Resolution, kMinScanResolution, kMaxScanResolution)),
-        static_cast<float>(kMinScanResolution), static_cast<float>(kMaxScanResolution), 8);
-    SetDialogItem(items[kOption], GetText(294, -39), 'A',
-                  static_cast<float>(std::min<uint8_t>(+g.ScanTraceOption, 4) + 1), 1, 5, 20);
-    items[kOption].list = std::make_unique<TDropDownList>();
-    for (int i = 0; i < 5; ++i)
-        items[kOption].list->entries[i] =
-            ShortString<20>(GetText(static_cast<int16_t>(1896 + i), -20).view());
-    SetDialogItem(items[kCorners], GetText(1908, -39), 'B', g.RoundCorners == 'J' ? 1.0f : 0.0f, 0,
-                  1, 4);
-    SetDialogItem(items[kStyle], GetText(293, -39), 'A',
-                  static_cast<float>(std::min<uint8_t>(+g.ScanTraceStyle, 4) + 1), 1, 5, 20);
-    items[kStyle].list = std::make_unique<TDropDownList>();
-    for (int i = 0; i < 5; ++i)
-        items[kStyle].list->entries[i] =
-            ShortString<20>(GetText(static_cast<int16_t>(1902 + i), -20).view());
-    ParamDialogEx(GetText(295, -39), items, kItemCount, Str255(""), 0, 0, 0);
-    if (DialogEndCode(items) == EndCancel) return false;
-    ScanState.ScanResolution =
-        std::clamp(static_cast<int32_t>(std::lround(items[kResolution].value)), kMinScanResolution,
-                   kMaxScanResolution);
-    ScanState.ScanTraceOption =
-        static_cast<uint8_t>(std::clamp<long>(std::lround(items[kOption].value) - 1, 0, 4));
-    ScanState.ScanRoundCorners = items[kCorners].value == 1.0f ? 'J' : 'N';
-    // The style steers the thinning only from trace option 2 on; below it stays as it was.
-    if (ScanState.ScanTraceOption > 1)
-        ScanState.ScanTraceStyle =
-            static_cast<uint8_t>(std::clamp<long>(std::lround(items[kStyle].value) - 1, 0, 4));
-    g = ReadGroup<TScanSettings>();
-    g.Resolution = ScanState.ScanResolution;
-    g.ScanTraceOption = ScanState.ScanTraceOption;
-    g.RoundCorners = ScanState.ScanRoundCorners;
-    g.ScanTraceStyle = ScanState.ScanTraceStyle;
-    WriteGroup(g);
-    return true;
 }
 
 void ShowTraceExtents() {

@@ -1,10 +1,10 @@
 #include "fonts/import/AutoKern.h"
 
 #include "fonts/import/ImportCommon.h"
-#include "fonts/import/VectorRaster.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_kerning.h"
 #include "kernel/fonts/HZE_render.h"
+#include "kernel/scan/VectorRaster.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -46,19 +46,21 @@ void RenderAt(uint8_t code, float x, TRecordArray& out) {
 
 // Per row the distance from column c10 to the nearest set pixel on one side (c10 included);
 // kNone when the row is empty on that side.
-void ScanRows(const TVectorRaster& r, int c10, int rows, int step, TProfile& out) {
+void ScanRows(const TRasterCanvas& r, int c10, int rows, int step, TProfile& out) {
+    const auto byteAt = [&r](int row, int c) {
+        const int64_t n = static_cast<int64_t>(row) * r.BytesPerRow + c / 8;
+        const auto& block = r.Blocks[static_cast<size_t>(n / r.BlockSize)];
+        return block.empty() ? uint8_t{0} : block[static_cast<size_t>(n % r.BlockSize)];
+    };
     for (int row = 0; row < rows; ++row) {
         out[static_cast<size_t>(row)] = kNone;
         for (int c = c10; c >= 0 && c < r.Width; c += step) {
             // Whole empty bytes are passed at once.
-            const uint8_t byte =
-                r.Bits[static_cast<size_t>(row) * static_cast<size_t>(r.BytesPerRow) +
-                       static_cast<size_t>(c / 8)];
-            if (byte == 0) {
+            if (byteAt(row, c) == 0) {
                 c = step > 0 ? (c / 8) * 8 + 7 : (c / 8) * 8;
                 continue;
             }
-            if (RasterPixel(r, c, row)) {
+            if (CanvasPixel(r, c, row)) {
                 out[static_cast<size_t>(row)] = static_cast<int16_t>(std::abs(c - c10));
                 break;
             }
@@ -91,16 +93,16 @@ void AutoKernFont(TEditorFont& font, bool display, int mode, float d) {
     (void)display; // both callers kern without showing the pairs
     FontEngine.Header.KerningDistance =
         static_cast<uint8_t>(static_cast<int32_t>(Rnd(d * 100.0)) & 0xFF);
-    TVectorRaster raster;
+    TRasterCanvas raster;
     raster.Xmin = kWindowX1, raster.Ymin = kWindowY1, raster.Xmax = kWindowX2,
     raster.Ymax = kWindowY2;
     raster.PixelX = raster.PixelY = kPixel;
     raster.Mode = 1;
-    InitVectorRaster(raster);
-    if (raster.Status != 0) return;
+    InitRasterCanvas(raster);
+    if (raster.Status != TCanvasStatus::Ready) return;
     const int c10 = static_cast<int>(Rnd((10 - kWindowX1) * 10)) - 1;
     const int lastRow = std::min(static_cast<int>(Rnd((kWindowY2 - kWindowY1) * 10)) - 1,
-                                 std::min(raster.Rows, kMaxRows) - 1);
+                                 std::min(raster.Height, kMaxRows) - 1);
     const int rows = lastRow + 1;
     const int lastColumn = raster.Width - 1;
     const double p = 2.11 * d;
@@ -130,9 +132,11 @@ void AutoKernFont(TEditorFont& font, bool display, int mode, float d) {
                 continue;
             if (s != previousLeft) {
                 previousLeft = s;
-                ClearRasterRect(raster, 0, 0, raster.Rows - 1, lastColumn);
+                ClearCanvasRect(raster, 0, 0, raster.Height - 1, raster.Width);
                 RenderAt(static_cast<uint8_t>(s), static_cast<float>(10 - p - ws), recs);
-                RasterizeRecords(raster, recs.Items, recs.Count, static_cast<float>(p));
+                // A pen of width p: its radius is half of it.
+                DrawVectorRecordsOnCanvas(raster, recs.Items, recs.Count,
+                                          static_cast<float>(p / 2));
                 h = std::min(ws / 2 + d, 5.0);
                 cl = std::max(0, static_cast<int>(Rnd((10 - h + 3) * 10)));
                 ScanRows(raster, c10, rows, -1, leftRaw);
@@ -145,11 +149,11 @@ void AutoKernFont(TEditorFont& font, bool display, int mode, float d) {
             k = std::min(k, h);
             if (!rightDone[static_cast<size_t>(t)]) {
                 rightDone[static_cast<size_t>(t)] = true;
-                ClearRasterRect(raster, c10, 0, raster.Rows - 1, lastColumn);
+                ClearCanvasRect(raster, c10, 0, raster.Height - 1, raster.Width);
                 RenderAt(static_cast<uint8_t>(t), 10.0f, recs);
-                RasterizeRecords(raster, recs.Items, recs.Count, 0.0f);
+                DrawVectorRecordsOnCanvas(raster, recs.Items, recs.Count, 0.0f);
                 ScanRows(raster, c10, rows, 1, rightRaw[static_cast<size_t>(t)]);
-                ClearRasterRect(raster, c10, 0, raster.Rows - 1, lastColumn);
+                ClearCanvasRect(raster, c10, 0, raster.Height - 1, raster.Width);
             }
             const int cr = std::min(static_cast<int>(Rnd((10 + k + 3) * 10)), lastColumn);
             for (int row = 0; row < rows; ++row)
@@ -170,7 +174,7 @@ void AutoKernFont(TEditorFont& font, bool display, int mode, float d) {
     WriteCurrentFontHeader();
     if (mode == 1) SaveKerningTable();
     ClearProgressBar();
-    FreeVectorRaster(raster);
+    FreeRasterCanvas(raster);
 }
 
 void AutoKernEditorFont() {

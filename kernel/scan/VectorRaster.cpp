@@ -344,13 +344,44 @@ void ThickCanvasLineTo(TRasterCanvas& c, float x, float y, float radius) {
     ThickCanvasSegment(c, CanvasColumn(c, x), CanvasRow(c, y));
 }
 
+namespace {
+
+// A pen radius that rounds to no pixel draws thin lines of 2 x 2 blocks instead.
+bool ThickPen(TRasterCanvas& c, float radius) {
+    if (!(radius > 0)) return false;
+    if (RadiusPixels(c, radius) > 0) return true;
+    c.ThickPixel = true;
+    return false;
+}
+
+void DrawRecords(TRasterCanvas& c, const TVectorRecord* recs, int32_t n, bool thick, float radius) {
+    for (int32_t i = 0; i < n; ++i) {
+        const TVectorRecord& r = recs[i];
+        if (r.Op == OpMove) {
+            if (thick)
+                ThickCanvasMoveTo(c, r.X, r.Y, radius);
+            else
+                CanvasMoveTo(c, r.X, r.Y);
+        } else if (r.Op == OpLine || r.Op == OpLine3D) {
+            if (thick)
+                ThickCanvasLineTo(c, r.X, r.Y, radius);
+            else
+                CanvasLineTo(c, r.X, r.Y);
+        }
+    }
+}
+
+} // namespace
+
+void DrawVectorRecordsOnCanvas(TRasterCanvas& c, const TVectorRecord* recs, int32_t n,
+                               float radius) {
+    DrawRecords(c, recs, n, ThickPen(c, radius), radius);
+    c.ThickPixel = false;
+}
+
 bool DrawVectorFileOnCanvas(TRasterCanvas& c, std::string_view file, TProgress& progress,
                             float radius) {
-    bool thick = radius > 0;
-    if (thick && RadiusPixels(c, radius) == 0) {
-        thick = false;
-        c.ThickPixel = true;
-    }
+    const bool thick = ThickPen(c, radius);
     TBlockFile<QuietIo, TVectorRecord> f(1);
     if (!f.Open(file, 0)) {
         c.ThickPixel = false;
@@ -362,20 +393,7 @@ bool DrawVectorFileOnCanvas(TRasterCanvas& c, std::string_view file, TProgress& 
     int32_t done = 0;
     for (;;) {
         const int32_t got = f.Read(buf.data(), kBlock);
-        for (int32_t i = 0; i < got; ++i) {
-            const TVectorRecord& r = buf[static_cast<size_t>(i)];
-            if (r.Op == OpMove) {
-                if (thick)
-                    ThickCanvasMoveTo(c, r.X, r.Y, radius);
-                else
-                    CanvasMoveTo(c, r.X, r.Y);
-            } else if (r.Op == OpLine || r.Op == OpLine3D) {
-                if (thick)
-                    ThickCanvasLineTo(c, r.X, r.Y, radius);
-                else
-                    CanvasLineTo(c, r.X, r.Y);
-            }
-        }
+        DrawRecords(c, buf.data(), got, thick, radius);
         done += got;
         progress.Step(done);
         if (got < kBlock) break;

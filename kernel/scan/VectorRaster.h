@@ -5,6 +5,7 @@
 #pragma once
 
 #include "state/Progress.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -72,6 +73,9 @@ void DrawCanvasDisc(TRasterCanvas& c, int32_t radius);
 // others skipped); a radius above 0 draws with the thick pen. False when the file cannot be read.
 bool DrawVectorFileOnCanvas(TRasterCanvas& c, std::string_view file, TProgress& progress,
                             float radius);
+// The same for records in memory.
+void DrawVectorRecordsOnCanvas(TRasterCanvas& c, const TVectorRecord* recs, int32_t n,
+                               float radius);
 
 // The pixel of a world point (not limited to the raster), and whether a pixel is set.
 int32_t CanvasColumn(const TRasterCanvas& c, double x);

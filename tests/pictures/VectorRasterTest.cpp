@@ -292,6 +292,22 @@ TEST_F(VectorRasterFile, DrawsTheStraightRecordsOfAFile) {
     EXPECT_FALSE(DrawVectorFileOnCanvas(c, Path("missing.bin").string(), NoProgress(), 0));
 }
 
+// Records in memory draw what the same records draw from a file, at every kind of pen.
+TEST_F(VectorRasterFile, RecordsInMemoryDrawAsTheirFile) {
+    const std::vector<TVectorRecord> recs = {{OpMove, 1, 1, 0},    {OpLine, 4, 2, 0},
+                                             {OpArc, 1, 0, 3.14f}, {OpLine, 2, 4, 0},
+                                             {OpMove, 0.5f, 4, 0}, {OpLine3D, 4.5f, 0.5f, 0}};
+    const std::string file = Write("lines.bin", recs);
+    for (const float radius : {0.0f, 0.04f, 0.3f}) {
+        TRasterCanvas a = Canvas(0, 0, 5, 5, 0.1f), b = Canvas(0, 0, 5, 5, 0.1f);
+        ASSERT_TRUE(DrawVectorFileOnCanvas(a, file, NoProgress(), radius));
+        DrawVectorRecordsOnCanvas(b, recs.data(), static_cast<int32_t>(recs.size()), radius);
+        EXPECT_GT(CountSet(b), 0) << radius;
+        EXPECT_EQ(CanvasBitmap(a), CanvasBitmap(b)) << radius;
+        EXPECT_FALSE(b.ThickPixel);
+    }
+}
+
 // Rasterised with the thick pen and traced back with the smoothed tracer on the pixel edges, a
 // ring comes back as a clockwise outline and a counter-clockwise hole along the stroke's edges
 // (which the raster widens by half a pixel on each side): within a pixel and a half, as the stair

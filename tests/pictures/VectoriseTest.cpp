@@ -10,6 +10,7 @@
 #include "pictures/PictureCommands.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/DefaultRecords.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/LayerState.h"
 #include "state/OutputCleanupSettings.h"
@@ -208,10 +209,127 @@ TEST_F(Vectorise, WithoutAScanNothingHappens) {
     EXPECT_NE(Messages.LastBoxText.find(GetText(42, -39).str()), std::string::npos);
 }
 
-// The middle of the screen, where the dialogs open (the prompt line names the test's folder).
-host::Framebuffer ScreenMiddle(const host::Framebuffer& fb) {
+// A left click, as the user gives it.
+void ClickAt(host::HeadlessBackend& h, int x, int y,
+             host::MouseButton b = host::MouseButton::Left) {
+    h.ScriptWait(40);
+    h.ScriptMouseMove(x, y);
+    h.ScriptWait(30);
+    h.ScriptMouseButton(b, true, x, y);
+    h.ScriptWait(30);
+    h.ScriptMouseButton(b, false, x, y);
+}
+
+// The settings popup's rows lie from y 112 one text row (16 pixels) apart; its fields from x 160.
+constexpr int kRowY[5] = {0, 120, 136, 152, 168};
+constexpr int kFieldX = 200;
+
+TEST_F(Vectorise, F2OnTheResolutionRowOffersTheUsualResolutions) {
+    Host().ScriptWait(40);
+    F2();
+    Host().ScriptWait(200);
+    // Entry 6 of the menu, "600", where it lies once it shows.
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, down] {
+            const TButtonRect r = IconMenuEntryRect(6);
+            const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // a packed record
+            ASSERT_NE(x2, 0);
+            const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        Host().ScriptWait(80);
+    }
+    Host().ScriptWait(40);
+    F1();
+    ASSERT_TRUE(VectoriseSettingsDialog());
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(ScanState.ScanResolution, 600);
+    EXPECT_EQ(ReadGroup<TScanSettings>().Resolution, 600);
+
+    // Cancelled after a choice, the group and the globals keep what they held.
+    Host().ScriptWait(40);
+    F2();
+    Host().ScriptWait(200);
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, down] {
+            const TButtonRect r = IconMenuEntryRect(1);
+            const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
+            const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        Host().ScriptWait(80);
+    }
+    Host().ScriptWait(40);
+    Esc();
+    EXPECT_FALSE(VectoriseSettingsDialog());
+    EXPECT_EQ(ScanState.ScanResolution, 600);
+    EXPECT_EQ(ReadGroup<TScanSettings>().Resolution, 600);
+}
+
+// With the mouse: a click on the trace option's field opens its list, a click on an entry takes
+// it and closes the list, and the OK button confirms.
+TEST_F(Vectorise, ListEntriesAndTheOkButtonTakeClicks) {
+    ClickAt(Host(), kFieldX, kRowY[2]);
+    ClickAt(Host(), kFieldX, kRowY[2] + 3 * 16); // the third entry, "Smooth round"
+    Host().ScriptWait(60);
+    ClickAt(Host(), 298, 94);
+    ASSERT_TRUE(VectoriseSettingsDialog());
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(ScanState.ScanTraceOption, 2);
+    EXPECT_EQ(ReadGroup<TScanSettings>().ScanTraceOption, 2);
+}
+
+// The darkest pixel of the trace style's field: its text, black when it can be edited.
+int DarkestInStyleField(const host::Framebuffer& fb) {
+    int darkest = 255 * 3;
+    for (int y = kRowY[4] - 3; y <= kRowY[4] + 4; ++y)
+        for (int x = 164; x <= 316; ++x) {
+            const uint32_t c = fb.At(x, y);
+            darkest = std::min<int>(darkest,
+                                    int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF));
+        }
+    return darkest;
+}
+
+TEST_F(Vectorise, TheTraceStyleRowIsGreyedAndOutOfReachUpToTraceOption1) {
+    struct Case {
+        uint8_t option;
+        uint8_t styleAfter; // a click on the style row, Down and Enter in its list
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 1}};
+    int darkest[5] = {};
+    for (const Case& c : cases) {
+        TScanSettings s = ReadGroup<TScanSettings>();
+        s.ScanTraceOption = c.option;
+        s.ScanTraceStyle = 0;
+        WriteGroup(s);
+        Host().ScriptWait(60);
+        Host().ScriptCall([&] { darkest[c.option] = DarkestInStyleField(Host().Fb()); });
+        ClickAt(Host(), kFieldX, kRowY[4]);
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkDown, 80, true));
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(40);
+        F1();
+        ASSERT_TRUE(VectoriseSettingsDialog()) << int(c.option);
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(ScanState.ScanTraceStyle, c.styleAfter) << int(c.option);
+        EXPECT_EQ(ReadGroup<TScanSettings>().ScanTraceStyle, c.styleAfter) << int(c.option);
+        Host().ClearScript();
+    }
+    // Greyed text is lighter than the text of a row that can be edited.
+    EXPECT_GT(darkest[0], darkest[2] + 100);
+    EXPECT_EQ(darkest[0], darkest[1]);
+    EXPECT_EQ(darkest[2], darkest[4]);
+}
+
+// A part of the screen of 400 x 200 pixels; the middle of the screen is where the generic
+// dialogs open (the prompt line names the test's folder).
+host::Framebuffer ScreenPart(const host::Framebuffer& fb, int x0, int y0) {
     host::Framebuffer part;
-    const int x0 = fb.width / 2 - 200, y0 = fb.height / 2 - 100, w = 400, h = 200;
+    const int w = 400, h = 200;
     part.Resize(w, h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -219,12 +337,16 @@ host::Framebuffer ScreenMiddle(const host::Framebuffer& fb) {
                 fb.At(x0 + x, y0 + y);
     return part;
 }
+host::Framebuffer ScreenMiddle(const host::Framebuffer& fb) {
+    return ScreenPart(fb, fb.width / 2 - 200, fb.height / 2 - 100);
+}
 
 // The vectorise settings and the smoothing dialog as the user sees them.
 TEST_F(Vectorise, DialogsLookAsTheirReferences) {
     bool matched = true;
     Host().ScriptCall([&] {
-        matched = MatchReferencePicture(ScreenMiddle(Host().Fb()),
+        // The settings popup opens at the left edge below the menu lines.
+        matched = MatchReferencePicture(ScreenPart(Host().Fb(), 0, 64),
                                         "tests/pictures/data/VectoriseDialog.png");
     });
     Esc();
