@@ -13,7 +13,7 @@ struct KeyRowSource {
     const char* key;
 };
 
-// Row 1 to 706 in table order; a first-match scan depends on that order.
+// Row 1 to 706 in table order, then the rows added since; a first-match scan depends on that order.
 // clang-format off
 constexpr KeyRowSource kCommandKeyRows[] = {
     {3011, "OEFFNEN"}, {3113, "SPEICHE"}, {20, "GRENZEN"}, {9925, "IMPORT"}, {3198, "EXPORTFR"}, {3199, "EXPGRAFI"},
@@ -134,7 +134,7 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {1838, "Parameter"}, {1839, "_RCGrafSurf"}, {862, "_WIRBELFRAESEN"}, {9918, "_MEHRFACHEXPORT"}, {1797, "LaserIco"}, {1796, "_KREUZSCHRAFFUR"},
     {3184, "EXPORTFR"}, {1798, "_LCWELLEN"}, {663, "_NESTINGGESLAY"}, {714, "_FASEA"}, {1822, "_SPECIALFORMS16"}, {1829, "_IMPORTFOTO16"},
     {1116, "_DZBAER16"}, {11, "FarbSchatten"}, {8206, "ScanDuenn"}, {1105, "GrafikNorm"}, {1106, "GrafikZoomM"},
-    {1107, "GrafikZoomP"}, {7926, "AktLayerNr"}, {0, ""},
+    {1107, "GrafikZoomP"}, {7926, "AktLayerNr"}, {1780, "RelHintergrDiff"}, {0, ""},
 };
 // clang-format on
 static_assert(sizeof(kCommandKeyRows) / sizeof(kCommandKeyRows[0]) == kCommandKeyRowCount);

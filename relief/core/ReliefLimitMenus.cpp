@@ -285,6 +285,10 @@ void LimitReliefHeight(int mode) {
     DrawCommandBar();
 }
 
+void ShowLevelRange(float lowest, float highest) {
+    ShowPrompt(Str255("Max=" + FormatFixed(highest, 3) + "  Min=" + FormatFixed(lowest, 3)));
+}
+
 bool ReliefLevelPicker(float& level, int mode, const TReliefHeader& h, float lowest,
                        float highest) {
     highest = std::max(highest, lowest);
@@ -313,7 +317,7 @@ bool ReliefLevelPicker(float& level, int mode, const TReliefHeader& h, float low
                             g.OriginX + float(g.Columns - 1) * g.PitchX,
                             g.OriginY + float(g.Rows - 1) * g.PitchY, h.MinHeight, h.MaxHeight);
     };
-    ShowPrompt(Str255("Max=" + FormatFixed(highest, 3) + "  Min=" + FormatFixed(lowest, 3)));
+    ShowLevelRange(lowest, highest);
     TStepperBox box;
     box.value = std::clamp(level, lowest, highest);
     box.minimum = lowest;

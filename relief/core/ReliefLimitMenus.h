@@ -37,6 +37,9 @@ void LimitReliefHeight(int mode);
 bool ReliefLevelPicker(float& level, int mode, const TReliefHeader& header, float lowest,
                        float highest);
 
+// The range readout of the level pickers: "Max=" and "Min=" with three decimals.
+void ShowLevelRange(float lowest, float highest);
+
 // The depth limit: its menu (millimetres or percent), and the work.
 void ReliefDepthLimitMenu();
 void ReliefDepthLimit(bool percent);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vumo {
 namespace {
@@ -283,6 +284,13 @@ TReliefKernelError LowerReliefFloor(std::string_view source, std::string_view ta
     }
     writer.RewriteHeader(h);
     return writer.Finish();
+}
+
+std::vector<TVectorRecord> DraftWallProfile(float depthMm, float angleDegrees) {
+    if (!(depthMm > 0) || !(angleDegrees > 0)) return {};
+    const double width = std::tan(double(angleDegrees) * std::numbers::pi / 180.0) * depthMm;
+    return {TVectorRecord{OpMove, 0.0f, depthMm, 0.0f},
+            TVectorRecord{OpLine, float(width), 0.0f, 0.0f}};
 }
 
 } // namespace vumo

@@ -1,12 +1,13 @@
 // Measures of a relief and the height tools that work on it directly: its volume and surface
 // area above its lowest height, the zero level moved to its highest or lowest point, the heights
-// inside a box interpolated between its edges, the draft's lowered floor, and the paste of a
-// relief into an area of another with the range recomputed.
+// inside a box interpolated between its edges, the draft's lowered floor and its wall's profile,
+// and the paste of a relief into an area of another with the range recomputed.
 #pragma once
 
 #include "relief/core/ReliefEditKernels.h"
 #include "relief/core/ReliefRowStream.h"
 #include "state/Progress.h"
+#include "state/VecRecords.h"
 #include "vectordata/ReliefGrid.h"
 
 #include <cstdint>
@@ -56,5 +57,10 @@ int DraftFloorScore(const TReliefRowRead& read, const TReliefHeader& header);
 // the depth (mm); the target takes a Z step chosen for the new range.
 TReliefKernelError LowerReliefFloor(std::string_view source, std::string_view target, float depthMm,
                                     TProgress& progress);
+
+// The profile of the draft's sloped wall (distance from the outline, height above the floor): from
+// the depth at the outline straight down to the floor tan(angle) x depth mm away, so that the wall
+// leans by the draft angle from the vertical. Empty when the angle or the depth is not above 0.
+std::vector<TVectorRecord> DraftWallProfile(float depthMm, float angleDegrees);
 
 } // namespace vumo

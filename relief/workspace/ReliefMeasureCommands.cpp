@@ -1,5 +1,6 @@
 #include "relief/workspace/ReliefMeasureCommands.h"
 
+#include "kernel/paths/PathOptimise.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -15,21 +16,26 @@
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefMeasure.h"
+#include "relief/core/ReliefSlicing.h"
 #include "relief/core/ReliefTransforms.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
+#include "relief/generators/LineSweep.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
+#include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vumo {
 
@@ -113,6 +119,51 @@ void EditReliefHeightLimits() {
     RefreshGraphicsToolbar();
 }
 
+namespace {
+
+// The sloped wall of the draft: the outline of the relief just above its floor, a border of the
+// wall's width when asked for, and the wall's profile swept along the outline, kept where it
+// stands higher than the relief.
+void AddDraftWall(const TDraftSettings& s) {
+    TReliefHeader h;
+    if (!ReadReliefFileHeader(WorkReliefName().view(), h)) {
+        PendingErrorCode = kDraftFailed;
+        return;
+    }
+    const float floor = float(h.MinHeight) * h.ZStep + h.ZOffset;
+    const float floorSteps = floor - h.ZOffset;
+    const Str255 outline = WorkFile(kVekAR1);
+    WriteReliefLevelContours(WorkReliefName().view(), floor + h.ZStep, outline.view());
+    if (PendingErrorCode > 0) return;
+    const float grid = h.PitchX / 30;
+    OptimizePathPoints(outline.view(), 4, 1, 256, 0.001f, 0.001f, 2 * grid * grid, grid, grid);
+    DrawVectorFile(outline, 13, 12, 0);
+    const float width = std::tan(s.Angle * std::numbers::pi_v<float> / 180) * s.Depth;
+    if (s.AddBorder > 0 && width > 0) {
+        MoveWorkReliefToBackup();
+        const TReliefKernelError e =
+            AddReliefBorder(TBorderMode::Fill, WorkReliefBackupName().view(),
+                            WorkReliefName().view(), width, floorSteps);
+        if (e != TReliefKernelError::None) {
+            RestoreWorkReliefBackup();
+            PendingErrorCode = kDraftFailed;
+            return;
+        }
+    }
+    const Str255 profile = WorkFile(kDraftWallProfileFile);
+    if (!SaveRecords(profile.view(), DraftWallProfile(s.Depth, s.Angle), false)) {
+        PendingErrorCode = kDraftFailed;
+        return;
+    }
+    TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
+    const TGeneratorEnd end =
+        RasterizeLineSweep(profile.view(), SweepBothSides, 1, kLogicOr, floorSteps, 0, 0, progress);
+    DeleteFileIfExists(profile.view());
+    if (end.Combine.Error != TCombineError::None) PendingErrorCode = kDraftFailed;
+}
+
+} // namespace
+
 bool AddReliefDraft() {
     if (!CheckWorkReliefPresent()) return false;
     PendingErrorCode = Code(ErrorCode::None);
@@ -179,6 +230,7 @@ bool AddReliefDraft() {
                                                       WorkReliefName().view(), s.Depth, progress);
         if (e != TReliefKernelError::None) PendingErrorCode = kDraftFailed;
     }
+    if (PendingErrorCode <= 0 && s.Angle > 0 && s.BuildWall > 0) AddDraftWall(s);
     // The undo copy holds the relief from before the command.
     DeleteFileIfExists(WorkReliefBackupName().view());
     RenameFileIfExists(before.view(), WorkReliefBackupName().view());

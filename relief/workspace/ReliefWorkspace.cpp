@@ -20,6 +20,7 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/GeneratorServices.h"
 #include "relief/core/NewRelief.h"
+#include "relief/core/ReliefContourMenus.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefEditTools.h"
 #include "relief/core/ReliefFileCommands.h"
@@ -174,7 +175,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1715, [](uint16_t) { NewReliefCommand(); if (PendingErrorCode == 0) RecomputeAllReliefObjects(1); }},
     {1716, [](uint16_t) { DrawReliefOverlays(); }},
     {1719, [](uint16_t) { ReliefCorrectionMenu(); }}, // the edit menu
-    {1720, NotAvailableYet},       // level curves menu
+    {1720, [](uint16_t) { ReliefContoursMenu(); }},
     {1738, [](uint16_t) { ReliefRotateMenu(); }},
     {1739, [](uint16_t) { ReliefPlacementMenu(); }},
     {1740, [](uint16_t) { ReliefScaleMenu(0); }},

@@ -1,6 +1,6 @@
 // Volume and surface area of a box and of a dome against their geometry, the zero level, the
 // interpolation between the edges of a box, the paste of an area (last column included), the
-// range without points that have no height, and the draft's floor test and lowered floor.
+// range without points that have no height, and the draft's floor test, lowered floor and wall.
 #include "relief/core/ReliefMeasure.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -229,6 +229,24 @@ TEST_F(ReliefMeasure, AFloorDepthThatIsNoNumberIsRefusedAndWritesNothing) {
         EXPECT_EQ(LowerReliefFloor(In(), Out(), depth, none), TReliefKernelError::BadSetting);
         EXPECT_FALSE(std::filesystem::exists(Out()));
     }
+}
+
+TEST(ReliefDraft, TheWallProfileFallsFromTheDepthAtTheDraftAngle) {
+    for (const float angle : {10.0f, 30.0f, 45.0f}) {
+        SCOPED_TRACE(angle);
+        const std::vector<TVectorRecord> p = DraftWallProfile(2.5f, angle);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(p[0].Op, OpMove);
+        EXPECT_FLOAT_EQ(p[0].X, 0);
+        EXPECT_FLOAT_EQ(p[0].Y, 2.5f);
+        EXPECT_FLOAT_EQ(p[1].Y, 0);
+        // The wall leans from the vertical by the angle: it runs tan(angle) outward per unit of
+        // height.
+        EXPECT_NEAR((p[1].X - p[0].X) / (p[0].Y - p[1].Y), std::tan(angle * std::numbers::pi / 180),
+                    1e-5);
+    }
+    EXPECT_TRUE(DraftWallProfile(0, 30).empty());
+    EXPECT_TRUE(DraftWallProfile(2, 0).empty());
 }
 
 } // namespace VUMO_TEST_LOCAL
