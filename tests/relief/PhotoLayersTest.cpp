@@ -311,10 +311,10 @@ TEST_F(PhotoLayersDialogs, ACancelledDialogChangesNothing) {
     Host().ScriptWait(150);
     Host().ScriptCall([&] { dialog = Host().Fb(); });
     Host().ScriptKey(Key(host::VkEscape, 1));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(PhotoLayersCommand());
     Host().ClearScript();
-    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled));
     ExpectUntouched(relief_);
     EXPECT_EQ(ReadGroup<TPhotoLayerParams>().LayerCount, 4);
     // The settings confirmed with two layers, the tool dialog cancelled: the settings are kept,
@@ -323,10 +323,10 @@ TEST_F(PhotoLayersDialogs, ACancelledDialogChangesNothing) {
     ScriptConfirm();
     Host().ScriptWait(150);
     Host().ScriptKey(Key(host::VkEscape, 1));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(PhotoLayersCommand());
     Host().ClearScript();
-    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled));
     ExpectUntouched(relief_);
     EXPECT_EQ(ReadGroup<TPhotoLayerParams>().LayerCount, 2);
     ASSERT_GT(dialog.width, 0);
@@ -340,7 +340,7 @@ TEST_F(PhotoLayersDialogs, ConfirmedTheLayersReplaceThePathLayers) {
     ScriptConfirm(); // the tool
     EXPECT_TRUE(PhotoLayersCommand());
     Host().ClearScript();
-    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::None));
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief_);
     EXPECT_FALSE(Exists(PhotoLayerFileName(3))) << "the path layers are emptied first";
     EXPECT_TRUE(HasNcBlockHeader(Path(PhotoLayerFileName(0)).string()));
