@@ -197,6 +197,13 @@ inline std::string ToolLayerFileName(int n) {
 inline std::string PhotoLayerFileName(int n) {
     return "PLayer" + std::to_string(n) + ".TMP";
 }
+// A photo layer's outline: "FotoSch" + n in two digits + ".TMP", n 1 .. 32. The photo layers
+// write one per height level, hatch the bands between them and delete them again.
+inline std::string PhotoLayerContourFileName(int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return std::string("FotoSch") + digits + ".TMP";
+}
 // A layer's relief: "RelLay" + n + ".TMR"; the layer work names and deletes them.
 inline std::string LayerReliefFileName(int n) {
     return "RelLay" + std::to_string(n) + ".TMR";
