@@ -43,6 +43,7 @@
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
+#include "relief/workspace/ReliefSingleLayerCommands.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -283,7 +284,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
             RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
     }},
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
-    {1756, NotAvailableYet},
+    {1756, [](uint16_t) { CorrectReliefForTool(); }}, // tool correction of the whole relief
 
     {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
