@@ -144,6 +144,8 @@ struct TToolRowsDialog {
         const int16_t infoLabels[2] = {1799, 1800};
         for (int k = 0; k < 2; ++k) {
             const int16_t r = TextRow(5 + k);
+            FillRectangleRgb(At(8 * kLabelColumn), At(16 * r), At(8 * kFieldColumn - 1),
+                             At(16 * r + 15), kFace);
             SetColour(0);
             DrawTextSmall(At(8 * kLabelColumn), At(16 * r + 4), GetText(infoLabels[k], -18));
             WriteCellText(kFieldColumn, r, FormatFloat(8, 3, values[k]), kCellActive, kCellText);
@@ -324,7 +326,7 @@ void EditContourLevelMachining(int16_t& tool, int16_t& levels, const TReliefHead
     d.labels[0] = 1793, d.labels[1] = 1794, d.labels[2] = 3094;
     d.tool = std::clamp<int16_t>(tool, 0, kLastTool);
     d.levels = std::clamp<int16_t>(levels, 1, 1000);
-    d.choice = std::clamp<int16_t>(g.ReliefReductionChoice, 1, kReductionChoices);
+    d.choice = std::clamp(int16_t{g.ReliefReductionChoice}, int16_t{1}, kReductionChoices);
     d.relief = relief;
     d.Place(14, At(kTop + 16 * 14 - 2));
     endCode = ShowToolRowsDialog(d);
@@ -349,7 +351,7 @@ void EditReliefToolCorrection(int16_t& mode, char& choice, const TReliefHeader& 
     TToolRowsDialog d;
     d.title = GetText(681, -39);
     d.labels[0] = 682, d.labels[1] = 683, d.labels[2] = 673;
-    d.tool = std::clamp<int16_t>(job.Role[0].Tool, 0, kLastTool);
+    d.tool = std::clamp(int16_t{job.Role[0].Tool}, int16_t{0}, kLastTool);
     d.mode = job.Role[0].RecordMark == kOffsetTip ? int16_t(kOffsetTip) : int16_t(kOffsetExact);
     d.exact = job.Role[0].ToolCorrectionSwitch == 'N' ? 'N' : 'J';
     d.relief = relief;

@@ -6,6 +6,8 @@
 #include "kernel/ToolTable.h"
 #include "platform/HToolProfile.h"
 #include "relief/machining/ToolOffset.h"
+#include "relief/workspace/ReliefSingleLayerCommands.h"
+#include "state/GeneralSettings.h"
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -113,6 +115,70 @@ TEST_F(ReliefToolCorrectionSession, CancelledOrRefusedLeavesTheReliefAndTheJobAl
     Run(1756);
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
     EXPECT_EQ(ReadParamGroupBytes(TReliefMillingJob::kGroup), jobBefore_);
+}
+
+// ---- The dialog of contour-level machining ------------------------------------------------------
+
+class ContourLevelDialog : public ReliefToolCorrectionSession {
+  protected:
+    uint8_t Edit(int16_t& tool, int16_t& levels) {
+        TReliefHeader h{};
+        ReadReliefFileHeader(Path(kWorkReliefFile).string(), h);
+        uint8_t code = 0;
+        EditContourLevelMachining(tool, levels, h, code);
+        Host().ClearScript(); // the waits behind the last key
+        return code;
+    }
+    static void MatchLevelDialog() {
+        const host::Framebuffer& fb = host::Current().Fb();
+        host::Framebuffer part;
+        part.Resize(kRight + 1, kLevelBottom - kTop + 1, 0);
+        for (int y = kTop; y <= kLevelBottom; ++y)
+            for (int x = 0; x <= kRight; ++x)
+                part.pixels[size_t((y - kTop) * (kRight + 1) + x)] = fb.At(x, y);
+        MatchReferencePicture(part, "tests/relief/data/ReliefContourLevelDialog.png");
+    }
+    static constexpr int kLevelBottom = 382;
+};
+
+TEST_F(ContourLevelDialog, ToolLevelsAndReductionAreEditedAndTheChoiceIsStored) {
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    g.ReliefReductionChoice = 6;
+    WriteGroup(g);
+    Host().ScriptWait(200);
+    Key(host::VkNext, 81, true);  // 6: tool 4 - 1
+    Key(host::VkPrior, 73, true); // 7: tool 3 + 1
+    Host().ScriptWait(200);
+    Host().ScriptCall([] { MatchLevelDialog(); });
+    Key(host::VkReturn, 28);
+    Host().ScriptText("12");
+    Key(host::VkReturn, 28);
+    Key(host::VkUp, 72, true); // the list: from "Step / 4" up to "Step / 8", Tab takes it
+    Key(host::VkTab, 15);
+    Key(host::VkF1, 59);
+    int16_t tool = 4, levels = 3;
+    EXPECT_EQ(Edit(tool, levels), 8);
+    EXPECT_EQ(tool, 4);
+    EXPECT_EQ(levels, 12);
+    EXPECT_EQ(+ReadGroup<TGeneralSettings>().ReliefReductionChoice, 5);
+}
+
+TEST_F(ContourLevelDialog, AToolWithoutFeedsIsRefusedAndACancelStoresNothing) {
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    g.ReliefReductionChoice = 2;
+    WriteGroup(g);
+    Key(host::VkEscape, 1);
+    int16_t tool = 4, levels = 3;
+    EXPECT_EQ(Edit(tool, levels), 3);
+    EXPECT_EQ(+ReadGroup<TGeneralSettings>().ReliefReductionChoice, 2);
+
+    TToolRecord t;
+    ReadToolRecord(t, 4);
+    t.EVZ = 0;
+    PutTool(t, 4);
+    Key(host::VkF1, 59);
+    Key(host::VkReturn, 28); // message 508
+    EXPECT_EQ(Edit(tool, levels), 3);
 }
 
 } // namespace
