@@ -35,6 +35,7 @@
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
+#include "relief/workspace/ReliefContourLevelCommand.h"
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
@@ -289,7 +290,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
     {1760, NotAvailableYet},
-    {1761, NotAvailableYet},
+    {1761, [](uint16_t) { MillReliefSingleLayer(); RefreshPathLayerIndicator(); }}, // contour levels
     {1778, NotAvailableYet},
     {1783, NotAvailableYet},
 

@@ -5,6 +5,7 @@
 
 #include "kernel/ToolTable.h"
 #include "platform/HToolProfile.h"
+#include "relief/machining/ReliefLevels.h"
 #include "relief/machining/ToolOffset.h"
 #include "relief/workspace/ReliefSingleLayerCommands.h"
 #include "state/GeneralSettings.h"
@@ -12,8 +13,12 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
+#include "vectordata/PathView3D.h"
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 namespace vumo::test {
 namespace {
@@ -179,6 +184,153 @@ TEST_F(ContourLevelDialog, AToolWithoutFeedsIsRefusedAndACancelStoresNothing) {
     Key(host::VkF1, 59);
     Key(host::VkReturn, 28); // message 508
     EXPECT_EQ(Edit(tool, levels), 3);
+}
+
+// ---- Contour-level machining (1761) ------------------------------------------------------------
+
+// A stepped relief 40 x 40 mm at a pitch of 0.25 mm: 3 mm high within 10 mm of the centre
+// (20, 20), 6 mm within 4 mm of it, 0 around.
+constexpr float kPitch = 0.25f, kCentre = 20, kOuterHalf = 10, kInnerHalf = 4;
+constexpr float kToolRadius = 1.0f;
+
+TRows SteppedRows() {
+    TRows rows(161, std::vector<int16_t>(161, 0));
+    for (int r = 0; r < 161; ++r)
+        for (int c = 0; c < 161; ++c) {
+            const float d =
+                std::max(std::fabs(c * kPitch - kCentre), std::fabs(r * kPitch - kCentre));
+            rows[size_t(r)][size_t(c)] = d <= kInnerHalf ? 600 : d <= kOuterHalf ? 300 : 0;
+        }
+    return rows;
+}
+
+// How far a point lies outside the square of that half width around the centre (0 inside).
+float OutsideSquare(float x, float y, float half) {
+    const float dx = std::max(0.0f, std::fabs(x - kCentre) - half);
+    const float dy = std::max(0.0f, std::fabs(y - kCentre) - half);
+    return std::hypot(dx, dy);
+}
+
+class ContourLevelSession : public ReliefToolCorrectionSession {
+  protected:
+    void SetUp() override {
+        ReliefToolCorrectionSession::SetUp();
+        const TRows rows = SteppedRows();
+        WriteFile(kWorkReliefFile, Bytes(HeaderFor(rows, kPitch, 0, 0, 0, 600), rows));
+        TToolRecord t{};
+        InitToolRecord(t, 3);
+        t.FrS = kToolRadius; // a flat cutter of 2 mm
+        t.SnR = kToolRadius;
+        t.FEt = 20;
+        t.VXY = 1;
+        t.EVZ = 1;
+        t.WSt = 7;
+        PutTool(t, 6);
+        TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
+        job.Role[0].Tool = 6;
+        job.Role[0].Layers = 3;
+        job.Role[0].RecordMark = 0;
+        WriteGroup(job);
+        TGeneralSettings g = ReadGroup<TGeneralSettings>();
+        g.ReliefReductionChoice = 1; // a plain copy
+        WriteGroup(g);
+    }
+    void WallAngle(float degrees) {
+        TGeneralSettings g = ReadGroup<TGeneralSettings>();
+        g.EntryAngle = degrees;
+        WriteGroup(g);
+    }
+    // The records of path layer file 0 after its tool block.
+    std::vector<TVectorRecord> Paths(std::string& head) {
+        const std::string bytes = ReadFile(PhotoLayerFileName(0));
+        std::vector<TVectorRecord> r(bytes.size() / sizeof(TVectorRecord));
+        std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
+        head = bytes.substr(0, std::min(bytes.size(), 12 * sizeof(TVectorRecord)));
+        return r.size() > 12 ? std::vector<TVectorRecord>(r.begin() + 12, r.end())
+                             : std::vector<TVectorRecord>{};
+    }
+    // Every cut lies outside the material of its level by the tool's radius (never into it) and
+    // within two pitches of that (the slice is grown by one point before it is traced).
+    void ExpectLevelsAroundTheSteps(bool wallsRamp) {
+        std::string head;
+        const std::vector<TVectorRecord> paths = Paths(head);
+        ASSERT_FALSE(paths.empty());
+        // The block in front is the one the tool's block writer gives path layer file 0.
+        const std::string kept = ReadFile(PhotoLayerFileName(0));
+        ASSERT_TRUE(StartPLayerWithToolBlock(0, 6));
+        EXPECT_EQ(ReadFile(PhotoLayerFileName(0)), head);
+        WriteFile(PhotoLayerFileName(0), kept);
+        // Level 1 at 2 mm cuts around the inner step, levels 2 and 3 (4 and 6 mm) around the
+        // outer one.
+        std::map<float, int> cutsAt;
+        int between = 0; // cuts on the ramps down the walls
+        for (const TVectorRecord& r : paths) {
+            ASSERT_TRUE(r.Op == OpMove || r.Op == OpLine3D) << +r.Op;
+            if (r.Op != OpLine3D) continue;
+            const float x = r.X, y = r.Y, z = r.Z;
+            float level = 0;
+            for (float at : {2.0f, 4.0f, 6.0f})
+                if (std::fabs(z - at) < 1e-3f) level = at;
+            EXPECT_TRUE(level != 0 || wallsRamp) << "a cut between the levels at " << z;
+            EXPECT_GE(z, 0.0f);
+            EXPECT_LE(z, 6.0f);
+            if (level != 0) ++cutsAt[level];
+            if (level == 0) ++between;
+            // Level 1 reaches from 0 to 2 mm, levels 2 and 3 from 2 to 6: a ramp's start at the
+            // bottom of a level lies at the top of the one before.
+            bool around = false;
+            for (const float half : {kInnerHalf, kOuterHalf}) {
+                if ((half == kInnerHalf && z > 2 + 1e-3f) || (half == kOuterHalf && z < 2 - 1e-3f))
+                    continue;
+                const float d = OutsideSquare(x, y, half);
+                around |= d >= kToolRadius - 0.02f && d <= kToolRadius + 2 * kPitch + 0.02f;
+            }
+            EXPECT_TRUE(around) << x << "," << y << " at " << z;
+        }
+        for (float z : {2.0f, 4.0f, 6.0f}) EXPECT_GT(cutsAt[z], 20) << z;
+        if (wallsRamp) EXPECT_GT(between, 0);
+    }
+};
+
+TEST_F(ContourLevelSession, ThreeLevelsOfASteppedReliefCutAroundItsStepsBehindTheToolBlock) {
+    WallAngle(0); // no wall offset, never one of t / 0
+    Host().ScriptWait(200);
+    Key(host::VkF1, 59);
+    Run(1761);
+    EXPECT_LE(PendingErrorCode, 0);
+    ExpectLevelsAroundTheSteps(false);
+    const TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
+    EXPECT_EQ(+job.Role[0].RecordMark, 2);
+    EXPECT_EQ(+job.Role[0].Layers, 3);
+    EXPECT_TRUE(ClearingOptionEquals(1)) << "the path view learns of the paths";
+}
+
+TEST_F(ContourLevelSession, WallsEnterEachLevelDownARampAndTheLevelsAreTyped) {
+    WallAngle(30);
+    TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
+    job.Role[0].Layers = 7;
+    WriteGroup(job);
+    Host().ScriptWait(200);
+    Key(host::VkReturn, 28); // the tool as it is
+    Host().ScriptText("3");
+    Key(host::VkReturn, 28);
+    Key(host::VkF1, 59);
+    Run(1761);
+    EXPECT_LE(PendingErrorCode, 0);
+    EXPECT_EQ(+ReadGroup<TReliefMillingJob>().Role[0].Layers, 3);
+    ExpectLevelsAroundTheSteps(true);
+}
+
+TEST_F(ContourLevelSession, AToolWithoutFeedsIsRefusedAndNothingIsMade) {
+    TToolRecord t;
+    ReadToolRecord(t, 6);
+    t.VXY = 0;
+    PutTool(t, 6);
+    Host().ScriptWait(200);
+    Key(host::VkF1, 59);
+    Key(host::VkReturn, 28); // message 508
+    Run(1761);
+    EXPECT_FALSE(std::filesystem::exists(Path(PhotoLayerFileName(0))));
 }
 
 } // namespace
