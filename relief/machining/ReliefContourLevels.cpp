@@ -134,7 +134,7 @@ TContourLevelResult MillContourLevels(const TContourLevelFiles& files,
         if (written && wallOffset > kLeastWallOffset) {
             written = AppendLevelPaths(files.Traced, files.Output, wallOffset, l.Top, l.Bottom);
         } else if (written) {
-            CopyOrAppendFileQ(files.Traced, files.Output, true);
+            CopyOrAppendFileQ(files.Traced, files.Output, FileExistsQ(files.Output));
             written = ResultCode == 0;
         }
         ResultCode = 0;

@@ -2,9 +2,11 @@
 // reach checked point by point; reduced: a coarser relief that never lies below the exact one)
 // and the figures of contour-level machining: the levels, the wall offset and the reduction.
 #include "relief/machining/ReliefSingleLayer.h"
+#include "relief/machining/ReliefContourLevels.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace vumo::test {
@@ -145,6 +147,94 @@ TEST(ContourLevelPlan, TheReductionChoiceSetsTheCell) {
     for (int16_t choice = 0; choice <= 7; ++choice)
         EXPECT_FLOAT_EQ(ContourLevelReductionCell(choice, 50, 1.5f, 2.5f), expected[choice])
             << choice;
+}
+
+// ---- The level loop
+// ------------------------------------------------------------------------------
+
+// A stepped relief 20 x 20 mm at a pitch of 0.25 mm (0.5 mm across the rows): 4 mm high within
+// 2 mm of the centre (10, 10), 2 mm within 6 mm of it, 0 around.
+class ContourLevelLoop : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        TRows rows(41, std::vector<int16_t>(81, 0));
+        for (int r = 0; r < 41; ++r)
+            for (int c = 0; c < 81; ++c) {
+                const float d = std::max(std::fabs(c * 0.25f - 10), std::fabs(r * 0.5f - 10));
+                rows[size_t(r)][size_t(c)] = d <= 2 ? 400 : d <= 6 ? 100 : 0;
+            }
+        std::string bytes = ReliefBytes(rows, 0.25f);
+        TReliefHeader h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        h.OriginX = 0, h.OriginY = 0, h.ZOffset = 0;
+        std::memcpy(bytes.data(), &h, sizeof h);
+        WriteFile("REL.TMR", bytes);
+        relief_ = P("REL.TMR"), output_ = P("OUT.TMP"), bitmap_ = P("SCAN0.TMP");
+        swap_ = P("SCAN1.TMP"), traced_ = P("V2.TMP"), copy_ = P("V3.TMP");
+        files_ = {relief_, output_, bitmap_, swap_, traced_, copy_};
+        settings_.Extents.Max.Z = 4; // depths 0 .. 4 mm below the top
+        settings_.LevelCount = 2;
+    }
+    std::string P(const char* name) const { return Path(name).string(); }
+    std::vector<TVectorRecord> Output() const {
+        const std::string bytes = ReadFile("OUT.TMP");
+        std::vector<TVectorRecord> r(bytes.size() / sizeof(TVectorRecord));
+        if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
+        return r;
+    }
+    std::string relief_, output_, bitmap_, swap_, traced_, copy_;
+    TContourLevelFiles files_;
+    TContourLevelSettings settings_;
+};
+
+// How far a point lies outside the square of that half width around (10, 10).
+float OutsideSquare(float x, float y, float half) {
+    return std::hypot(std::max(0.0f, std::fabs(x - 10) - half),
+                      std::max(0.0f, std::fabs(y - 10) - half));
+}
+
+TEST_F(ContourLevelLoop, EachLevelIsTheContourOfItsStepAtTheLevelsDepth) {
+    std::vector<float> shown;
+    TNoProgress none;
+    const TContourLevelResult r = MillContourLevels(
+        files_, settings_, none, [&](int32_t, int32_t, float slice) { shown.push_back(slice); });
+    EXPECT_EQ(r.Error, ErrorCode::None);
+    EXPECT_EQ(r.LevelsWritten, 2);
+    ASSERT_EQ(shown.size(), size_t(2));
+    EXPECT_NEAR(shown[0], 2, 1e-5);
+    EXPECT_NEAR(shown[1], 4 - 0.01f, 1e-5); // halfway to the top, held a Z step below it
+    int cuts[2] = {0, 0};
+    for (const TVectorRecord& rec : Output()) {
+        if (rec.Op != OpLine3D) continue;
+        const float x = rec.X, y = rec.Y, z = rec.Z;
+        // Without a wall angle every cut lies at its level's depth, around its step: outside it
+        // by at least half a point (the outline) and at most the one point the slice is grown and
+        // that.
+        ASSERT_TRUE(std::fabs(z - 2) < 1e-4f || std::fabs(z - 4) < 1e-4f) << z;
+        const int level = z < 3 ? 0 : 1;
+        ++cuts[level];
+        const float d = OutsideSquare(x, y, level == 0 ? 2 : 6);
+        EXPECT_GE(d, 0.1f) << x << "," << y;
+        EXPECT_LE(d, 2 * 0.5f + 0.02f) << x << "," << y;
+    }
+    // The square outlines, thinned to their corners.
+    EXPECT_GE(cuts[0], 4);
+    EXPECT_GE(cuts[1], 4);
+}
+
+TEST_F(ContourLevelLoop, ACancelEndsTheLoopWithoutPaths) {
+    class TCancelled final : public TProgress {
+      public:
+        void Begin(int32_t) override {}
+        void Step(int32_t) override {}
+        bool Cancelled() override { return true; }
+    } cancelled;
+    const TContourLevelResult r = MillContourLevels(files_, settings_, cancelled);
+    EXPECT_EQ(r.Error, ErrorCode::Cancelled);
+    EXPECT_EQ(r.LevelsRun, 1);
+    EXPECT_EQ(r.LevelsWritten, 0);
+    EXPECT_TRUE(Output().empty());
 }
 
 } // namespace
