@@ -42,7 +42,7 @@ void DefaultGeneral() {
     g.ApproachArcAngle = 90.0f;
     g.ApproachRadiusFactor = g.Reserved79 = 2.0f;
     g.Reserved87 = 1;
-    g.Reserved89 = 3;
+    g.ReliefReductionChoice = 3;
     g.TangentialAngle = 1.0f;
     g.ReliefZOffset = 0.1f;
     g.ReliefPathTolerance = 0.001f;

@@ -56,7 +56,8 @@ struct TGeneralSettings {
     float Reserved79;
     uint8_t Reserved83[4];
     int16_t Reserved87;
-    int16_t Reserved89;
+    // 1 .. 6: the cell of the reduced copy that contour-level machining works on.
+    int16_t ReliefReductionChoice;
     float TangentialAngle;     // degrees between a tangential ramp and the contour
     float ReliefZOffset;       // relief milling: lift of the paths over the relief, mm
     float ReliefPathTolerance; // relief milling: tolerance of the paths, mm
@@ -115,7 +116,7 @@ static_assert(offsetof(TGeneralSettings, ApproachRadiusFactor) == 75);
 static_assert(offsetof(TGeneralSettings, Reserved79) == 79);
 static_assert(offsetof(TGeneralSettings, Reserved83) == 83);
 static_assert(offsetof(TGeneralSettings, Reserved87) == 87);
-static_assert(offsetof(TGeneralSettings, Reserved89) == 89);
+static_assert(offsetof(TGeneralSettings, ReliefReductionChoice) == 89);
 static_assert(offsetof(TGeneralSettings, TangentialAngle) == 91);
 static_assert(offsetof(TGeneralSettings, ReliefZOffset) == 95);
 static_assert(offsetof(TGeneralSettings, ReliefPathTolerance) == 99);

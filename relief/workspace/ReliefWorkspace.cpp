@@ -36,6 +36,7 @@
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
+#include "relief/workspace/ReliefContourLevelCommand.h"
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
@@ -44,6 +45,7 @@
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
+#include "relief/workspace/ReliefSingleLayerCommands.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -284,12 +286,12 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
             RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
     }},
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
-    {1756, NotAvailableYet},
+    {1756, [](uint16_t) { CorrectReliefForTool(); }}, // tool correction of the whole relief
 
     {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
     {1760, NotAvailableYet},
-    {1761, NotAvailableYet},
+    {1761, [](uint16_t) { MillReliefSingleLayer(); RefreshPathLayerIndicator(); }}, // contour levels
     {1778, NotAvailableYet},
     {1783, NotAvailableYet},
 
