@@ -43,6 +43,7 @@
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
+#include "relief/workspace/ReliefScaleTiltMenu.h"
 #include "relief/workspace/ReliefSizeBox.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
@@ -226,7 +227,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1779, [](uint16_t) { AddReliefDraft(); }},
     {1801, [](uint16_t) {}}, // does nothing
     {1802, [](uint16_t) { ChooseReliefProjection(); }},
-    {1813, NotAvailableYet},
+    {1813, [](uint16_t) { ScaleMirrorTiltRelief(1); }},
 
     // Relief objects and their generators.
     {1714, [](uint16_t) { ProbeReliefHeightCommand(); }},
