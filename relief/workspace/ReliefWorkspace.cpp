@@ -35,6 +35,7 @@
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
+#include "relief/workspace/ReliefDisplayModes.h"
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
@@ -214,8 +215,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3306, [](uint16_t) { ImportPictureCommand(0); }}, // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
-    {1115, NotAvailableYet},
-    {1116, NotAvailableYet},
+    {1115, [](uint16_t) { if (EditRenderSettings()) RedrawRelief(); }},
+    {1116, [](uint16_t) { RenderRelief(); }},
     {1709, [](uint16_t) { ShowReliefVolume(); }},
     {1718, [](uint16_t) { InterpolateReliefBetweenPicks(); }},
 
