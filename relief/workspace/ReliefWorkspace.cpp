@@ -46,6 +46,7 @@
 #include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/ReliefScaleTiltMenu.h"
 #include "relief/workspace/ReliefSizeBox.h"
+#include "relief/workspace/ReliefSliceMilling.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
 #include "state/ErrorCodes.h"
@@ -224,7 +225,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1749, [](uint16_t) { EditReliefHeightLimits(); }},
     {1758, NotAvailableYet},
-    {1759, NotAvailableYet},
+    {1759, [](uint16_t) { SliceReliefToLayers(); }},
     {1779, [](uint16_t) { AddReliefDraft(); }},
     {1801, [](uint16_t) {}}, // does nothing
     {1802, [](uint16_t) { ChooseReliefProjection(); }},
