@@ -3,20 +3,13 @@
 #pragma once
 
 #include "state/VecRecords.h"
+#include "vectordata/ScanSettingsFile.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vumo {
 
-// Group 8 into the scan globals; a width of 0 deletes a stale scan bitmap file. A resolution the
-// settings dialog would not allow (0 among them) becomes the default and is stored.
-void LoadScanSettings();
-// The scan globals into the first five fields of group 8 (the others as they are).
-void WriteBackScanSettings();
-// True when the scan bitmap file holds more than 3 bytes and the bitmap is more than 4 pixels
-// wide and high.
-bool ScanBitmapPresent();
 // The pixel size p of the scan bitmap in mm.
 float ScanPixelSize();
 // The view extents of the scan bitmap: (0, 0) and (ScanWidth * p, ScanHeight * p).

@@ -21,7 +21,8 @@ namespace vumo {
 
 enum class TReliefSliceError : uint8_t {
     None,
-    NoHeader,   // the relief file is missing or shorter than its header: nothing was written
+    NoHeader,   // the relief file is missing, shorter than its header or holds float heights:
+                // nothing was written
     CannotWrite // the bitmap could not be written whole: it is removed
 };
 
@@ -36,6 +37,7 @@ struct TReliefSlice {
     int32_t ScanHeight = 0; // rows written: Rows + 2, fewer when cancelled or the relief is short
     int32_t Value = 0;      // the slice value used
     bool Cancelled = false; // the progress stopped it: the rows up to there are written
+    bool RangeRepaired = false; // the header's height range was unusable and was replaced
 };
 
 // Writes the slice of the relief file as the bitmap file (created anew). A cancel ends the bitmap
@@ -56,14 +58,18 @@ struct TReliefTraceRequest {
     uint8_t TraceStyle = 2, TraceOption = 2;
     int64_t FreeMemory = INT64_MAX, FreeDisk = INT64_MAX;
 };
+// The tracers' setup for the slice: its size and pitches, the request's files, offsets and limits
+// (the output path is the caller's to set).
+TScanTraceSetup ReliefTraceSetup(const TReliefSlice& slice, const TReliefTraceRequest& request);
 TScanTraceError TraceReliefSlice(const TReliefSlice& slice, const TReliefTraceRequest& request,
                                  TProgress& progress);
 
-// Slices and traces with the edge-run tracer straight into output, no post-processing; an empty
-// output when the relief has no header or nothing could be traced.
-TScanTraceError SliceReliefFileToContoursIn(std::string_view relief, std::string_view output,
-                                            std::string_view bitmap, std::string_view swap,
-                                            float level, TProgress& progress);
+// Slices at the height level in mm (absolute) into request.Bitmap and traces it with the edge-run
+// tracer straight into request.Output, no post-processing. Unreadable when the relief has no
+// header; the output is then, as after any failure but a cancel, empty.
+TScanTraceError SliceReliefFileToContoursIn(std::string_view relief, float level,
+                                            const TReliefTraceRequest& request,
+                                            TProgress& progress);
 
 // ---- The program's own calls: scan settings loaded with trace style and option 2, ScanWidth and
 // ScanHeight of the scan state set, "Scan0.TMP" as the slice, Esc polled once a row.
@@ -81,5 +87,15 @@ void SliceReliefFileToContours(std::string_view relief, std::string_view output,
                                const TReliefHeader& header, float level);
 // The contours of the relief file at a height in mm into the vector file.
 void WriteReliefLevelContours(std::string_view relief, float height, std::string_view output);
+
+// For the shells that trace a slice with a tracer of their own choice: the setup of a trace of
+// "Scan0.TMP" as the slicing left it (the scan state's size, style and option, the machine's free
+// memory and disk), in the relief's pitches; and the tracer's error put into PendingErrorCode
+// (none leaves it as it was).
+TScanTraceSetup ReliefSliceTraceSetup(const TReliefHeader& header, std::string_view output,
+                                      float offsetX, float offsetY);
+void PutReliefTraceError(TScanTraceError e);
+// Grows the set pixels of "Scan0.TMP" by passes dilations.
+void DilateReliefSlice(int32_t passes);
 
 } // namespace vumo
