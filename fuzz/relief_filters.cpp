@@ -1,11 +1,14 @@
 // Relief files of either kind through the filters and transforms: smoothing, doubling, refining,
 // spikes, median, arc limit and range scan from file to file, the mirrors, turns, cut-outs and
 // border, resampling and tilting of the loaded grid, the background combinations, the shifted
-// copy, the emboss difference, volume and area, the pasted area, the range and the draft floor.
+// copy, the emboss difference, volume and area, the pasted area, the range and the draft floor,
+// the tilt of a relief file into a generator grid, and the height slab with its occupied area.
 #include "fuzz/ReliefSeeds.h"
 #include "relief/core/ReliefDifference.h"
 #include "relief/core/ReliefFilters.h"
 #include "relief/core/ReliefMeasure.h"
+#include "relief/core/ReliefSlabs.h"
+#include "relief/core/ReliefTilt.h"
 #include "relief/core/ReliefTransforms.h"
 
 #include <cstdlib>
@@ -49,6 +52,14 @@ void RunInput(const uint8_t* data, size_t size) {
     LowerReliefFloor("FUZZ.HRL", "FUZZ2.HRL", 1.5f, none);
     PasteReliefArea("FUZZ3.HRL", "FUZZ.HRL", {1, 1, 6, 5});
     UpdateReliefMinMax("FUZZ3.HRL");
+    TGeneratorGrid tiltGrid;
+    TiltReliefFileToGrid("FUZZ.HRL", 30, -20, tiltGrid, none);
+    if (CutReliefHeightSlab("FUZZ.HRL", "FUZZ2.HRL", 2, 40, none) == TReliefKernelError::None) {
+        TGridIndexBox area{};
+        TReliefHeader header{};
+        if (FindOccupiedArea("FUZZ2.HRL", area, none) && ReadReliefFileHeader("FUZZ2.HRL", header))
+            WidenGridArea(header, area, 1.0f);
+    }
 }
 
 std::vector<TSeed> Seeds() {

@@ -109,6 +109,25 @@ static_assert(offsetof(TLineGradientSettings, Profile1) == 4 &&
                   offsetof(TLineGradientSettings, Logic) == 516,
               "field offsets of parameter group 52");
 
+// Parameter group 66: the scale, mirror and tilt menu of the working relief. The factors are
+// shares (1.0 = 100 %), the angles degrees.
+#pragma pack(push, 1)
+struct TScaleTiltSettings {
+    static constexpr int16_t kGroup = 66;
+
+    float ScaleX, ScaleY, ScaleZ;
+    float ReduceXY;
+    float TiltX, TiltY;
+    uint8_t Reserved;  // written 0 whenever the menu opens
+    uint8_t Operation; // 1 scale, 3 reduce, 5 .. 10 the mirror and turn entries, 11 tilt
+};
+#pragma pack(pop)
+static_assert(sizeof(TScaleTiltSettings) == 26, "parameter group 66 is 26 bytes");
+static_assert(offsetof(TScaleTiltSettings, TiltX) == 16 &&
+                  offsetof(TScaleTiltSettings, Reserved) == 24 &&
+                  offsetof(TScaleTiltSettings, Operation) == 25,
+              "field offsets of parameter group 66");
+
 #pragma pack(push, 1)
 // The relief cut-out dialog's settings.
 struct TReliefCutOutSettings {

@@ -63,6 +63,13 @@ float ReducePitchFactor(float currentPitch, float newPitch) {
     return f > 0 && f < 0.995f ? f : 0.0f;
 }
 
+void CoupleScaleValues(float (&v)[3], int changed, float old, float smallest, float largest) {
+    if (changed < 0 || changed > 2 || old == 0 || v[changed] == old) return;
+    const float ratio = v[changed] / old;
+    for (int i = 0; i < 3; ++i)
+        if (i != changed) v[i] = std::clamp(v[i] * ratio, smallest, largest);
+}
+
 // ---- The files ----------------------------------------------------------------------------------
 
 TReliefKernelError ScaleReliefHeader(TReliefHeader& h, std::string_view fileName, char mode,

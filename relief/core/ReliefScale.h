@@ -30,6 +30,11 @@ int16_t QuantisedHeight(int16_t v, int16_t lowest, int32_t range, int32_t levels
 float ReducePercentFactor(float percent);
 float ReducePitchFactor(float currentPitch, float newPitch);
 
+// One of three coupled values (index 0 .. 2) changed from old to its value now: the other two are
+// multiplied by the same ratio, each held between smallest and largest. An old value of 0 or no
+// change leaves them.
+void CoupleScaleValues(float (&v)[3], int changed, float old, float smallest, float largest);
+
 // ---- The files ----------------------------------------------------------------------------------
 
 // Scales the header of the relief file in place (float reliefs: the heights rewritten); the factor

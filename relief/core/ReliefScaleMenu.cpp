@@ -101,6 +101,8 @@ void ReduceWorkRelief(float factor) {
 namespace {
 
 // The scaling dialog: the proportional switch and the three sizes; true when confirmed.
+bool ScaleValuesPopup(bool mm, TPopupWindow popup, float (&v)[3]);
+
 bool ScaleDialog(char mode, int caller, float (&v)[3]) {
     TExtentsPair e{};
     if (!GetWorkReliefExtents(e, Params.ReliefInvert != 0)) return false;
@@ -117,10 +119,6 @@ bool ScaleDialog(char mode, int caller, float (&v)[3]) {
     } else {
         v[0] = v[1] = v[2] = 100;
     }
-    const float smallest = mm ? 0.1f : 1.0f, largest = 10000;
-    const uint16_t labels[3] = {uint16_t(mm ? 1742 : 1745), uint16_t(mm ? 1743 : 1746),
-                                uint16_t(mm ? 1744 : 1747)};
-
     TPopupWindow popup;
     if (caller == 0) {
         popup.x1 = 0, popup.y1 = 160, popup.x2 = 440, popup.y2 = 265;
@@ -132,6 +130,13 @@ bool ScaleDialog(char mode, int caller, float (&v)[3]) {
         popup.y1 = static_cast<int16_t>(cy * 16 - 56);
         popup.y2 = static_cast<int16_t>(popup.y1 + 112);
     }
+    return ScaleValuesPopup(mm, popup, v);
+}
+
+bool ScaleValuesPopup(bool mm, TPopupWindow popup, float (&v)[3]) {
+    const float smallest = mm ? 0.1f : 1.0f, largest = 10000;
+    const uint16_t labels[3] = {uint16_t(mm ? 1742 : 1745), uint16_t(mm ? 1743 : 1746),
+                                uint16_t(mm ? 1744 : 1747)};
     popup.lineCount = static_cast<int16_t>((popup.y2 - popup.y1) / 16 + 1);
     char proportional = 'J';
     TChoiceOption options[6];
@@ -168,10 +173,8 @@ bool ScaleDialog(char mode, int caller, float (&v)[3]) {
             float& value = v[field - 1];
             const float old = value;
             EditFloatField(value, column, row, largest, smallest, 3, code);
-            if (value != old && proportional == 'J' && old != 0) {
-                const float ratio = value / old;
-                for (int i = 0; i < 3; ++i)
-                    if (i != field - 1) v[i] = std::clamp(v[i] * ratio, smallest, largest);
+            if (value != old && proportional == 'J') {
+                CoupleScaleValues(v, field - 1, old, smallest, largest);
                 draw();
             }
         }
@@ -283,6 +286,13 @@ void Reduce(float factor) {
 }
 
 } // namespace
+
+bool EditScalePercentages(int16_t x, int16_t y, float (&percent)[3]) {
+    TPopupWindow popup;
+    popup.x1 = x, popup.y1 = y;
+    popup.x2 = static_cast<int16_t>(x + 440), popup.y2 = static_cast<int16_t>(y + 105);
+    return ScaleValuesPopup(false, popup, percent);
+}
 
 void ScaleReliefCommand(char mode, int caller) {
     // The info panel of the working relief stands beside the dialog when the workspace asks.

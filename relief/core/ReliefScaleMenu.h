@@ -15,5 +15,9 @@ void SetWorkReliefHeight(float height);
 void ReduceWorkRelief(float factor);
 void QuantiseReliefSteps();
 void DoubleWorkRelief();
+// The scaling popup in percent at (x, y), 440 x 105 pixels, over the values given: the
+// proportional switch (on at the start) and X, Y and Z from 1 to 10000. True with the values
+// when accepted; a cancel leaves them as they were.
+bool EditScalePercentages(int16_t x, int16_t y, float (&percent)[3]);
 
 } // namespace vumo

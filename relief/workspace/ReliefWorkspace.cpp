@@ -37,6 +37,7 @@
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefContourLevelCommand.h"
+#include "relief/workspace/ReliefDisplayModes.h"
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
@@ -45,8 +46,10 @@
 #include "relief/workspace/ReliefMillingJob.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
+#include "relief/workspace/ReliefScaleTiltMenu.h"
 #include "relief/workspace/ReliefSingleLayerCommands.h"
 #include "relief/workspace/ReliefSizeBox.h"
+#include "relief/workspace/ReliefSliceMilling.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "relief/workspace/ToolPreviewCommand.h"
 #include "state/ErrorCodes.h"
@@ -216,8 +219,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {3306, [](uint16_t) { ImportPictureCommand(0); }}, // a picture into the relief
 
     // Measuring, rendering, projection and the 3D view of the relief.
-    {1115, NotAvailableYet},
-    {1116, NotAvailableYet},
+    {1115, [](uint16_t) { if (EditRenderSettings()) RedrawRelief(); }},
+    {1116, [](uint16_t) { RenderRelief(); }},
     {1709, [](uint16_t) { ShowReliefVolume(); }},
     {1718, [](uint16_t) { InterpolateReliefBetweenPicks(); }},
 
@@ -225,11 +228,11 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1749, [](uint16_t) { EditReliefHeightLimits(); }},
     {1758, NotAvailableYet},
-    {1759, NotAvailableYet},
+    {1759, [](uint16_t) { SliceReliefToLayers(); }},
     {1779, [](uint16_t) { AddReliefDraft(); }},
     {1801, [](uint16_t) {}}, // does nothing
     {1802, [](uint16_t) { ChooseReliefProjection(); }},
-    {1813, NotAvailableYet},
+    {1813, [](uint16_t) { ScaleMirrorTiltRelief(1); }},
 
     // Relief objects and their generators.
     {1714, [](uint16_t) { ProbeReliefHeightCommand(); }},

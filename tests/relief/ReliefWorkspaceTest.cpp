@@ -471,13 +471,13 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
 
 TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
     TSeen after;
-    Choose(1813);
+    Choose(1814);
     CloseBox();
     Then(See(after), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1813).str());
+    EXPECT_EQ(after.box, FeatureMissingText(1814).str());
     EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1813 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1814 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
 }
 
