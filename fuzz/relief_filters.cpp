@@ -1,10 +1,12 @@
 // Relief files of either kind through the filters and transforms: smoothing, doubling, refining,
 // spikes, median, arc limit and range scan from file to file, the mirrors, turns, cut-outs and
 // border, resampling and tilting of the loaded grid, the background combinations, the shifted
-// copy, the emboss difference, volume and area, the pasted area, the range and the draft floor.
+// copy, the emboss difference, volume and area, the pasted area, the range, the draft floor
+// and the groove lines.
 #include "fuzz/ReliefSeeds.h"
 #include "relief/core/ReliefDifference.h"
 #include "relief/core/ReliefFilters.h"
+#include "relief/core/ReliefGrooves.h"
 #include "relief/core/ReliefMeasure.h"
 #include "relief/core/ReliefTransforms.h"
 
@@ -49,6 +51,8 @@ void RunInput(const uint8_t* data, size_t size) {
     LowerReliefFloor("FUZZ.HRL", "FUZZ2.HRL", 1.5f, none);
     PasteReliefArea("FUZZ3.HRL", "FUZZ.HRL", {1, 1, 6, 5});
     UpdateReliefMinMax("FUZZ3.HRL");
+    bool cancelled = false;
+    DetectReliefGrooves("FUZZ.HRL", "FUZZ2.HRL", 1, none, cancelled);
 }
 
 std::vector<TSeed> Seeds() {

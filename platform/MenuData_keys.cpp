@@ -133,7 +133,8 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {1832, "_SurfGrafVorneLinks"}, {1833, "_SurfGrafVorne"}, {1834, "_SurfGrafVorneRechts"}, {1835, "_SurfGrafRechts"}, {1836, "_SurfGrafHinten"}, {1837, "_RCGrafDrehen"},
     {1838, "Parameter"}, {1839, "_RCGrafSurf"}, {862, "_WIRBELFRAESEN"}, {9918, "_MEHRFACHEXPORT"}, {1797, "LaserIco"}, {1796, "_KREUZSCHRAFFUR"},
     {3184, "EXPORTFR"}, {1798, "_LCWELLEN"}, {663, "_NESTINGGESLAY"}, {714, "_FASEA"}, {1822, "_SPECIALFORMS16"}, {1829, "_IMPORTFOTO16"},
-    {1116, "_DZBAER16"}, {11, "FarbSchatten"}, {8206, "ScanDuenn"}, {0, ""},
+    {1116, "_DZBAER16"}, {11, "FarbSchatten"}, {8206, "ScanDuenn"}, {1783, "RelBereichZu"},
+    {0, ""},
 };
 // clang-format on
 static_assert(sizeof(kCommandKeyRows) / sizeof(kCommandKeyRows[0]) == kCommandKeyRowCount);
