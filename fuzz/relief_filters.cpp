@@ -2,10 +2,12 @@
 // spikes, median, arc limit and range scan from file to file, the mirrors, turns, cut-outs and
 // border, resampling and tilting of the loaded grid, the background combinations, the shifted
 // copy, the emboss difference, volume and area, the pasted area, the range and the draft floor,
-// the tilt of a relief file into a generator grid, and the height slab with its occupied area.
+// the tilt of a relief file into a generator grid, the height slab with its occupied area and the
+// groove lines.
 #include "fuzz/ReliefSeeds.h"
 #include "relief/core/ReliefDifference.h"
 #include "relief/core/ReliefFilters.h"
+#include "relief/core/ReliefGrooves.h"
 #include "relief/core/ReliefMeasure.h"
 #include "relief/core/ReliefSlabs.h"
 #include "relief/core/ReliefTilt.h"
@@ -60,6 +62,8 @@ void RunInput(const uint8_t* data, size_t size) {
         if (FindOccupiedArea("FUZZ2.HRL", area, none) && ReadReliefFileHeader("FUZZ2.HRL", header))
             WidenGridArea(header, area, 1.0f);
     }
+    bool cancelled = false;
+    DetectReliefGrooves("FUZZ.HRL", "FUZZ2.HRL", 1, none, cancelled);
 }
 
 std::vector<TSeed> Seeds() {

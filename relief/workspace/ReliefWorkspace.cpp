@@ -44,6 +44,7 @@
 #include "relief/workspace/ReliefMeasureCommands.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
+#include "relief/workspace/ReliefOutlineCommands.h"
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "relief/workspace/ReliefRenderView.h"
 #include "relief/workspace/ReliefScaleTiltMenu.h"
@@ -295,8 +296,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1760, NotAvailableYet},
     {1761, [](uint16_t) { MillReliefSingleLayer(); RefreshPathLayerIndicator(); }}, // contour levels
-    {1778, NotAvailableYet},
-    {1783, NotAvailableYet},
+    {1778, [](uint16_t) { TraceReliefOutline(); }},
+    {1783, [](uint16_t) { OffsetReliefAreaForTool(); }},
 
     {1784, [](uint16_t) { PreviewToolInRelief(); }}, // tool preview
 
