@@ -20,7 +20,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr int kBands = 8, kBandColumns = 8, kRampRows = 12;
 constexpr float kPitch = 0.5f;
@@ -418,5 +418,5 @@ TEST_F(PhotoLayersDialogs, NoPictureChosenLeavesTheRelief) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -18,7 +18,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefContourMenus : public ReliefCommandSession {
   protected:
@@ -146,5 +146,5 @@ TEST_F(ReliefContourMenus, TheDraftsWallFallsFromTheOutlineAtTheDraftAngle) {
     EXPECT_GE(walls, 6);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

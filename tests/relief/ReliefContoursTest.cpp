@@ -17,7 +17,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 constexpr float kPitch = 0.25f, kZStep = 0.01f, kOriginX = 20, kOriginY = 30;
 
@@ -287,5 +287,5 @@ TEST(ReliefMeshLines, RowAndColumnLinesAtTheSpacingWithDepthsBelowTheTop) {
     EXPECT_FLOAT_EQ(all[8].Y, 2 * 0.25f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

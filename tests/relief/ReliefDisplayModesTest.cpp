@@ -13,7 +13,7 @@
 #include <string>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefDisplayModes : public ReliefCommandSession {
   protected:
@@ -137,5 +137,5 @@ TEST_F(ReliefDisplayModes, TheModesMenuAsShown) {
         GTEST_SKIP() << "wrote the reference";
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

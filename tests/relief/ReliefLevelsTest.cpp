@@ -20,7 +20,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using pathgeo::PathsOf;
 using pathgeo::TRecs;
@@ -321,5 +321,5 @@ TEST_F(ReliefLevels, LevelEntryRampsAtTheWallAngle) {
     for (size_t k = 1; k < straight.size(); ++k) EXPECT_EQ(+straight[k].Z, 2.0f);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

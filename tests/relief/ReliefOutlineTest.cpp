@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The six points of each line (outer to inner, then inner to outer), the centre left out.
 struct TLinePoints {
@@ -529,5 +529,5 @@ TEST_F(ReliefOutlineCommands, TheClosedBoxFillsTheNarrowGrooveOnlyAndCanBeUndone
     EXPECT_EQ(ReadFile(kWorkReliefFile), before);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

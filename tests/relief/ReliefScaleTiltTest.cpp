@@ -16,7 +16,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ScaleCoupling, TheOtherTwoValuesFollowTheChangedOne) {
     struct TCase {
@@ -240,5 +240,5 @@ TEST_F(ScaleTiltMenu, WithoutAWorkingReliefTheMenuIsNotShown) {
     EXPECT_EQ(ReadParamGroupBytes(TScaleTiltSettings::kGroup), group);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -21,7 +21,7 @@
 #include <map>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 // The dialog lies from x 0 to 448 and y 160 to 303.
 constexpr int kRight = 448, kTop = 160, kBottom = 303;
@@ -333,5 +333,5 @@ TEST_F(ContourLevelSession, AToolWithoutFeedsIsRefusedAndNothingIsMade) {
     EXPECT_FALSE(std::filesystem::exists(Path(PhotoLayerFileName(0))));
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 class ReliefToolCorrection : public SessionTest {
   protected:
@@ -237,5 +237,5 @@ TEST_F(ContourLevelLoop, ACancelEndsTheLoopWithoutPaths) {
     EXPECT_TRUE(Output().empty());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -22,7 +22,7 @@
 #include <filesystem>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 TEST(ReliefSlabPlan, ThicknessAndCountGoTogether) {
     EXPECT_EQ(SlabCountForThickness(9, 3), 3);
@@ -307,5 +307,5 @@ TEST_F(SliceMilling, WithoutAWorkingReliefMessage42) {
     EXPECT_EQ(Messages.LastBoxText, ErrorTextByNumber(42).str());
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
