@@ -23,7 +23,6 @@
 #include "platform/HParamDialog.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
-#include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/ReliefGenerator.h"
@@ -579,7 +578,7 @@ void MoveReducedReliefToBackup() {
 }
 
 // The level engine on the prepared relief, as the program calls it: the scan settings loaded
-// and kept, the level shown, Esc asked, the error shown at the end.
+// and kept, the level shown, Esc asked, the error left pending.
 void RunReliefLevels(const Str255& relief, const Str255& output, const TReliefLayerEdit& edit,
                      const TReliefHeader& header, const TExtentsPair& extents, float spacing) {
     LoadScanSettings();
@@ -622,8 +621,8 @@ void RunReliefLevels(const Str255& relief, const Str255& output, const TReliefLa
     TScreenProgress progress;
     const TReliefLevelsResult r =
         MillReliefByLevels(output.view(), files, s, header, extents, progress);
+    // The workspace shows what ended the run once the command is over.
     if (r.Error != ErrorCode::None) PutPendingError(r.Error);
-    ShowPendingError();
     WriteBackScanSettings();
 }
 
