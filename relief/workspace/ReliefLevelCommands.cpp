@@ -84,6 +84,7 @@ struct TLevelDialogFrame {
     int rows = 0;
     TButtonRect cancel, ok, profile;
     Str255 title;
+    TChoiceOption yesNo[6];
 
     int16_t TextRow(int r) const { return At(firstRow + r - 1); }
     void Place(int16_t lines) {
@@ -91,6 +92,7 @@ struct TLevelDialogFrame {
         popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
         popup.lineCount = lines;
         popup.cellAligned = 1;
+        YesNoOptions(yesNo);
         cancel = TButtonRect{1, At(x2 - 48), At(y1 + 2), At(x2 - 28), At(y1 + 21)};
         ok = TButtonRect{1, At(x2 - 24), At(y1 + 2), At(x2 - 4), At(y1 + 21)};
     }
@@ -150,12 +152,6 @@ struct TLevelDialogFrame {
         return true;
     }
 };
-
-TChoiceOption (&YesNo())[6] {
-    static TChoiceOption options[6];
-    YesNoOptions(options);
-    return options;
-}
 
 // ---- 1760: the layer dialog ---------------------------------------------------------------------
 
@@ -254,7 +250,7 @@ struct TLayerDialog : TLevelDialogFrame {
     }
     void EditYesNo(int r, char& value, int16_t menuTitle, uint8_t& code) {
         char v = value == 'J' ? 'J' : 'N';
-        EditYesNoField(v, YesNo(), fieldColumn, TextRow(r), code);
+        EditYesNoField(v, yesNo, fieldColumn, TextRow(r), code);
         if (code == EndF2)
             ChooseYesNo(At(8 * fieldColumn), At(16 * (TextRow(r) + 1)), GetText(menuTitle, -39), v);
         value = v;
@@ -454,7 +450,7 @@ struct TZLevelDialog : TLevelDialogFrame {
             break;
         case 2: {
             char v = s->Connect == 'J' ? 'J' : 'N';
-            EditYesNoField(v, YesNo(), fieldColumn, TextRow(r), code);
+            EditYesNoField(v, yesNo, fieldColumn, TextRow(r), code);
             s->Connect = v;
             // Separate lines run both ways.
             if (v == 'N') s->OneWay = 0;
@@ -463,7 +459,7 @@ struct TZLevelDialog : TLevelDialogFrame {
         }
         case 3: {
             char v = s->OneWay == 0 ? 'J' : 'N';
-            EditYesNoField(v, YesNo(), fieldColumn, TextRow(r), code);
+            EditYesNoField(v, yesNo, fieldColumn, TextRow(r), code);
             s->OneWay = v == 'J' ? 0 : 1;
             // Lines all one way are not joined.
             if (v == 'N') s->Connect = 'N';
@@ -472,7 +468,7 @@ struct TZLevelDialog : TLevelDialogFrame {
         }
         case 4: {
             char v = s->Contours == 'J' ? 'J' : 'N';
-            EditYesNoField(v, YesNo(), fieldColumn, TextRow(r), code);
+            EditYesNoField(v, yesNo, fieldColumn, TextRow(r), code);
             s->Contours = v;
             break;
         }
