@@ -179,6 +179,30 @@ static_assert(offsetof(TReliefMillingRole, Letter) == 3 &&
                   offsetof(TReliefMillingRole, Option28) == 28,
               "field offsets of a relief milling role");
 
+// Parameter group 60: the Z-level machining of the relief workspace.
+#pragma pack(push, 1)
+struct TZLevelMachining {
+    static constexpr int16_t kGroup = 60;
+    char Connect;       // 'J': the hatch lines joined into paths
+    float LineDistance; // mm, 0.01 .. 99.999
+    uint8_t OneWay;     // 1: all lines one way, 0: alternating
+    char Contours;      // 'J': each layer's contours follow its lines
+    uint8_t Directions; // 1 .. 6
+    float Overlap;      // percent of the line width, 0 .. 99
+    float ZStep;        // mm between layers, 0.001 .. 99.999
+    int16_t Order;      // 0 from the top down, 1 from the deepest layer up
+    uint8_t Reserved18;
+    uint8_t Reserved19;
+};
+#pragma pack(pop)
+static_assert(sizeof(TZLevelMachining) == 20, "parameter group 60 is 20 bytes");
+static_assert(offsetof(TZLevelMachining, LineDistance) == 1 &&
+                  offsetof(TZLevelMachining, Directions) == 7 &&
+                  offsetof(TZLevelMachining, Overlap) == 8 &&
+                  offsetof(TZLevelMachining, ZStep) == 12 &&
+                  offsetof(TZLevelMachining, Order) == 16,
+              "field offsets of the Z-level settings");
+
 // Parameter group 55: the choices of the point text import (the raster mode, 1 keep the higher
 // height, 2 the lower; the path-break rule 1 to 5) and the tolerance of the relief mesh and
 // surface exports.

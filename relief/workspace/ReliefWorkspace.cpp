@@ -41,6 +41,7 @@
 #include "relief/workspace/ReliefExportMenus.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefImportMenus.h"
+#include "relief/workspace/ReliefLevelCommands.h"
 #include "relief/workspace/ReliefMeasureCommands.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefMillingJob.h"
@@ -294,14 +295,14 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1757, [](uint16_t) { MillReliefWithTools(); RefreshPathLayerIndicator(); }},
 
-    {1760, NotAvailableYet},
+    {1760, [](uint16_t) { MillReliefLayers(); RefreshPathLayerIndicator(); }},
     {1761, [](uint16_t) { MillReliefSingleLayer(); RefreshPathLayerIndicator(); }}, // contour levels
     {1778, [](uint16_t) { TraceReliefOutline(); }},
     {1783, [](uint16_t) { OffsetReliefAreaForTool(); }},
 
     {1784, [](uint16_t) { PreviewToolInRelief(); }}, // tool preview
 
-    {1785, NotAvailableYet},
+    {1785, [](uint16_t) { MillReliefZLevels(); RefreshPathLayerIndicator(); }},
 
     {1787, [](uint16_t) { MillReliefToolRole3(); RefreshPathLayerIndicator(); }},
 

@@ -3,6 +3,7 @@
 // services around it (the tool block start, the clamping, the depth writer and the level entry).
 #include "relief/machining/ReliefLevels.h"
 #include "kernel/ToolTable.h"
+#include "relief/machining/ReliefZLevels.h"
 #include "state/WorkFiles.h"
 #include "tests/construct/PathGeometry.h"
 #include "tests/relief/ReliefTestFiles.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -319,6 +321,121 @@ TEST_F(ReliefLevels, LevelEntryRampsAtTheWallAngle) {
     const TRecs straight = ReadRecords("P.TMP");
     ASSERT_EQ(straight.size(), 6u);
     for (size_t k = 1; k < straight.size(); ++k) EXPECT_EQ(+straight[k].Z, 2.0f);
+}
+
+// ---- Z-level machining ------------------------------------------------------------------------
+
+TEST(ReliefZLevelDepths, BothOrdersCutTheSameLayersDownToTheFullDepth) {
+    struct TCase {
+        float range, step;
+        std::vector<float> depths; // order 0
+    };
+    for (const TCase& c :
+         {TCase{1, 0.25f, {0.25f, 0.5f, 0.75f, 1}}, TCase{1, 0.3f, {0.3f, 0.6f, 0.9f}},
+          TCase{0, 0.1f, {}}, TCase{1, 0, {}}}) {
+        SCOPED_TRACE(c.step);
+        const std::vector<float> down = ZLevelDepths(c.range, c.step, 0);
+        ASSERT_EQ(down.size(), c.depths.size());
+        for (size_t k = 0; k < down.size(); ++k) EXPECT_NEAR(down[k], c.depths[k], 1e-6);
+        std::vector<float> up = ZLevelDepths(c.range, c.step, 1);
+        std::reverse(up.begin(), up.end());
+        EXPECT_EQ(up, down);
+    }
+}
+
+TEST(ReliefZLevelAngles, SpreadOverHalfATurn) {
+    for (int n = 1; n <= 6; ++n) {
+        const std::vector<float> a = ZLevelAngles(n);
+        ASSERT_EQ(a.size(), size_t(n));
+        for (int k = 0; k < n; ++k) EXPECT_NEAR(a[size_t(k)], k * std::numbers::pi / n, 1e-6);
+    }
+    EXPECT_EQ(ZLevelAngles(9).size(), 6u);
+    EXPECT_EQ(ZLevelAngles(0).size(), 1u);
+}
+
+class ReliefZLevels : public ReliefLevels {
+  protected:
+    TZLevelResult RunZ(const TZLevelSettings& s) {
+        CreateEmptyFile("OUT.TMP");
+        const TZLevelFiles f{.Relief = files_.Relief,
+                             .Bitmap = files_.Bitmap,
+                             .Swap = files_.Swap,
+                             .Contours = files_.Contours,
+                             .Work3 = files_.Work3,
+                             .Work4 = files_.Work4,
+                             .HatchInput = files_.HatchInput,
+                             .HatchOutput = files_.HatchOutput,
+                             .HatchBand = files_.HatchBand};
+        return MillReliefZLevelsIn("OUT.TMP", f, s, extents_, kPitch, kPitch, NoProgress());
+    }
+};
+
+TEST_F(ReliefZLevels, EachLayerHatchesTheAreaAroundWhatStandsHigherInEveryDirection) {
+    TZLevelSettings s;
+    s.LineDistance = 1;
+    s.ZStep = 1;
+    s.Directions = 3;
+    s.OneWay = true;
+    s.Contours = true;
+    const TZLevelResult r = RunZ(s);
+    ASSERT_EQ(r.Error, ErrorCode::None);
+    EXPECT_EQ(r.Layers, 3);
+    EXPECT_EQ(r.LayersDone, 3);
+    const TRecs out = ReadRecords("OUT.TMP");
+    std::map<float, TRecs> layers;
+    for (const TVectorRecord& r : out)
+        if (r.Op == OpLine3D) layers[+r.Z].push_back(r);
+    std::set<float> depths;
+    for (const auto& l : layers) depths.insert(l.first);
+    EXPECT_EQ(depths, (std::set<float>{1, 2, 3}));
+    for (const auto& layer : layers) {
+        const float z = layer.first;
+        SCOPED_TRACE(z);
+        const float half = IslandHalf(std::max(3 - z, 1.0f));
+        std::set<int> directions;
+        for (const auto& path : PathsOf(out)) {
+            if (path.size() < 2 || path[1].Z != z) continue;
+            for (size_t k = 1; k < path.size(); ++k) {
+                const TVectorRecord &a = path[k - 1], &b = path[k];
+                ASSERT_GE(OutsideBy(b, half), kNearest) << +b.X << " " << +b.Y;
+                ASSERT_GE(+b.X, extents_.Min.X - 1e-3);
+                ASSERT_LE(+b.X, extents_.Max.X + 1e-3);
+                const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+                if (len < 3) continue; // contour pieces and links
+                const double deg =
+                    std::fmod(std::atan2(b.Y - a.Y, b.X - a.X) * 180 / std::numbers::pi + 360, 180);
+                const int rounded = static_cast<int>(std::lround(deg)) % 180;
+                if (rounded % 60 == 0) directions.insert(rounded);
+            }
+        }
+        EXPECT_EQ(directions, (std::set<int>{0, 60, 120}));
+        // Every point of the area around the island lies within a line distance of a line.
+        for (float y = extents_.Min.Y + 2; y < extents_.Max.Y - 2; y += 1.7f)
+            for (float x = extents_.Min.X + 2; x < extents_.Max.X - 2; x += 1.7f) {
+                const TVectorRecord p{OpLine, x, y, 0};
+                if (OutsideBy(p, half) < 2) continue;
+                double best = 1e9;
+                for (const auto& path : PathsOf(out))
+                    for (size_t k = 1; k < path.size(); ++k)
+                        if (path[k].Z == z)
+                            best = std::min(best,
+                                            pathgeo::SegmentDistance(x, y, path[k - 1], path[k]));
+                ASSERT_LE(best, s.LineDistance) << x << " " << y;
+            }
+    }
+}
+
+TEST_F(ReliefZLevels, OrderOneCutsTheSameLayersFromTheBottomUp) {
+    TZLevelSettings s;
+    s.LineDistance = 2;
+    s.ZStep = 1;
+    s.Directions = 1;
+    s.Order = 1;
+    ASSERT_EQ(RunZ(s).LayersDone, 3);
+    std::vector<float> order;
+    for (const TVectorRecord& r : ReadRecords("OUT.TMP"))
+        if (r.Op == OpLine3D && (order.empty() || order.back() != r.Z)) order.push_back(+r.Z);
+    EXPECT_EQ(order, (std::vector<float>{3, 2, 1}));
 }
 
 } // namespace VUMO_TEST_LOCAL
