@@ -681,13 +681,13 @@ void EditLayerMachiningParameters(TGeneralSettings& g) {
     SetDialogItem(items[0], GetText(1881, -39), 'S', std::clamp(+g.EntryAngle, 10.0f, 90.0f), 10,
                   90, 8, 3);
     SetDialogItem(items[1], GetText(3093, -39), 'A',
-                  static_cast<float>(std::clamp<int16_t>(+g.Reserved89, 1, 6)), 1, 6, 8, 0);
+                  static_cast<float>(std::clamp<int16_t>(+g.ReliefReductionChoice, 1, 6)), 1, 6, 8, 0);
     items[1].list = std::make_unique<TDropDownList>();
     for (int k = 0; k < 6; ++k) items[1].list->entries[k] = GetText(At(3095 + k), 20).view();
     ShowParamDialog(GetText(2373, -39), items, 2);
     if (DialogEndCode(items) == EndCancel) return;
     g.EntryAngle = std::clamp(items[0].value, 10.0f, 90.0f);
-    g.Reserved89 = static_cast<int16_t>(std::clamp(std::lround(items[1].value), 1L, 6L));
+    g.ReliefReductionChoice = static_cast<int16_t>(std::clamp(std::lround(items[1].value), 1L, 6L));
     WriteGroup(g);
 }
 
@@ -744,7 +744,7 @@ void MillReliefLayers() {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     ResultCode = 0;
     MakeReducedWorkRelief(LayerReductionCell(
-        g.Reserved89, PercentOfSum(tool.FrK, tool.FrS, static_cast<float>(edit.SpacingPercent))));
+        g.ReliefReductionChoice, PercentOfSum(tool.FrK, tool.FrS, static_cast<float>(edit.SpacingPercent))));
     int errorClass = TakeReliefErrorClass();
     TReliefHeader reduced{};
     if (errorClass == 0 && PendingErrorCode <= 0 && ReadReducedReliefHeader(reduced)) {

@@ -23,7 +23,7 @@
 #include <set>
 
 namespace vumo::test {
-namespace {
+namespace VUMO_TEST_LOCAL {
 
 using pathgeo::PathsOf;
 using pathgeo::TRecs;
@@ -195,5 +195,5 @@ TEST_F(ReliefLevelCommands, ZLevelMachiningHatchesEveryLayerBehindALaserToolBloc
     EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Header.Columns, kSide);
 }
 
-} // namespace
+} // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
