@@ -681,7 +681,8 @@ void EditLayerMachiningParameters(TGeneralSettings& g) {
     SetDialogItem(items[0], GetText(1881, -39), 'S', std::clamp(+g.EntryAngle, 10.0f, 90.0f), 10,
                   90, 8, 3);
     SetDialogItem(items[1], GetText(3093, -39), 'A',
-                  static_cast<float>(std::clamp<int16_t>(+g.ReliefReductionChoice, 1, 6)), 1, 6, 8, 0);
+                  static_cast<float>(std::clamp<int16_t>(+g.ReliefReductionChoice, 1, 6)), 1, 6, 8,
+                  0);
     items[1].list = std::make_unique<TDropDownList>();
     for (int k = 0; k < 6; ++k) items[1].list->entries[k] = GetText(At(3095 + k), 20).view();
     ShowParamDialog(GetText(2373, -39), items, 2);
@@ -744,7 +745,8 @@ void MillReliefLayers() {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     ResultCode = 0;
     MakeReducedWorkRelief(LayerReductionCell(
-        g.ReliefReductionChoice, PercentOfSum(tool.FrK, tool.FrS, static_cast<float>(edit.SpacingPercent))));
+        g.ReliefReductionChoice,
+        PercentOfSum(tool.FrK, tool.FrS, static_cast<float>(edit.SpacingPercent))));
     int errorClass = TakeReliefErrorClass();
     TReliefHeader reduced{};
     if (errorClass == 0 && PendingErrorCode <= 0 && ReadReducedReliefHeader(reduced)) {

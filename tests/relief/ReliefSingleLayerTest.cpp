@@ -170,8 +170,8 @@ class ContourLevelLoop : public SessionTest {
         h.OriginX = 0, h.OriginY = 0, h.ZOffset = 0;
         std::memcpy(bytes.data(), &h, sizeof h);
         WriteFile("REL.TMR", bytes);
-        relief_ = P("REL.TMR"), output_ = P("OUT.TMP"), bitmap_ = P("SCAN0.TMP");
-        swap_ = P("SCAN1.TMP"), traced_ = P("V2.TMP"), copy_ = P("V3.TMP");
+        relief_ = P("REL.TMR"), output_ = P("OUT.TMP"), bitmap_ = P("SLICE.TMP");
+        swap_ = P("SLICESWAP.TMP"), traced_ = P("V2.TMP"), copy_ = P("V3.TMP");
         files_ = {relief_, output_, bitmap_, swap_, traced_, copy_};
         settings_.Extents.Max.Z = 4; // depths 0 .. 4 mm below the top
         settings_.LevelCount = 2;
