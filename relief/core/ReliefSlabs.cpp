@@ -103,8 +103,9 @@ bool FindOccupiedArea(std::string_view relief, TGridIndexBox& area, TProgress& p
 }
 
 TGridIndexBox WidenGridArea(const TReliefHeader& h, const TGridIndexBox& area, float margin) {
-    const int32_t dx = h.PitchX > 0 ? Round32(margin / h.PitchX) : 0;
-    const int32_t dy = h.PitchY > 0 ? Round32(margin / h.PitchY) : 0;
+    // A pitch far below the margin widens to the whole relief, never to a value cast wild.
+    const int32_t dx = h.PitchX > 0 ? RoundedWithin(margin / h.PitchX, 65535) : 0;
+    const int32_t dy = h.PitchY > 0 ? RoundedWithin(margin / h.PitchY, 65535) : 0;
     TGridIndexBox b;
     b.FirstColumn = std::max(area.FirstColumn - dx, 0);
     b.FirstRow = std::max(area.FirstRow - dy, 0);

@@ -193,6 +193,12 @@ TEST_F(SliceMilling, ASlabHoldsItsHeightsAndItsOccupiedArea) {
     const TGridIndexBox all = WidenGridArea(slab.Header, area, 100.0f);
     EXPECT_EQ(all.FirstColumn, 0);
     EXPECT_EQ(all.LastColumn, 39);
+    // A damaged header's pitch far below the margin widens to the whole relief.
+    TReliefHeader tiny = slab.Header;
+    tiny.PitchX = tiny.PitchY = 1e-38f;
+    const TGridIndexBox whole = WidenGridArea(tiny, area, 5.0f);
+    EXPECT_EQ(whole.FirstRow, 0);
+    EXPECT_EQ(whole.LastRow, 39);
     // A slab above everything occupies nothing.
     ASSERT_EQ(CutReliefHeightSlab(in, out, 900, 900, none), TReliefKernelError::None);
     EXPECT_FALSE(FindOccupiedArea(out, area, none));
