@@ -104,8 +104,8 @@ bool FindOccupiedArea(std::string_view relief, TGridIndexBox& area, TProgress& p
 
 TGridIndexBox WidenGridArea(const TReliefHeader& h, const TGridIndexBox& area, float margin) {
     // A pitch far below the margin widens to the whole relief, never to a value cast wild.
-    const int32_t dx = h.PitchX > 0 ? RoundedWithin(margin / h.PitchX, 65535) : 0;
-    const int32_t dy = h.PitchY > 0 ? RoundedWithin(margin / h.PitchY, 65535) : 0;
+    const int32_t dx = h.PitchX > 0 ? RoundedWithin(double(margin) / h.PitchX, 65535) : 0;
+    const int32_t dy = h.PitchY > 0 ? RoundedWithin(double(margin) / h.PitchY, 65535) : 0;
     TGridIndexBox b;
     b.FirstColumn = std::max(area.FirstColumn - dx, 0);
     b.FirstRow = std::max(area.FirstRow - dy, 0);
