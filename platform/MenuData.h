@@ -14,7 +14,7 @@ namespace vumo {
 // hot-key letter in column 36, command number in columns 37-40, CR LF.
 constexpr int32_t kMenuLineSize = 42;
 constexpr int32_t kMenuGroupLines = 26;
-constexpr int kCommandKeyRowCount = 716;
+constexpr int kCommandKeyRowCount = 717;
 
 #pragma pack(push, 1)
 // One row of the command key table: the command (negative: it works on the marked selection;

@@ -134,7 +134,7 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {1838, "Parameter"}, {1839, "_RCGrafSurf"}, {862, "_WIRBELFRAESEN"}, {9918, "_MEHRFACHEXPORT"}, {1797, "LaserIco"}, {1796, "_KREUZSCHRAFFUR"},
     {3184, "EXPORTFR"}, {1798, "_LCWELLEN"}, {663, "_NESTINGGESLAY"}, {714, "_FASEA"}, {1822, "_SPECIALFORMS16"}, {1829, "_IMPORTFOTO16"},
     {1116, "_DZBAER16"}, {11, "FarbSchatten"}, {8206, "ScanDuenn"}, {1105, "GrafikNorm"}, {1106, "GrafikZoomM"},
-    {1107, "GrafikZoomP"}, {7926, "AktLayerNr"}, {1780, "RelHintergrDiff"}, {1802, "RegelFlWahl"}, {1783, "RelBereichZu"}, {0, ""},
+    {1107, "GrafikZoomP"}, {7926, "AktLayerNr"}, {1780, "RelHintergrDiff"}, {1802, "RegelFlWahl"}, {1783, "RelBereichZu"}, {1115, "Parameter"}, {0, ""},
 };
 // clang-format on
 static_assert(sizeof(kCommandKeyRows) / sizeof(kCommandKeyRows[0]) == kCommandKeyRowCount);

@@ -523,7 +523,7 @@ TEST_F(CommandKeyPictures, EveryKeyHasAPictureAt16And32Pixels) {
     std::vector<std::string> keys;
     for (const TCommandKeyRow& r : rows)
         if (!r.key.Empty()) keys.emplace_back(r.key.view());
-    ASSERT_EQ(keys.size(), 714u);
+    ASSERT_EQ(keys.size(), 715u);
     // The tabs of the icon menu bar, too.
     for (const char* k : {"MenDatei1", "_MenDatei1A", "MenZeichnen3", "_MenZeichnen3A", "MenWBahn1",
                           "_MenWBahn1A", "MenRelief", "_MenReliefA", "MenRelVTR", "_MenRelVTRA"})
