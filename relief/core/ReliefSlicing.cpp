@@ -119,6 +119,9 @@ TScanTraceError TraceReliefSlice(const TReliefSlice& slice, const TReliefTraceRe
         setup.OutputPath = std::string(request.Work2);
         const TScanTraceError e = TraceEdgeRuns(setup, progress, preview);
         if (e != TScanTraceError::None) return e;
+        // A slice without contours leaves an empty output: the rebuild leaves alone a target
+        // it has no paths for, and the callers read the output.
+        CreateEmptyFile(request.Output);
         const float c = h.PitchX + h.PitchY;
         RoundPathCorners(request.Work2, request.Work1, -1, c);
         if (RebuildPathCorners(request.Work1, request.Output, 199, 9999.0f, c / 8, kFullTurn,
@@ -131,6 +134,7 @@ TScanTraceError TraceReliefSlice(const TReliefSlice& slice, const TReliefTraceRe
         setup.OutputPath = std::string(request.Work2);
         const TScanTraceError e = TraceEdgePolygon(setup, progress, preview);
         if (e != TScanTraceError::None) return e;
+        CreateEmptyFile(request.Output);
         const float c = (h.PitchX + h.PitchY) / 2;
         RoundPathCorners(request.Work2, request.Work1, -1, c);
         if (RebuildPathCorners(request.Work1, request.Output, 199, 9999.0f, c, kFullTurn,

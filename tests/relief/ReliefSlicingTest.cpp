@@ -140,5 +140,30 @@ TEST_F(ReliefSlicing, ACutThroughAConeIsACircleOfTheConesRadiusAtThatHeight) {
     }
 }
 
+TEST_F(ReliefSlicing, ASliceWithoutContoursLeavesAnEmptyOutputOfEveryContourType) {
+    WriteIn(Constant(5, 6, 100));
+    TReliefSlice s;
+    // The slice gives the size; a bitmap with no pixel set stands for a slice above the top.
+    ASSERT_EQ(SliceReliefFile(In(), Bitmap(), false, 0, none, s), TReliefSliceError::None);
+    const std::string bitmap = Bitmap(), swap = Path(kScanWorkBitmapFile).string();
+    const std::string out = Path("OUT.TMP").string(), w1 = Path("W1.TMP").string(),
+                      w2 = Path("W2.TMP").string();
+    WriteFile(kScanBitmapFile, std::string(size_t(s.ScanWidth / 8 * s.ScanHeight), '\0'));
+    for (int16_t type = 0; type <= 2; ++type) {
+        SCOPED_TRACE(type);
+        std::filesystem::remove(out);
+        TReliefTraceRequest r;
+        r.Bitmap = bitmap;
+        r.Swap = swap;
+        r.Output = out;
+        r.Work1 = w1;
+        r.Work2 = w2;
+        r.ContourType = type;
+        EXPECT_EQ(TraceReliefSlice(s, r, none), TScanTraceError::None);
+        ASSERT_TRUE(std::filesystem::exists(out));
+        EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    }
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
