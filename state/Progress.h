@@ -28,4 +28,17 @@ class TNoProgress final : public TProgress {
     bool Cancelled() override { return false; }
 };
 
+// Asks the outer progress whether to stop and shows nothing: the inner passes of a run that keeps
+// its own bar.
+class TOuterCancelProgress final : public TProgress {
+  public:
+    explicit TOuterCancelProgress(TProgress& outer) : outer_(outer) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return outer_.Cancelled(); }
+
+  private:
+    TProgress& outer_;
+};
+
 } // namespace vumo

@@ -20,19 +20,6 @@ namespace vumo {
 
 namespace {
 
-// The inner passes (slice, dilation, trace, hatch) only learn whether to stop: the bar counts
-// layers.
-class TCancelOnly final : public TProgress {
-  public:
-    explicit TCancelOnly(TProgress& outer) : outer_(outer) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return outer_.Cancelled(); }
-
-  private:
-    TProgress& outer_;
-};
-
 int LayerCountOf(const TPhotoLayerParams& p) {
     return std::clamp<int>(p.LayerCount, 1, kMaxPhotoLayers);
 }
@@ -130,7 +117,7 @@ TPhotoLayersResult SlicePhotoLayers(const TPhotoLayerParams& params, const TPhot
         return r;
     }
     const int layers = LayerCountOf(params);
-    TCancelOnly inner(progress);
+    TOuterCancelProgress inner(progress);
     // The relief inverted, so that the dark parts of the picture stand high; the relief itself
     // waits in the backup and comes back untouched whatever happens.
     DeleteFileIfExists(files.Backup);
@@ -173,7 +160,7 @@ ErrorCode HatchPhotoLayers(const TPhotoLayerParams& params, const TReliefHeader&
     base.OneWay = 0;
     base.Connect = params.ConnectLines == 'J' ? 1 : 0;
     const THatchScratch scratch{.BandLines = files.BandLines};
-    TCancelOnly inner(progress);
+    TOuterCancelProgress inner(progress);
     const int directions = params.Directions;
     progress.Begin(layers);
     for (int d = 1; d <= layers; ++d) {

@@ -15,18 +15,6 @@ namespace {
 constexpr double kMaxSlope = 9000; // 90 degrees
 constexpr size_t kLevelRecordLimit = 200000;
 
-// Asks the run whether to stop, shows nothing: the inner passes of a run that keeps its own bar.
-class TCancelOnly final : public TProgress {
-  public:
-    explicit TCancelOnly(TProgress& outer) : outer_(outer) {}
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return outer_.Cancelled(); }
-
-  private:
-    TProgress& outer_;
-};
-
 double SlopeHundredths(double rise, double run) {
     return std::min(std::atan(rise / run) * 180.0 / std::numbers::pi * 100.0, kMaxSlope);
 }
@@ -100,7 +88,7 @@ TScanTraceError WriteReliefLevelCurves(const TLevelCurveFiles& f, int count, boo
     if (!SaveRecords(f.Output, none, false)) return TScanTraceError::ShortWrite;
     const float offset = absolute ? h.ZOffset : 0.0f;
     const std::vector<int32_t> values = ReliefLevelCurveValues(h, count);
-    TCancelOnly inner(progress);
+    TOuterCancelProgress inner(progress);
     progress.Begin(int32_t(values.size()));
     for (size_t k = 0; k < values.size(); ++k) {
         const int32_t value = values[k];

@@ -40,26 +40,6 @@ bool IsDraw(uint8_t op) {
     return op == OpLine || op == OpLine3D;
 }
 
-// The kernel engines leave their errors in PendingErrorCode and ResultCode; a level hands them
-// back and leaves both as it found them.
-struct TEngineErrors {
-    int32_t pending;
-    int16_t result;
-    TEngineErrors() : pending(PendingErrorCode), result(ResultCode) {
-        PendingErrorCode = Code(ErrorCode::None);
-        ResultCode = 0;
-    }
-    ErrorCode Take() {
-        const int32_t p = PendingErrorCode;
-        const int16_t r = ResultCode;
-        PendingErrorCode = pending;
-        ResultCode = result;
-        if (p > 0) return static_cast<ErrorCode>(p);
-        if (r > 1) return ErrorCode::FileBlockReadWrite;
-        return ErrorCode::None;
-    }
-};
-
 class TRecordDrawer {
   public:
     explicit TRecordDrawer(int16_t colour) : on_(colour >= 0) {
@@ -178,7 +158,7 @@ ErrorCode TraceLevel(const TReliefLevelFiles& files, const TReliefLevelSettings&
     if (error != ErrorCode::None || RecordCount(files.Contours) < 4) return error;
     if (!ClampPathsToExtents(files.Contours, e)) return ErrorCode::FileBlockReadWrite;
     if (s.Letter != 'S') {
-        TEngineErrors guard;
+        TEngineErrorScope guard;
         OptimizePathPointsDefault(files.Contours, header.PitchX / 4);
         error = guard.Take();
     }
@@ -192,7 +172,7 @@ struct TLevelArea {
 // 'S': the contours clipped to the inner window, at the level's depth.
 ErrorCode ContoursOnly(const TReliefLevelFiles& f, const TReliefLevelSettings& s,
                        const TLevelArea& area, float depth) {
-    TEngineErrors guard;
+    TEngineErrorScope guard;
     CopyVectorFileClipped(f.Contours, f.Work3, false, ClipOf(area.inner), 0, 0);
     ErrorCode e = guard.Take();
     if (e == ErrorCode::None && !WritePathsAtDepth(f.Work3, f.Contours, true, s.Colour, depth))
@@ -206,7 +186,7 @@ ErrorCode ParallelLines(const TReliefLevelFiles& f, const TReliefLevelSettings& 
                         const TLevelArea& area, float depth, TProgress& progress) {
     uint8_t err = 0;
     {
-        TEngineErrors guard;
+        TEngineErrorScope guard;
         VectorFileToH2RFile(f.Contours, f.HatchInput, false);
         THatchParams p{};
         p.Xmin = area.outer.Min.X;
@@ -226,7 +206,7 @@ ErrorCode ParallelLines(const TReliefLevelFiles& f, const TReliefLevelSettings& 
         if (err != HatchOk) return HatchResultCode(err);
         if (e != ErrorCode::None) return e;
     }
-    TEngineErrors guard;
+    TEngineErrorScope guard;
     H2RFileToVectorFile(f.HatchOutput, f.Work4, false);
     CopyVectorFileClipped(f.Work4, f.Work3, false, ClipOf(area.inner), 0, 0);
     if (s.AddContours) {
@@ -249,7 +229,7 @@ ErrorCode ParallelLines(const TReliefLevelFiles& f, const TReliefLevelSettings& 
 // themselves (clipped to the inner window) first, ordered nearest first.
 ErrorCode Rings(const TReliefLevelFiles& f, const TReliefLevelSettings& s, const TLevelArea& area,
                 float depth) {
-    TEngineErrors guard;
+    TEngineErrorScope guard;
     CopyOrAppendFileQ(f.Contours, f.RingSource, false);
     CopyVectorFileClipped(f.Contours, f.Rings, false, ClipOf(area.inner), 0, 0);
     DeleteFileIfExistsQ(f.Kept);
@@ -260,12 +240,12 @@ ErrorCode Rings(const TReliefLevelFiles& f, const TReliefLevelSettings& s, const
     ErrorCode e = guard.Take();
     if (e != ErrorCode::None) return e;
     {
-        TEngineErrors rings;
+        TEngineErrorScope rings;
         ClearRings(f.Rings, kRingsPerBatch, -1, s.Correction, s.Spacing);
         e = rings.Take();
         if (e != ErrorCode::None) return e;
     }
-    TEngineErrors order;
+    TEngineErrorScope order;
     CreateEmptyFileQ(f.Work3);
     OrderPathsNearest(f.Rings, f.Work3, f.Kept, 2 * s.Spacing, -1, false, true);
     e = order.Take();
@@ -461,7 +441,7 @@ TReliefLevelsResult MillReliefByLevels(std::string_view output, const TReliefLev
                 break;
             }
             if (err == ErrorCode::None) {
-                TEngineErrors guard;
+                TEngineErrorScope guard;
                 RoundPathCorners(files.Contours, files.Work3, kCornerPoints, settings.Spacing / 2);
                 err = guard.Take();
             }

@@ -13,12 +13,33 @@
 #include "state/Progress.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/VecStatus.h"
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 namespace vumo {
+
+// The quiet file layer leaves its failures in ResultCode and the engines theirs in
+// PendingErrorCode: a step of the level engines takes them as one named error and leaves both as
+// they were before the step.
+struct TEngineErrorScope {
+    int32_t pending = PendingErrorCode;
+    int16_t result = ResultCode;
+    TEngineErrorScope() {
+        PendingErrorCode = Code(ErrorCode::None);
+        ResultCode = 0;
+    }
+    ErrorCode Take() {
+        const int32_t p = PendingErrorCode;
+        const int16_t r = ResultCode;
+        PendingErrorCode = pending;
+        ResultCode = result;
+        if (p > 0) return static_cast<ErrorCode>(p);
+        return r > 1 ? ErrorCode::FileBlockReadWrite : ErrorCode::None;
+    }
+};
 
 // The most levels one run cuts.
 constexpr int32_t kMaxReliefLevels = 1000;

@@ -22,25 +22,6 @@ int32_t RecordCount(std::string_view file) {
     return FileSizeBytesQ(file) / static_cast<int32_t>(sizeof(TVectorRecord));
 }
 
-// The quiet file layer leaves its failures in ResultCode and the engines theirs in
-// PendingErrorCode: a step takes them and leaves both as they were.
-struct TTakeErrors {
-    int32_t pending = PendingErrorCode;
-    int16_t result = ResultCode;
-    TTakeErrors() {
-        PendingErrorCode = Code(ErrorCode::None);
-        ResultCode = 0;
-    }
-    ErrorCode Take() {
-        const int32_t p = PendingErrorCode;
-        const int16_t r = ResultCode;
-        PendingErrorCode = pending;
-        ResultCode = result;
-        if (p > 0) return static_cast<ErrorCode>(p);
-        return r > 1 ? ErrorCode::FileBlockReadWrite : ErrorCode::None;
-    }
-};
-
 // One layer's hatch directions appended at its depth; the contours as 9-byte points are in the
 // hatch input.
 ErrorCode HatchLayer(std::string_view output, const TZLevelFiles& f, const TZLevelSettings& s,
@@ -50,7 +31,7 @@ ErrorCode HatchLayer(std::string_view output, const TZLevelFiles& f, const TZLev
     float previous = 0;
     bool first = true;
     for (const float angle : ZLevelAngles(s.Directions)) {
-        TTakeErrors guard;
+        TEngineErrorScope guard;
         // A hatch at an angle leaves its input turned: the next direction starts afresh.
         if (!first && previous != 0) VectorFileToH2RFile(f.Contours, f.HatchInput, false);
         first = false;
@@ -73,7 +54,7 @@ ErrorCode HatchLayer(std::string_view output, const TZLevelFiles& f, const TZLev
         ErrorCode e = guard.Take();
         if (err != 0) return HatchResultCode(err);
         if (e != ErrorCode::None) return e;
-        TTakeErrors copy;
+        TEngineErrorScope copy;
         H2RFileToVectorFile(f.HatchOutput, f.Work4, false);
         CopyVectorFileClipped(f.Work4, f.Work3, false, window, 0, 0);
         e = copy.Take();
@@ -82,7 +63,7 @@ ErrorCode HatchLayer(std::string_view output, const TZLevelFiles& f, const TZLev
             return ErrorCode::FileBlockReadWrite;
     }
     if (!s.Contours) return ErrorCode::None;
-    TTakeErrors guard;
+    TEngineErrorScope guard;
     CopyVectorFileClipped(f.Contours, f.Work3, false, window, 0, 0);
     const ErrorCode e = guard.Take();
     if (e != ErrorCode::None) return e;
@@ -137,7 +118,7 @@ TZLevelResult MillReliefZLevelsIn(std::string_view output, const TZLevelFiles& f
         if (e == ErrorCode::None && RecordCount(files.Contours) > 3) {
             if (!ClampPathsToExtents(files.Contours, area)) e = ErrorCode::FileBlockReadWrite;
             if (e == ErrorCode::None) {
-                TTakeErrors guard;
+                TEngineErrorScope guard;
                 VectorFileToH2RFile(files.Contours, files.HatchInput, false);
                 e = guard.Take();
             }
