@@ -32,19 +32,19 @@ struct TPhotoRasterParams {
     int16_t PreviewKind;         // 0 path view, 1 relief preview, 2 its second kind
     int16_t PreviewScheme;       // display scheme 1006 or 1007
     // The dither methods.
-    float DitherDensity;    // -0.5 .. 0.5
-    float DitherScatter;    // 0 .. 1
-    float DitherBrightness; // -0.5 .. 0.5
-    float Gradation;        // -0.5 .. 0.5, the contrast curve
-    uint8_t InvertPicture;  // 0 / 1
+    float DitherDensity;     // -0.5 .. 0.5
+    float DitherScatter;     // 0 .. 1
+    float DitherBrightness;  // -0.5 .. 0.5
+    float Gradation;         // -0.5 .. 0.5, the contrast curve
+    uint8_t InvertPicture;   // 0 / 1
     int16_t RasterToolIndex; // 0 .. 199; 1001 and 1002 the built-in tools
     // Line cut and relief pattern engraving.
-    float WidthScale;         // percent: engraving width (line cut), line spacing (pattern)
-    float LineDistance;       // mm
-    float Wavelength;         // mm
-    float Amplitude;          // percent of the wavelength
-    float XOffset;            // percent
-    float CornerDistance;     // mm
+    float WidthScale;           // percent: engraving width (line cut), line spacing (pattern)
+    float LineDistance;         // mm
+    float Wavelength;           // mm
+    float Amplitude;            // percent of the wavelength
+    float XOffset;              // percent
+    float CornerDistance;       // mm
     uint8_t AlternateDirection; // 0 / 1
     uint8_t CrossPattern;       // 0 / 1
     int16_t LineCutForm;        // 1-6 waves, 10-18 circles

@@ -1,7 +1,7 @@
 #include "relief/generators/Sand.h"
 
+#include "kernel/GeneratorRandom.h"
 #include "platform/Rounding.h"
-#include "relief/generators/GeneratorRandom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The sand as a relief object: its edit entry on the common generator frame (scatter height,
 // density, base height, combine mode), its recompute entry, and the kernel run on the contours in
 // "VekAR1.TMP" with a seed from the clock.
+#include "kernel/GeneratorRandom.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
@@ -9,7 +10,6 @@
 #include "relief/core/ReliefInspect.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/GeneratorFrame.h"
-#include "relief/generators/GeneratorRandom.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/generators/Sand.h"
 #include "state/ProgramState.h"

@@ -25,8 +25,8 @@ void BuildGradationCurve(float g, TProfileCurve& curve) {
 }
 
 float GradationSample(const TProfileCurve& curve, float u) {
-    const int64_t index = std::clamp<int64_t>(RoundEven(double(u) * (kProfileSamples - 1)), 0,
-                                              kProfileSamples - 1);
+    const int64_t index =
+        std::clamp<int64_t>(RoundEven(double(u) * (kProfileSamples - 1)), 0, kProfileSamples - 1);
     return curve.Samples[static_cast<size_t>(index)];
 }
 

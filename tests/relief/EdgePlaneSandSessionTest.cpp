@@ -5,13 +5,13 @@
 // from its cache and, without one, anew.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "kernel/GeneratorRandom.h"
 #include "kernel/ProfileFiles.h"
 #include "platform/HIconMenu.h"
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/EdgePlane.h"
-#include "relief/generators/GeneratorRandom.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/generators/Sand.h"

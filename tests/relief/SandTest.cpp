@@ -3,7 +3,7 @@
 // contours and within their heights, the density as the share of points that get one, and the
 // draws in their order.
 #include "relief/generators/Sand.h"
-#include "relief/generators/GeneratorRandom.h"
+#include "kernel/GeneratorRandom.h"
 
 #include "platform/Rounding.h"
 #include "relief/core/ReliefCombine.h"

@@ -1,8 +1,8 @@
-// The one random number routine of the relief generators that scatter: a 32-bit linear
-// congruential generator (seed := seed x 134775813 + 1, modulo 2^32). Each draw first steps the
-// seed; an integer below n is then the high 32 bits of seed x n, a float in [0, 1) is
-// seed / 2^32. A run is reproducible from its seed; generators that are not given one take it
-// from the clock.
+// The one random number routine of the generators that scatter (relief generators, dithering,
+// stone rasters): a 32-bit linear congruential generator (seed := seed x 134775813 + 1, modulo
+// 2^32). Each draw first steps the seed; an integer below n is then the high 32 bits of seed x n,
+// a float in [0, 1) is seed / 2^32. A run is reproducible from its seed; generators that are not
+// given one take it from the clock.
 #pragma once
 
 #include <cstdint>

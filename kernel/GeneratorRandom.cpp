@@ -1,4 +1,4 @@
-#include "relief/generators/GeneratorRandom.h"
+#include "kernel/GeneratorRandom.h"
 
 #include "platform/FineClock.h"
 #include "platform/H3SYS_services.h"
