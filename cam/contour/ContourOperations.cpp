@@ -2,7 +2,6 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 
-#include "cam/contour/WorkingContours.h"
 #include "cam/milling/RadiusCorrection.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
@@ -25,6 +24,7 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
+#include "vectordata/WorkingContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
-#include "cam/contour/WorkingContours.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -23,6 +22,7 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
+#include "vectordata/WorkingContours.h"
 
 #include <cmath>
 #include <vector>

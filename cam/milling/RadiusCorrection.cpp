@@ -1,7 +1,6 @@
 #include "cam/milling/RadiusCorrection.h"
 
 #include "cam/CorrectionSettings.h"
-#include "cam/contour/WorkingContours.h"
 #include "cam/milling/LayeredMilling.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/EngineFiles.h"
@@ -35,6 +34,7 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
+#include "vectordata/WorkingContours.h"
 
 #include <algorithm>
 #include <cmath>

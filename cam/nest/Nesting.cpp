@@ -1,7 +1,6 @@
 #include "cam/nest/Nesting.h"
 
 #include "cam/contour/CamOpDialogItems.h"
-#include "cam/contour/WorkingContours.h"
 #include "cam/nest/LayerPlacement.h"
 #include "cam/tools/ToolEditor.h"
 #include "kernel/ToolTable.h"
@@ -34,6 +33,7 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
+#include "vectordata/WorkingContours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 // the part than the tool's radius.
 #include "tests/exchange/MenuClickFixture.h"
 
-#include "cam/contour/WorkingContours.h"
 #include "exchange/OutputPipeline.h"
 #include "kernel/ToolTable.h"
 #include "kernel/fonts/HZE_font.h"
@@ -20,6 +19,7 @@
 #include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/WorkingContours.h"
 
 #include <algorithm>
 #include <cmath>

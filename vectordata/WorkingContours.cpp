@@ -1,4 +1,4 @@
-#include "cam/contour/WorkingContours.h"
+#include "vectordata/WorkingContours.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/HCommandBar.h"
