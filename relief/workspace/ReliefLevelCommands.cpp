@@ -1,6 +1,5 @@
 // Layer machining (1760) and Z-level machining (1785): their dialogs and the shells around the
-// level engines. The dialogs share one frame: a popup with a title bar, the cancel and OK
-// buttons, a column of labelled cells and the profile of the tool at the right.
+// level engines. The dialogs are drawn in the shared row dialog frame (RowDialogFrame.h).
 #include "relief/workspace/ReliefLevelCommands.h"
 
 #include "kernel/ToolBlocks.h"
@@ -34,6 +33,7 @@
 #include "relief/machining/ReliefLevels.h"
 #include "relief/machining/ReliefZLevels.h"
 #include "relief/workspace/ReliefMillingServices.h"
+#include "relief/workspace/RowDialogFrame.h"
 #include "state/ProgramState.h"
 #include "state/ScanSettings.h"
 #include "state/ScreenState.h"
@@ -55,8 +55,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint32_t kFace = RgbColour(212, 208, 200);
-constexpr TColourCode kCellText = 274, kCellActive = 261, kCellGrey = 7;
 constexpr int16_t kReliefView = 7;
 constexpr int16_t kHighestTool = 199;
 constexpr int16_t kMaxLevels = 1000;
@@ -67,102 +65,30 @@ int16_t At(int v) {
     return static_cast<int16_t>(v);
 }
 
-bool Inside(const TButtonRect& r, int x, int y) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 Str255 Work(const char* name) {
     return WorkFile(name);
 }
 
-// The frame both dialogs share: rows of a label and a cell, the tool's profile at the right.
-struct TLevelDialogFrame {
-    TPopupWindow popup;
-    int16_t x1 = 0, y1 = 160, x2 = 448, y2 = 478;
-    int16_t firstRow = 0; // the text row of row 1
-    int16_t labelColumn = 1, fieldColumn = 22, fieldCells = 10;
-    int rows = 0;
-    TButtonRect cancel, ok, profile;
-    Str255 title;
-    TChoiceOption yesNo[6];
-
-    int16_t TextRow(int r) const { return At(firstRow + r - 1); }
-    void Place(int16_t lines) {
-        popup = TPopupWindow{};
-        popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
-        popup.lineCount = lines;
-        popup.cellAligned = 1;
-        YesNoOptions(yesNo);
-        cancel = TButtonRect{1, At(x2 - 48), At(y1 + 2), At(x2 - 28), At(y1 + 21)};
-        ok = TButtonRect{1, At(x2 - 24), At(y1 + 2), At(x2 - 4), At(y1 + 21)};
-    }
-    void DrawFrame() {
-        HideMouseCursor();
-        FillRectangleRgb(x1, y1, x2, y2, kFace);
-        DrawTitleBar(x1, y1, x2, y2, title, 2);
-        FillRectangleRgb(At(x1 + 2), At(y1 + 24), At(x2 - 2), At(y2 - 2), kFace);
-        DrawInputBox(At(x1 + 4), At(y1 + 26), At(x2 - 4), At(y2 - 4), 0);
-        FillRectangleRgb(At(x1 + 6), At(y1 + 28), At(x2 - 6), At(y2 - 6), kFace);
-        DrawIconButton(Str255("Abbruch"), cancel, kFace, false);
-        DrawIconButton(Str255("OK"), ok, kFace, false);
-    }
-    void DrawLabel(int r, const Str255& text) const {
-        SetColour(0);
-        DrawTextSmall(At(8 * labelColumn), At(16 * TextRow(r) + 4), text);
-    }
-    void DrawCell(int r, const Str255& value, bool grey) const {
-        HideMouseCursor();
-        DrawCellInputBox(fieldColumn, TextRow(r), fieldCells);
-        Str255 text = value;
-        while (text.Length() < fieldCells) text = text + " ";
-        WriteCellText(fieldColumn, TextRow(r), text, kCellActive, grey ? kCellGrey : kCellText);
-    }
-    void DrawProfile(const TToolRecord* tool) const {
-        HideMouseCursor();
-        if (tool != nullptr)
-            SharedDialogs.DrawToolProfile(profile.x1, profile.y1, profile.x2, profile.y2, *tool, 3);
-        else
-            DrawInputBox(profile.x1, profile.y1, profile.x2, profile.y2, 0);
-    }
-    // The row (1 .. rows) under the mouse, 0 none.
-    int RowAt(int x, int y) const {
-        const int left = 8 * fieldColumn, right = left + 8 * fieldCells - 1;
-        if (x < left || x > right) return 0;
-        for (int r = 1; r <= rows; ++r)
-            if (y >= 16 * TextRow(r) && y < 16 * (TextRow(r) + 1)) return r;
-        return 0;
-    }
-    // A mouse press during the row loop: right button cancels, left on a button or row acts.
-    // Returns true when something was pressed; area gets 0 cancel, 1 OK, 2 profile, 3 + row.
-    bool PollMouse(int& area, int16_t& mx, int16_t& my) const {
-        const uint8_t buttons = GetMouseButtons();
-        if (buttons == 0) return false;
-        ReadMouse(mx, my);
-        WaitMouseRelease();
-        area = -1;
-        if (buttons >= 4) {
-            area = 0;
-            return true;
-        }
-        if (Inside(cancel, mx, my)) area = 0;
-        if (Inside(ok, mx, my)) area = 1;
-        if (Inside(profile, mx, my)) area = 2;
-        const int r = RowAt(mx, my);
-        if (r > 0) area = 2 + r;
-        return true;
-    }
-};
+// A press during a dialog's row loop: false when none. area gets 0 for cancel (the right button
+// or the cancel button), 1 OK, 2 the profile, 2 + r row r, -1 anything else.
+bool PollRowDialog(const TRowDialogFrame& d, int& area, int16_t& mx, int16_t& my) {
+    bool cancelled = false, clicked = false;
+    if (!TakeDialogPress(mx, my, cancelled, clicked)) return false;
+    area = cancelled ? 0 : clicked ? d.AreaAt(mx, my) : -1;
+    return true;
+}
 
 // ---- 1760: the layer dialog ---------------------------------------------------------------------
 
 constexpr int kLayerRows = 9; // row 9: the "Parameter" button
 constexpr int16_t kLayerLabels[9] = {1793, 1794, 1795, 2612, 1796, 2613, 1797, 1798, 0};
 
-struct TLayerDialog : TLevelDialogFrame {
+struct TLayerDialog : TRowDialogFrame {
     TReliefLayerEdit* edit = nullptr;
     TReliefHeader relief{};
     TToolTable tools{};
     TButtonRect parameter;
+    TChoiceOption yesNo[6];
     int16_t infoColumn = 30;
 
     const TToolRecord& Tool() const {
@@ -177,7 +103,8 @@ struct TLayerDialog : TLevelDialogFrame {
         rows = kLayerRows - 1;
         fieldCells = 9;
         fieldColumn = 20;
-        TLevelDialogFrame::Place(20);
+        TRowDialogFrame::Place(20);
+        YesNoOptions(yesNo);
         parameter = TButtonRect{1, At(8 * labelColumn), At(16 * TextRow(9) + 2),
                                 At(8 * (labelColumn + 18)), At(16 * TextRow(9) + 25)};
         profile = TButtonRect{1, At(8 * infoColumn), At(16 * TextRow(5)), At(x2 - 8), At(y2 - 8)};
@@ -219,17 +146,18 @@ struct TLayerDialog : TLevelDialogFrame {
             depth, size > 0 ? depth / size * 100 : 0,
             PercentOfSum(Tool().FrK, Tool().FrS, static_cast<float>(edit->SpacingPercent))};
         const int16_t labels[3] = {1799, 1800, 210};
-        FillRectangleRgb(At(8 * infoColumn), At(16 * top), At(x2 - 8), At(16 * (top + 4)), kFace);
+        FillRectangleRgb(At(8 * infoColumn), At(16 * top), At(x2 - 8), At(16 * (top + 4)),
+                         kRowDialogFace);
         SetColour(0);
         for (int k = 0; k < 3; ++k) {
             const int16_t row = At(top + k);
             DrawTextSmall(At(8 * infoColumn), At(16 * row + 4), GetText(labels[k], -15));
-            WriteCellText(At(infoColumn + 15), row, FormatFloat(8, 3, values[k]), kCellActive,
-                          kCellText);
+            WriteCellText(At(infoColumn + 15), row, FormatFloat(8, 3, values[k]), kRowCellActive,
+                          kRowCellText);
         }
     }
     void DrawAll() {
-        DrawFrame();
+        DrawFrame(true, false);
         ShowKeyedPicture(Str255("RelSchichtBild"), At((x1 + x2) / 2 - 96), At(y1 + 30), 192, 63,
                          -1);
         for (int r = 1; r <= rows; ++r) {
@@ -336,13 +264,13 @@ struct TLayerDialog : TLevelDialogFrame {
             }
             int area = -1;
             int16_t mx = 0, my = 0;
-            if (PollMouse(area, mx, my)) {
+            if (PollRowDialog(*this, area, mx, my)) {
                 code = EndGoOn;
                 if (area == 0) code = EndCancel;
                 if (area == 1) code = EndF1;
                 if (area == 2) ChooseTool();
                 if (area >= 3) row = area - 2;
-                if (Inside(parameter, mx, my)) row = kLayerRows;
+                if (InsideButton(parameter, mx, my)) row = kLayerRows;
             } else if (code == EndGoOn && row == kLayerRows) {
                 row = 1;
             }
@@ -366,9 +294,10 @@ struct TLayerDialog : TLevelDialogFrame {
 constexpr int kZLevelRows = 7;
 constexpr int16_t kZLevelLabels[7] = {139, 1929, 2222, 2091, 2394, 2865, 2866};
 
-struct TZLevelDialog : TLevelDialogFrame {
+struct TZLevelDialog : TRowDialogFrame {
     TZLevelMachining* s = nullptr;
     TToolRecord tool{};
+    TChoiceOption yesNo[6];
 
     void Place() {
         x1 = 0, x2 = 448, y1 = 160, y2 = 319;
@@ -377,7 +306,8 @@ struct TZLevelDialog : TLevelDialogFrame {
         rows = kZLevelRows;
         fieldColumn = 22;
         fieldCells = 10;
-        TLevelDialogFrame::Place(10);
+        TRowDialogFrame::Place(10);
+        YesNoOptions(yesNo);
         profile = TButtonRect{1, At(8 * 33), At(y1 + 30), At(x2 - 10), At(y2 - 10)};
     }
     Str255 CellText(int r) const {
@@ -406,7 +336,7 @@ struct TZLevelDialog : TLevelDialogFrame {
         DrawProfile(&tool);
     }
     void DrawAll() {
-        DrawFrame();
+        DrawFrame(true, false);
         for (int r = 1; r <= rows; ++r) {
             DrawLabel(r, GetText(kZLevelLabels[r - 1], -20));
             DrawRow(r);
@@ -518,7 +448,7 @@ struct TZLevelDialog : TLevelDialogFrame {
             }
             int area = -1;
             int16_t mx = 0, my = 0;
-            if (PollMouse(area, mx, my)) {
+            if (PollRowDialog(*this, area, mx, my)) {
                 code = EndGoOn;
                 if (area == 0) code = EndCancel;
                 if (area == 1) code = EndF1;
@@ -564,7 +494,7 @@ void ShowLevelStatus(int32_t level, int32_t levels, float depth) {
     const std::string text = TrimTrailingSpaces(GetText(851, 15).view()).str() + " " +
                              std::to_string(level) + "/" + std::to_string(levels) + " " +
                              TrimLeadingBlanks(FormatFloat(0, 3, depth).view()).str() + "mm";
-    ShowStatusMessage(1, Str255(text), kCellActive, kCellText);
+    ShowStatusMessage(1, Str255(text), kRowCellActive, kRowCellText);
 }
 
 void MoveReducedReliefToBackup() {

@@ -1,7 +1,7 @@
-// The relief milling job dialogs. Both job dialogs share one drawing and one loop: a popup with a
-// column of cells per role (tool, strategy, direction, step-over, outline, layers and the
-// "Parameter" button), the row labels at the left, the derived values of the current role and
-// the profile of its tool at the right.
+// The relief milling job dialogs. Both job dialogs share one drawing and one loop in the row
+// dialog frame (RowDialogFrame.h): a column of cells per role (tool, strategy, direction,
+// step-over, outline, layers and the "Parameter" button), the row labels at the left, the derived
+// values of the current role and the profile of its tool at the right.
 #include "relief/workspace/ReliefMillingDialogs.h"
 
 #include "kernel/ToolTable.h"
@@ -27,6 +27,7 @@
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/machining/ReliefStrategyLetters.h"
+#include "relief/workspace/RowDialogFrame.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
@@ -41,8 +42,7 @@ namespace vumo {
 
 namespace {
 
-constexpr uint32_t kFace = RgbColour(212, 208, 200);
-constexpr TColourCode kCellText = 274, kCellActive = 261, kCellInactive = 260, kCellBlank = 7;
+constexpr TColourCode kCellBlank = kRowCellGrey;
 constexpr int16_t kTop = 160, kLines = 18;
 constexpr int16_t kThreeRoleRight = 720, kOneRoleRight = 496;
 constexpr int16_t kFirstRow = kTop / 16 + 3; // the text row of row 1
@@ -64,10 +64,6 @@ constexpr THelpPicture kHelpPicture[3] = {{"AKFraesgrafik_o.GIF", 138, 276, 1845
                                           {"AKBahn1_o.GIF", 96, 360, 3764, 1846},
                                           {"AKFraesschichten_o.GIF", 120, 373, 3763, 1847}};
 
-bool Inside(const TButtonRect& r, int x, int y) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 int16_t At(int v) {
     return static_cast<int16_t>(v);
 }
@@ -77,19 +73,16 @@ float ToolSize(const TToolRecord& t) {
 }
 
 // The shared state of one showing of a job dialog.
-struct TJobDialog {
+struct TJobDialog : TRowDialogFrame {
     TReliefMillingJob* job = nullptr;
     TReliefMillingRole* roles[3] = {};
     int roleNumber[3] = {1, 2, 3}; // which role (1 .. 3) each column edits
     int count = 3;
     bool oneRole = false, contourFamily = false, offerY = false, role3 = false;
     int16_t helpTopic = 1757;
-    Str255 title;
     TToolTable tools{};
 
-    TPopupWindow popup;
-    int16_t x1 = 0, y1 = kTop, x2 = kThreeRoleRight, y2 = kTop + 16 * kLines - 1;
-    TButtonRect cancel, ok, help, parameter, profile;
+    TButtonRect parameter;
     int16_t infoColumn = 0;
 
     int current = 0; // the column being edited
@@ -104,17 +97,12 @@ struct TJobDialog {
     bool ToolInTable(int c) const { return roles[c]->Tool >= 0 && roles[c]->Tool <= kHighestTool; }
     float Size(int c) const { return ToolInTable(c) ? ToolSize(tools.Tools[roles[c]->Tool]) : 0; }
     int16_t FieldColumn(int c) const { return At(kFieldColumn + kColumnStep * c); }
-    static int16_t TextRow(int r) { return At(kFirstRow + r - 1); }
 
     void Place() {
+        x1 = 0, y1 = kTop, y2 = kTop + 16 * kLines - 1;
         x2 = oneRole ? kOneRoleRight : kThreeRoleRight;
-        popup = TPopupWindow{};
-        popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
-        popup.lineCount = kLines;
-        popup.cellAligned = 1;
-        cancel = TButtonRect{1, At(x2 - 48), At(y1 + 2), At(x2 - 28), At(y1 + 21)};
-        ok = TButtonRect{1, At(x2 - 24), At(y1 + 2), At(x2 - 4), At(y1 + 21)};
-        help = TButtonRect{1, At(x2 - 72), At(y1 + 2), At(x2 - 52), At(y1 + 21)};
+        TRowDialogFrame::Place(kLines);
+        firstRow = kFirstRow;
         parameter = TButtonRect{1, At(8 * kLabelColumn), At(16 * TextRow(kParameterRow) + 2),
                                 At(8 * (kLabelColumn + 18)), At(16 * TextRow(kParameterRow) + 25)};
         infoColumn = At(FieldColumn(count - 1) + kColumnStep + 1);
@@ -127,14 +115,16 @@ struct TJobDialog {
         const TReliefMillingRole& role = *roles[c];
         switch (r) {
         case 4:
-            return ReliefDirectionActive(role.Letter, IsRole3(c)) ? kCellActive : kCellInactive;
+            return ReliefDirectionActive(role.Letter, IsRole3(c)) ? kRowCellActive
+                                                                  : kRowCellInactive;
         case 5:
-            return oneRole && role.Letter == 'y' ? kCellInactive : kCellActive;
+            return oneRole && role.Letter == 'y' ? kRowCellInactive : kRowCellActive;
         case 6:
-            return ReliefOutlineActive(role.Letter, role.Direction, contourFamily) ? kCellActive
-                                                                                   : kCellInactive;
+            return ReliefOutlineActive(role.Letter, role.Direction, contourFamily)
+                       ? kRowCellActive
+                       : kRowCellInactive;
         default:
-            return kCellActive;
+            return kRowCellActive;
         }
     }
     Str255 CellText(int c, int r) const {
@@ -163,15 +153,12 @@ struct TJobDialog {
     }
     void DrawCell(int c, int r) {
         if (r == 2 || r > kLastFieldRow) return;
-        HideMouseCursor();
-        Str255 text = CellText(c, r);
-        while (text.Length() < kFieldCells) text = text + " ";
-        WriteCellText(FieldColumn(c), TextRow(r), text, CellBackground(c, r), kCellText);
+        DrawCellText(FieldColumn(c), TextRow(r), kFieldCells, CellText(c, r), CellBackground(c, r));
     }
     void DrawColumn(int c) {
         HideMouseCursor();
         const int16_t column = FieldColumn(c);
-        FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kFace);
+        FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kRowDialogFace);
         SetColour(0);
         DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4), GetText(RoleCaption(c), -14));
         // The role's picture stands under its tool cell, in the row without a field.
@@ -187,12 +174,12 @@ struct TJobDialog {
         const TReliefMillingRole& role = *roles[current];
         const int16_t top = TextRow(1) - 1;
         FillRectangleRgb(At(8 * infoColumn), At(16 * top + 2), At(x2 - 4), At(profile.y1 - 4),
-                         kFace);
+                         kRowDialogFace);
         SetColour(0);
         DrawTextSmall(At(8 * infoColumn), At(16 * top + 4),
                       GetText(contourFamily ? 2223 : 2224, -24));
-        WriteCellText(infoColumn, At(top + 1), GetText(RoleCaption(current), 16), kCellActive,
-                      kCellText);
+        WriteCellText(infoColumn, At(top + 1), GetText(RoleCaption(current), 16), kRowCellActive,
+                      kRowCellText);
         TReliefHeader h{};
         if (!ReadWorkReliefHeader(h)) h = TReliefHeader(); // no relief: no layer depth
         const TReliefRoleFigures f = ReliefRoleFigures(h, role, Size(current));
@@ -201,29 +188,19 @@ struct TJobDialog {
         for (int k = 0; k < 3; ++k) {
             const int16_t r = At(top + 2 + k);
             DrawTextSmall(At(8 * infoColumn), At(16 * r + 4), GetText(labels[k], -15));
-            WriteCellText(At(infoColumn + 16), r, FormatFloat(8, 3, values[k]), kCellActive,
-                          kCellText);
+            WriteCellText(At(infoColumn + 16), r, FormatFloat(8, 3, values[k]), kRowCellActive,
+                          kRowCellText);
         }
     }
     void DrawProfile() {
-        HideMouseCursor();
-        if (ToolInTable(current))
-            SharedDialogs.DrawToolProfile(profile.x1, profile.y1, profile.x2, profile.y2,
-                                          tools.Tools[roles[current]->Tool], 3);
-        else
-            DrawInputBox(profile.x1, profile.y1, profile.x2, profile.y2, 0);
+        TRowDialogFrame::DrawProfile(ToolInTable(current) ? &tools.Tools[roles[current]->Tool]
+                                                          : nullptr);
     }
     void DrawParameterButton(bool pressed) {
-        DrawTextButton(GetText(1456, -20), parameter, kCellInactive, 0, pressed);
+        DrawTextButton(GetText(1456, -20), parameter, kRowCellInactive, 0, pressed);
     }
     void DrawAll() {
-        HideMouseCursor();
-        FillRectangleRgb(x1, y1, x2, y2, kFace);
-        DrawTitleBar(x1, y1, x2, y2, title, 2);
-        FillRectangleRgb(At(x1 + 2), At(y1 + 24), At(x2 - 2), At(y2 - 2), kFace);
-        DrawIconButton(Str255("KHilfe"), help, kFace, false);
-        DrawIconButton(Str255("Abbruch"), cancel, kFace, false);
-        DrawIconButton(Str255("OK"), ok, kFace, false);
+        DrawFrame(false, true);
         SetColour(0);
         for (int r = 1; r <= kLastFieldRow; ++r)
             if (kRowLabel[r] != 0)
@@ -237,11 +214,11 @@ struct TJobDialog {
 
     // The clickable area under (x, y), numbered as the dialog's areas; -1 none.
     int AreaAt(int x, int y) const {
-        if (Inside(cancel, x, y)) return 0;
-        if (Inside(ok, x, y)) return 1;
-        if (Inside(profile, x, y)) return 2;
-        if (Inside(help, x, y)) return oneRole ? 4 : 25;
-        if (Inside(parameter, x, y)) return oneRole ? 10 : 24;
+        if (InsideButton(cancel, x, y)) return 0;
+        if (InsideButton(ok, x, y)) return 1;
+        if (InsideButton(profile, x, y)) return 2;
+        if (InsideButton(help, x, y)) return oneRole ? 4 : 25;
+        if (InsideButton(parameter, x, y)) return oneRole ? 10 : 24;
         for (int c = 0; c < count; ++c) {
             const int left = 8 * FieldColumn(c), right = left + 8 * kFieldCells - 1;
             if (x < left || x > right) continue;
@@ -275,8 +252,8 @@ struct TJobDialog {
         int16_t tool = old;
         for (;;) {
             Str255 text = FormatFloat(0, 0, static_cast<float>(tool));
-            EditTextField(FieldColumn(current), TextRow(1), kFieldCells, 2, text, kCellText,
-                          kCellActive, code);
+            EditTextField(FieldColumn(current), TextRow(1), kFieldCells, 2, text, kRowCellText,
+                          kRowCellActive, code);
             const Str255 typed = TrimLeadingBlanks(TrimTrailingSpaces(text.view()).view());
             if (code == EndF2) {
                 role.Tool = tool;
@@ -473,16 +450,14 @@ struct TJobDialog {
                 break;
             }
             int16_t mx = 0, my = 0;
-            ReadMouse(mx, my);
-            const uint8_t buttons = GetMouseButtons();
-            if (buttons >= 4) {
-                WaitMouseRelease();
-                code = EndCancel;
-            } else if (buttons == 2) {
-                // A click is no Enter: it acts only through the area it lies on.
-                WaitMouseRelease();
-                code = EndGoOn;
-                Click(AreaAt(mx, my), code);
+            bool cancelled = false, clicked = false;
+            if (TakeDialogPress(mx, my, cancelled, clicked)) {
+                if (cancelled) code = EndCancel;
+                if (clicked) {
+                    // A click is no Enter: it acts only through the area it lies on.
+                    code = EndGoOn;
+                    Click(AreaAt(mx, my), code);
+                }
             }
             if (code == EndCancel) break;
             if (code == EndF1) {

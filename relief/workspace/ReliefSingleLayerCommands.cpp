@@ -26,6 +26,7 @@
 #include "relief/core/WorkRelief.h"
 #include "relief/machining/ReliefSingleLayer.h"
 #include "relief/workspace/ReliefMillingServices.h"
+#include "relief/workspace/RowDialogFrame.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
@@ -45,8 +46,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint32_t kFace = RgbColour(212, 208, 200);
-constexpr TColourCode kCellText = 274, kCellActive = 261;
 constexpr int16_t kLeft = 0, kRight = 448, kTop = 160;
 constexpr int16_t kLabelColumn = 1, kFieldColumn = 20, kFieldCells = 10;
 constexpr int16_t kLastTool = 199;
@@ -61,24 +60,16 @@ int16_t At(int v) {
     return static_cast<int16_t>(v);
 }
 
-bool Inside(const TButtonRect& r, int x, int y) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 Str255 Work(const char* name) {
     return WorkFile(name);
 }
 
-// The two dialogs share their frame: a title bar with "Abbruch" and "OK", three rows of fields
-// under their labels, the profile of the tool at the right. 1761 shows its picture under the
-// title and the level depth below the rows.
-struct TToolRowsDialog {
+// The two dialogs share the row dialog frame: three rows of fields under their labels, the
+// profile of the tool at the right. 1761 shows its picture under the title and the level depth
+// below the rows.
+struct TToolRowsDialog : TRowDialogFrame {
     bool levelsDialog = false;
-    Str255 title;
     int16_t labels[3] = {};
-    int16_t firstRow = 0; // the text row of row 1
-    TPopupWindow popup;
-    TButtonRect cancel, ok, profile;
 
     int16_t tool = 0;
     int16_t levels = 1;     // 1761
@@ -89,19 +80,11 @@ struct TToolRowsDialog {
     TToolRecord record{};
     int row = 1;
 
-    int16_t x1() const { return popup.x1; }
-    int16_t y1() const { return popup.y1; }
-    int16_t x2() const { return popup.x2; }
-    int16_t y2() const { return popup.y2; }
-    int16_t TextRow(int r) const { return At(firstRow + r - 1); }
-
     void Place(int16_t lines, int16_t bottom) {
-        popup = TPopupWindow{};
-        popup.x1 = kLeft, popup.x2 = kRight, popup.y1 = kTop, popup.y2 = bottom;
-        popup.lineCount = lines;
-        popup.cellAligned = 1;
-        cancel = TButtonRect{1, At(kRight - 48), At(kTop + 2), At(kRight - 28), At(kTop + 21)};
-        ok = TButtonRect{1, At(kRight - 24), At(kTop + 2), At(kRight - 4), At(kTop + 21)};
+        x1 = kLeft, x2 = kRight, y1 = kTop, y2 = bottom;
+        rows = 3;
+        labelColumn = kLabelColumn, fieldColumn = kFieldColumn, fieldCells = kFieldCells;
+        TRowDialogFrame::Place(lines);
         // The picture of 1761 stands under the title; the rows follow it.
         firstRow = levelsDialog ? At((kTop + 26 + 63 + 8) / 16 + 1) : At(kTop / 16 + 3);
         profile = TButtonRect{1, At(8 * (kFieldColumn + kFieldCells + 2)), At(16 * firstRow),
@@ -123,16 +106,8 @@ struct TToolRowsDialog {
             return levelsDialog ? ChoiceText() : YesNoText(exact);
         }
     }
-    void DrawCell(int r) {
-        HideMouseCursor();
-        Str255 text = CellText(r);
-        while (text.Length() < kFieldCells) text = text + " ";
-        WriteCellText(kFieldColumn, TextRow(r), text, kCellActive, kCellText);
-    }
-    void DrawProfile() {
-        HideMouseCursor();
-        SharedDialogs.DrawToolProfile(profile.x1, profile.y1, profile.x2, profile.y2, record, 3);
-    }
+    void DrawCell(int r) { TRowDialogFrame::DrawCell(r, CellText(r), false); }
+    void DrawProfile() { TRowDialogFrame::DrawProfile(&record); }
     // 1761: the depth of one level and that depth in percent of the tool.
     void DrawInfo() {
         if (!levelsDialog) return;
@@ -145,43 +120,24 @@ struct TToolRowsDialog {
         for (int k = 0; k < 2; ++k) {
             const int16_t r = TextRow(5 + k);
             FillRectangleRgb(At(8 * kLabelColumn), At(16 * r), At(8 * kFieldColumn - 1),
-                             At(16 * r + 15), kFace);
+                             At(16 * r + 15), kRowDialogFace);
             SetColour(0);
             DrawTextSmall(At(8 * kLabelColumn), At(16 * r + 4), GetText(infoLabels[k], -18));
-            WriteCellText(kFieldColumn, r, FormatFloat(8, 3, values[k]), kCellActive, kCellText);
+            WriteCellText(kFieldColumn, r, FormatFloat(8, 3, values[k]), kRowCellActive,
+                          kRowCellText);
         }
     }
     void DrawAll() {
-        HideMouseCursor();
-        FillRectangleRgb(x1(), y1(), x2(), y2(), kFace);
-        DrawTitleBar(x1(), y1(), x2(), y2(), title, 2);
-        FillRectangleRgb(At(x1() + 2), At(y1() + 24), At(x2() - 2), At(y2() - 2), kFace);
-        DrawIconButton(Str255("Abbruch"), cancel, kFace, false);
-        DrawIconButton(Str255("OK"), ok, kFace, false);
+        DrawFrame(false, false);
         if (levelsDialog)
-            ShowKeyedPicture(Str255("RelNurSchicht"), At((x1() + x2() - 80) / 2), At(y1() + 26), 80,
-                             63, -1);
-        SetColour(0);
+            ShowKeyedPicture(Str255("RelNurSchicht"), At((x1 + x2 - 80) / 2), At(y1 + 26), 80, 63,
+                             -1);
         for (int r = 1; r <= 3; ++r) {
-            DrawTextSmall(At(8 * kLabelColumn), At(16 * TextRow(r) + 4),
-                          GetText(labels[r - 1], -18));
-            DrawCellInputBox(kFieldColumn, TextRow(r), kFieldCells);
+            DrawLabel(r, GetText(labels[r - 1], -18));
             DrawCell(r);
         }
         DrawInfo();
         DrawProfile();
-    }
-
-    // The clickable area under (x, y): 0 cancel, 1 OK, 2 the profile, 3 .. 5 rows 1 .. 3.
-    int AreaAt(int x, int y) const {
-        if (Inside(cancel, x, y)) return 0;
-        if (Inside(ok, x, y)) return 1;
-        if (Inside(profile, x, y)) return 2;
-        const int left = 8 * kFieldColumn, right = left + 8 * kFieldCells - 1;
-        if (x < left || x > right) return -1;
-        for (int r = 1; r <= 3; ++r)
-            if (y >= 16 * TextRow(r) && y < 16 * (TextRow(r) + 1)) return 2 + r;
-        return -1;
     }
 
     void ToolChanged() {
@@ -280,14 +236,10 @@ struct TToolRowsDialog {
                 continue;
             }
             int16_t mx = 0, my = 0;
-            ReadMouse(mx, my);
-            const uint8_t buttons = GetMouseButtons();
-            if (buttons >= 4) {
-                WaitMouseRelease();
-                code = EndCancel;
-            } else if (buttons == 2) {
-                WaitMouseRelease();
-                const int area = AreaAt(mx, my);
+            bool cancelled = false, clicked = false;
+            if (TakeDialogPress(mx, my, cancelled, clicked)) {
+                if (cancelled) code = EndCancel;
+                const int area = clicked ? AreaAt(mx, my) : -1;
                 if (area >= 0) Click(area, code);
             }
             if (code == EndCancel || code == EndF1) break;
