@@ -39,6 +39,22 @@ void JournalMissing(const std::string& name) {
 
 void CopyScreenToBitmap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TBitmap& bitmap) {
     const int w = std::abs(x2 + 1 - x1), h = std::abs(y2 + 1 - y1);
+    const host::Framebuffer* screen = GlobalDC.target;
+    const int sx = GlobalDC.originX + x1, sy = GlobalDC.originY + y1;
+    if (screen && x2 >= x1 && y2 >= y1 && sx >= 0 && sy >= 0 && sx + w <= screen->width &&
+        sy + h <= screen->height && static_cast<int64_t>(w) * h <= (1LL << 28)) {
+        // The whole area lies on the screen (the usual case: the screen saved under a popup):
+        // its rows are copied as they are.
+        std::vector<uint32_t> pixels;
+        pixels.reserve(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row =
+                screen->pixels.data() + static_cast<size_t>(sy + y) * screen->width + sx;
+            pixels.insert(pixels.end(), row, row + w);
+        }
+        bitmap = CreateMemoryBitmapFrom(w, h, std::move(pixels));
+        return;
+    }
     bitmap = CreateMemoryBitmap(w, h);
     host::Framebuffer* dst = BitmapSurface(bitmap);
     if (!dst || !GlobalDC.target) return;

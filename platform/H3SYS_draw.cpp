@@ -4,6 +4,7 @@
 #include "state/ModuleState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vumo {
@@ -146,12 +147,35 @@ TDeviceContext SurfaceDC(host::Framebuffer* surface) {
     return dc;
 }
 
+namespace {
+
+// The pixels of a bitmap come in rows: a block of black is copied in, as a fill of single pixels
+// costs several times as much where every store is checked (the sanitizer build of the tests).
+void AppendBlackPixels(std::vector<uint32_t>& pixels, size_t count) {
+    static const std::array<uint32_t, 1024> kBlack{};
+    while (count > 0) {
+        const size_t n = std::min(count, kBlack.size());
+        pixels.insert(pixels.end(), kBlack.begin(), kBlack.begin() + static_cast<ptrdiff_t>(n));
+        count -= n;
+    }
+}
+
+} // namespace
+
 TBitmap CreateMemoryBitmap(int width, int height) {
+    return CreateMemoryBitmapFrom(width, height, {});
+}
+
+TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels) {
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1LL << 28)) return 0;
     auto fb = std::make_unique<host::Framebuffer>();
     fb->width = width;
     fb->height = height;
-    fb->pixels.assign(static_cast<size_t>(width) * height, 0);
+    const size_t size = static_cast<size_t>(width) * height;
+    if (pixels.size() > size) pixels.resize(size);
+    fb->pixels = std::move(pixels);
+    fb->pixels.reserve(size);
+    AppendBlackPixels(fb->pixels, size - fb->pixels.size());
     // Handles are never given out twice, so a stale handle finds nothing instead of another
     // caller's bitmap.
     Gfx.Bitmaps.push_back(std::move(fb));

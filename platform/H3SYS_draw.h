@@ -113,6 +113,8 @@ TDeviceContext WindowDC();
 // A context on a surface that the caller keeps (an off-screen page, a preview box).
 TDeviceContext SurfaceDC(host::Framebuffer* surface);
 TBitmap CreateMemoryBitmap(int width, int height);
+// A bitmap whose first pixels (rows from the top) are given; the rest are black.
+TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels);
 host::Framebuffer* BitmapSurface(TBitmap bitmap); // nullptr for none or a deleted handle
 TDeviceContext BitmapDC(TBitmap bitmap);
 void DeleteBitmap(TBitmap bitmap);

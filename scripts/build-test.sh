@@ -11,5 +11,5 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVUMO_TESTS=ON -DVUMO_FUZZ=ON -DVUMO_WERROR=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DVUMO_TESTS=ON -DVUMO_FUZZ=ON -DVUMO_WERROR=ON -DVUMO_PCH=ON >/dev/null
 cmake --build "$build"
