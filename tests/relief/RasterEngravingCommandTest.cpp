@@ -2,13 +2,19 @@
 // popup), the run into path layer file 0, Esc as a cancel that leaves no paths, the dither
 // picture and the stone-blast stencil with its output and the NC settings it puts back.
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 #include "tests/support/TestProgress.h"
 
 #include "kernel/ToolTable.h"
+#include "ncout/DINISO.h"
+#include "ncout/NcOutput.h"
 #include "platform/FileUtils.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
+#include "relief/core/PictureRelief.h"
+#include "relief/photo/Gradation.h"
+#include "relief/photo/RasterCut.h"
 #include "relief/photo/Stencil.h"
 #include "relief/workspace/RasterEngraving.h"
 #include "relief/workspace/RasterEngravingCommands.h"
@@ -23,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,6 +231,88 @@ TEST_F(RasterCommands, EscDuringTheRunLeavesNoPaths) {
     EXPECT_GT(ReadFile(ToolLayerFileName(0)).size(), 13u * 12);
 }
 
+// A photo made by ImageMagick (tests/relief/data/photo/make.sh) through the picture import: every
+// plunge lies at the depth of the mean grey of its cell of the picture, and every dither cell has
+// the dots of its cell's grey.
+TEST_F(RasterCommands, ATestPhotoIsCutByTheGreyOfItsCells) {
+    const std::string photo = std::string(SourceDir()) + "/tests/relief/data/photo/plasma.bmp";
+    ASSERT_TRUE(ImportPictureToRelief(Str255(photo), Path(kWorkReliefFile).string()));
+    // The picture 6.4 x 4.8 mm, as the size popup would make it.
+    std::string bytes = ReadFile(kWorkReliefFile);
+    const float pitch = 0.1f;
+    std::memcpy(bytes.data() + offsetof(TReliefHeader, PitchX), &pitch, 4);
+    std::memcpy(bytes.data() + offsetof(TReliefHeader, PitchY), &pitch, 4);
+    WriteFile(kWorkReliefFile, bytes);
+    const TReliefFileContents relief = Work();
+    const TReliefHeader& h = relief.Header;
+    ASSERT_EQ(h.Columns, 64);
+    ASSERT_EQ(h.Rows, 48);
+    ASSERT_GT(h.MaxHeight - h.MinHeight, 100); // the picture spans most greys
+    for (uint16_t method : {1, 9}) {
+        SCOPED_TRACE(method);
+        TPhotoRasterParams p = Stored();
+        p.RasterMethod = method;
+        p.LevelCount = 9;
+        p.DitherScatter = 0;
+        p.Gradation = 0.2f;
+        TRasterGeometry g;
+        ASSERT_TRUE(ComputeRasterGeometry(p, g));
+        TCancelAt none;
+        ASSERT_EQ(RunRasterEngraving(WorkFile(ToolLayerFileName(0)).view(), p, none, 5),
+                  TRasterCutError::None);
+        const std::vector<TVectorRecord> out = Records(ReadFile(ToolLayerFileName(0)));
+        // The grey of the cell around a centre: the mean of the points of its band's rows and its
+        // columns. Row o joins the band whose threshold (b + 1) r it does not pass, the same for
+        // the columns along the band.
+        const double H = h.Rows * double(h.PitchY);
+        const auto slot = [&](int i, float pitch) {
+            const double at = i * double(pitch);
+            return at <= g.Pitch ? 0L : long(std::ceil(at / g.Pitch - 1e-9)) - 1;
+        };
+        const auto cellGrey = [&](double x, double y) {
+            const long j = std::lround((x - g.HalfCell) / g.Pitch);
+            const long b = std::lround((H - g.HalfCell - y) / g.Pitch);
+            double sum = 0;
+            int n = 0;
+            for (int r = 0; r < h.Rows; ++r)
+                for (int c = 0; c < h.Columns; ++c)
+                    if (slot(r, h.PitchY) == b && slot(c, h.PitchX) == j)
+                        sum += relief.Rows[size_t(r)][size_t(c)], ++n;
+            return n ? (sum / n - h.MinHeight) / double(h.MaxHeight - h.MinHeight) : -1.0;
+        };
+        int checked = 0;
+        if (method == 1) {
+            for (size_t i = 12; i < out.size(); ++i) {
+                if (out[i].Op != 12) continue;
+                const double grey = cellGrey(out[i].X, out[i].Y);
+                ASSERT_GE(grey, 0);
+                EXPECT_NEAR(+out[i].Z, (1 - grey) * g.HalfCell * g.DepthFactor, 0.02 * g.HalfCell)
+                    << out[i].X << " " << out[i].Y;
+                ++checked;
+            }
+        } else {
+            TProfileCurve curve;
+            BuildGradationCurve(p.Gradation, curve);
+            // Dots of a cell lie within half a cell of its centre: count them per centre.
+            std::map<std::pair<long, long>, int> dots;
+            for (size_t i = 12; i < out.size(); ++i)
+                if (out[i].Op == 10) {
+                    const long j = std::lround((out[i].X - g.HalfCell) / g.Pitch);
+                    const long b = std::lround((H - g.HalfCell - out[i].Y) / g.Pitch);
+                    ++dots[{j, b}];
+                }
+            for (const auto& [cell, count] : dots) {
+                const double grey = cellGrey(cell.first * g.Pitch + g.HalfCell,
+                                             H - g.HalfCell - cell.second * g.Pitch);
+                const double u = GradationSample(curve, float(1 - grey));
+                EXPECT_NEAR(count, u * 16, 1.01) << cell.first << " " << cell.second;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20);
+    }
+}
+
 // ---- The stencils ----
 
 class StencilCommands : public RasterCommands {
@@ -332,6 +421,37 @@ TEST_F(StencilCommands, TheStoneBlastOutputPutsTheNcSettingsBack) {
     EXPECT_FLOAT_EQ(GetGroupField<float>(nc, 0), 1.5f);
     EXPECT_FLOAT_EQ(GetGroupField<float>(nc, 4), 2.5f);
     EXPECT_EQ(ReadFile(kVekAR1), "");
+}
+
+// The same through the NC writer itself: a DIN/ISO program for the stone-blast controller, one
+// plunge line for each peck at least.
+TEST_F(StencilCommands, TheStoneBlastProgramIsWrittenByTheNcWriter) {
+    Store([](TPhotoRasterParams& p) { p.RasterToolIndex = kStoneBlastToolIndex; });
+    const auto keptUi = NcUi;
+    NcUi.AskYesNo = [](const std::string&) { return true; };
+    NcUi.ShowNote = [](const std::string&) {};
+    NcUi.AbortRequested = [] { return false; };
+    NcUi.TurretDialog = [](uint8_t&) { return false; };
+    const auto kept = SharedDialogs.OutputNcForMachine;
+    SharedDialogs.OutputNcForMachine = OutputNcForMachine;
+    TReliefGrid grid;
+    ASSERT_EQ(LoadAnyReliefGrid(WorkFile(kWorkReliefFile).view(), grid), TReliefLoadError::None);
+    ASSERT_TRUE(WriteStencilPaths(grid, 1));
+    Host().ScriptWait(100);
+    Host().ScriptText("j"); // write the program
+    Host().ScriptWait(100);
+    Host().ScriptText("STONE"); // its file
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    OutputStoneBlast();
+    Host().ClearScript();
+    SharedDialogs.OutputNcForMachine = kept;
+    NcUi = keptUi;
+    const std::string program = ReadFile("STONE" + std::string(DefaultNcExtension(58).view()));
+    ASSERT_FALSE(program.empty());
+    int lines = 0;
+    for (char c : program) lines += c == '\n';
+    EXPECT_GT(lines, 2 * 30); // down and up at each of the 30 dark points
 }
 
 } // namespace VUMO_TEST_LOCAL
