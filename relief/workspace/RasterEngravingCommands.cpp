@@ -43,6 +43,7 @@ constexpr int16_t kReliefView = 7;
 constexpr uint16_t kNoRelief = 42;
 constexpr uint16_t kTooManyColumns = 6971, kBadRasterSettings = 6972;
 constexpr int16_t kMarkerColour = 13;
+constexpr int kCopyMode = 13;
 constexpr int kPathLayers = 16;
 
 class TReliefFileRows final : public TRasterRowSource {
@@ -115,10 +116,14 @@ TRasterCutError RunRasterEngraving(std::string_view outputFile, const TPhotoRast
                                  : Clamp16(RoundEven(m.HalfSize * double(View.ViewScaleX)));
         DrawRasterMarker(m.X, m.Y, half);
     };
-    SetDrawModeColour(0, kMarkerColour);
+    // The squares are placed in screen pixels of the whole window, in copy mode.
+    const TViewPortState viewPort = SaveViewPortState();
+    ResetViewPort();
+    SetDrawModeColour(kCopyMode, kMarkerColour);
     TReliefFileRows rows(reader);
     const TRasterCutError e = RunRasterCut(reader.Header(), rows, params, seed, progress, output);
     ResetDrawMode();
+    RestoreViewPortState(viewPort);
     Close(out);
     // A run that did not finish leaves no paths that could pass for a result.
     if (e != TRasterCutError::None) CreateEmptyFile(outputFile);

@@ -425,6 +425,38 @@ TEST(RasterCut, DensityLineSpacesDotsByDarkness) {
     for (const TRasterMarker& m : run.markers) EXPECT_EQ(m.PixelHalfSize, 1);
 }
 
+// A relief whose highest height lies below 0: the density line's threshold alone would be met at
+// every step and the band would never end; the dots follow the darkness gathered instead, at
+// most one per column.
+TEST(RasterCut, DensityLineOnAReliefBelowZero) {
+    TReliefGrid g;
+    BuildReliefHeader(g.Header, 40, 60, -200, -50, 0.05f, 0.05f, 0.01f, 0, 0, 0, "below");
+    for (int r = 0; r < 40; ++r) {
+        g.Rows.emplace_back(60, int16_t(-50));
+        for (int c = 30; c < 60; ++c) g.Rows.back()[size_t(c)] = -200; // dark on the right
+    }
+    const TRun run = Cut(g, Settings(7));
+    ASSERT_EQ(run.error, TRasterCutError::None);
+    int left = 0, right = 0;
+    for (const TVectorRecord& r : Paths(run))
+        if (r.Op == 10) (r.X < 30 * 0.05f ? left : right) += 1;
+    // Darkness gathered on the right may spill a dot past the edge on the way back.
+    EXPECT_LT(left * 10, right);
+    EXPECT_LE(right, 30 * 40);
+}
+
+// Methods 5-7 count a height above MaxHeight - TopCap as MaxHeight: a nearly white stripe becomes
+// white and is not engraved.
+TEST(RasterCut, TopCapTurnsNearWhiteWhite) {
+    const TReliefGrid grid = Stripes({0.95, 0.95}, 30, 60, 0.05f);
+    for (uint16_t method : {5, 6, 7}) {
+        TPhotoRasterParams p = Settings(method);
+        EXPECT_GT(Cut(grid, p).records.size(), 12u) << method;
+        p.TopCap = 100; // 10 % of the range
+        EXPECT_EQ(Cut(grid, p).records.size(), 12u) << method;
+    }
+}
+
 // Bands alternate: the first runs left to right, the next right to left; the V dips and the
 // steps lie in the direction of travel.
 TEST(RasterCut, SerpentineBands) {
