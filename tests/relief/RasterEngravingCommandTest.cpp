@@ -369,6 +369,33 @@ TEST_F(StencilCommands, AStoredToolOutsideTheTableMakesNoPaths) {
     }
 }
 
+// The stone-blast menu: the direction and the inversion toggle, Esc stores nothing, OK stores
+// them with the built-in tool.
+TEST_F(StencilCommands, TheStoneBlastMenu) {
+    const TPhotoRasterParams before = Stored();
+    host::Framebuffer menu;
+    Menu(1); // the direction: along the columns
+    Host().ScriptWait(150);
+    Host().ScriptCall([&] { menu = Host().Fb(); });
+    Menu(0);
+    EXPECT_EQ(RunStencilMenu(1), RasterMenuCancelled);
+    Host().ClearScript();
+    TPhotoRasterParams after = Stored();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    Menu(1);
+    Menu(2); // invert
+    Menu(4);
+    EXPECT_EQ(RunStencilMenu(1), RasterMenuAccepted);
+    Host().ClearScript();
+    after = Stored();
+    EXPECT_EQ(+after.StencilDirection, before.StencilDirection == 0 ? 1 : 0);
+    EXPECT_EQ(+after.InvertPicture, before.InvertPicture ? 0 : 1);
+    EXPECT_EQ(+after.RasterToolIndex, kStoneBlastToolIndex);
+    ASSERT_GT(menu.width, 0);
+    if (!MatchReferencePicture(menu, "tests/relief/data/StoneBlastMenu.png"))
+        GTEST_SKIP() << "reference written";
+}
+
 struct TNcCall {
     int calls = 0;
     int32_t controller = 0;
