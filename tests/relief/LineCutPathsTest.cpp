@@ -26,18 +26,7 @@ class LineCutPaths : public VecTest {
   protected:
     void SetUp() override {
         VecTest::SetUp();
-        TReliefHeader h;
-        std::memset(static_cast<void*>(&h), 0, sizeof h);
-        BuildReliefHeader(h, kRows, kColumns, 0, 5 * (kColumns - 1), kPitch, kPitch, 0.01f, 0, 0, 0,
-                          "ramp");
-        std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
-                const int16_t v = static_cast<int16_t>(5 * c);
-                bytes.append(reinterpret_cast<const char*>(&v), 2);
-            }
-        WriteFile("RELIEF.TMR", bytes);
-        relief_ = bytes;
+        WriteRamp(0, 0);
         for (const char* n : {"RELIEF.TMR", "INV.TMR", "WORK.TMR", "PAT.TMP", "DRAPE.TMP",
                               "TARGET.TMP", "B.H2R", "H.H2R", "BAND.TMP"})
             names_.push_back(Path(n).string());
@@ -51,6 +40,22 @@ class LineCutPaths : public VecTest {
         s_.UpperThreshold = 0.9f;
         BuiltInPhotoTool(run_.Tool);
         run_.Tolerance = 0.01f;
+    }
+    // The ramp relief with its first point at (x0, y0).
+    void WriteRamp(float x0, float y0) {
+        TReliefHeader h;
+        std::memset(static_cast<void*>(&h), 0, sizeof h);
+        BuildReliefHeader(h, kRows, kColumns, 0, 5 * (kColumns - 1), kPitch, kPitch, 0.01f, x0, y0,
+                          0, "ramp");
+        std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const int16_t v = static_cast<int16_t>(5 * c);
+                bytes.append(reinterpret_cast<const char*>(&v), 2);
+            }
+        WriteFile("RELIEF.TMR", bytes);
+        relief_ = bytes;
+        x0_ = x0;
     }
     TPhotoPatternFiles Files() const {
         return {names_[0], names_[1], names_[2], names_[3], names_[4],
@@ -77,7 +82,7 @@ class LineCutPaths : public VecTest {
             EXPECT_GE(+r.Y, y0 - 1e-3f);
             EXPECT_LE(+r.Y, y1 + 1e-3f);
             if (r.Op != OpLine3D || !(r.Z > run_.Tolerance + 0.01f)) continue;
-            const float x = std::min(+r.X, (kColumns - 1) * kPitch);
+            const float x = std::min(r.X - x0_, (kColumns - 1) * kPitch);
             const float want = inverted ? kSlope * x : kTop - kSlope * x;
             EXPECT_NEAR(+r.Z, want, kSlope * kPitch + 0.01f) << r.X << " " << r.Y;
             deepest = std::max(deepest, +r.Z);
@@ -87,6 +92,7 @@ class LineCutPaths : public VecTest {
         return cutting;
     }
     std::string relief_;
+    float x0_ = 0;
     std::vector<std::string> names_;
     TPhotoRasterParams s_{};
     TPhotoPatternRun run_;
@@ -106,6 +112,16 @@ TEST_F(LineCutPaths, WavesAndCirclesDrapedAtTheReliefDepth) {
         EXPECT_GT(ReadRecords("PAT.TMP").size(), 10u);
         EXPECT_FALSE(Exists("WORK.TMR"));
         EXPECT_EQ(ReadFile("RELIEF.TMR"), relief_);
+    }
+}
+
+TEST_F(LineCutPaths, PatternFollowsTheReliefWhereverItLies) {
+    WriteRamp(20, 10);
+    const float W = kColumns * kPitch, H = kRows * kPitch;
+    for (int16_t form : {int16_t(3), int16_t(16)}) {
+        s_.LineCutForm = form;
+        ASSERT_EQ(MakeLineCutPathFiles(s_, run_, Files(), progress_).Class, 0);
+        EXPECT_GT(ExpectDraped(Paths(), 20, 10, 20 + W, 10 + H), 100);
     }
 }
 
