@@ -17,6 +17,7 @@
 #include "relief/photo/PhotoPatternPaths.h"
 #include "relief/workspace/LineCutDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -73,9 +74,10 @@ void ShowRunResult(const TPhotoPatternResult& r) {
         ShowInfo(GetText(kLineCutListFullMessage, -40));
         return;
     }
-    if (r.Class != 0 && PendingErrorCode == 0)
-        PendingErrorCode = r.Class == 1 ? 1011 : (r.Class == 3 ? 1105 : 1);
-    ShowReliefMillingError(TakeReliefErrorClass());
+    if (r.Class == 1 && PendingErrorCode == 0)
+        PendingErrorCode = Code(ErrorCode::FileBlockReadWrite);
+    const int pending = TakeReliefErrorClass();
+    ShowReliefMillingError(pending != 0 ? pending : r.Class);
 }
 
 } // namespace
@@ -106,7 +108,7 @@ void BuildLineCutPattern(int mode, const TPhotoRasterParams& s, std::string_view
         ResetDrawMode();
         ResetViewPort();
     } else if (!SaveRecords(fileName, list.Records, false) || e == TLineCutError::FileError) {
-        PendingErrorCode = 1011;
+        PendingErrorCode = Code(ErrorCode::FileBlockReadWrite);
     }
 }
 
