@@ -32,7 +32,6 @@ constexpr int16_t kPopupWidth = 280, kPopupHeight = 208;
 constexpr int16_t kRasterHelp = 1763, kDitherHelp = 1764;
 constexpr int16_t kPictureMinBytes = 50;
 constexpr char kPictureArchiveFile[] = "TLVBiPrg.DAT";
-constexpr char kRasterMenuPictureFile[] = "_BildDat1.gif";
 
 double TanDegrees(float angle) {
     return TanOrZero(angle * kPi / 180);
@@ -45,7 +44,7 @@ Str255 Number(float v, uint8_t decimals = 3) {
 // The picture of a menu out of the picture archive into a work file; empty when the archive does
 // not hold it.
 Str255 MenuPicture(const char* picture) {
-    const Str255 file(WorkFile(kRasterMenuPictureFile).view());
+    const Str255 file(WorkFile(kArchivePictureFile).view());
     if (!ExtractArchivePicture(Str255(kPictureArchiveFile), Str255(picture), file)) return Str255();
     if (FileSizeBytes(file.view()) < kPictureMinBytes) return Str255();
     return file;
@@ -256,7 +255,7 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
             }
         }
     }
-    DeleteFileIfExists(WorkFile(kRasterMenuPictureFile).view());
+    DeleteFileIfExists(WorkFile(kArchivePictureFile).view());
     CloseRasterCellEdit(c);
     p.TipWidth = c.TipWidth;
     p.LevelCount = c.Levels;
@@ -358,7 +357,7 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
             }
         }
     }
-    DeleteFileIfExists(WorkFile(kRasterMenuPictureFile).view());
+    DeleteFileIfExists(WorkFile(kArchivePictureFile).view());
     return result;
 }
 
