@@ -78,6 +78,13 @@ inline constexpr char kRelief1BackupFile[] = "RELAR1.BAK";
 // The third relief and its backup; deleted at the end of the program.
 inline constexpr char kRelief2File[] = "RELAR2.TMR";
 inline constexpr char kRelief2BackupFile[] = "RELAR2.BAK";
+// The hole pattern's picture of the working relief, shown in its step menu and deleted at its end.
+inline constexpr char kHolePatternMenuPicture[] = "_BildDat1.BMP";
+// The hole pattern's count of holes per level, shown in the text viewer and deleted again.
+inline constexpr char kHoleCountReportFile[] = "DatLayerPkt.txt";
+// A menu's picture taken from the picture archive (the rhinestone and vortex milling menus), deleted
+// after the menu.
+inline constexpr char kMenuArchivePicture[] = "_BildDat1.gif";
 // The relief generators' height grid: the feature store turns it into a feature's relief.
 inline constexpr char kGeneratorGridFile[] = "ROSICH.TMR";
 // The working relief as a combine writes it; it replaces the working relief only once every row
