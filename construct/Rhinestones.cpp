@@ -371,18 +371,28 @@ void PrepareStoneArea(const TStonePatternSettings& s) {
             else
                 H2RFileToVectorFile(h1.view(), ar12.view(), true);
         } else {
-            CreateEmptyFile(ar2.view());
-            TExtentsPairH2R box{};
-            GetFileExtents2D(ar3.view(), true, box);
-            ClearByOffsets(ar2.view(), ar3.view(), true, colour, box, correction, 10 * s.Pitch,
-                           s.Pitch, e, w);
-            if (PendingErrorCode == Code(ErrorCode::ChainNoData))
-                PendingErrorCode = Code(ErrorCode::None);
-            if (PendingErrorCode <= 0) {
+            // Rings a pitch apart inward from the first one, each offset of the contours
+            // prepared for its own distance, until the area is used up.
+            TPath prepared;
+            LoadRecords(ar1.view(), prepared);
+            const Str255 ringInput = Work(kVekAR9);
+            for (int ring = 0; ring < 10000; ++ring) {
+                SaveRecords(ringInput.view(), prepared, false);
+                const float d = e + static_cast<float>(ring) * s.Pitch;
+                const float wd = OffsetWorkDistance(extents, d);
+                OffsetContours(ar1.view(), 1, wd, s.RoundingAngle * kDegree, kOffsetSharpCorners36);
+                if (PendingErrorCode > 0) break;
+                CreateEmptyFile(ar8.view());
+                OffsetWithRetries(ar8.view(), 1, colour, d, wd);
                 TPath rings;
-                LoadRecords(ar2.view(), rings);
+                LoadRecords(ar8.view(), rings);
+                if (PendingErrorCode > 0 || rings.size() < 2) break;
                 SaveRecords(ar12.view(), rings, true);
             }
+            // The area used up ends the rings; it is no error.
+            if (PendingErrorCode == Code(ErrorCode::ChainNoData) ||
+                PendingErrorCode == Code(ErrorCode::PathImpossible))
+                PendingErrorCode = Code(ErrorCode::None);
         }
     }
     if (PendingErrorCode > 0) ShowPendingError();

@@ -82,8 +82,8 @@ inline constexpr char kRelief2BackupFile[] = "RELAR2.BAK";
 inline constexpr char kHolePatternMenuPicture[] = "_BildDat1.BMP";
 // The hole pattern's count of holes per level, shown in the text viewer and deleted again.
 inline constexpr char kHoleCountReportFile[] = "DatLayerPkt.txt";
-// A menu's picture taken from the picture archive (the rhinestone and vortex milling menus), deleted
-// after the menu.
+// A menu's picture taken from the picture archive (the rhinestone and vortex milling menus),
+// deleted after the menu.
 inline constexpr char kMenuArchivePicture[] = "_BildDat1.gif";
 // The relief generators' height grid: the feature store turns it into a feature's relief.
 inline constexpr char kGeneratorGridFile[] = "ROSICH.TMR";
