@@ -492,8 +492,6 @@ int ChooseRhinestoneMode() {
         menu.picture = picture;
         menu.pictureWidth = 54, menu.pictureHeight = 157;
     }
-    ShortString<39> lines[11];
-    if (shown) menu.extraLines = &lines;
     static constexpr struct {
         int16_t text;
         const char* key;
