@@ -2,6 +2,7 @@
 #include "cam/CamServices.h"
 #include "cam/milling/LayeredMilling.h"
 #include "construct/ConstructServices.h"
+#include "construct/Rhinestones.h"
 #include "drawing/DrawingFileCommands.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
@@ -35,6 +36,7 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
+#include "relief/workspace/HolePattern.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "relief/workspace/SurfaceViewCommands.h"
@@ -347,8 +349,8 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
 
     // Pictures and reliefs.
     {642, [](uint16_t) { PathSmoothingCommand(); }},
-    {803, [](uint16_t) { RhinestoneLineCommand(); }},
-    {804, [](uint16_t) { RhinestoneDrillCommand(); }},
+    {803, [](uint16_t) { RunRhinestones(); }},
+    {804, [](uint16_t) { RunHolePattern(); }},
     {1201, [](uint16_t) { ShowDrawing3DView(); }},
     {1203, [](uint16_t) { ShowLayerVolumeView(); }},
     {1791, [](uint16_t c) { HatchingCommand(c); }},

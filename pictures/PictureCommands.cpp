@@ -5,12 +5,6 @@
 
 namespace vumo {
 
-void RhinestoneLineCommand() {
-    ReportFeatureMissing(803);
-}
-void RhinestoneDrillCommand() {
-    ReportFeatureMissing(804);
-}
 void HatchingCommand(uint16_t command) {
     ReportFeatureMissing(command);
 }

@@ -78,6 +78,10 @@ inline constexpr char kRelief1BackupFile[] = "RELAR1.BAK";
 // The third relief and its backup; deleted at the end of the program.
 inline constexpr char kRelief2File[] = "RELAR2.TMR";
 inline constexpr char kRelief2BackupFile[] = "RELAR2.BAK";
+// The hole pattern's picture of the working relief, shown in its step menu and deleted at its end.
+inline constexpr char kHolePatternMenuPicture[] = "_BildDat1.BMP";
+// The hole pattern's count of holes per level, shown in the text viewer and deleted again.
+inline constexpr char kHoleCountReportFile[] = "DatLayerPkt.txt";
 // The relief generators' height grid: the feature store turns it into a feature's relief.
 inline constexpr char kGeneratorGridFile[] = "ROSICH.TMR";
 // The working relief as a combine writes it; it replaces the working relief only once every row
@@ -87,8 +91,8 @@ inline constexpr char kWorkReliefCombineFile[] = "RELAR0.NEU";
 // its tool-shaped offset that the patterns are laid on; each role deletes both when it ends.
 inline constexpr char kReliefMillingSourceFile[] = "SRELAR1.BAK";
 inline constexpr char kReliefMillingOffsetFile[] = "SRELAR1.TMR";
-// The help picture of a menu (the vortex milling menu, the relief pattern engraving's menu), taken
-// out of the picture archive while the menu is open and deleted when it closes.
+// The help picture of a menu (vortex milling, raster cut, relief pattern engraving, rhinestones),
+// taken out of the picture archive while the menu is open and deleted when it closes.
 inline constexpr char kArchivePictureFile[] = "_BildDat1.gif";
 // The copy of a TIFF height map that the outside picture converter turns into a RAW height file
 // of the same name ending in ".RAW"; the height map import writes both, reads the RAW file and
