@@ -303,7 +303,7 @@ void PlaceStonesOnPaths(const TStonePatternSettings& s, std::string_view pathFil
     std::vector<TStone> stones;
     const TStonePlacement r = StonesAlongPaths(records, StonePathParams(s), stones);
     if (r.TooFewRecords) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     ReportStonePlacement(r);
@@ -332,7 +332,7 @@ void PrepareStoneArea(const TStonePatternSettings& s) {
     OrientPathsAppend(ar1.view(), zw.view(), 0, false, false, progress);
     TCorrectionSettings correction{};
     ReadParamGroup(kCorrectionGroup, correction);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TExtentsPairH2R extents{};
     GetFileExtents2D(zw.view(), true, extents);
     const float w = OffsetWorkDistance(extents, e);
@@ -367,7 +367,7 @@ void PrepareStoneArea(const TStonePatternSettings& s) {
             HatchFill(h0.view(), h1.view(), colour, params, err, {.BandLines = band.view()},
                       progress);
             if (err)
-                PendingErrorCode = err + (err >= 20 ? 0 : 20);
+                PendingErrorCode = Code(HatchResultCode(err));
             else
                 H2RFileToVectorFile(h1.view(), ar12.view(), true);
         } else {
@@ -405,7 +405,7 @@ void PrepareStoneArea(const TStonePatternSettings& s) {
         RefreshCurrentLayerCount();
         if (HasTextLines()) DeleteTextLinesOfLayer(LayerFiles.ActiveLayer);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     PlaceStonesOnPaths(s, ar12.view(), LayerFileName(s.TargetLayer).view());
 }
 
@@ -543,10 +543,10 @@ void RunRhinestones() {
         RedrawViewKind(2);
         return;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     GetWorkingContours();
     if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
@@ -554,7 +554,7 @@ void RunRhinestones() {
     struct TFinish {
         ~TFinish() {
             DrawCommandBar();
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             RedrawViewKind(2);
         }
     } finish;

@@ -32,6 +32,7 @@
 #include "relief/workspace/ReliefPictureCommands.h"
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -53,6 +54,7 @@
 namespace vumo {
 
 THolePatternState HolePattern;
+VUMO_STATE(HolePattern, Command);
 
 namespace {
 

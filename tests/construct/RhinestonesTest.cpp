@@ -125,7 +125,7 @@ TEST_F(Rhinestones, EveryLayoutKeepsItsStonesInsideAndApart) {
         WriteRecords(kVekAR1, Frame());
         WriteRecords(Layer(kLayer), TRecs{});
         s.FillKind = c.fillKind, s.Seed = c.seed, s.Pattern = c.pattern;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         const Str255 contours = WorkFile(kVekAR1), layer = LayerFileName(kLayer);
         switch (c.mode) {
         case StonesAlongPathsMode:
@@ -159,11 +159,11 @@ TEST_F(Rhinestones, AlongTheContoursEveryPitchOnce) {
     // A path file of one record is an error, and nothing is written.
     WriteRecords(kVekAR1, TRecs{R(11, 0, 0)});
     WriteRecords(Layer(kLayer), TRecs{});
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     PlaceStonesOnPaths(s, WorkFile(kVekAR1).view(), LayerFileName(kLayer).view());
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_TRUE(Stones().empty());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(Rhinestones, MarksBecomeCirclesOrHolesAndOtherContentIsRefused) {
