@@ -6,11 +6,8 @@
 
 namespace vumo {
 
-void PathSmoothingCommand();                // 642
-void RhinestoneLineCommand();               // 803
-void RhinestoneDrillCommand();              // 804
-void HatchingCommand(uint16_t command);     // 1791, 1794-1797
-void StoneBlasterCommand();                 // 1792
-void RunZizeruDaruzWorkspace(int16_t mode); // 1754, 9923
+void PathSmoothingCommand();   // 642
+void RhinestoneLineCommand();  // 803
+void RhinestoneDrillCommand(); // 804
 
 } // namespace vumo

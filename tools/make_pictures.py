@@ -27,6 +27,71 @@ def write_bmp(path, width, height, pixel):
         f.write(header + info + data)
 
 
+def write_gif(path, width, height, pixel, palette):
+    """GIF89a with a global palette of up to 256 colours; pixel(x, y) -> palette index. The LZW
+    stream restarts its table before it fills, so the codes stay 9 bits wide."""
+    clear, end = 256, 257
+    codes, bits, nbits = [], 0, 0
+    out = bytearray()
+
+    def put(code):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += 9
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+
+    put(clear)
+    count = 0
+    for y in range(height):
+        for x in range(width):
+            put(pixel(x, y))
+            count += 1
+            if count == 250:
+                put(clear)
+                count = 0
+    put(end)
+    if nbits:
+        out.append(bits & 0xFF)
+    table = bytearray()
+    for r, g, b in palette + [(0, 0, 0)] * (256 - len(palette)):
+        table += bytes((r, g, b))
+    data = bytearray(b"GIF89a") + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + table
+    data += b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes((8,))
+    for i in range(0, len(out), 255):
+        chunk = out[i:i + 255]
+        data += bytes((len(chunk),)) + chunk
+    data += b"\0;"
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def halftone_portrait(width, height):
+    """Photo engraving: a head and shoulders seen as engraved dots that grow where the photo is
+    dark, on white; index 0 white, 1 the engraved dark grey."""
+    cell = 5
+
+    def darkness(cx, cy):
+        # A light face in a dark background, with shoulders below.
+        fx, fy = (cx - width / 2) / (width * 0.26), (cy - height * 0.38) / (height * 0.24)
+        sx, sy = (cx - width / 2) / (width * 0.48), (cy - height * 1.02) / (height * 0.36)
+        if fx * fx + fy * fy < 1:
+            return 0.15 + 0.35 * max(0.0, fx)
+        if sx * sx + sy * sy < 1:
+            return 0.9
+        return 0.55 - 0.35 * cy / height
+
+    def pixel(x, y):
+        cx, cy = (x // cell) * cell + cell / 2, (y // cell) * cell + cell / 2
+        r = darkness(cx, cy) * cell * 0.62
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        return 1 if dx * dx + dy * dy <= r * r else 0
+
+    return pixel
+
+
 def stripes(colours, horizontal, weights=None):
     weights = weights or [1] * len(colours)
     total = sum(weights)
@@ -74,11 +139,21 @@ PICTURES = {
 }
 
 
+# The photo wizards' picture beside their steps, 86 x 111.
+GIFS = {
+    "TLVBiPrg/Zembrolit0.gif": (86, 111, halftone_portrait(86, 111), [WHITE, (40, 40, 48)]),
+}
+
+
 def main():
     for name, (size, pixel) in PICTURES.items():
         path = os.path.join(ROOT, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_bmp(path, size, size, pixel)
+    for name, (width, height, pixel, palette) in GIFS.items():
+        path = os.path.join(ROOT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_gif(path, width, height, pixel, palette)
     return 0
 
 

@@ -187,9 +187,10 @@ class Dispatch : public SessionTest {
                 Host().Input().Text("X");
                 return;
             }
-            // The picture mode is left by its "Back to drawing": the slot of the icon bar, or
-            // the hot key of the side panel's entry.
-            if (open == 0 && Program.Workspace == WorkspaceScanner) {
+            // The picture mode and the photo workspace are left by their "Back to drawing": the
+            // slot of the icon bar, or the hot key of the side panel's entry.
+            if (open == 0 &&
+                (Program.Workspace == WorkspaceScanner || Program.Workspace == WorkspacePhoto)) {
                 for (int n = 0; Menus.MenuSlots && n < kMenuSlotCount; ++n) {
                     const TButtonRect& r = Menus.SlotRects[n];
                     const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
@@ -422,10 +423,10 @@ TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournal
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9923));
-    const std::string photo = MenuTextOfCommand(9923, true).str();
-    ASSERT_FALSE(photo.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(photo + " (9923)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9915));
+    const std::string wizard = MenuTextOfCommand(9915, true).str();
+    ASSERT_FALSE(wizard.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(wizard + " (9915)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {

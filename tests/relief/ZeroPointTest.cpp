@@ -1,5 +1,6 @@
 #include "platform/H3SYS.h"
 #include "relief/workspace/FrNullpunkt.h"
+#include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefPathFiles.h"
 #include "tests/support/PathRecords.h"
