@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the small pictures under data/pictures/: national flags for the language menu and a
-question mark for help. Run it again after changing a picture here; the BMP files are kept in
+question mark for help, and the menu pictures of the raster cut and the dither engraving (GIF,
+written through ImageMagick's convert). Run it again after changing a picture here; the BMP files are kept in
 the repository and packed into the archives by the build."""
 import os
 import struct
+import subprocess
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures")
@@ -25,71 +27,6 @@ def write_bmp(path, width, height, pixel):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
-
-
-def write_gif(path, width, height, pixel, palette):
-    """GIF89a with a global palette of up to 256 colours; pixel(x, y) -> palette index. The LZW
-    stream restarts its table before it fills, so the codes stay 9 bits wide."""
-    clear, end = 256, 257
-    codes, bits, nbits = [], 0, 0
-    out = bytearray()
-
-    def put(code):
-        nonlocal bits, nbits
-        bits |= code << nbits
-        nbits += 9
-        while nbits >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            nbits -= 8
-
-    put(clear)
-    count = 0
-    for y in range(height):
-        for x in range(width):
-            put(pixel(x, y))
-            count += 1
-            if count == 250:
-                put(clear)
-                count = 0
-    put(end)
-    if nbits:
-        out.append(bits & 0xFF)
-    table = bytearray()
-    for r, g, b in palette + [(0, 0, 0)] * (256 - len(palette)):
-        table += bytes((r, g, b))
-    data = bytearray(b"GIF89a") + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + table
-    data += b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes((8,))
-    for i in range(0, len(out), 255):
-        chunk = out[i:i + 255]
-        data += bytes((len(chunk),)) + chunk
-    data += b"\0;"
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def halftone_portrait(width, height):
-    """Photo engraving: a head and shoulders seen as engraved dots that grow where the photo is
-    dark, on white; index 0 white, 1 the engraved dark grey."""
-    cell = 5
-
-    def darkness(cx, cy):
-        # A light face in a dark background, with shoulders below.
-        fx, fy = (cx - width / 2) / (width * 0.26), (cy - height * 0.38) / (height * 0.24)
-        sx, sy = (cx - width / 2) / (width * 0.48), (cy - height * 1.02) / (height * 0.36)
-        if fx * fx + fy * fy < 1:
-            return 0.15 + 0.35 * max(0.0, fx)
-        if sx * sx + sy * sy < 1:
-            return 0.9
-        return 0.55 - 0.35 * cy / height
-
-    def pixel(x, y):
-        cx, cy = (x // cell) * cell + cell / 2, (y // cell) * cell + cell / 2
-        r = darkness(cx, cy) * cell * 0.62
-        dx, dy = x + 0.5 - cx, y + 0.5 - cy
-        return 1 if dx * dx + dy * dy <= r * r else 0
-
-    return pixel
 
 
 def stripes(colours, horizontal, weights=None):
@@ -139,9 +76,95 @@ PICTURES = {
 }
 
 
-# The photo wizards' picture beside their steps, 86 x 111.
+def write_gif(path, width, height, pixel):
+    """A GIF of pixel(x, y) -> (r, g, b), through a PPM and ImageMagick's convert."""
+    ppm = path + ".ppm"
+    with open(ppm, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        f.write(bytes(v for y in range(height) for x in range(width) for v in pixel(x, y)))
+    subprocess.check_call(["convert", ppm, path])
+    os.remove(ppm)
+
+
+def raster_cut(width, height):
+    """The raster cut: a grey picture above, below it the section of the work with V cuts whose
+    depth follows the grey of their cell."""
+    cells, top = 7, 44
+
+    def grey(x):  # the picture: dark on the left, light on the right
+        return int(40 + 200 * x / (width - 1))
+
+    def pixel(x, y):
+        if y < 34:  # the picture, cut into cells
+            if x % (width // cells) == 0 or y == 33:
+                return (90, 90, 90)
+            return (grey(x),) * 3
+        if y < top:
+            return (235, 235, 240)
+        cell = width / cells
+        j = int(x // cell)
+        centre = (j + 0.5) * cell
+        depth = (1 - grey(centre) / 255) * 60
+        if y - top < depth - 12 * abs(x - centre):  # the V groove of the cell
+            return (250, 250, 250)
+        if y < top + 1:
+            return (120, 90, 60)
+        return (196, 164, 120) if (x + y) % 7 else (180, 148, 104)  # the work
+
+    return pixel
+
+
+def dither_cells(width, height):
+    """The dither engraving: cells of 3 x 3 dot places, as many dots as the cell is dark."""
+    order = [(1, 1), (2, 2), (0, 0), (0, 2), (2, 0), (1, 2), (1, 0), (0, 1), (2, 1)]
+    cell = 14
+
+    def pixel(x, y):
+        cx, cy = x // cell, y // cell
+        darkness = 1 - (cx * cell + cell / 2) / width  # dark on the left
+        darkness = darkness * 0.7 + 0.3 * (cy * cell + cell / 2) / height
+        dots = round(darkness * 9)
+        lx, ly = x % cell, y % cell
+        for i in range(dots):
+            px, py = order[i]
+            if (lx - (2.5 + px * 4.5)) ** 2 + (ly - (2.5 + py * 4.5)) ** 2 <= 2.2:
+                return (20, 20, 60)
+        if lx == 0 or ly == 0:
+            return (200, 200, 215)
+        return (250, 250, 250)
+
+    return pixel
+
+
+def halftone_portrait(width, height):
+    """Photo engraving: a head and shoulders seen as engraved dots that grow where the photo is
+    dark, on white."""
+    cell = 5
+
+    def darkness(cx, cy):
+        # A light face in a dark background, with shoulders below.
+        fx, fy = (cx - width / 2) / (width * 0.26), (cy - height * 0.38) / (height * 0.24)
+        sx, sy = (cx - width / 2) / (width * 0.48), (cy - height * 1.02) / (height * 0.36)
+        if fx * fx + fy * fy < 1:
+            return 0.15 + 0.35 * max(0.0, fx)
+        if sx * sx + sy * sy < 1:
+            return 0.9
+        return 0.55 - 0.35 * cy / height
+
+    def pixel(x, y):
+        cx, cy = (x // cell) * cell + cell / 2, (y // cell) * cell + cell / 2
+        r = darkness(cx, cy) * cell * 0.62
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        return (40, 40, 48) if dx * dx + dy * dy <= r * r else (255, 255, 255)
+
+    return pixel
+
+
 GIFS = {
-    "TLVBiPrg/Zembrolit0.gif": (86, 111, halftone_portrait(86, 111), [WHITE, (40, 40, 48)]),
+    "TLVBiPrg/Zembrolit1.gif": (86, 113, raster_cut),
+    "TLVBiPrg/DitherGrob0.gif": (86, 121, dither_cells),
+    # The photo wizards' picture beside their steps.
+    "TLVBiPrg/Zembrolit0.gif": (86, 111, halftone_portrait),
 }
 
 
@@ -150,10 +173,8 @@ def main():
         path = os.path.join(ROOT, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_bmp(path, size, size, pixel)
-    for name, (width, height, pixel, palette) in GIFS.items():
-        path = os.path.join(ROOT, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_gif(path, width, height, pixel, palette)
+    for name, (width, height, picture) in GIFS.items():
+        write_gif(os.path.join(ROOT, name), width, height, picture(width, height))
     return 0
 
 

@@ -1,5 +1,6 @@
 #include "relief/workspace/PhotoWorkspace.h"
 
+#include "kernel/GeneratorRandom.h"
 #include "kernel/ToolTable.h"
 #include "kernel/paths/LayerFamily.h"
 #include "platform/DisplaySchemes.h"
@@ -9,6 +10,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -23,6 +25,7 @@
 #include "relief/workspace/FrNullpunkt.h"
 #include "relief/workspace/LineCutCommands.h"
 #include "relief/workspace/PhotoLayersCommand.h"
+#include "relief/workspace/RasterEngraving.h"
 #include "relief/workspace/RasterEngravingCommands.h"
 #include "relief/workspace/ReliefFilterMenus.h"
 #include "relief/workspace/ReliefPictureCommands.h"
@@ -53,17 +56,19 @@ VUMO_STATE(PhotoWorkspace, Program);
 
 namespace {
 
-// The unattended raster run of the automatic job: the raster engine's entry without its menu.
-bool NoRasterFromSettings(const TPhotoRasterParams&) {
-    ReportFeatureMissing(1703);
-    return false;
+// The unattended raster run of the automatic job: the raster engine on the stored settings into
+// path layer file 0, without its menu; Esc still cancels it.
+bool RasterFromSettings(const TPhotoRasterParams& settings) {
+    TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
+    return RunRasterEngraving(WLayerFileName(0).view(), settings, progress, GeneratorClockSeed()) ==
+           TRasterCutError::None;
 }
 
 } // namespace
 
 TPhotoEngines PhotoEngines{
-    RasterEngravingCommand,    DitherPictureCommand, StoneBlastCommand,   RunLineCut,
-    RunReliefPatternEngraving, PhotoLayersCommand,   NoRasterFromSettings};
+    RasterEngravingCommand,    DitherPictureCommand, StoneBlastCommand, RunLineCut,
+    RunReliefPatternEngraving, PhotoLayersCommand,   RasterFromSettings};
 VUMO_STATE_RESET(PhotoEngines, Program, [] {});
 
 namespace {

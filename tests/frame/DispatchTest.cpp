@@ -415,13 +415,13 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
 
 TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
-    EXPECT_TRUE(RunCommand(1792));
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1792 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_TRUE(RunCommand(6005));
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#6005 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
     // The box names the command by its menu entry and number.
-    const std::string entry = MenuTextOfCommand(1792, true).str();
+    const std::string entry = MenuTextOfCommand(6005, true).str();
     ASSERT_FALSE(entry.empty());
-    EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
+    EXPECT_EQ(Messages.LastBoxText, entry + " (6005)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
     EXPECT_TRUE(RunCommand(9915));
     const std::string wizard = MenuTextOfCommand(9915, true).str();
