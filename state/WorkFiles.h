@@ -87,6 +87,9 @@ inline constexpr char kWorkReliefCombineFile[] = "RELAR0.NEU";
 // its tool-shaped offset that the patterns are laid on; each role deletes both when it ends.
 inline constexpr char kReliefMillingSourceFile[] = "SRELAR1.BAK";
 inline constexpr char kReliefMillingOffsetFile[] = "SRELAR1.TMR";
+// The help picture of a menu (the vortex milling menu, the relief pattern engraving's menu), taken
+// out of the picture archive while the menu is open and deleted when it closes.
+inline constexpr char kArchivePictureFile[] = "_BildDat1.gif";
 // The copy of a TIFF height map that the outside picture converter turns into a RAW height file
 // of the same name ending in ".RAW"; the height map import writes both, reads the RAW file and
 // deletes both.

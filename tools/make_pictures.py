@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the small pictures under data/pictures/: national flags for the language menu and a
-question mark for help, and the menu pictures of the raster cut and the dither engraving (GIF,
-written through ImageMagick's convert). Run it again after changing a picture here; the BMP files are kept in
+"""Draws the small pictures under data/pictures/: national flags for the language menu, a
+question mark for help, the help picture of the relief pattern engraving (a picture engraved as
+lines whose width follows its darkness), the menu pictures of the raster cut and the dither
+engraving and the photo wizards' picture (GIF, written through ImageMagick's convert). Run it
+again after changing a picture here; the BMP files are kept in
 the repository and packed into the archives by the build."""
 import os
 import struct
@@ -27,6 +29,71 @@ def write_bmp(path, width, height, pixel):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
+
+
+def write_indexed_gif(path, width, height, palette, index):
+    """GIF87a with a global palette of up to 256 colours; index(x, y) -> palette entry. The LZW
+    stream restarts before its codes would grow past 9 bits, which every reader decodes."""
+    bits = 8
+    clear, end = 1 << bits, (1 << bits) + 1
+    codes, run = [clear], 0
+    for y in range(height):
+        for x in range(width):
+            if run == (1 << bits) - 2:
+                codes.append(clear)
+                run = 0
+            codes.append(index(x, y))
+            run += 1
+    codes.append(end)
+    stream, acc, n = bytearray(), 0, 0
+    for c in codes:
+        acc |= c << n
+        n += bits + 1
+        while n >= 8:
+            stream.append(acc & 255)
+            acc >>= 8
+            n -= 8
+    if n:
+        stream.append(acc & 255)
+    table = bytearray()
+    for k in range(256):
+        table += bytes(palette[k] if k < len(palette) else (0, 0, 0))
+    out = bytearray(b"GIF87a") + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + table
+    out += b"," + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes((bits,))
+    for i in range(0, len(stream), 255):
+        chunk = stream[i:i + 255]
+        out += bytes((len(chunk),)) + chunk
+    out += b"\0;"
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def engraved_lines(width, height, spacing):
+    """A round head lit from the left, engraved as horizontal grooves: each groove is as wide as
+    the picture is dark there (index 0 black groove, 1 white)."""
+    cx, cy, r = width * 0.5, height * 0.42, width * 0.36
+
+    def darkness(x, y):
+        dx, dy = (x - cx) / r, (y - cy) / r
+        if dx * dx + dy * dy < 1:  # the head: light from the left, dark on the right
+            return 0.15 + 0.35 * (1 + dx) * (1 - 0.2 * dy)
+        sx, sy = (x - cx) / (r * 1.5), (y - height) / (height - cy - r * 0.8)
+        if sx * sx + sy * sy < 1:  # the shoulders
+            return 0.45 + 0.3 * sx
+        return 0.04
+
+    def index(x, y):
+        centre = (y // spacing) * spacing + spacing / 2
+        half = darkness(x, centre) * spacing / 2
+        return 0 if abs(y + 0.5 - centre) <= half else 1
+
+    return index
+
+
+GIF_PICTURES = {
+    "TLVBiPrg/LineCut_Dong.gif": (86, 113, [(20, 20, 20), (255, 255, 255)],
+                                  engraved_lines(86, 113, 6)),
+}
 
 
 def stripes(colours, horizontal, weights=None):
@@ -175,6 +242,8 @@ def main():
         write_bmp(path, size, size, pixel)
     for name, (width, height, picture) in GIFS.items():
         write_gif(os.path.join(ROOT, name), width, height, picture(width, height))
+    for name, (width, height, palette, index) in GIF_PICTURES.items():
+        write_indexed_gif(os.path.join(ROOT, name), width, height, palette, index)
     return 0
 
 

@@ -19,6 +19,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -37,7 +38,7 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kMenuAgain = 99;
-constexpr const char* kPictureFile = "_BildDat1.gif";
+constexpr const char* kPictureFile = kArchivePictureFile;
 
 enum VortexEntry : int { AlongContours = 1, CutOutInside, CutOutOutside, Pocket, SpiralPocket };
 
