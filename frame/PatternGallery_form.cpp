@@ -18,6 +18,7 @@
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/PictureRelief.h"
+#include "relief/workspace/PhotoWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -422,7 +423,7 @@ void OpenPatternFile(const std::string& name) {
         if (raster) CreateEmptyFile((Program.WorkFolder + kVekArZw).view());
         if (!ImportPictureIntoWorkRelief(path, raster ? 1 : 0)) return;
         if (raster)
-            RunZizeruDaruzWorkspace(0);
+            RunPhotoWorkspace();
         else
             RunReliefWizardSteps(1, 0);
     }

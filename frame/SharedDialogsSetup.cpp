@@ -100,6 +100,7 @@ void ConnectSharedDialogs() {
     d.ShowExportMenu = ShowExportMenu;
     d.RunOutputPipeline = [](uint16_t flags) { RunOutputPipeline(flags, DrawingToPathFile); };
     d.OutputNcForMachine = OutputNcForMachine;
+    d.OutputNcAuto = OutputNcAuto;
     d.ExportViewPictureMenu = ExportViewPictureMenu;
     d.DrawingToPathFile = DrawingToPathFile;
     d.Show3DPathView = Show3DPathView;

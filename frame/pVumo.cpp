@@ -205,6 +205,9 @@ void ConnectReliefWorkspaceHooks() {
         Menus.PLayerSwitch = held ? 1 : 0;
         DrawPLayerIndicator();
     };
+    r.ShowHelpPage = ShowHelpPage;
+    r.RedrawWorkspace = RedrawWorkspace;
+    r.SetZAboveZeroWarning = SetZAboveZeroWarning;
     r.CloseProject = CloseProject;
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };

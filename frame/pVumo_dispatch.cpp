@@ -37,6 +37,7 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
 #include "relief/workspace/HolePattern.h"
+#include "relief/workspace/PhotoWorkspace.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "relief/workspace/SurfaceViewCommands.h"
@@ -123,9 +124,8 @@ void PhotoWorkspaceCommand(bool emptyStore) {
     EnterSurfaceView();
     FreeFontBuffers();
     FreeViewMarkers();
-    RestoreMainScreenWithPicture(23, "M5-ZizeruDaruz.gif");
     if (emptyStore) CreateEmptyFile((Program.WorkFolder + kVekArZw).view());
-    RunZizeruDaruzWorkspace(0);
+    RunPhotoWorkspace();
     LeaveWorkspace(1);
 }
 
@@ -353,9 +353,9 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {804, [](uint16_t) { RunHolePattern(); }},
     {1201, [](uint16_t) { ShowDrawing3DView(); }},
     {1203, [](uint16_t) { ShowLayerVolumeView(); }},
-    {1791, [](uint16_t c) { HatchingCommand(c); }},
-    {1792, [](uint16_t) { StoneBlasterCommand(); }},
-    {1794, 1797, [](uint16_t c) { HatchingCommand(c); }},
+    {1791, [](uint16_t c) { RunPhotoDirectOutput(c); }},
+    {1792, [](uint16_t) { RunStoneBlastCommand(); }},
+    {1794, 1797, [](uint16_t c) { RunPhotoDirectOutput(c); }},
     {1840, [](uint16_t) { ShowDrawing3DView(); }},
     {1841, [](uint16_t) { ShowLayerVolumeView(); }},
     {8795, [](uint16_t) { ProjectionCommand(); }},

@@ -134,6 +134,8 @@ struct TSharedDialogsState {
     void (*RunOutputPipeline)(uint16_t flags) = [](uint16_t) {};
     bool (*OutputNcForMachine)(std::string_view inputFile,
                                int32_t code) = [](std::string_view, int32_t) { return false; };
+    // The output for the stored controller and file name, asking nothing.
+    bool (*OutputNcAuto)(std::string_view inputFile) = [](std::string_view) { return false; };
     void (*ExportViewPictureMenu)() = [] {};
 
     // The listed layers converted into one path file, run as a command: its questions, Esc, the

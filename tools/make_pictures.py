@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the small pictures under data/pictures/: national flags for the language menu, a
-question mark for help, the menu pictures of the raster cut and the dither engraving (GIF, written
-through ImageMagick's convert) and the help picture of the relief pattern engraving (a picture
-engraved as lines whose width follows its darkness). Run it again after changing a picture here;
-the BMP files are kept in
+question mark for help, the help picture of the relief pattern engraving (a picture engraved as
+lines whose width follows its darkness), the menu pictures of the raster cut and the dither
+engraving and the photo wizards' picture (GIF, written through ImageMagick's convert). Run it
+again after changing a picture here; the BMP files are kept in
 the repository and packed into the archives by the build."""
 import os
 import struct
@@ -31,7 +31,7 @@ def write_bmp(path, width, height, pixel):
         f.write(header + info + data)
 
 
-def write_gif(path, width, height, palette, index):
+def write_indexed_gif(path, width, height, palette, index):
     """GIF87a with a global palette of up to 256 colours; index(x, y) -> palette entry. The LZW
     stream restarts before its codes would grow past 9 bits, which every reader decodes."""
     bits = 8
@@ -143,7 +143,7 @@ PICTURES = {
 }
 
 
-def write_rgb_gif(path, width, height, pixel):
+def write_gif(path, width, height, pixel):
     """A GIF of pixel(x, y) -> (r, g, b), through a PPM and ImageMagick's convert."""
     ppm = path + ".ppm"
     with open(ppm, "wb") as f:
@@ -203,9 +203,35 @@ def dither_cells(width, height):
     return pixel
 
 
+def halftone_portrait(width, height):
+    """Photo engraving: a head and shoulders seen as engraved dots that grow where the photo is
+    dark, on white."""
+    cell = 5
+
+    def darkness(cx, cy):
+        # A light face in a dark background, with shoulders below.
+        fx, fy = (cx - width / 2) / (width * 0.26), (cy - height * 0.38) / (height * 0.24)
+        sx, sy = (cx - width / 2) / (width * 0.48), (cy - height * 1.02) / (height * 0.36)
+        if fx * fx + fy * fy < 1:
+            return 0.15 + 0.35 * max(0.0, fx)
+        if sx * sx + sy * sy < 1:
+            return 0.9
+        return 0.55 - 0.35 * cy / height
+
+    def pixel(x, y):
+        cx, cy = (x // cell) * cell + cell / 2, (y // cell) * cell + cell / 2
+        r = darkness(cx, cy) * cell * 0.62
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        return (40, 40, 48) if dx * dx + dy * dy <= r * r else (255, 255, 255)
+
+    return pixel
+
+
 GIFS = {
     "TLVBiPrg/Zembrolit1.gif": (86, 113, raster_cut),
     "TLVBiPrg/DitherGrob0.gif": (86, 121, dither_cells),
+    # The photo wizards' picture beside their steps.
+    "TLVBiPrg/Zembrolit0.gif": (86, 111, halftone_portrait),
 }
 
 
@@ -215,9 +241,9 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_bmp(path, size, size, pixel)
     for name, (width, height, picture) in GIFS.items():
-        write_rgb_gif(os.path.join(ROOT, name), width, height, picture(width, height))
+        write_gif(os.path.join(ROOT, name), width, height, picture(width, height))
     for name, (width, height, palette, index) in GIF_PICTURES.items():
-        write_gif(os.path.join(ROOT, name), width, height, palette, index)
+        write_indexed_gif(os.path.join(ROOT, name), width, height, palette, index)
     return 0
 
 

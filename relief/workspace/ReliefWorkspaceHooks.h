@@ -25,6 +25,11 @@ struct TReliefWorkspaceHooks {
     void (*TakeOverPathLayers)(int16_t kind) = [](int16_t) {};
     // The top bar's indicator of the photo path layers: whether they hold records.
     void (*ShowPathLayerIndicator)(bool held) = [](bool) {};
+    // The help page (7940), the full repaint of the screen and the Z-above-zero warning switch
+    // (the photo workspace).
+    void (*ShowHelpPage)() = [] {};
+    void (*RedrawWorkspace)() = [] {};
+    void (*SetZAboveZeroWarning)(uint8_t on) = [](uint8_t) {};
     void (*CloseProject)() = [] {};
     void (*ProjectMenu)() = [] {};
     void (*SaveProject)() = [] {};

@@ -187,9 +187,10 @@ class Dispatch : public SessionTest {
                 Host().Input().Text("X");
                 return;
             }
-            // The picture mode is left by its "Back to drawing": the slot of the icon bar, or
-            // the hot key of the side panel's entry.
-            if (open == 0 && Program.Workspace == WorkspaceScanner) {
+            // The picture mode and the photo workspace are left by their "Back to drawing": the
+            // slot of the icon bar, or the hot key of the side panel's entry.
+            if (open == 0 &&
+                (Program.Workspace == WorkspaceScanner || Program.Workspace == WorkspacePhoto)) {
                 for (int n = 0; Menus.MenuSlots && n < kMenuSlotCount; ++n) {
                     const TButtonRect& r = Menus.SlotRects[n];
                     const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
@@ -414,18 +415,18 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
 
 TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
-    EXPECT_TRUE(RunCommand(1792));
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1792 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_TRUE(RunCommand(6005));
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#6005 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
     // The box names the command by its menu entry and number.
-    const std::string entry = MenuTextOfCommand(1792, true).str();
+    const std::string entry = MenuTextOfCommand(6005, true).str();
     ASSERT_FALSE(entry.empty());
-    EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
+    EXPECT_EQ(Messages.LastBoxText, entry + " (6005)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9923));
-    const std::string photo = MenuTextOfCommand(9923, true).str();
-    ASSERT_FALSE(photo.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(photo + " (9923)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9915));
+    const std::string wizard = MenuTextOfCommand(9915, true).str();
+    ASSERT_FALSE(wizard.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(wizard + " (9915)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {
