@@ -14,6 +14,7 @@
 #include "platform/PictureServices.h"
 #include "platform/host/Host.h"
 #include "state/HScreenLayout.h"
+#include "state/WorkFiles.h"
 
 #include <algorithm>
 
@@ -200,7 +201,7 @@ void ShowPerformanceIndex() {
     OpenPopup(popup);
     DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2,
                     GetText(4402, -39) + "  " + info.AssessmentTime);
-    const Str255 picture = Program.WorkFolder + "_BildDat.gif";
+    const Str255 picture = Program.WorkFolder + kArchivePictureShown;
     if (ExtractArchivePicture(Program.ProgramFolder + "TLVBild.DAT", "WindowsLeistungsindex.gif",
                               picture) &&
         FileExistsChecked(picture.view())) {

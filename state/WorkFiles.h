@@ -186,8 +186,9 @@ inline constexpr char kPdfImportResultFile[] = "ergp.TLV";
 inline constexpr char kPdfImportPictureFile[] = "ergp.bmp";
 // The layer and tool data listings as text: the reports write it, the text viewer shows it.
 inline constexpr char kLayerListingFile[] = "LAYERINH.TXT";
-// The picture that the photo wizards show beside their steps, taken out of the picture archive.
-inline constexpr char kPhotoWizardPicture[] = "_BildDat.gif";
+// A picture taken out of a picture archive to be shown (the photo wizards' picture beside their
+// steps, the performance index's picture, a picture file's preview box).
+inline constexpr char kArchivePictureShown[] = "_BildDat.gif";
 
 // --- Families of numbered files
 

@@ -136,7 +136,7 @@ void EnterPhotoMode(bool deleteLayersQuietly) {
         DeleteWLayerFiles();
     else
         for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     Program.Workspace = WorkspacePhoto;
     RefreshGraphicsToolbar();
     const Str255 relief0 = WorkFile(kWorkReliefFile);
@@ -401,7 +401,7 @@ void RunPhotoWorkspace() {
     // Without the frame's input loop there is nothing to choose from.
     while (FrameServices.ShowMainMenuLoop) {
         FrameServices.ShowMainMenuLoop();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RefreshGraphicsToolbar();
         RunPhotoWorkspaceCommand(Program.CurrentCommand);
         WaitMouseRelease();

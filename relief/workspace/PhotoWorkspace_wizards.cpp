@@ -42,7 +42,7 @@ bool PathLayersHoldRecords() {
 }
 
 void ExtractWizardPicture() {
-    const Str255 picture = WorkFile(kPhotoWizardPicture);
+    const Str255 picture = WorkFile(kArchivePictureShown);
     // A picture that came out broken is tried again before each showing.
     if (FileExistsChecked(picture.view()) && FileSizeBytes(picture.view()) >= 50) return;
     ExtractArchivePicture(Str255(kWizardArchive), Str255(kWizardArchivePicture), picture);
@@ -79,7 +79,7 @@ int RunWizard(uint16_t command) {
         menu.x = static_cast<int16_t>(ScreenLayout.GraphicArea.right - 240);
         menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 128);
         menu.title = photo ? GetProductName().view() : PhotoMenuText(1754).view();
-        menu.picture = WorkFile(kPhotoWizardPicture);
+        menu.picture = WorkFile(kArchivePictureShown);
         menu.pictureWidth = 86;
         menu.pictureHeight = 111;
         EntryText(menu, 1, PhotoMenuText(1755), "IMPORT");
@@ -181,7 +181,7 @@ int RunWizard(uint16_t command) {
         }
         if (choice == 9) break;
     }
-    DeleteFileIfExists(WorkFile(kPhotoWizardPicture).view());
+    DeleteFileIfExists(WorkFile(kArchivePictureShown).view());
     return result;
 }
 

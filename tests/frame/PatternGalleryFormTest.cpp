@@ -2,6 +2,7 @@
 // address that list, page, select, download and open a drawing; a broken download that leaves
 // nothing and says so; the cache cleared; the question before going online declined.
 #include "frame/PatternGallery.h"
+#include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
@@ -303,8 +304,9 @@ TEST_F(Gallery, TheDownloadShowsItsProgress) {
 }
 
 // A picture pattern becomes the working relief, one height a pixel, before the relief work takes
-// over (which this version does not have: it says so); one whose name begins with "RAS" is made
-// 0.5 mm high for the raster photo work. A picture that gives no relief leaves the one before.
+// over (the relief wizard, which this version does not have: it says so); one whose name begins
+// with "RAS" is made 0.5 mm high and opens the photo workspace. A picture that gives no relief
+// leaves the one before.
 TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     const std::string pcx = [] {
         std::ifstream in(fs::path(::vumo::test::SourceDir()) / "tests/relief/fixtures/ramp8.pcx",
@@ -333,25 +335,35 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     struct Case {
         const char* what;
         int cell;
-        const char* box; // the command the relief work would be
+        const char* box; // the box the relief work shows; none for the photo workspace
         bool made;
         float height;
     } cases[] = {
         {"a picture", 0, "#6005", true, 0},
-        {"a raster photo", 1, "#9923", true, 0.5f},
+        {"a raster photo", 1, nullptr, true, 0.5f},
         {"no picture", 2, "The file cannot be read!", false, 0},
+    };
+    // The photo workspace is left at once, by its "Back to drawing".
+    const auto menuLoop = FrameServices.ShowMainMenuLoop;
+    static bool photoEntered = false;
+    FrameServices.ShowMainMenuLoop = [] {
+        photoEntered = photoEntered || Program.Workspace == WorkspacePhoto;
+        Program.CurrentCommand = 9998;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(kWorkReliefFile, std::string(200, 'r')); // the relief before
         Messages.LastBoxText.clear();
+        photoEntered = false;
         Yes();
         ClickCell(c.cell);
         FinalButton(1);
-        Host().ScriptKey(Key(host::VkReturn, 28)); // the box at the end
+        if (c.box) Host().ScriptKey(Key(host::VkReturn, 28)); // the box at the end
         RunPatternGallery();
         EXPECT_TRUE(Host().ScriptDone());
-        EXPECT_NE(Messages.LastBoxText.find(c.box), std::string::npos) << Messages.LastBoxText;
+        EXPECT_EQ(photoEntered, c.box == nullptr);
+        if (c.box)
+            EXPECT_NE(Messages.LastBoxText.find(c.box), std::string::npos) << Messages.LastBoxText;
         const auto [h, size] = relief();
         if (!c.made) {
             EXPECT_EQ(ReadFile(kWorkReliefFile), std::string(200, 'r'));
@@ -367,6 +379,7 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
         EXPECT_EQ(ReadFile(kWorkReliefBackupFile), std::string(200, 'r'))
             << "the relief before, kept";
     }
+    FrameServices.ShowMainMenuLoop = menuLoop;
 }
 
 } // namespace VUMO_TEST_LOCAL

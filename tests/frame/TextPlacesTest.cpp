@@ -68,10 +68,12 @@ class TextPlaces : public SessionTest, public ::testing::WithParamInterface<cons
         // A report shown in the text editor form closes by its close box.
         ScriptCloseTextEditor(false);
         Program.CurrentCommand = command;
-        // The picture mode is entered, drawn with its panel, and left by its "Back to drawing"
-        // as its first choice: its own commands' texts are walked by its own tests.
+        // The picture mode and the photo workspace are entered, drawn with their panels, and
+        // left by their "Back to drawing" as the first choice: their own commands' texts are
+        // walked by their own tests.
         const auto menuLoop = FrameServices.ShowMainMenuLoop;
-        if (command == 9917) FrameServices.ShowMainMenuLoop = [] { Program.CurrentCommand = 9998; };
+        if (command == 9917 || command == 1754 || command == 9923)
+            FrameServices.ShowMainMenuLoop = [] { Program.CurrentCommand = 9998; };
         try {
             DispatchMainCommand();
         } catch (const host::ScriptExhausted&) {

@@ -70,7 +70,10 @@ TEST_F(Pictures, KeyedPicturesAreScaledIntoTheirBox) {
     EXPECT_EQ(0xFF0000u, Pixel(125, 115));
     EXPECT_EQ(0xFF0000u, Pixel(159, 129));
     EXPECT_EQ(0xFFFFFFu, Pixel(160, 129));
-    EXPECT_FALSE(std::filesystem::exists(Path("_BildDat.GIF")));
+    // The picture's temporary copy (named by its extension) is gone again.
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_NE(entry.path().filename().string().rfind("_BildDat", 0), 0u)
+            << entry.path().filename();
     WriteFile("pic.jpg", "not a picture");
     const auto before = Fb().pixels;
     ShowPictureFile(Str255("pic.jpg"), TButtonRect{1, 0, 0, 50, 50}, 0);
