@@ -21,7 +21,9 @@ namespace {
 
 // Rounds a slice value given in height steps, held to what an int16 relief can hold first, so
 // that no level is cast wild.
+// A step count that is no number (a damaged header's step or offset) counts as none.
 int32_t RoundSteps(double steps) {
+    if (std::isnan(steps)) return 0;
     return Round32(std::clamp(steps, -40000.0, 40000.0));
 }
 
