@@ -296,6 +296,24 @@ void ReportStonePlacement(const TStonePlacement& r) {
     if (r.PathTruncated || r.ListFull) ShowInfo(GetText(1097, -40));
 }
 
+void PlaceStonesByMode(int mode, const TStonePatternSettings& s, std::string_view contourFile,
+                       std::string_view layerFile) {
+    switch (mode) {
+    case StonesAlongPathsMode:
+        PlaceStonesOnPaths(s, contourFile, layerFile);
+        break;
+    case StonesInAreaMode:
+        PrepareStoneArea(s);
+        break;
+    case StonesInRasterMode:
+        BuildStoneRasterFile(s, contourFile, layerFile);
+        break;
+    default:
+        BuildStonePattern(s);
+        break;
+    }
+}
+
 void PlaceStonesOnPaths(const TStonePatternSettings& s, std::string_view pathFile,
                         std::string_view layerFile) {
     TPath records;
@@ -568,20 +586,7 @@ void RunRhinestones() {
     }
     SaveUndoSnapshot(UndoSelection | UndoAllLayers | UndoTextLines);
     const Str255 layer = LayerFileName(s.TargetLayer);
-    switch (mode) {
-    case StonesAlongPathsMode:
-        PlaceStonesOnPaths(s, contours.view(), layer.view());
-        break;
-    case StonesInAreaMode:
-        PrepareStoneArea(s);
-        break;
-    case StonesInRasterMode:
-        BuildStoneRasterFile(s, contours.view(), layer.view());
-        break;
-    default:
-        BuildStonePattern(s);
-        break;
-    }
+    PlaceStonesByMode(mode, s, contours.view(), layer.view());
     RefreshLayerCount(s.TargetLayer);
 }
 

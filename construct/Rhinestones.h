@@ -40,6 +40,10 @@ void PrepareStoneArea(const TStonePatternSettings& s);
 // The pattern's stone paths ("VekAR12.TMP"): a spiral, circles or spokes about the centre cut to
 // the contours of "VekAR1.TMP", with the contours when asked. Then the stones along them.
 void BuildStonePattern(TStonePatternSettings s);
+// The stones of one of the placing modes (along paths, area, raster, pattern) from the contours
+// of the contour file into the layer file.
+void PlaceStonesByMode(int mode, const TStonePatternSettings& s, std::string_view contourFile,
+                       std::string_view layerFile);
 // The marks of the target layer replaced by circles of the diameter. False (message 3955) when
 // the layer holds anything but point marks.
 bool PlaceCirclesAtStones(const TStonePatternSettings& s);

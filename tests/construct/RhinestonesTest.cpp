@@ -127,20 +127,7 @@ TEST_F(Rhinestones, EveryLayoutKeepsItsStonesInsideAndApart) {
         s.FillKind = c.fillKind, s.Seed = c.seed, s.Pattern = c.pattern;
         PendingErrorCode = Code(ErrorCode::None);
         const Str255 contours = WorkFile(kVekAR1), layer = LayerFileName(kLayer);
-        switch (c.mode) {
-        case StonesAlongPathsMode:
-            PlaceStonesOnPaths(s, contours.view(), layer.view());
-            break;
-        case StonesInAreaMode:
-            PrepareStoneArea(s);
-            break;
-        case StonesInRasterMode:
-            BuildStoneRasterFile(s, contours.view(), layer.view());
-            break;
-        default:
-            BuildStonePattern(s);
-            break;
-        }
+        PlaceStonesByMode(c.mode, s, contours.view(), layer.view());
         EXPECT_LE(PendingErrorCode, 0) << c.what;
         const std::vector<TVectorRecord> stones = Stones();
         EXPECT_GE(stones.size(), c.fewest) << c.what;
