@@ -89,6 +89,7 @@ struct TPhotoDisplayKept {
     uint8_t reliefDisplayMode = 0;
     int16_t scheme = 0;
     uint8_t mainFrameActive = 1;
+    int16_t menuMode = 0;
 };
 TPhotoDisplayKept Kept;
 VUMO_STATE(Kept, Program);
@@ -395,6 +396,7 @@ void EditPhotoAutoOptions() {
 void RunPhotoWorkspace() {
     // The workspace draws its own side panel while it runs, as a module of its own.
     Kept.mainFrameActive = Program.MainFrameActive;
+    Kept.menuMode = Program.MenuMode;
     Program.MainFrameActive = 0;
     FrameServices.RestoreMainScreenWithPicture(kPhotoMenu, Str255(kModulePicture));
     EnterPhotoMode(false);
@@ -409,6 +411,8 @@ void RunPhotoWorkspace() {
     }
     LeavePhotoMode();
     Program.MainFrameActive = Kept.mainFrameActive;
+    // The main frame's menus and panel come back in place of the workspace's side panel.
+    if (Program.MainFrameActive != 0) FrameServices.RestoreMainScreen(Kept.menuMode);
 }
 
 void RunPhotoDirectOutput(uint16_t command) {
