@@ -194,7 +194,7 @@ void DrawRecordsWithToolShape(const std::vector<TVectorRecord>& records, uint8_t
         if (r.Op == OpLine) {
             s.PrevRadius = s.Radius = w;
             s.X = r.X, s.Y = r.Y;
-            if (StrokeDisplay.PathDotMode)
+            if (StrokeDisplay.PathDotMode())
                 Dot(r, false);
             else
                 DrawToolStrokeTo(s);
@@ -205,7 +205,7 @@ void DrawRecordsWithToolShape(const std::vector<TVectorRecord>& records, uint8_t
             s.PrevRadius = s.Radius;
             s.Radius = halfWidth(r.Z);
             s.X = r.X, s.Y = r.Y;
-            if (StrokeDisplay.PathDotMode && s.Radius == 0)
+            if (StrokeDisplay.PathDotMode() && s.Radius == 0)
                 Dot(r, true);
             else
                 DrawToolStrokeTo(s);

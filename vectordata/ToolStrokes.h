@@ -20,9 +20,12 @@ struct TStrokeState {
     float Radius = 0;
 };
 
-// Draw the points of tool paths as dots instead of strokes.
+// The display option word of the path drawing. The photo workspace sets it to 1 while its path
+// view shows a raster or dither result: bit 0 draws the points of tool paths as dots instead of
+// strokes, since such a result is thousands of plunges that strokes would smear into one blot.
 struct TStrokeDisplay {
-    bool PathDotMode = false;
+    uint16_t PathViewStyleFlag = 0;
+    bool PathDotMode() const { return (PathViewStyleFlag & 1) != 0; }
 };
 extern TStrokeDisplay StrokeDisplay;
 

@@ -44,6 +44,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefPictures.h"
+#include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -285,11 +286,14 @@ void EnsurePhotoTool() {
 }
 
 void ShowPathWidthView() {
+    if (PhotoWorkspace.PhotoResultKind == 1 || PhotoWorkspace.PhotoResultKind == 2)
+        StrokeDisplay.PathViewStyleFlag = 1;
     std::vector<uint8_t> g7 = ReadParamGroupBytes(7);
     const uint8_t kept = GetGroupField<uint8_t>(g7, kPathViewStyleByte);
     PutGroupField<uint8_t>(g7, kPathViewStyleByte, 0);
     WriteParamGroup(7, g7.data(), static_cast<uint16_t>(g7.size()));
     RedrawViewRepeating(Str255(), 36);
+    StrokeDisplay.PathViewStyleFlag = 0;
     g7 = ReadParamGroupBytes(7);
     PutGroupField<uint8_t>(g7, kPathViewStyleByte, kept);
     WriteParamGroup(7, g7.data(), static_cast<uint16_t>(g7.size()));

@@ -377,6 +377,12 @@ TEST(InstalledFiles, PictureArchivesHoldReadablePictures) {
     TPictureArchive library;
     ASSERT_TRUE(OpenPictureArchive((kProgram / "Resourc1.DAT").string(), library));
     EXPECT_GE(FindPictureEntry(library, "NatDeutsch"), 0);
+    // The pictures that the workspaces show below their side menu.
+    TPictureArchive program;
+    ASSERT_TRUE(OpenPictureArchive((kProgram / "TLVBiPrg.DAT").string(), program));
+    for (const char* key : {"M1-Schild.gif", "M2-Skala.gif", "M3-Stempel.gif", "M5-ZizeruDaruz.gif",
+                            "M6-Scanner.gif", "M7-FontEdit.gif"})
+        EXPECT_GE(FindPictureEntry(program, key), 0) << key;
 }
 
 } // namespace VUMO_TEST_LOCAL

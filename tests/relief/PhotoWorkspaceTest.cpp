@@ -31,6 +31,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ToolStrokes.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,32 @@ TEST_F(PhotoSession, AFailingEngineLeavesNoResultAndTheOutputRefusesWithoutPaths
     ASSERT_TRUE(RunMain(9923));
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(box, GetText(42, -39).str());
+}
+
+// The path view of a raster result draws its plunges as dots while it is shown, with the tool
+// width mode of the correction settings off; both are put back when the view ends.
+TEST_F(PhotoSession, ThePathViewOfARasterResultDrawsDotsOnlyWhileItIsShown) {
+    std::vector<uint8_t> g7 = ReadParamGroupBytes(7);
+    g7[52] = 3;
+    WriteParamGroup(7, g7.data(), static_cast<uint16_t>(g7.size()));
+    bool dotted = false;
+    uint8_t widthMode = 0xFF;
+    Choose(1763);
+    EscUntilReading();
+    Choose(1104);
+    Step([] { return StrokeDisplay.PathViewStyleFlag == 1; },
+         [&] {
+             dotted = true;
+             widthMode = ReadParamGroupBytes(7)[52];
+             Host().Input().Key(Key(host::VkEscape, 1));
+         });
+    EscUntilReading();
+    Choose(9998);
+    ASSERT_TRUE(RunMain(9923));
+    EXPECT_TRUE(dotted);
+    EXPECT_EQ(widthMode, 0);
+    EXPECT_EQ(StrokeDisplay.PathViewStyleFlag, 0);
+    EXPECT_EQ(ReadParamGroupBytes(7)[52], 3);
 }
 
 // The wizard's menu: entry n clicked, then what happened seen.

@@ -1,7 +1,8 @@
 // Tool paths drawn as wide as the tool cuts: the band's width in pixels against the tool's
 // half-width at the path's depth, the width change at a tool block's depth record, tool records
-// ignored on request, strokes beyond the view's margin that draw nothing but move the pen, and a
-// rectangle filled in exclusive-or mode that a second fill takes away.
+// ignored on request, strokes beyond the view's margin that draw nothing but move the pen, the
+// points drawn as dots while the path view shows a raster result, and a rectangle filled in
+// exclusive-or mode that a second fill takes away.
 #include "vectordata/ToolStrokes.h"
 
 #include "platform/HGRAF.h"
@@ -67,6 +68,24 @@ TEST_F(ToolStrokes, TheBandIsAsWideAsTheToolCuts) {
     before = Blank();
     DrawRecordsWithToolShape(path, 0x20, 13, VTool(), 9);
     EXPECT_EQ(ChangedInColumn(before, 25, 25, 35), shallow);
+}
+
+// A raster result is plunges: with the display option word's bit 0 each point is a dot, so the
+// line between two points leaves its middle untouched.
+TEST_F(ToolStrokes, WithTheDotStyleThePointsAreDotsAndNotBands) {
+    TToolRecord tip{};
+    tip.FrS = 1;
+    const std::vector<TVectorRecord> line = {R(11, 10, 20), R(10, 40, 20)};
+    auto before = Blank();
+    DrawRecordsWithToolShape(line, 1, 13, tip, 9);
+    EXPECT_GT(ChangedInColumn(before, 25, 10, 30), 0);
+
+    StrokeDisplay.PathViewStyleFlag = 1;
+    before = Blank();
+    DrawRecordsWithToolShape(line, 1, 13, tip, 9);
+    EXPECT_EQ(ChangedInColumn(before, 25, 10, 30), 0);
+    EXPECT_GT(ChangedInColumn(before, 40, 19, 21), 0); // the dot at the end point
+    StrokeDisplay.PathViewStyleFlag = 0;
 }
 
 TEST_F(ToolStrokes, StrokesBeyondTheMarginDrawNothingButMoveThePen) {
