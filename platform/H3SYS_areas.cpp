@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vumo {
@@ -45,13 +46,11 @@ void CopyScreenToBitmap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TBitmap&
         sy + h <= screen->height && static_cast<int64_t>(w) * h <= (1LL << 28)) {
         // The whole area lies on the screen (the usual case: the screen saved under a popup):
         // its rows are copied as they are.
-        std::vector<uint32_t> pixels;
-        pixels.reserve(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* row =
-                screen->pixels.data() + static_cast<size_t>(sy + y) * screen->width + sx;
-            pixels.insert(pixels.end(), row, row + w);
-        }
+        std::vector<uint32_t> pixels = TakePixelBuffer(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels.data() + static_cast<size_t>(y) * w,
+                        screen->pixels.data() + static_cast<size_t>(sy + y) * screen->width + sx,
+                        sizeof(uint32_t) * static_cast<size_t>(w));
         bitmap = CreateMemoryBitmapFrom(w, h, std::move(pixels));
         return;
     }

@@ -162,6 +162,17 @@ void AppendBlackPixels(std::vector<uint32_t>& pixels, size_t count) {
 
 } // namespace
 
+std::vector<uint32_t> TakePixelBuffer(size_t count) {
+    std::vector<uint32_t> pixels;
+    if (Gfx.SparePixels.size() >= count) pixels = std::move(Gfx.SparePixels);
+    Gfx.SparePixels = {};
+    if (pixels.size() > count)
+        pixels.resize(count);
+    else
+        AppendBlackPixels(pixels, count - pixels.size());
+    return pixels;
+}
+
 TBitmap CreateMemoryBitmap(int width, int height) {
     return CreateMemoryBitmapFrom(width, height, {});
 }
@@ -196,6 +207,7 @@ void DeleteBitmap(TBitmap bitmap) {
     host::Framebuffer* fb = Gfx.Bitmaps[bitmap - 1].get();
     // A context left on a deleted bitmap draws nothing rather than into freed memory.
     if (fb && GlobalDC.target == fb) GlobalDC.target = nullptr;
+    if (fb && fb->pixels.size() >= Gfx.SparePixels.size()) Gfx.SparePixels = std::move(fb->pixels);
     Gfx.Bitmaps[bitmap - 1].reset();
 }
 

@@ -104,6 +104,9 @@ struct TGraphicsState {
     bool GreyDibReady = false;
     // Memory bitmaps by handle (handle h is entry h - 1).
     std::vector<std::unique_ptr<host::Framebuffer>> Bitmaps;
+    // The pixels of the last bitmap deleted, kept for the next of its size: each popup saves the
+    // whole screen and gives it back, and a fresh buffer costs an allocation and a fill each time.
+    std::vector<uint32_t> SparePixels;
 };
 extern TGraphicsState Gfx;
 extern TDeviceContext GlobalDC;
@@ -113,6 +116,9 @@ TDeviceContext WindowDC();
 // A context on a surface that the caller keeps (an off-screen page, a preview box).
 TDeviceContext SurfaceDC(host::Framebuffer* surface);
 TBitmap CreateMemoryBitmap(int width, int height);
+// A buffer of count pixels for a new bitmap, the spare one where it is large enough; its content
+// is undefined.
+std::vector<uint32_t> TakePixelBuffer(size_t count);
 // A bitmap whose first pixels (rows from the top) are given; the rest are black.
 TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels);
 host::Framebuffer* BitmapSurface(TBitmap bitmap); // nullptr for none or a deleted handle

@@ -1066,14 +1066,16 @@ void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int heig
     BlockPlan p;
     if (!PlanBlock(t, x, y, width, height, src, sx, sy, p)) return;
     const uint32_t a = alpha, na = 255 - alpha;
+    // Each channel is (s * a + d * (255 - a) + 127) / 255. Red and blue go together, one in each
+    // half of a word: a channel's sum stays below 65536, and (t + 1 + (t >> 8)) >> 8 is t / 255
+    // for every such t. Dimming blends the whole screen at each popup, so this loop is hot.
     BlitRows(*t.fb, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1,
              [a, na](uint32_t s, uint32_t d) {
-                 uint32_t out = 0;
-                 for (int shift = 0; shift <= 16; shift += 8) {
-                     uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-                     out |= ((sc * a + dc * na + 127) / 255) << shift;
-                 }
-                 return out;
+                 constexpr uint32_t kRb = 0x00FF00FF;
+                 const uint32_t rb = (s & kRb) * a + (d & kRb) * na + 0x007F007F;
+                 const uint32_t g = ((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127;
+                 return (((rb + 0x00010001 + ((rb >> 8) & kRb)) >> 8) & kRb) |
+                        (((g + 1 + (g >> 8)) >> 8) << 8);
              });
 }
 

@@ -1,6 +1,7 @@
 // The device context and the rasterizer under it: the platform's drawing rules, pixel by pixel.
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/host/HostRaster.h"
 #include "platform/host/HostText.h"
 #include "tests/support/Session.h"
 
@@ -557,6 +558,41 @@ TEST_F(DrawTest, MemoryBitmapsAndBlockCopies) {
     DeleteBitmap(b);
     EXPECT_EQ(BitmapSurface(b), nullptr);
     EXPECT_EQ(CreateMemoryBitmap(0, 5), 0u);
+}
+
+// Blending at a constant opacity rounds each channel as (s * a + d * (255 - a) + 127) / 255, for
+// every source and screen colour and opacity.
+TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
+    Noise();
+    const std::vector<uint32_t> screen = Fb().pixels;
+    host::Framebuffer src;
+    src.width = 256, src.height = 4;
+    src.pixels.resize(1024);
+    for (size_t i = 0; i < src.pixels.size(); ++i)
+        src.pixels[i] = static_cast<uint32_t>((i * 0x010305u + (i >> 8) * 0x7F7F7Fu) & 0xFFFFFF);
+    host::RasterTarget t;
+    t.fb = &Fb();
+    t.clip = host::Rect{0, 0, Fb().width, Fb().height};
+    for (int alpha : {0, 1, 77, 128, 200, 254, 255}) {
+        SCOPED_TRACE(alpha);
+        Fb().pixels = screen;
+        host::AlphaBlend(t, 0, 0, 256, 4, src, 0, 0, static_cast<uint8_t>(alpha));
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t s = src.pixels[static_cast<size_t>(y) * 256 + x];
+                const uint32_t d = screen[static_cast<size_t>(y) * Fb().width + x];
+                uint32_t want = 0;
+                for (int sh = 0; sh <= 16; sh += 8)
+                    want |=
+                        ((((s >> sh) & 0xFF) * alpha + ((d >> sh) & 0xFF) * (255 - alpha) + 127) /
+                         255)
+                        << sh;
+                wrong += Px(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Px(256, 0), screen[256]); // nothing beyond the block
+    }
 }
 
 TEST_F(DrawTest, TextMeasuresAlignsAndUsesTheFourFonts) {
