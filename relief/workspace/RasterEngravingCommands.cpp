@@ -199,15 +199,11 @@ uint8_t StencilTail(TPhotoRasterParams& p, int tailEntry, int16_t helpTopic) {
     case 2:
         p.InvertPicture = p.InvertPicture ? 0 : 1;
         return 0;
-    case 3:
-        Program.CurrentCommand = static_cast<uint16_t>(helpTopic);
-        SharedDialogs.ShowHelpTopic(helpTopic);
-        return 0;
-    case 4:
-        WriteGroup(p);
-        return RasterMenuAccepted;
-    default:
-        return RasterMenuCancelled;
+    default: {
+        const uint8_t result = SettingsMenuEnd(tailEntry - 2, helpTopic);
+        if (result == RasterMenuAccepted) WriteGroup(p);
+        return result;
+    }
     }
 }
 

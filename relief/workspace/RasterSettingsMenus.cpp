@@ -85,12 +85,24 @@ struct TInfoPopup {
     }
 };
 
-void Help(int16_t topic) {
-    Program.CurrentCommand = static_cast<uint16_t>(topic);
-    SharedDialogs.ShowHelpTopic(topic);
+// The help and OK entries after the menu's values; the menu shown and its choice.
+int ShowSettingsMenu(TIconMenu& menu, int values) {
+    SetEntry(menu, values, GetText(1154, -30), "HILFE_W");
+    SetEntry(menu, values + 1, GetText(2040, -30), "OK");
+    ShowIconMenu(menu);
+    return menu.result;
 }
 
 } // namespace
+
+uint8_t SettingsMenuEnd(int pastValues, int16_t helpTopic) {
+    if (pastValues == 1) {
+        Program.CurrentCommand = static_cast<uint16_t>(helpTopic);
+        SharedDialogs.ShowHelpTopic(helpTopic);
+        return 0;
+    }
+    return pastValues == 2 ? RasterMenuAccepted : RasterMenuCancelled;
+}
 
 void RasterTipWidthChanged(TRasterCellEdit& c) {
     const double w2 = 2.0 * c.TipWidth;
@@ -220,10 +232,8 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
                      "_RASTVERFAHREN");
             SetEntry(menu, 4, GetText(441, -30) + Number(c.Pitch), "_BOHRMATRIX");
             SetEntry(menu, 5, GetText(471, -30) + ":" + Number(p.DepthCorrection), "RelRechtIntp");
-            SetEntry(menu, 6, GetText(1154, -30), "HILFE_W");
-            SetEntry(menu, 7, GetText(2040, -30), "OK");
-            ShowIconMenu(menu);
-            switch (menu.result) {
+            const int chosen = ShowSettingsMenu(menu, 6);
+            switch (chosen) {
             case 1:
                 if (EditValue(GetText(2902, -39), c.TipWidth, 0.01f, 1, 0.05f))
                     RasterTipWidthChanged(c);
@@ -243,14 +253,8 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
             case 6:
                 EditValue(GetText(471, -39), p.DepthCorrection, -50, 50, 1);
                 break;
-            case 7:
-                Help(kRasterHelp);
-                break;
-            case 8:
-                result = RasterMenuAccepted;
-                break;
             default:
-                result = RasterMenuCancelled;
+                result = SettingsMenuEnd(chosen - 6, kRasterHelp);
                 break;
             }
         }
@@ -307,10 +311,8 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
                      "_GRAFINVERS");
             SetEntry(menu, 9, GetText(687, -20) + ":  " + DitherMatrixText(p.RasterMethod),
                      "_DITHERVERF");
-            SetEntry(menu, 10, GetText(1154, -30), "HILFE_W");
-            SetEntry(menu, 11, GetText(2040, -30), "OK");
-            ShowIconMenu(menu);
-            switch (menu.result) {
+            const int chosen = ShowSettingsMenu(menu, 10);
+            switch (chosen) {
             case 1:
                 show(3493, 3494, 3495);
                 EditValue(GetText(2902, -39), p.TipWidth, 0.01f, 1, 0.05f);
@@ -345,14 +347,8 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
             case 10:
                 p.RasterMethod = uint16_t(p.RasterMethod >= 10 ? 8 : p.RasterMethod + 1);
                 break;
-            case 11:
-                Help(kDitherHelp);
-                break;
-            case 12:
-                result = RasterMenuAccepted;
-                break;
             default:
-                result = RasterMenuCancelled;
+                result = SettingsMenuEnd(chosen - 10, kDitherHelp);
                 break;
             }
         }
