@@ -210,21 +210,19 @@ TEST_F(ReliefLevelCommands, AClickOnACellEditsItsRowAndAClickBesideTheCellsStays
     TZLevelMachining s = ReadGroup<TZLevelMachining>();
     s.LineDistance = 1;
     s.ZStep = 1;
-    Wait(200);
-    PixelClick(kZCellX, ZRowY(6)); // the Z step
-    Host().ScriptText("0.5");
-    PixelClick(kOkX, kTitleY);
-    EXPECT_TRUE(EditReliefZLevels(s));
-    Host().ClearScript();
+    // A click at x on row 6's line, a number typed, "OK" clicked.
+    const auto clickTypeAndConfirm = [&](int x, const char* typed) {
+        Wait(200);
+        PixelClick(x, ZRowY(6));
+        Host().ScriptText(typed);
+        PixelClick(kOkX, kTitleY);
+        EXPECT_TRUE(EditReliefZLevels(s));
+        Host().ClearScript();
+    };
+    clickTypeAndConfirm(kZCellX, "0.5"); // the Z step
     EXPECT_FLOAT_EQ(+s.ZStep, 0.5f);
     EXPECT_FLOAT_EQ(+s.LineDistance, 1);
-
-    Wait(200);
-    PixelClick(kZLabelX, ZRowY(6)); // the label: the line distance stays the row
-    Host().ScriptText("0.25");
-    PixelClick(kOkX, kTitleY);
-    EXPECT_TRUE(EditReliefZLevels(s));
-    Host().ClearScript();
+    clickTypeAndConfirm(kZLabelX, "0.25"); // the label: the line distance stays the row
     EXPECT_FLOAT_EQ(+s.LineDistance, 0.25f);
     EXPECT_FLOAT_EQ(+s.ZStep, 0.5f);
 }
