@@ -72,6 +72,13 @@ bool EditValue(const Str255& label, float& value, float lo, float hi, float step
     return true;
 }
 
+// The same for a field of the settings record: the record is packed, so the field goes in and
+// comes back by value rather than bound to a reference. The field's new value, or the one it had.
+float SteppedField(const Str255& label, float value, float lo, float hi, float step) {
+    EditValue(label, value, lo, hi, step);
+    return value;
+}
+
 struct TInfoPopup {
     TPopupWindow popup;
     bool open = false;
@@ -239,10 +246,10 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
                     RasterTipWidthChanged(c);
                 break;
             case 2:
-                EditValue(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
+                p.FlankAngle = SteppedField(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
                 break;
             case 3:
-                EditValue(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
+                p.ToolOffset = SteppedField(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
                 break;
             case 4:
                 p.RasterMethod = uint16_t(p.RasterMethod % 4 + 1);
@@ -251,7 +258,7 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
                 if (EditValue(GetText(441, -39), c.Pitch, 0.1f, 50, 0.05f)) RasterPitchChanged(c);
                 break;
             case 6:
-                EditValue(GetText(471, -39), p.DepthCorrection, -50, 50, 1);
+                p.DepthCorrection = SteppedField(GetText(471, -39), p.DepthCorrection, -50, 50, 1);
                 break;
             default:
                 result = SettingsMenuEnd(chosen - 6, kRasterHelp);
@@ -315,31 +322,35 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
             switch (chosen) {
             case 1:
                 show(3493, 3494, 3495);
-                EditValue(GetText(2902, -39), p.TipWidth, 0.01f, 1, 0.05f);
+                p.TipWidth = SteppedField(GetText(2902, -39), p.TipWidth, 0.01f, 1, 0.05f);
                 break;
             case 2:
                 show(3496, 3514, 3515);
-                EditValue(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
+                p.FlankAngle = SteppedField(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
                 break;
             case 3:
                 show(3499, 3500, 3501);
-                EditValue(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
+                p.ToolOffset = SteppedField(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
                 break;
             case 4:
                 show(3516, 3517, 3518);
-                EditValue(GetText(2906, -39), p.CutDepth, 0, 10, 0.05f);
+                p.CutDepth = SteppedField(GetText(2906, -39), p.CutDepth, 0, 10, 0.05f);
                 break;
             case 5:
-                EditValue(GetText(2140, -24) + " [+/-0,5]", p.DitherDensity, -0.5f, 0.5f, 0.05f);
+                p.DitherDensity = SteppedField(GetText(2140, -24) + " [+/-0,5]", p.DitherDensity,
+                                               -0.5f, 0.5f, 0.05f);
                 break;
             case 6:
-                EditValue(GetText(3928, -24) + " [0..1]", p.DitherScatter, 0, 1, 0.05f);
+                p.DitherScatter =
+                    SteppedField(GetText(3928, -24) + " [0..1]", p.DitherScatter, 0, 1, 0.05f);
                 break;
             case 7:
-                EditValue(GetText(3365, -24) + " [+/-0,5]", p.DitherBrightness, -0.5f, 0.5f, 0.05f);
+                p.DitherBrightness = SteppedField(GetText(3365, -24) + " [+/-0,5]",
+                                                  p.DitherBrightness, -0.5f, 0.5f, 0.05f);
                 break;
             case 8:
-                EditValue(GetText(1041, -24) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
+                p.Gradation =
+                    SteppedField(GetText(1041, -24) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
                 break;
             case 9:
                 p.InvertPicture = p.InvertPicture ? 0 : 1;
