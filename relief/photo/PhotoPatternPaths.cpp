@@ -50,11 +50,30 @@ bool ClipPatternFile(std::string_view file, const TPatternArea& box) {
     return SaveRecords(file, out.Records, false);
 }
 
-// The draped pattern through the gradation curve, its depth range ready for layering.
-void GradeAndRange(const TPhotoRasterParams& s, const TPhotoPatternFiles& f, float reference,
-                   bool depthFromZero, TExtentsPair& extents) {
-    ApplyDepthGradation(f.Draped, s.Gradation, reference);
-    SetLayerDepthRange(extents, depthFromZero);
+// The pattern draped on the relief to be worked, through the gradation curve, then written as
+// paths: in layers down to the depth, or at the depths the thresholds give. That relief is
+// deleted after it; the class of the error.
+int DrapePatternIntoPaths(const TPhotoRasterParams& s, const TPhotoPatternRun& run,
+                          const TPhotoPatternFiles& f, const TReliefHeader& header,
+                          TExtentsPair extents, int32_t layers, bool thresholds,
+                          TProgress& progress, TPatternPen* pen) {
+    float reference = 0;
+    TReliefPathError e =
+        PutPatternOnRelief(f.Pattern, f.Draped, f.Work, header, 0, header.PitchX, reference,
+                           run.Tolerance, run.DepthFromZero, progress, pen);
+    if (e == TReliefPathError::None) {
+        ApplyDepthGradation(f.Draped, s.Gradation, reference);
+        SetLayerDepthRange(extents, run.DepthFromZero);
+        if (!thresholds) {
+            e = MillPathInLayers(f.Draped, f.Target, extents, run.Tolerance, true, 90.0f, layers,
+                                 progress);
+        } else if (ThresholdPathDepths(f.Draped, f.Target, s.LowerThreshold, s.UpperThreshold) !=
+                   TLineCutError::None) {
+            e = TReliefPathError::CannotWrite;
+        }
+    }
+    DeleteFileIfExistsQ(f.Work);
+    return ReliefPathErrorClass(e);
 }
 
 } // namespace
@@ -100,17 +119,8 @@ TPhotoPatternResult MakeLineCutPathFiles(const TPhotoRasterParams& s, const TPho
         return r;
     }
 
-    float reference = 0;
-    TReliefPathError e =
-        PutPatternOnRelief(f.Pattern, f.Draped, f.Work, header, 0, header.PitchX, reference,
-                           run.Tolerance, run.DepthFromZero, progress, pen);
-    if (e == TReliefPathError::None) {
-        GradeAndRange(s, f, reference, run.DepthFromZero, extents);
-        e = MillPathInLayers(f.Draped, f.Target, extents, run.Tolerance, true, 90.0f,
-                             PhotoLayerCount(r.Depth, s.DepthStep), progress);
-    }
-    DeleteFileIfExistsQ(f.Work);
-    r.Class = ReliefPathErrorClass(e);
+    r.Class = DrapePatternIntoPaths(s, run, f, header, extents,
+                                    PhotoLayerCount(r.Depth, s.DepthStep), false, progress, pen);
     return r;
 }
 
@@ -214,22 +224,8 @@ TPhotoPatternResult MakeReliefPatternPathFiles(const TPhotoRasterParams& s,
         r.Class = ClassOfPattern(built);
         return r;
     }
-    float reference = 0;
-    TReliefPathError e =
-        PutPatternOnRelief(f.Pattern, f.Draped, f.Work, header, 0, header.PitchX, reference,
-                           run.Tolerance, run.DepthFromZero, progress, pen);
-    if (e == TReliefPathError::None) {
-        GradeAndRange(s, f, reference, run.DepthFromZero, extents);
-        if (run.Variant == 0) {
-            e = MillPathInLayers(f.Draped, f.Target, extents, run.Tolerance, true, 90.0f, layers,
-                                 progress);
-        } else if (ThresholdPathDepths(f.Draped, f.Target, s.LowerThreshold, s.UpperThreshold) !=
-                   TLineCutError::None) {
-            e = TReliefPathError::CannotWrite;
-        }
-    }
-    DeleteFileIfExistsQ(f.Work);
-    r.Class = ReliefPathErrorClass(e);
+    r.Class =
+        DrapePatternIntoPaths(s, run, f, header, extents, layers, run.Variant != 0, progress, pen);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/PictureServices.h"
 #include "platform/SharedDialogs.h"
 #include "relief/photo/LineCutPattern.h"
+#include "relief/workspace/RasterSettingsMenus.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -19,7 +20,11 @@
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+#include <span>
+#include <vector>
 
 namespace vumo {
 
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int16_t kStateOn = 1, kStateOff = 19, kStateHelp = 2, kStateOk = 33;
 constexpr int16_t kLineCutTitle = 4149, kPatternTitle = 3941;
+constexpr int16_t kLineCutHelp = 1798, kPatternHelp = 1790, kDirectPatternHelp = 1791;
 constexpr int16_t kLastTool = 199;
 constexpr uint8_t kEndCancel = 3;
 // The labels of the angle, the pattern, the feed and the gradation: the catalogue's older texts
@@ -35,25 +41,21 @@ constexpr int16_t kAngleText = 4215, kPatternText = 4216, kFeedText = 4217, kGra
 
 // The forms of the menu: entry k is form kLineCutForms[k - 1].
 constexpr int16_t kLineCutForms[14] = {2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-struct TFormEntry {
+struct TMenuEntry {
     int16_t text;
     const char* key;
 };
-constexpr TFormEntry kFormEntries[14] = {
+constexpr TMenuEntry kFormEntries[14] = {
     {4209, "_LCWSPITZ"},    {4210, "_LCWTRAPEZ"},   {4211, "_LCWKREISBOG"}, {4212, "_LCWSPLINE"},
     {4139, "_LCWSPLINE"},   {4140, "_LCKREISLIOB"}, {4141, "_LCKREISMIOB"}, {4142, "_LCKREISREOB"},
     {4143, "_LCKREISLIMI"}, {4144, "_LCKREISMIMI"}, {4145, "_LCKREISREMI"}, {4146, "_LCKREISLIUN"},
     {4147, "_LCKREISMIUN"}, {4148, "_LCKREISREUN"}};
 
-struct TPatternEntry {
-    int16_t text;
-    const char* key;
-};
-constexpr TPatternEntry kPatternEntries[10] = {
-    {4004, "_SCHRINNEN"},       {4005, "_SchraffKreuz"},    {4006, "_AbraemWink"},
-    {4007, "_SchraffMaeander"}, {1278, "_AbraeumRechteck"}, {1411, "_FAbrKrEck"},
-    {1419, "_FAbrKrEck"},       {4008, "_ZeilRadRecht"},    {4009, "_AbrRadRecht"},
-    {2606, "_ReSpirRund"}};
+constexpr TMenuEntry kPatternEntries[10] = {{4004, "_SCHRINNEN"},       {4005, "_SchraffKreuz"},
+                                            {4006, "_AbraemWink"},      {4007, "_SchraffMaeander"},
+                                            {1278, "_AbraeumRechteck"}, {1411, "_FAbrKrEck"},
+                                            {1419, "_FAbrKrEck"},       {4008, "_ZeilRadRecht"},
+                                            {4009, "_AbrRadRecht"},     {2606, "_ReSpirRund"}};
 
 bool WaveForm(int16_t form) {
     return form >= 1 && form <= 6;
@@ -109,6 +111,99 @@ bool Step(const Str255& label, int entry, float& value, float lo, float hi, floa
     if (result == kEndCancel) return false;
     value = v;
     return true;
+}
+
+// A menu of large icons at (x, y), its first entry preselected: the entry chosen (from 1), 0 none.
+int ChooseFromIconMenu(int16_t x, int16_t y, int16_t title, std::span<const TMenuEntry> entries) {
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = x;
+    menu.y = y;
+    menu.title = Text(title).view();
+    const int n = static_cast<int>(entries.size());
+    for (int k = 0; k < n; ++k) {
+        menu.texts[k] = Text(entries[size_t(k)].text).view();
+        menu.keys[k] = "1";
+        menu.keys[k].Append(entries[size_t(k)].key);
+        menu.states[k] = k == 0 ? 130 : 129;
+    }
+    menu.iconSize = 32;
+    RunIconMenuBox(menu, 36, 22, 0, 0);
+    return menu.result >= 1 && menu.result <= n ? menu.result : 0;
+}
+
+// A float of the settings record, which is packed: read and written bytewise.
+float FieldOf(const TPhotoRasterParams& s, size_t offset) {
+    float v = 0;
+    std::memcpy(&v, reinterpret_cast<const char*>(&s) + offset, sizeof v);
+    return v;
+}
+
+void SetField(TPhotoRasterParams& s, size_t offset, float v) {
+    std::memcpy(reinterpret_cast<char*>(&s) + offset, &v, sizeof v);
+}
+
+// A value of the settings in a menu: its entry shows the text and the value, the stepper beside
+// the entry edits it under its label. The value is shown and edited as the stored one times the
+// scale.
+struct TValueRow {
+    int entry;
+    Str255 text;
+    uint8_t decimals;
+    const char* key;
+    Str255 label;
+    size_t field; // the value's offset in the settings record
+    float lo, hi, step;
+    bool on = true;
+    float scale = 1;
+};
+
+void SetValueEntries(TIconMenu& m, std::span<const TValueRow> rows, const TPhotoRasterParams& s) {
+    for (const TValueRow& r : rows)
+        SetEntry(m, r.entry, r.text + Number(FieldOf(s, r.field) * r.scale, r.decimals), r.key,
+                 r.on ? kStateOn : kStateOff);
+}
+
+// Steps the value of the chosen entry (a greyed one stays); false when no row has that entry.
+bool StepChosenValue(std::span<const TValueRow> rows, int choice, TPhotoRasterParams& s) {
+    for (const TValueRow& r : rows) {
+        if (r.entry != choice) continue;
+        float v = FieldOf(s, r.field) * r.scale;
+        if (r.on && Step(r.label, choice, v, r.lo, r.hi, r.step)) SetField(s, r.field, v / r.scale);
+        return true;
+    }
+    return false;
+}
+
+TValueRow DepthStepRow(int entry) {
+    return {entry,      Text(3223) + ":  ",
+            3,          "RelLLevel",
+            Text(3947), offsetof(TPhotoRasterParams, DepthStep),
+            0.1f,       10,
+            0.2f};
+}
+
+TValueRow GradationRow(int entry) {
+    return {entry,
+            Text(kGradationText) + " [-0,5..+0,5]:  ",
+            2,
+            "RelDZGraf",
+            Text(kGradationText) + " [+/-0,5]",
+            offsetof(TPhotoRasterParams, Gradation),
+            -0.5f,
+            0.5f,
+            0.05f};
+}
+
+// The tool of the table that engraves the picture, chosen in the table dialog.
+void ChooseEngravingTool(TPhotoRasterParams& s, TToolRecord& tool) {
+    int16_t index = s.RasterToolIndex;
+    if (SharedDialogs.SelectToolFromTable(index, kLastTool, 0) && index >= 0 &&
+        index <= kLastTool) {
+        s.RasterToolIndex = index;
+        GetTool(index, tool);
+        CheckEngravingTool(tool);
+    }
 }
 
 // The panel at the right screen edge: title, grey inner area, rows of label and value.
@@ -179,37 +274,13 @@ void ShowReliefPatternInfo(TPopupWindow& popup, const TPhotoRasterParams& s, flo
 }
 
 int ChooseLineCutForm() {
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = static_cast<int16_t>(ScreenLayout.GraphicArea.right - 330);
-    menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 128);
-    menu.title = Text(4150).view();
-    for (int k = 0; k < 14; ++k) {
-        menu.texts[k] = Text(kFormEntries[k].text).view();
-        menu.keys[k] = "1";
-        menu.keys[k].Append(kFormEntries[k].key);
-        menu.states[k] = k == 0 ? 130 : 129;
-    }
-    menu.iconSize = 32;
-    RunIconMenuBox(menu, 36, 22, 0, 0);
-    return menu.result >= 1 && menu.result <= 14 ? menu.result : 0;
+    return ChooseFromIconMenu(static_cast<int16_t>(ScreenLayout.GraphicArea.right - 330),
+                              static_cast<int16_t>(ScreenLayout.GraphicArea.top + 128), 4150,
+                              kFormEntries);
 }
 
 int ChooseReliefPattern(int16_t x, int16_t y) {
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = x;
-    menu.y = y;
-    menu.title = Text(kPatternText).view();
-    for (int k = 0; k < 10; ++k) {
-        menu.texts[k] = Text(kPatternEntries[k].text).view();
-        menu.keys[k] = "1";
-        menu.keys[k].Append(kPatternEntries[k].key);
-        menu.states[k] = k == 0 ? 130 : 129;
-    }
-    menu.iconSize = 32;
-    RunIconMenuBox(menu, 36, 22, 0, 0);
-    return menu.result >= 1 && menu.result <= 10 ? menu.result - 1 : -1;
+    return ChooseFromIconMenu(x, y, kPatternText, kPatternEntries) - 1;
 }
 
 void LineCutDialog(uint8_t& result) {
@@ -221,78 +292,56 @@ void LineCutDialog(uint8_t& result) {
     TToolRecord tool{};
     GetTool(s.RasterToolIndex, tool);
     const TPictureSize pic = WorkPictureSize();
-    int choice = -1;
-    while (choice != 0 && choice != 15) {
+    while (result == 0) {
         BuildLineCutPattern(1, s, "", pic.W, pic.H, pic.X0, pic.Y0);
         TPopupWindow panel;
         ShowLineCutInfo(panel, pic.W, pic.H, pic.D,
                         EngravingWidthAtDepth(tool, pic.D, s.WidthScale));
         const bool wave = WaveForm(s.LineCutForm);
-        const int16_t waveState = wave ? kStateOn : kStateOff;
         TIconMenu m;
         InitIconMenuBox(m);
         m.x = static_cast<int16_t>(ScreenLayout.GraphicArea.right - 330);
         m.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 80);
         m.dim = 0;
         m.title = Text(kLineCutTitle).view();
+        const TValueRow values[8] = {
+            {3, Text(kAngleText) + " [-90\xB0..+90\xB0]:  ", 2, "DreheWagger", Text(kAngleText),
+             offsetof(TPhotoRasterParams, PatternAngle), -90, 90, 5, wave},
+            {4, Text(3945) + " [mm]:  ", 3, "_FORMABSTX", Text(3945),
+             offsetof(TPhotoRasterParams, LineDistance), 0.1f, 1000, 0.2f},
+            {5, Text(4151) + " [mm]:  ", 3, "_LCWELLENLAENGE", Str255("Wellenl\x84nge"),
+             offsetof(TPhotoRasterParams, Wavelength), 0.1f, 1000, 0.2f, wave},
+            {6, Text(4152) + " [%]:  ", 3, "_LCAMPLITUDE", Str255("Amplitude"),
+             offsetof(TPhotoRasterParams, Amplitude), 0, 1000, 10, wave},
+            {7, Text(4153) + " [%]:  ", 3, "_LCXOFFSET", Str255("X-Offset"),
+             offsetof(TPhotoRasterParams, XOffset), 0, 100, 5, wave},
+            {8, Text(4154) + " [mm]:  ", 3, "_LCECKABST", Str255("Eckenabstand"),
+             offsetof(TPhotoRasterParams, CornerDistance), -9999, 9999, 1, !wave},
+            DepthStepRow(11),
+            GradationRow(12)};
         Str255 toolText = FormatFloat(3, 0, s.RasterToolIndex);
         SetEntry(m, 1, Text(501) + ":  " + toolText, "Werkzeug", kStateOn);
         SetEntry(m, 2, Text(4150) + ":  " + LineCutFormText(s.LineCutForm),
                  wave ? "_LCWELLEN" : "_LCKREISE", kStateOn);
-        SetEntry(m, 3, Text(kAngleText) + " [-90\xB0..+90\xB0]:  " + Number(s.PatternAngle, 2),
-                 "DreheWagger", waveState);
-        SetEntry(m, 4, Text(3945) + " [mm]:  " + Number(s.LineDistance, 3), "_FORMABSTX", kStateOn);
-        SetEntry(m, 5, Text(4151) + " [mm]:  " + Number(s.Wavelength, 3), "_LCWELLENLAENGE",
-                 waveState);
-        SetEntry(m, 6, Text(4152) + " [%]:  " + Number(s.Amplitude, 3), "_LCAMPLITUDE", waveState);
-        SetEntry(m, 7, Text(4153) + " [%]:  " + Number(s.XOffset, 3), "_LCXOFFSET", waveState);
-        SetEntry(m, 8, Text(4154) + " [mm]:  " + Number(s.CornerDistance, 3), "_LCECKABST",
-                 wave ? kStateOff : kStateOn);
+        SetValueEntries(m, values, s);
         SetEntry(m, 9, Text(4155) + " [J/N]:  " + YesNo(s.AlternateDirection != 0), "AbrRecht",
                  kStateOn);
         SetEntry(m, 10, Text(4156) + " [J/N]:  " + YesNo(s.CrossPattern != 0), "_KREUZSCHRAFFUR",
                  kStateOn);
-        SetEntry(m, 11, Text(3223) + ":  " + Number(s.DepthStep, 3), "RelLLevel", kStateOn);
-        SetEntry(m, 12, Text(kGradationText) + " [-0,5..+0,5]:  " + Number(s.Gradation, 2),
-                 "RelDZGraf", kStateOn);
         SetEntry(m, 13, Text(3929) + ":  " + YesNo(s.InvertPicture != 0), "_GRAFINVERS", kStateOn);
         SetEntry(m, 14, Text(1154), "HILFE_W", kStateHelp);
         SetEntry(m, 15, Text(2040), "OK", kStateOk);
         RunIconMenuBox(m, 21, -1, 0, 2);
         ClosePopup(panel);
-        choice = m.result;
+        const int choice = m.result;
+        if (StepChosenValue(values, choice, s)) continue;
         switch (choice) {
-        case 1: {
-            int16_t index = s.RasterToolIndex;
-            if (SharedDialogs.SelectToolFromTable(index, kLastTool, 0) && index >= 0 &&
-                index <= kLastTool) {
-                s.RasterToolIndex = index;
-                GetTool(index, tool);
-                CheckEngravingTool(tool);
-            }
+        case 1:
+            ChooseEngravingTool(s, tool);
             break;
-        }
         case 2:
             if (const int k = ChooseLineCutForm(); k >= 1 && k <= 14)
                 s.LineCutForm = kLineCutForms[k - 1];
-            break;
-        case 3:
-            if (wave) Step(Text(kAngleText), 3, s.PatternAngle, -90, 90, 5);
-            break;
-        case 4:
-            Step(Text(3945), 4, s.LineDistance, 0.1f, 1000, 0.2f);
-            break;
-        case 5:
-            if (wave) Step(Str255("Wellenl\x84nge"), 5, s.Wavelength, 0.1f, 1000, 0.2f);
-            break;
-        case 6:
-            if (wave) Step(Str255("Amplitude"), 6, s.Amplitude, 0, 1000, 10);
-            break;
-        case 7:
-            if (wave) Step(Str255("X-Offset"), 7, s.XOffset, 0, 100, 5);
-            break;
-        case 8:
-            if (!wave) Step(Str255("Eckenabstand"), 8, s.CornerDistance, -9999, 9999, 1);
             break;
         case 9:
             s.AlternateDirection = s.AlternateDirection != 0 ? 0 : 1;
@@ -300,28 +349,14 @@ void LineCutDialog(uint8_t& result) {
         case 10:
             s.CrossPattern = s.CrossPattern != 0 ? 0 : 1;
             break;
-        case 11:
-            Step(Text(3947), 11, s.DepthStep, 0.1f, 10, 0.2f);
-            break;
-        case 12:
-            Step(Text(kGradationText) + " [+/-0,5]", 12, s.Gradation, -0.5f, 0.5f, 0.05f);
-            break;
         case 13:
             s.InvertPicture = s.InvertPicture != 0 ? 0 : 1;
             break;
-        case 14:
-            Program.CurrentCommand = 1798;
-            SharedDialogs.ShowHelpTopic(1798);
-            break;
-        case 15:
+        default:
+            result = SettingsMenuEnd(choice - 13, kLineCutHelp);
             // The invert option is shared with the other photo functions: it is stored as the
             // user left it, never cleared behind their back.
-            WriteGroup(s);
-            result = 2;
-            break;
-        default:
-            choice = 0;
-            result = 3;
+            if (result == RasterMenuAccepted) WriteGroup(s);
             break;
         }
     }
@@ -347,10 +382,8 @@ void ReliefPatternDialog(int variant, uint8_t& result) {
     const bool withPicture = FileSizeBytes(picture.view()) >= 50;
     if (variant != 0) s.ReliefPatternKind = 2;
 
-    const int helpEntry = variant == 0 ? 8 : (variant == 1 ? 7 : 6);
-    const int okEntry = helpEntry + 1;
-    int choice = -1;
-    while (choice != 0 && choice != okEntry) {
+    const int16_t helpTopic = variant == 0 ? kPatternHelp : kDirectPatternHelp;
+    while (result == 0) {
         TPopupWindow panel;
         ShowReliefPatternInfo(panel, s, pic.W, pic.H, pic.D,
                               EngravingWidthAtDepth(tool, pic.D, s.WidthScale));
@@ -365,93 +398,60 @@ void ReliefPatternDialog(int variant, uint8_t& result) {
             m.pictureWidth = 86;
             m.pictureHeight = 113;
         }
-        int e = 1;
-        // The entry number of each setting in this variant.
-        int eTool = 0, eScale, eAngle, ePattern = 0, eStep = 0, eGrad = 0, eLower = 0, eUpper = 0,
-            eInvert, eFeed = 0;
+        // The entries of this variant, in their order: the tool, the values, the pattern, the
+        // invert switch, help and OK.
+        const int eTool = variant == 0 ? 1 : 0;
+        const int eScale = eTool + 1, eAngle = eScale + 1;
+        const int ePattern = variant == 0 ? eAngle + 1 : 0;
+        const int eInvert = variant == 0 ? eAngle + 4 : eAngle + 3;
+        std::vector<TValueRow> values = {
+            {eScale, Text(3945) + " [10..500%]:  ", 3, "_FORMABSTX", Text(3945),
+             offsetof(TPhotoRasterParams, WidthScale), 10, 500, 10},
+            {eAngle, Text(kAngleText) + " [-90..+90\xB0]:  ", 2, "DreheWagger", Text(kAngleText),
+             offsetof(TPhotoRasterParams, PatternAngle), -90, 90, 5}};
         if (variant == 0) {
-            eTool = e;
-            SetEntry(m, e++, Text(501) + ":  " + FormatFloat(3, 0, s.RasterToolIndex), "Werkzeug",
-                     kStateOn);
-        }
-        eScale = e;
-        SetEntry(m, e++, Text(3945) + " [10..500%]:  " + Number(s.WidthScale, 3), "_FORMABSTX",
-                 kStateOn);
-        eAngle = e;
-        SetEntry(m, e++, Text(kAngleText) + " [-90..+90\xB0]:  " + Number(s.PatternAngle, 2),
-                 "DreheWagger", kStateOn);
-        if (variant == 0) {
-            ePattern = e;
-            SetEntry(m, e++, Text(kPatternText) + ":  " + ReliefPatternText(s.ReliefPatternKind),
-                     "_KREUZSCHRAFFUR", kStateOn);
-            eStep = e;
-            SetEntry(m, e++, Text(3223) + ":  " + Number(s.DepthStep, 3), "RelLLevel", kStateOn);
-            eGrad = e;
-            SetEntry(m, e++, Text(kGradationText) + " [-0,5..+0,5]:  " + Number(s.Gradation, 2),
-                     "RelDZGraf", kStateOn);
+            values.push_back(DepthStepRow(ePattern + 1));
+            values.push_back(GradationRow(ePattern + 2));
         } else {
-            eLower = e;
-            SetEntry(m, e++, Text(4017) + " [0..20%]: " + Number(s.LowerThreshold * 100, 1),
-                     "RelDZGraf", kStateOn);
-            eUpper = e;
-            SetEntry(m, e++, Text(4018) + " [80..100%]: " + Number(s.UpperThreshold * 100, 1),
-                     "RelDZGraf", kStateOn);
+            values.push_back({eAngle + 1, Text(4017) + " [0..20%]: ", 1, "RelDZGraf", Text(4017),
+                              offsetof(TPhotoRasterParams, LowerThreshold), 0, 20, 1, true, 100});
+            values.push_back({eAngle + 2, Text(4018) + " [80..100%]: ", 1, "RelDZGraf", Text(4018),
+                              offsetof(TPhotoRasterParams, UpperThreshold), 80, 100, 1, true, 100});
         }
-        eInvert = e;
+        if (variant == 1)
+            values.push_back({eInvert + 1, Text(kFeedText) + ":  ", 1, "_FSVORSCHUB",
+                              Text(kFeedText), offsetof(TPhotoRasterParams, Feed), 0.1f, 10, 0.2f});
+        const int lastValue = variant == 1 ? eInvert + 1 : eInvert;
+        if (variant == 0) {
+            SetEntry(m, eTool, Text(501) + ":  " + FormatFloat(3, 0, s.RasterToolIndex), "Werkzeug",
+                     kStateOn);
+            SetEntry(m, ePattern,
+                     Text(kPatternText) + ":  " + ReliefPatternText(s.ReliefPatternKind),
+                     "_KREUZSCHRAFFUR", kStateOn);
+        }
+        SetValueEntries(m, values, s);
         // The direct outputs show the option the other way round.
         const bool invertShown = variant == 0 ? s.InvertPicture != 0 : s.InvertPicture == 0;
-        SetEntry(m, e++, Text(3929) + ":  " + YesNo(invertShown), "_GRAFINVERS", kStateOn);
-        if (variant == 1) {
-            eFeed = e;
-            SetEntry(m, e++, Text(kFeedText) + ":  " + Number(s.Feed, 1), "_FSVORSCHUB", kStateOn);
-        }
-        SetEntry(m, e++, Text(1154), "HILFE_W", kStateHelp);
-        SetEntry(m, e++, Text(2040), "OK", kStateOk);
+        SetEntry(m, eInvert, Text(3929) + ":  " + YesNo(invertShown), "_GRAFINVERS", kStateOn);
+        SetEntry(m, lastValue + 1, Text(1154), "HILFE_W", kStateHelp);
+        SetEntry(m, lastValue + 2, Text(2040), "OK", kStateOk);
         RunIconMenuBox(m, 21, -1, 0, 2);
         ClosePopup(panel);
-        choice = m.result;
-        if (choice <= 0 || choice > okEntry) {
-            choice = 0;
-            result = 3;
+        const int choice = m.result;
+        if (choice <= 0) {
+            result = RasterMenuCancelled;
         } else if (choice == eTool) {
-            int16_t index = s.RasterToolIndex;
-            if (SharedDialogs.SelectToolFromTable(index, kLastTool, 0) && index >= 0 &&
-                index <= kLastTool) {
-                s.RasterToolIndex = index;
-                LoadPhotoTool(index, tool);
-                CheckEngravingTool(tool);
-            }
-        } else if (choice == eScale) {
-            Step(Text(3945), choice, s.WidthScale, 10, 500, 10);
-        } else if (choice == eAngle) {
-            Step(Text(kAngleText), choice, s.PatternAngle, -90, 90, 5);
+            ChooseEngravingTool(s, tool);
         } else if (choice == ePattern) {
             const int k =
                 ChooseReliefPattern(static_cast<int16_t>(ScreenLayout.GraphicArea.right - 330),
                                     static_cast<int16_t>(ScreenLayout.GraphicArea.top + 208));
             if (k >= 0 && k <= 9) s.ReliefPatternKind = static_cast<int16_t>(k);
-        } else if (choice == eStep) {
-            Step(Text(3947), choice, s.DepthStep, 0.1f, 10, 0.2f);
-        } else if (choice == eGrad) {
-            Step(Text(kGradationText) + " [+/-0,5]", choice, s.Gradation, -0.5f, 0.5f, 0.05f);
-        } else if (choice == eLower || choice == eUpper) {
-            const bool lower = choice == eLower;
-            float& value = lower ? s.LowerThreshold : s.UpperThreshold;
-            float percent = value * 100;
-            if (Step(Text(lower ? 4017 : 4018), choice, percent, lower ? 0.0f : 80.0f,
-                     lower ? 20.0f : 100.0f, 1))
-                value = percent / 100;
         } else if (choice == eInvert) {
             s.InvertPicture = s.InvertPicture != 0 ? 0 : 1;
-        } else if (choice == eFeed) {
-            Step(Text(kFeedText), choice, s.Feed, 0.1f, 10, 0.2f);
-        } else if (choice == helpEntry) {
-            const int16_t topic = variant == 0 ? 1790 : 1791;
-            Program.CurrentCommand = static_cast<uint16_t>(topic);
-            SharedDialogs.ShowHelpTopic(topic);
-        } else if (choice == okEntry) {
-            WriteGroup(s);
-            result = 2;
+        } else if (!StepChosenValue(values, choice, s)) {
+            result = SettingsMenuEnd(choice - lastValue, helpTopic);
+            if (result == RasterMenuAccepted) WriteGroup(s);
         }
     }
     DeleteFileIfExists(picture.view());

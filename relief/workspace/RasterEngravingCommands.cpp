@@ -199,15 +199,11 @@ uint8_t StencilTail(TPhotoRasterParams& p, int tailEntry, int16_t helpTopic) {
     case 2:
         p.InvertPicture = p.InvertPicture ? 0 : 1;
         return 0;
-    case 3:
-        Program.CurrentCommand = static_cast<uint16_t>(helpTopic);
-        SharedDialogs.ShowHelpTopic(helpTopic);
-        return 0;
-    case 4:
-        WriteGroup(p);
-        return RasterMenuAccepted;
-    default:
-        return RasterMenuCancelled;
+    default: {
+        const uint8_t result = SettingsMenuEnd(tailEntry - 2, helpTopic);
+        if (result == RasterMenuAccepted) WriteGroup(p);
+        return result;
+    }
     }
 }
 
@@ -241,30 +237,24 @@ bool CheckStencilTool(const TToolRecord& tool) {
     return problem == 0;
 }
 
-uint8_t EditStoneBlastSettings(TPhotoRasterParams& p) {
-    SetArrowCursor();
-    uint8_t result = 0;
-    while (result == 0) {
-        TIconMenu menu;
-        PlaceStencilMenu(menu, "StoneBlaster");
-        FillStencilTail(menu, 0, p);
-        ShowIconMenu(menu);
-        result = StencilTail(p, menu.result, kStoneBlastCommand);
-    }
-    return result;
-}
+namespace {
 
-uint8_t EditDitherPictureSettings(TPhotoRasterParams& p) {
+// A stencil menu until it is left: the tool entry first when the stencil takes a tool of the
+// table, then the entries all stencils share.
+uint8_t RunStencilSettings(TPhotoRasterParams& p, const char* title, bool withTool,
+                           int16_t helpTopic) {
     SetArrowCursor();
+    const int first = withTool ? 1 : 0;
     uint8_t result = 0;
     while (result == 0) {
         TIconMenu menu;
-        PlaceStencilMenu(menu, "DitherBild");
-        StencilEntry(menu, 0, GetText(501, -20) + ":  " + IntToStr32(p.RasterToolIndex, 3),
-                     "Werkzeug");
-        FillStencilTail(menu, 1, p);
+        PlaceStencilMenu(menu, title);
+        if (withTool)
+            StencilEntry(menu, 0, GetText(501, -20) + ":  " + IntToStr32(p.RasterToolIndex, 3),
+                         "Werkzeug");
+        FillStencilTail(menu, first, p);
         ShowIconMenu(menu);
-        if (menu.result == 1) {
+        if (withTool && menu.result == 1) {
             int16_t index = p.RasterToolIndex;
             if (SharedDialogs.SelectToolFromTable(index, 199, 0)) p.RasterToolIndex = index;
             TToolRecord tool;
@@ -272,9 +262,19 @@ uint8_t EditDitherPictureSettings(TPhotoRasterParams& p) {
                 CheckStencilTool(tool);
             continue;
         }
-        result = StencilTail(p, menu.result - 1, kDitherPictureCommand);
+        result = StencilTail(p, menu.result - first, helpTopic);
     }
     return result;
+}
+
+} // namespace
+
+uint8_t EditStoneBlastSettings(TPhotoRasterParams& p) {
+    return RunStencilSettings(p, "StoneBlaster", false, kStoneBlastCommand);
+}
+
+uint8_t EditDitherPictureSettings(TPhotoRasterParams& p) {
+    return RunStencilSettings(p, "DitherBild", true, kDitherPictureCommand);
 }
 
 uint8_t RunStencilMenu(int mode) {

@@ -72,6 +72,13 @@ bool EditValue(const Str255& label, float& value, float lo, float hi, float step
     return true;
 }
 
+// The same for a field of the settings record: the record is packed, so the field goes in and
+// comes back by value rather than bound to a reference. The field's new value, or the one it had.
+float SteppedField(const Str255& label, float value, float lo, float hi, float step) {
+    EditValue(label, value, lo, hi, step);
+    return value;
+}
+
 struct TInfoPopup {
     TPopupWindow popup;
     bool open = false;
@@ -85,12 +92,24 @@ struct TInfoPopup {
     }
 };
 
-void Help(int16_t topic) {
-    Program.CurrentCommand = static_cast<uint16_t>(topic);
-    SharedDialogs.ShowHelpTopic(topic);
+// The help and OK entries after the menu's values; the menu shown and its choice.
+int ShowSettingsMenu(TIconMenu& menu, int values) {
+    SetEntry(menu, values, GetText(1154, -30), "HILFE_W");
+    SetEntry(menu, values + 1, GetText(2040, -30), "OK");
+    ShowIconMenu(menu);
+    return menu.result;
 }
 
 } // namespace
+
+uint8_t SettingsMenuEnd(int pastValues, int16_t helpTopic) {
+    if (pastValues == 1) {
+        Program.CurrentCommand = static_cast<uint16_t>(helpTopic);
+        SharedDialogs.ShowHelpTopic(helpTopic);
+        return 0;
+    }
+    return pastValues == 2 ? RasterMenuAccepted : RasterMenuCancelled;
+}
 
 void RasterTipWidthChanged(TRasterCellEdit& c) {
     const double w2 = 2.0 * c.TipWidth;
@@ -220,19 +239,17 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
                      "_RASTVERFAHREN");
             SetEntry(menu, 4, GetText(441, -30) + Number(c.Pitch), "_BOHRMATRIX");
             SetEntry(menu, 5, GetText(471, -30) + ":" + Number(p.DepthCorrection), "RelRechtIntp");
-            SetEntry(menu, 6, GetText(1154, -30), "HILFE_W");
-            SetEntry(menu, 7, GetText(2040, -30), "OK");
-            ShowIconMenu(menu);
-            switch (menu.result) {
+            const int chosen = ShowSettingsMenu(menu, 6);
+            switch (chosen) {
             case 1:
                 if (EditValue(GetText(2902, -39), c.TipWidth, 0.01f, 1, 0.05f))
                     RasterTipWidthChanged(c);
                 break;
             case 2:
-                EditValue(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
+                p.FlankAngle = SteppedField(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
                 break;
             case 3:
-                EditValue(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
+                p.ToolOffset = SteppedField(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
                 break;
             case 4:
                 p.RasterMethod = uint16_t(p.RasterMethod % 4 + 1);
@@ -241,16 +258,10 @@ uint8_t EditRasterSettings(TPhotoRasterParams& p) {
                 if (EditValue(GetText(441, -39), c.Pitch, 0.1f, 50, 0.05f)) RasterPitchChanged(c);
                 break;
             case 6:
-                EditValue(GetText(471, -39), p.DepthCorrection, -50, 50, 1);
-                break;
-            case 7:
-                Help(kRasterHelp);
-                break;
-            case 8:
-                result = RasterMenuAccepted;
+                p.DepthCorrection = SteppedField(GetText(471, -39), p.DepthCorrection, -50, 50, 1);
                 break;
             default:
-                result = RasterMenuCancelled;
+                result = SettingsMenuEnd(chosen - 6, kRasterHelp);
                 break;
             }
         }
@@ -307,37 +318,39 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
                      "_GRAFINVERS");
             SetEntry(menu, 9, GetText(687, -20) + ":  " + DitherMatrixText(p.RasterMethod),
                      "_DITHERVERF");
-            SetEntry(menu, 10, GetText(1154, -30), "HILFE_W");
-            SetEntry(menu, 11, GetText(2040, -30), "OK");
-            ShowIconMenu(menu);
-            switch (menu.result) {
+            const int chosen = ShowSettingsMenu(menu, 10);
+            switch (chosen) {
             case 1:
                 show(3493, 3494, 3495);
-                EditValue(GetText(2902, -39), p.TipWidth, 0.01f, 1, 0.05f);
+                p.TipWidth = SteppedField(GetText(2902, -39), p.TipWidth, 0.01f, 1, 0.05f);
                 break;
             case 2:
                 show(3496, 3514, 3515);
-                EditValue(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
+                p.FlankAngle = SteppedField(GetText(2904, -39), p.FlankAngle, 1, 85, 5);
                 break;
             case 3:
                 show(3499, 3500, 3501);
-                EditValue(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
+                p.ToolOffset = SteppedField(GetText(2905, -39), p.ToolOffset, 0, 100, 0.1f);
                 break;
             case 4:
                 show(3516, 3517, 3518);
-                EditValue(GetText(2906, -39), p.CutDepth, 0, 10, 0.05f);
+                p.CutDepth = SteppedField(GetText(2906, -39), p.CutDepth, 0, 10, 0.05f);
                 break;
             case 5:
-                EditValue(GetText(2140, -24) + " [+/-0,5]", p.DitherDensity, -0.5f, 0.5f, 0.05f);
+                p.DitherDensity = SteppedField(GetText(2140, -24) + " [+/-0,5]", p.DitherDensity,
+                                               -0.5f, 0.5f, 0.05f);
                 break;
             case 6:
-                EditValue(GetText(3928, -24) + " [0..1]", p.DitherScatter, 0, 1, 0.05f);
+                p.DitherScatter =
+                    SteppedField(GetText(3928, -24) + " [0..1]", p.DitherScatter, 0, 1, 0.05f);
                 break;
             case 7:
-                EditValue(GetText(3365, -24) + " [+/-0,5]", p.DitherBrightness, -0.5f, 0.5f, 0.05f);
+                p.DitherBrightness = SteppedField(GetText(3365, -24) + " [+/-0,5]",
+                                                  p.DitherBrightness, -0.5f, 0.5f, 0.05f);
                 break;
             case 8:
-                EditValue(GetText(1041, -24) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
+                p.Gradation =
+                    SteppedField(GetText(1041, -24) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
                 break;
             case 9:
                 p.InvertPicture = p.InvertPicture ? 0 : 1;
@@ -345,14 +358,8 @@ uint8_t EditDitherSettings(TPhotoRasterParams& p) {
             case 10:
                 p.RasterMethod = uint16_t(p.RasterMethod >= 10 ? 8 : p.RasterMethod + 1);
                 break;
-            case 11:
-                Help(kDitherHelp);
-                break;
-            case 12:
-                result = RasterMenuAccepted;
-                break;
             default:
-                result = RasterMenuCancelled;
+                result = SettingsMenuEnd(chosen - 10, kDitherHelp);
                 break;
             }
         }

@@ -41,6 +41,11 @@ Str255 YesNoWord(uint8_t flag);
 // Menu results.
 enum : uint8_t { RasterMenuAccepted = 2, RasterMenuCancelled = 3 };
 
+// The photo settings menus end in help and OK. A choice counted from the first entry after the
+// values: 1 shows the help topic and the menu goes on (0), 2 accepts; anything else (Esc, a
+// click beside the menu) cancels.
+uint8_t SettingsMenuEnd(int pastValues, int16_t helpTopic);
+
 // The two menus on a working copy of the settings; 2 accepted, 3 cancelled (the copy may still
 // have changed).
 uint8_t EditRasterSettings(TPhotoRasterParams& params);

@@ -69,15 +69,6 @@ Str255 Work(const char* name) {
     return WorkFile(name);
 }
 
-// A press during a dialog's row loop: false when none. area gets 0 for cancel (the right button
-// or the cancel button), 1 OK, 2 the profile, 2 + r row r, -1 anything else.
-bool PollRowDialog(const TRowDialogFrame& d, int& area, int16_t& mx, int16_t& my) {
-    bool cancelled = false, clicked = false;
-    if (!TakeDialogPress(mx, my, cancelled, clicked)) return false;
-    area = cancelled ? 0 : clicked ? d.AreaAt(mx, my) : -1;
-    return true;
-}
-
 // ---- 1760: the layer dialog ---------------------------------------------------------------------
 
 constexpr int kLayerRows = 9; // row 9: the "Parameter" button
@@ -87,7 +78,6 @@ struct TLayerDialog : TRowDialogFrame {
     TReliefLayerEdit* edit = nullptr;
     TReliefHeader relief{};
     TToolTable tools{};
-    TButtonRect parameter;
     TChoiceOption yesNo[6];
     int16_t infoColumn = 30;
 
@@ -105,8 +95,7 @@ struct TLayerDialog : TRowDialogFrame {
         fieldColumn = 20;
         TRowDialogFrame::Place(20);
         YesNoOptions(yesNo);
-        parameter = TButtonRect{1, At(8 * labelColumn), At(16 * TextRow(9) + 2),
-                                At(8 * (labelColumn + 18)), At(16 * TextRow(9) + 25)};
+        PlaceParameterButton(kLayerRows);
         profile = TButtonRect{1, At(8 * infoColumn), At(16 * TextRow(5)), At(x2 - 8), At(y2 - 8)};
     }
     Str255 CellText(int r) const {
@@ -157,14 +146,14 @@ struct TLayerDialog : TRowDialogFrame {
         }
     }
     void DrawAll() {
-        DrawFrame(true, false);
+        DrawFrame(true);
         ShowKeyedPicture(Str255("RelSchichtBild"), At((x1 + x2) / 2 - 96), At(y1 + 30), 192, 63,
                          -1);
         for (int r = 1; r <= rows; ++r) {
             DrawLabel(r, GetText(kLayerLabels[r - 1], -20));
             DrawRow(r);
         }
-        DrawTextButton(GetText(1456, -20), parameter, 260, 0, false);
+        DrawParameterButton(false);
         DrawInfo();
         DrawProfile(&Tool());
     }
@@ -232,10 +221,10 @@ struct TLayerDialog : TRowDialogFrame {
                                 code);
             break;
         default: {
-            DrawTextButton(GetText(1456, -20), parameter, 260, 0, true);
+            DrawParameterButton(true);
             TGeneralSettings g = ReadGroup<TGeneralSettings>();
             EditLayerMachiningParameters(g);
-            DrawTextButton(GetText(1456, -20), parameter, 260, 0, false);
+            DrawParameterButton(false);
             code = EndGoOn;
             break;
         }
@@ -262,18 +251,10 @@ struct TLayerDialog : TRowDialogFrame {
                 code = EndCancel;
                 break;
             }
-            int area = -1;
-            int16_t mx = 0, my = 0;
-            if (PollRowDialog(*this, area, mx, my)) {
-                code = EndGoOn;
-                if (area == 0) code = EndCancel;
-                if (area == 1) code = EndF1;
-                if (area == 2) ChooseTool();
-                if (area >= 3) row = area - 2;
-                if (InsideButton(parameter, mx, my)) row = kLayerRows;
-            } else if (code == EndGoOn && row == kLayerRows) {
-                row = 1;
-            }
+            const TRowPress press = TakePress(code, row);
+            if (press.hit == TRowHit::Profile) ChooseTool();
+            // Back from the parameters to the first row.
+            if (!press.pressed && code == EndGoOn && row == kLayerRows) row = 1;
             if (code == EndCancel) break;
             if (code == EndF1) {
                 if (ToolUsable()) break;
@@ -336,7 +317,7 @@ struct TZLevelDialog : TRowDialogFrame {
         DrawProfile(&tool);
     }
     void DrawAll() {
-        DrawFrame(true, false);
+        DrawFrame(true);
         for (int r = 1; r <= rows; ++r) {
             DrawLabel(r, GetText(kZLevelLabels[r - 1], -20));
             DrawRow(r);
@@ -446,14 +427,7 @@ struct TZLevelDialog : TRowDialogFrame {
                 code = EndCancel;
                 break;
             }
-            int area = -1;
-            int16_t mx = 0, my = 0;
-            if (PollRowDialog(*this, area, mx, my)) {
-                code = EndGoOn;
-                if (area == 0) code = EndCancel;
-                if (area == 1) code = EndF1;
-                if (area >= 3) row = area - 2;
-            }
+            TakePress(code, row);
             if (code == EndCancel || code == EndF1) break;
             if (code == EndAccept || code == EndDown) row = row < kZLevelRows ? row + 1 : 1;
             if (code == EndUp) row = row > 1 ? row - 1 : kZLevelRows;
@@ -462,22 +436,6 @@ struct TZLevelDialog : TRowDialogFrame {
         return code;
     }
 };
-
-// The dialogs run again after a repaint, around the dimmed screen and the relief info panel.
-template <class D> uint8_t ShowLevelDialog(D& d) {
-    HideMouseCursor();
-    DimScreen(80);
-    uint8_t code = EndCancel;
-    for (;;) {
-        ShowWorkReliefInfoPanel(0);
-        ScreenFrame.ScreenState = 0;
-        code = d.Run();
-        CloseReliefInfoPanel();
-        if (ScreenFrame.ScreenState == 0) break;
-    }
-    UndimScreen();
-    return code;
-}
 
 // ---- The machining ------------------------------------------------------------------------------
 
@@ -627,13 +585,13 @@ void EditReliefLayerMachining(TReliefLayerEdit& edit, const TReliefHeader& workR
     TLayerDialog d;
     d.edit = &edit;
     d.relief = workRelief;
-    endCode = ShowLevelDialog(d);
+    endCode = ShowRowDialog([&] { return d.Run(); });
 }
 
 bool EditReliefZLevels(TZLevelMachining& settings) {
     TZLevelDialog d;
     d.s = &settings;
-    return ShowLevelDialog(d) == EndF1;
+    return ShowRowDialog([&] { return d.Run(); }) == EndF1;
 }
 
 void MillReliefLayers() {

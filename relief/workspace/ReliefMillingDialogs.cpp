@@ -49,6 +49,7 @@ constexpr int16_t kFirstRow = kTop / 16 + 3; // the text row of row 1
 constexpr int16_t kLabelColumn = 1, kFieldColumn = 22, kColumnStep = 14, kFieldCells = 12;
 constexpr int kParameterRow = 8, kLastFieldRow = 7;
 constexpr int16_t kLowestTool = -1, kHighestTool = 199;
+constexpr int16_t kJobHelpTopic = 1757;
 
 // The labels of rows 1 .. 7 (row 2 has none).
 constexpr int16_t kRowLabel[8] = {0, 682, 0, 1843, 1844, 1845, 1846, 1847};
@@ -79,10 +80,8 @@ struct TJobDialog : TRowDialogFrame {
     int roleNumber[3] = {1, 2, 3}; // which role (1 .. 3) each column edits
     int count = 3;
     bool oneRole = false, contourFamily = false, offerY = false, role3 = false;
-    int16_t helpTopic = 1757;
     TToolTable tools{};
 
-    TButtonRect parameter;
     int16_t infoColumn = 0;
 
     int current = 0; // the column being edited
@@ -96,16 +95,18 @@ struct TJobDialog : TRowDialogFrame {
     bool HasTool(int c) const { return roles[c]->Tool >= 0; }
     bool ToolInTable(int c) const { return roles[c]->Tool >= 0 && roles[c]->Tool <= kHighestTool; }
     float Size(int c) const { return ToolInTable(c) ? ToolSize(tools.Tools[roles[c]->Tool]) : 0; }
-    int16_t FieldColumn(int c) const { return At(kFieldColumn + kColumnStep * c); }
-
     void Place() {
         x1 = 0, y1 = kTop, y2 = kTop + 16 * kLines - 1;
         x2 = oneRole ? kOneRoleRight : kThreeRoleRight;
         TRowDialogFrame::Place(kLines);
         firstRow = kFirstRow;
-        parameter = TButtonRect{1, At(8 * kLabelColumn), At(16 * TextRow(kParameterRow) + 2),
-                                At(8 * (kLabelColumn + 18)), At(16 * TextRow(kParameterRow) + 25)};
-        infoColumn = At(FieldColumn(count - 1) + kColumnStep + 1);
+        labelColumn = kLabelColumn, fieldColumn = kFieldColumn, fieldCells = kFieldCells;
+        rows = kLastFieldRow;
+        columns = count;
+        columnStep = kColumnStep;
+        rowsWithoutCell = 1u << 2;
+        PlaceParameterButton(kParameterRow);
+        infoColumn = At(CellColumn(count - 1) + kColumnStep + 1);
         profile = TButtonRect{1, At(8 * infoColumn), At(16 * TextRow(6)), At(x2 - 8), At(y2 - 8)};
     }
 
@@ -153,11 +154,11 @@ struct TJobDialog : TRowDialogFrame {
     }
     void DrawCell(int c, int r) {
         if (r == 2 || r > kLastFieldRow) return;
-        DrawCellText(FieldColumn(c), TextRow(r), kFieldCells, CellText(c, r), CellBackground(c, r));
+        DrawCellText(CellColumn(c), TextRow(r), kFieldCells, CellText(c, r), CellBackground(c, r));
     }
     void DrawColumn(int c) {
         HideMouseCursor();
-        const int16_t column = FieldColumn(c);
+        const int16_t column = CellColumn(c);
         FillCellsRgb(column, At(TextRow(1) - 1), kColumnStep, kRowDialogFace);
         SetColour(0);
         DrawTextSmall(At(8 * column), At(16 * (TextRow(1) - 1) + 4), GetText(RoleCaption(c), -14));
@@ -196,39 +197,14 @@ struct TJobDialog : TRowDialogFrame {
         TRowDialogFrame::DrawProfile(ToolInTable(current) ? &tools.Tools[roles[current]->Tool]
                                                           : nullptr);
     }
-    void DrawParameterButton(bool pressed) {
-        DrawTextButton(GetText(1456, -20), parameter, kRowCellInactive, 0, pressed);
-    }
     void DrawAll() {
-        DrawFrame(false, true);
-        SetColour(0);
+        DrawFrame(false);
         for (int r = 1; r <= kLastFieldRow; ++r)
-            if (kRowLabel[r] != 0)
-                DrawTextSmall(At(8 * kLabelColumn), At(16 * TextRow(r) + 4),
-                              GetText(kRowLabel[r], -20));
+            if (kRowLabel[r] != 0) DrawLabel(r, GetText(kRowLabel[r], -20));
         for (int c = 0; c < count; ++c) DrawColumn(c);
         DrawParameterButton(false);
         DrawInfo();
         DrawProfile();
-    }
-
-    // The clickable area under (x, y), numbered as the dialog's areas; -1 none.
-    int AreaAt(int x, int y) const {
-        if (InsideButton(cancel, x, y)) return 0;
-        if (InsideButton(ok, x, y)) return 1;
-        if (InsideButton(profile, x, y)) return 2;
-        if (InsideButton(help, x, y)) return oneRole ? 4 : 25;
-        if (InsideButton(parameter, x, y)) return oneRole ? 10 : 24;
-        for (int c = 0; c < count; ++c) {
-            const int left = 8 * FieldColumn(c), right = left + 8 * kFieldCells - 1;
-            if (x < left || x > right) continue;
-            for (int r = 1; r <= kLastFieldRow; ++r) {
-                if (r == 2 || y < 16 * TextRow(r) || y >= 16 * (TextRow(r) + 1)) continue;
-                if (!oneRole) return 3 + 7 * c + (r - 1);
-                return r == 1 ? 3 : r + 2; // rows 3 .. 7: areas 5 .. 9
-            }
-        }
-        return -1;
     }
 
     void RereadTools() {
@@ -252,7 +228,7 @@ struct TJobDialog : TRowDialogFrame {
         int16_t tool = old;
         for (;;) {
             Str255 text = FormatFloat(0, 0, static_cast<float>(tool));
-            EditTextField(FieldColumn(current), TextRow(1), kFieldCells, 2, text, kRowCellText,
+            EditTextField(CellColumn(current), TextRow(1), kFieldCells, 2, text, kRowCellText,
                           kRowCellActive, code);
             const Str255 typed = TrimLeadingBlanks(TrimTrailingSpaces(text.view()).view());
             if (code == EndF2) {
@@ -285,13 +261,13 @@ struct TJobDialog : TRowDialogFrame {
         TReliefMillingRole& role = *roles[current];
         const THelpPicture& p = kHelpPicture[row - 5];
         TPopupWindow picture;
-        ShowPictureBox(At(8 * (FieldColumn(current) + kColumnStep)), y1, Str255(p.name), picture,
+        ShowPictureBox(At(8 * (CellColumn(current) + kColumnStep)), y1, Str255(p.name), picture,
                        p.below ? GetText(p.below, -30) : Str255(),
                        p.above ? GetText(p.above, -30) : Str255(), p.height, p.width);
         const int16_t most = row == 5 ? 2000 : row == 6 ? 999 : 99;
         const int16_t least = row == 6 ? 0 : 1;
         int16_t v = row == 5 ? role.StepPercent : row == 6 ? role.OutlinePercent : role.Layers;
-        EditShortField(v, most, least, kFieldCells, FieldColumn(current), TextRow(row), code);
+        EditShortField(v, most, least, kFieldCells, CellColumn(current), TextRow(row), code);
         v = std::clamp(v, least, most);
         if (row == 5) role.StepPercent = v;
         if (row == 6) role.OutlinePercent = v;
@@ -317,7 +293,7 @@ struct TJobDialog : TRowDialogFrame {
             code = code == EndUp ? EndUp : EndDown;
             return;
         }
-        const int16_t x = At(8 * FieldColumn(current)), y = At(16 * (TextRow(row) + 1));
+        const int16_t x = At(8 * CellColumn(current)), y = At(16 * (TextRow(row) + 1));
         switch (row) {
         case 1:
             EditTool(code);
@@ -366,27 +342,6 @@ struct TJobDialog : TRowDialogFrame {
         current = c;
         DrawInfo();
         DrawProfile();
-    }
-    // A left click: the action of the area it lay on.
-    void Click(int area, uint8_t& code) {
-        if (area < 0) return;
-        code = EndGoOn;
-        if (area == 0) code = EndCancel;
-        if (area == 1) code = EndF1;
-        if (area == 2) ChooseToolOfCurrentRole();
-        if (oneRole) {
-            if (area == 3) row = 1;
-            if (area == 4) SharedDialogs.ShowHelpByNumber(helpTopic);
-            if (area >= 5 && area <= 9) row = area - 2;
-            if (area == 10) row = kParameterRow;
-            return;
-        }
-        if (area >= 3 && area <= 23) {
-            SelectColumn((area - 3) / 7);
-            row = (area - 3) % 7 + 1;
-        }
-        if (area == 24) row = kParameterRow;
-        if (area == 25) SharedDialogs.ShowHelpByNumber(helpTopic);
     }
     void Navigate(uint8_t code) {
         const int last = count - 1;
@@ -449,16 +404,9 @@ struct TJobDialog : TRowDialogFrame {
                 code = EndCancel;
                 break;
             }
-            int16_t mx = 0, my = 0;
-            bool cancelled = false, clicked = false;
-            if (TakeDialogPress(mx, my, cancelled, clicked)) {
-                if (cancelled) code = EndCancel;
-                if (clicked) {
-                    // A click is no Enter: it acts only through the area it lies on.
-                    code = EndGoOn;
-                    Click(AreaAt(mx, my), code);
-                }
-            }
+            const TRowPress press = TakePress(code, row);
+            if (press.hit == TRowHit::Profile) ChooseToolOfCurrentRole();
+            if (press.hit == TRowHit::Cell) SelectColumn(press.column);
             if (code == EndCancel) break;
             if (code == EndF1) {
                 if (oneRole || JobValid()) break;
@@ -472,23 +420,6 @@ struct TJobDialog : TRowDialogFrame {
         return code;
     }
 };
-
-// Opening, dimming, the info panel of the working relief and the showings again after a
-// repaint; the end code of the last showing.
-uint8_t ShowJobDialog(TJobDialog& d) {
-    HideMouseCursor();
-    DimScreen(80);
-    uint8_t code = EndCancel;
-    for (;;) {
-        ShowWorkReliefInfoPanel(0);
-        ScreenFrame.ScreenState = 0;
-        code = d.Run();
-        CloseReliefInfoPanel();
-        if (ScreenFrame.ScreenState == 0) break;
-    }
-    UndimScreen();
-    return code;
-}
 
 void AskHatchAngle(int16_t x, int16_t y, uint8_t& endCode, TReliefMillingRole& role,
                    TReliefLetterAsk asks) {
@@ -588,7 +519,8 @@ void EditReliefMillingJob(TReliefMillingJob& job, TToolRecord (&tools)[3], bool 
     for (int c = 0; c < 3; ++c) d.roles[c] = &job.Role[c];
     d.contourFamily = contourFamily;
     d.title = GetText(686, -39);
-    endCode = ShowJobDialog(d);
+    d.helpTopic = kJobHelpTopic;
+    endCode = ShowRowDialog([&] { return d.Run(); });
     for (int c = 0; c < 3; ++c)
         if (d.ToolInTable(c)) tools[c] = d.tools.Tools[job.Role[c].Tool];
     if (endCode != EndCancel) return;
@@ -616,7 +548,7 @@ void EditReliefMillingRole(TReliefMillingJob& job, TReliefMillingRole& role, TTo
     d.contourFamily = contourFamily;
     d.helpTopic = commandNumber;
     d.title = title;
-    endCode = ShowJobDialog(d);
+    endCode = ShowRowDialog([&] { return d.Run(); });
     if (d.ToolInTable(0)) tool = d.tools.Tools[role.Tool];
     if (endCode != EndCancel) return;
     job = givenJob;

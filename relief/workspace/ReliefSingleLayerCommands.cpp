@@ -128,7 +128,7 @@ struct TToolRowsDialog : TRowDialogFrame {
         }
     }
     void DrawAll() {
-        DrawFrame(false, false);
+        DrawFrame(false);
         if (levelsDialog)
             ShowKeyedPicture(Str255("RelNurSchicht"), At((x1 + x2 - 80) / 2), At(y1 + 26), 80, 63,
                              -1);
@@ -206,14 +206,6 @@ struct TToolRowsDialog : TRowDialogFrame {
         DrawCell(3);
     }
 
-    void Click(int area, uint8_t& code) {
-        code = EndGoOn;
-        if (area == 0) code = EndCancel;
-        if (area == 1) code = EndF1;
-        if (area == 2) ChooseTool();
-        if (area >= 3 && area <= 5) row = area - 2;
-    }
-
     // One showing; its end code (EndF1 for OK, EndCancel for cancel).
     uint8_t Run() {
         OpenPopup(popup);
@@ -235,13 +227,7 @@ struct TToolRowsDialog : TRowDialogFrame {
                 code = EndGoOn;
                 continue;
             }
-            int16_t mx = 0, my = 0;
-            bool cancelled = false, clicked = false;
-            if (TakeDialogPress(mx, my, cancelled, clicked)) {
-                if (cancelled) code = EndCancel;
-                const int area = clicked ? AreaAt(mx, my) : -1;
-                if (area >= 0) Click(area, code);
-            }
+            if (TakePress(code, row).hit == TRowHit::Profile) ChooseTool();
             if (code == EndCancel || code == EndF1) break;
             if ((code == EndAccept || code == EndDown) && row < 3) ++row;
             if (code == EndUp && row > 1) --row;

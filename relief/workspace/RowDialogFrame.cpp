@@ -1,10 +1,15 @@
 #include "relief/workspace/RowDialogFrame.h"
 
+#include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
+#include "relief/core/ReliefInfoPanel.h"
+#include "state/ScreenState.h"
 
 namespace vumo {
 
@@ -12,6 +17,19 @@ namespace {
 
 int16_t At(int v) {
     return static_cast<int16_t>(v);
+}
+
+// A press of the mouse, waited out: false when no button is down. Otherwise (x, y) is where it
+// happened and cancel is true for the right button; a press of another button than the left or
+// the right is no click (clicked false).
+bool TakeDialogPress(int16_t& x, int16_t& y, bool& cancel, bool& clicked) {
+    const uint8_t buttons = GetMouseButtons();
+    if (buttons == 0) return false;
+    ReadMouse(x, y);
+    WaitMouseRelease();
+    cancel = buttons >= 4;
+    clicked = buttons == 2;
+    return true;
 }
 
 } // namespace
@@ -30,7 +48,13 @@ void TRowDialogFrame::Place(int16_t lines) {
     help = TButtonRect{1, At(x2 - 72), At(y1 + 2), At(x2 - 52), At(y1 + 21)};
 }
 
-void TRowDialogFrame::DrawFrame(bool sunken, bool withHelp) const {
+void TRowDialogFrame::PlaceParameterButton(int r) {
+    parameterRow = r;
+    parameter = TButtonRect{1, At(8 * labelColumn), At(16 * TextRow(r) + 2),
+                            At(8 * (labelColumn + 18)), At(16 * TextRow(r) + 25)};
+}
+
+void TRowDialogFrame::DrawFrame(bool sunken) const {
     HideMouseCursor();
     FillRectangleRgb(x1, y1, x2, y2, kRowDialogFace);
     DrawTitleBar(x1, y1, x2, y2, title, 2);
@@ -39,7 +63,7 @@ void TRowDialogFrame::DrawFrame(bool sunken, bool withHelp) const {
         DrawInputBox(At(x1 + 4), At(y1 + 26), At(x2 - 4), At(y2 - 4), 0);
         FillRectangleRgb(At(x1 + 6), At(y1 + 28), At(x2 - 6), At(y2 - 6), kRowDialogFace);
     }
-    if (withHelp) DrawIconButton(Str255("KHilfe"), help, kRowDialogFace, false);
+    if (helpTopic != 0) DrawIconButton(Str255("KHilfe"), help, kRowDialogFace, false);
     DrawIconButton(Str255("Abbruch"), cancel, kRowDialogFace, false);
     DrawIconButton(Str255("OK"), ok, kRowDialogFace, false);
 }
@@ -74,34 +98,85 @@ void TRowDialogFrame::DrawProfile(const TToolRecord* tool) const {
         DrawInputBox(profile.x1, profile.y1, profile.x2, profile.y2, 0);
 }
 
-int TRowDialogFrame::RowAt(int x, int y) const {
-    return RowAt(fieldColumn, x, y);
+void TRowDialogFrame::DrawParameterButton(bool pressed) const {
+    DrawTextButton(GetText(1456, -20), parameter, kRowCellInactive, 0, pressed);
 }
 
-int TRowDialogFrame::RowAt(int16_t column, int x, int y) const {
-    const int left = 8 * column, right = left + 8 * fieldCells - 1;
-    if (x < left || x > right) return 0;
-    for (int r = 1; r <= rows; ++r)
-        if (y >= 16 * TextRow(r) && y < 16 * (TextRow(r) + 1)) return r;
+int TRowDialogFrame::CellAt(int x, int y, int& column) const {
+    for (int c = 0; c < columns; ++c) {
+        const int left = 8 * CellColumn(c), right = left + 8 * fieldCells - 1;
+        if (x < left || x > right) continue;
+        for (int r = 1; r <= rows; ++r) {
+            if ((rowsWithoutCell >> r & 1) != 0) continue;
+            if (y >= 16 * TextRow(r) && y < 16 * (TextRow(r) + 1)) {
+                column = c;
+                return r;
+            }
+        }
+    }
     return 0;
 }
 
-int TRowDialogFrame::AreaAt(int x, int y) const {
-    if (InsideButton(cancel, x, y)) return 0;
-    if (InsideButton(ok, x, y)) return 1;
-    if (InsideButton(profile, x, y)) return 2;
-    const int r = RowAt(x, y);
-    return r > 0 ? 2 + r : -1;
+TRowHit TRowDialogFrame::HitAt(int x, int y, int& row, int& column) const {
+    if (InsideButton(cancel, x, y)) return TRowHit::Cancel;
+    if (InsideButton(ok, x, y)) return TRowHit::Ok;
+    if (InsideButton(profile, x, y)) return TRowHit::Profile;
+    if (helpTopic != 0 && InsideButton(help, x, y)) return TRowHit::Help;
+    if (parameterRow != 0 && InsideButton(parameter, x, y)) return TRowHit::Parameter;
+    row = CellAt(x, y, column);
+    return row > 0 ? TRowHit::Cell : TRowHit::None;
 }
 
-bool TakeDialogPress(int16_t& x, int16_t& y, bool& cancel, bool& clicked) {
-    const uint8_t buttons = GetMouseButtons();
-    if (buttons == 0) return false;
-    ReadMouse(x, y);
-    WaitMouseRelease();
-    cancel = buttons >= 4;
-    clicked = buttons == 2;
-    return true;
+TRowPress TRowDialogFrame::TakePress(uint8_t& code, int& row) const {
+    TRowPress press;
+    int16_t x = 0, y = 0;
+    bool cancelled = false, clicked = false;
+    press.pressed = TakeDialogPress(x, y, cancelled, clicked);
+    if (!press.pressed) return press;
+    if (cancelled) {
+        press.hit = TRowHit::Cancel;
+        code = EndCancel;
+        return press;
+    }
+    if (!clicked) return press;
+    int cellRow = 0;
+    press.hit = HitAt(x, y, cellRow, press.column);
+    code = EndGoOn;
+    switch (press.hit) {
+    case TRowHit::Cancel:
+        code = EndCancel;
+        break;
+    case TRowHit::Ok:
+        code = EndF1;
+        break;
+    case TRowHit::Help:
+        SharedDialogs.ShowHelpByNumber(helpTopic);
+        break;
+    case TRowHit::Cell:
+        row = cellRow;
+        break;
+    case TRowHit::Parameter:
+        row = parameterRow;
+        break;
+    default:
+        break;
+    }
+    return press;
+}
+
+uint8_t ShowRowDialog(const std::function<uint8_t()>& run) {
+    HideMouseCursor();
+    DimScreen(80);
+    uint8_t code = EndCancel;
+    for (;;) {
+        ShowWorkReliefInfoPanel(0);
+        ScreenFrame.ScreenState = 0;
+        code = run();
+        CloseReliefInfoPanel();
+        if (ScreenFrame.ScreenState == 0) break;
+    }
+    UndimScreen();
+    return code;
 }
 
 } // namespace vumo

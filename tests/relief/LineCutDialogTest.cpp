@@ -66,6 +66,13 @@ class LineCutDialog : public ReliefCommandSession {
         Host().ScriptWait(150);
         Host().ScriptKey(Key(host::VkEscape, 1));
     }
+    // A number typed into the open stepper and taken with Enter.
+    void TypeValue(const char* text) {
+        Host().ScriptWait(150);
+        Host().ScriptText(text);
+        Host().ScriptWait(50);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+    }
     // The open menu and the info panel at the right screen edge, compared with the reference.
     void Picture(int entries, const std::string& name) {
         Host().ScriptWait(150);
@@ -124,6 +131,38 @@ TEST_F(LineCutDialog, CircleFormsLeaveTheWaveEntriesAlone) {
     EXPECT_EQ(+ReadGroup<TPhotoRasterParams>().Wavelength, 4.0f);
     EXPECT_EQ(LineCutFormText(1).str(), "Gerade Linie");
     EXPECT_TRUE(LineCutFormText(7).Empty());
+}
+
+// The values are stepped beside their entries; the thresholds are shown and typed in percent.
+TEST_F(LineCutDialog, ValuesAreTypedIntoTheSteppersOfTheirEntries) {
+    Menu(3); // the angle
+    TypeValue("30");
+    Menu(11); // the depth step
+    TypeValue("0.5");
+    Menu(15);
+    uint8_t result = 0;
+    vumo::LineCutDialog(result);
+    EXPECT_EQ(result, 2);
+    TPhotoRasterParams p = ReadGroup<TPhotoRasterParams>();
+    EXPECT_FLOAT_EQ(+p.PatternAngle, 30);
+    EXPECT_FLOAT_EQ(+p.DepthStep, 0.5f);
+    EXPECT_FLOAT_EQ(+p.LineDistance, 2);
+
+    Menu(3); // the lower threshold
+    TypeValue("12");
+    Menu(4); // the upper threshold
+    TypeValue("90");
+    Menu(6); // the feed
+    TypeValue("3");
+    Menu(8);
+    ReliefPatternDialog(1, result);
+    Host().ClearScript();
+    EXPECT_EQ(result, 2);
+    p = ReadGroup<TPhotoRasterParams>();
+    EXPECT_NEAR(+p.LowerThreshold, 0.12f, 1e-6);
+    EXPECT_NEAR(+p.UpperThreshold, 0.9f, 1e-6);
+    EXPECT_FLOAT_EQ(+p.Feed, 3);
+    EXPECT_FLOAT_EQ(+p.PatternAngle, 30);
 }
 
 TEST_F(LineCutDialog, DirectOutputVariantsShowTheBuiltInToolAndInvertTheOtherWay) {

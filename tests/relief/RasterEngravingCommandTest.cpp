@@ -203,6 +203,30 @@ TEST_F(RasterCommands, MenuEdgeCases) {
     }
 }
 
+// The values are stepped where they lie in the settings record, whatever their offset in it.
+TEST_F(RasterCommands, ValuesAreTypedIntoTheStepperOfTheirEntry) {
+    Menu(3); // the tool offset
+    Type({"2"});
+    Menu(6); // the depth correction
+    Type({"-10"});
+    Menu(8);
+    EXPECT_TRUE(RasterEngravingCommand(0));
+    Host().ClearScript();
+    EXPECT_FLOAT_EQ(+Stored().ToolOffset, 2);
+    EXPECT_FLOAT_EQ(+Stored().DepthCorrection, -10);
+
+    Menu(4); // the cut depth
+    Type({"0.25"});
+    Menu(7); // the brightness
+    Type({"0.2"});
+    Menu(12);
+    EXPECT_TRUE(RasterEngravingCommand(1));
+    Host().ClearScript();
+    EXPECT_FLOAT_EQ(+Stored().CutDepth, 0.25f);
+    EXPECT_FLOAT_EQ(+Stored().DitherBrightness, 0.2f);
+    EXPECT_FLOAT_EQ(+Stored().ToolOffset, 2);
+}
+
 TEST_F(RasterCommands, TheDitherMenuAndItsPopup) {
     host::Framebuffer menu;
     Host().ScriptWait(150);

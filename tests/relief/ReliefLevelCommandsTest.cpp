@@ -85,6 +85,10 @@ class ReliefLevelCommands : public ReliefCommandSession {
         Host().ScriptKey(Key(vk, scan));
     }
     void Confirm() { Press(host::VkF1, 59); }
+    // A click at a screen pixel (the view's ScriptClick takes world points).
+    void PixelClick(int x, int y, host::MouseButton button = host::MouseButton::Left) {
+        SessionTest::ScriptClick(x, y, button);
+    }
     void Escape() { Press(host::VkEscape, 1); }
     // The dialog as drawn, compared with its reference picture.
     void Picture(int x1, int y1, int x2, int y2, const std::string& name) {
@@ -193,6 +197,50 @@ TEST_F(ReliefLevelCommands, ZLevelMachiningHatchesEveryLayerBehindALaserToolBloc
         }
     // The working relief is back as it was.
     EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Header.Columns, kSide);
+}
+
+// The Z-level dialog lies from x 0 to 448 and y 160 to 319; row r's cell at text row 11 + r from
+// text column 22, "OK" and "Abbruch" in the title bar.
+constexpr int kZCellX = 8 * 22 + 20, kZLabelX = 20, kOkX = 434, kCancelX = 410, kTitleY = 171;
+int ZRowY(int r) {
+    return 16 * (11 + r) + 8;
+}
+
+TEST_F(ReliefLevelCommands, AClickOnACellEditsItsRowAndAClickBesideTheCellsStays) {
+    TZLevelMachining s = ReadGroup<TZLevelMachining>();
+    s.LineDistance = 1;
+    s.ZStep = 1;
+    // A click at x on row 6's line, a number typed, "OK" clicked.
+    const auto clickTypeAndConfirm = [&](int x, const char* typed) {
+        Wait(200);
+        PixelClick(x, ZRowY(6));
+        Host().ScriptText(typed);
+        PixelClick(kOkX, kTitleY);
+        EXPECT_TRUE(EditReliefZLevels(s));
+        Host().ClearScript();
+    };
+    clickTypeAndConfirm(kZCellX, "0.5"); // the Z step
+    EXPECT_FLOAT_EQ(+s.ZStep, 0.5f);
+    EXPECT_FLOAT_EQ(+s.LineDistance, 1);
+    clickTypeAndConfirm(kZLabelX, "0.25"); // the label: the line distance stays the row
+    EXPECT_FLOAT_EQ(+s.LineDistance, 0.25f);
+    EXPECT_FLOAT_EQ(+s.ZStep, 0.5f);
+}
+
+TEST_F(ReliefLevelCommands, TheRightButtonOrAbbruchCancelsTheZLevelDialog) {
+    struct TCase {
+        int x, y;
+        host::MouseButton button;
+    };
+    for (const TCase& c : {TCase{kZCellX, ZRowY(3), host::MouseButton::Right},
+                           TCase{kCancelX, kTitleY, host::MouseButton::Left}}) {
+        TZLevelMachining s = ReadGroup<TZLevelMachining>();
+        Wait(200);
+        Host().ScriptText("7");
+        PixelClick(c.x, c.y, c.button);
+        EXPECT_FALSE(EditReliefZLevels(s)) << c.x;
+        Host().ClearScript();
+    }
 }
 
 } // namespace VUMO_TEST_LOCAL

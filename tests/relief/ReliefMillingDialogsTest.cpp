@@ -3,6 +3,8 @@
 // confirm; and the letter table's conversion, checks, menus and captions.
 #include "relief/workspace/ReliefMillingDialogs.h"
 
+#include "relief/workspace/RowDialogFrame.h"
+
 #include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
@@ -22,6 +24,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -275,6 +278,45 @@ TEST_F(ReliefMillingDialogs, TheFiguresOfARole) {
     const TReliefRoleFigures none = ReliefRoleFigures(h, role, 0);
     EXPECT_EQ(none.layerPercent, 0);
     EXPECT_EQ(none.stepMm, 0);
+}
+
+// The frame of the row dialogs laid out as the three-role dialog: every pixel of a cell finds that
+// cell, the pixels just beside it do not, the row without cells finds nothing, and the buttons
+// find themselves (help only while it has a topic).
+TEST(RowDialogFrame, EachCellAndButtonIsFoundUnderItsOwnPixels) {
+    TRowDialogFrame f;
+    f.x1 = 0, f.y1 = kTop, f.x2 = kThreeRoleRight, f.y2 = kBottom;
+    f.Place(18);
+    f.firstRow = 13, f.fieldColumn = 22, f.fieldCells = 12, f.rows = 7;
+    f.columns = 3, f.columnStep = 14, f.rowsWithoutCell = 1u << 2;
+    f.PlaceParameterButton(8);
+    int row = 0, column = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 1; r <= 7; ++r) {
+            const int left = 8 * (22 + 14 * c), right = left + 8 * 12 - 1, top = 16 * (12 + r);
+            for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top + 15}}) {
+                const TRowHit hit = f.HitAt(x, y, row, column);
+                if (r == 2) {
+                    EXPECT_EQ(hit, TRowHit::None) << c;
+                    continue;
+                }
+                ASSERT_EQ(hit, TRowHit::Cell) << c << " " << r;
+                EXPECT_EQ(row, r);
+                EXPECT_EQ(column, c);
+            }
+            for (const int x : {left - 1, right + 1})
+                if (f.HitAt(x, top + 8, row, column) == TRowHit::Cell)
+                    EXPECT_NE(column, c) << c << " " << r;
+        }
+    const auto centre = [&](const TButtonRect& b) {
+        return f.HitAt((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, row, column);
+    };
+    EXPECT_EQ(centre(f.ok), TRowHit::Ok);
+    EXPECT_EQ(centre(f.cancel), TRowHit::Cancel);
+    EXPECT_EQ(centre(f.parameter), TRowHit::Parameter);
+    EXPECT_EQ(centre(f.help), TRowHit::None);
+    f.helpTopic = 1757;
+    EXPECT_EQ(centre(f.help), TRowHit::Help);
 }
 
 // ---- The three-role dialog -----------------------------------------------------------------

@@ -122,6 +122,21 @@ TEST_F(ReliefToolCorrectionSession, CancelledOrRefusedLeavesTheReliefAndTheJobAl
     EXPECT_EQ(ReadParamGroupBytes(TReliefMillingJob::kGroup), jobBefore_);
 }
 
+// A click beside the cells leaves the row being edited where it is; one on a cell moves there.
+TEST_F(ReliefToolCorrectionSession, AClickBesideTheCellsStaysOnTheRowItEnded) {
+    Host().ScriptWait(200);
+    SessionTest::ScriptClick(8 * 20 + 20, 16 * 14 + 8); // the cell of row 2: the mode
+    SessionTest::ScriptClick(20, 16 * 15 + 8);          // the label of row 3
+    Host().ScriptText("3");                             // still the mode: the tip
+    Key(host::VkReturn, 28);
+    Key(host::VkF1, 59);
+    Run(1756);
+    const TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
+    EXPECT_EQ(job.Role[0].Tool, 4);
+    EXPECT_EQ(job.Role[0].RecordMark, 3);
+    EXPECT_EQ(job.Role[0].ToolCorrectionSwitch, 'J');
+}
+
 // ---- The dialog of contour-level machining ------------------------------------------------------
 
 class ContourLevelDialog : public ReliefToolCorrectionSession {
