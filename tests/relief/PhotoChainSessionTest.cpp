@@ -85,27 +85,13 @@ class PhotoChain : public PhotoSessionFixture {
         nc.ControllerIndex = kController;
         WriteNcOutputSettings(nc);
     }
-    // Waits n polls (each 30 ms of the program's clock).
-    void Pause(int n) {
-        for (int i = 0; i < n; ++i) Step([] { return true; }, [] {});
-    }
-    // Enter on every message box until the next step is ready.
-    void EnterWhileBoxes(std::function<bool()> until) {
-        for (int i = 0; i < 6; ++i)
-            Step([] { return true; },
-                 [this, until] {
-                     if (!until() && !Messages.LastBoxText.empty()) {
-                         Messages.LastBoxText.clear();
-                         Host().Input().Key(Key(host::VkReturn, 28));
-                     }
-                 });
-    }
     static constexpr int32_t kController = 0; // "DIN / ISO"
 };
 
 TEST_F(PhotoChain, TheRasterCutGoesOutAsAProgramWhosePlungesFollowTheGreyBands) {
-    host::Framebuffer preview;
-    TAreaRect shownArea{};
+    // The preview's greys low and high on the picture (a tenth of its height from the bottom
+    // and from the top), taken where the view shows them.
+    int previewLow = -1, previewHigh = -1;
     ClickSidePanel(1755); // picture to relief
     Step([] { return !reading_; }, [this] { Host().Input().Key(Key(host::VkF1, 59)); });
     ClickSidePanel(1741); // filter menu: smoothing
@@ -114,12 +100,18 @@ TEST_F(PhotoChain, TheRasterCutGoesOutAsAProgramWhosePlungesFollowTheGreyBands) 
     MenuEntry(8);
     Step([] { return reading_; },
          [&] {
-             preview = Host().Fb();
-             shownArea = View.WorkArea;
+             TReliefHeader h{};
+             ASSERT_TRUE(ReadWorkReliefHeaderRecord(h));
+             const auto grey = [&](double y) {
+                 int16_t sx = 0, sy = 0;
+                 WorldToScreen(h.Columns * h.PitchX / 2, static_cast<float>(y), sx, sy);
+                 return int((Host().Fb().At(sx, sy) >> 8) & 0xFF);
+             };
+             previewLow = grey(h.Rows * h.PitchY * 0.1);
+             previewHigh = grey(h.Rows * h.PitchY * 0.9);
          });
     ClickSidePanel(9926); // export: "DIN/ISO", the controller confirmed, the name given
     MenuEntry(1);
-    Pause(5);
     ClickAt([] {
         int16_t x = 0, y = 0;
         NcSettingsAreaPoint(4, x, y);
@@ -127,7 +119,6 @@ TEST_F(PhotoChain, TheRasterCutGoesOutAsAProgramWhosePlungesFollowTheGreyBands) 
         r.x1 = r.x2 = x, r.y1 = r.y2 = y;
         return r;
     });
-    EnterWhileBoxes([] { return OpenIconMenuEntries() > 0; });
     Step([] { return OpenIconMenuEntries() > 0; },
          [this] { Host().Input().Key(Key(host::VkEscape, 1)); });
     ClickSidePanel(9998);
@@ -187,13 +178,8 @@ TEST_F(PhotoChain, TheRasterCutGoesOutAsAProgramWhosePlungesFollowTheGreyBands) 
     EXPECT_LT(bands.rbegin()->second.front(), bands.begin()->second.front() / 2);
 
     // The preview showed the cut: darker over the deep bands at the bottom than at the top.
-    const auto grey = [&](double y) {
-        int16_t sx = 0, sy = 0;
-        WorldToScreen(static_cast<float>(width / 2), static_cast<float>(y), sx, sy);
-        return (preview.At(sx, sy) >> 8) & 0xFF;
-    };
-    ASSERT_GT(preview.width, 0);
-    EXPECT_LT(grey(height * 0.1) + 30, grey(height * 0.9)) << shownArea.upperRight.Y;
+    ASSERT_GE(previewLow, 0);
+    EXPECT_LT(previewLow + 30, previewHigh);
 }
 
 // A direct output from the main menu: the picture, the relief pattern, the zero point put on the
