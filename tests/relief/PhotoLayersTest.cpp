@@ -8,6 +8,7 @@
 #include "relief/core/PictureRelief.h"
 #include "relief/workspace/PhotoLayersCommand.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/GreyBmp.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 #include "tests/support/TestProgress.h"
@@ -24,26 +25,6 @@ namespace VUMO_TEST_LOCAL {
 
 constexpr int kBands = 8, kBandColumns = 8, kRampRows = 12;
 constexpr float kPitch = 0.5f;
-
-// An 8-bit grey BMP (palette index i is grey i), rows bottom-up, 2000 pixels per metre (0.5 mm).
-std::string GreyBmp(int width, int height, int (*grey)(int column)) {
-    const int stride = (width + 3) / 4 * 4;
-    TBmpHeader h{};
-    h.Magic[0] = 'B', h.Magic[1] = 'M';
-    h.PixelOffset = 1078;
-    h.FileSize = 1078 + uint32_t(stride * height);
-    h.InfoSize = 40;
-    h.Width = width, h.Height = height;
-    h.Planes = 1, h.BitCount = 8;
-    h.ImageSize = uint32_t(stride * height);
-    h.PixelsPerMetreX = h.PixelsPerMetreY = 2000;
-    h.ColoursUsed = 256;
-    std::string b(reinterpret_cast<const char*>(&h), sizeof h);
-    for (int i = 0; i < 256; ++i) b += {char(i), char(i), char(i), '\0'};
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < stride; ++c) b += char(c < width ? grey(c) : 0);
-    return b;
-}
 
 // Eight bands from black to light grey, left to right.
 int RampGrey(int column) {
@@ -84,7 +65,8 @@ class PhotoLayers : public ReliefCommandSession {
     }
     // The picture made the working relief as the picture import makes it.
     void LoadPicture(int (*grey)(int)) {
-        WriteFile("ramp.bmp", GreyBmp(kBands * kBandColumns, kRampRows, grey));
+        WriteFile("ramp.bmp", GreyBmp(kBands * kBandColumns, kRampRows,
+                                      [grey](int c, int) { return grey(c); }));
         ASSERT_TRUE(ImportPictureToRelief(Str255(Path("ramp.bmp").string()),
                                           Path(kWorkReliefFile).string()));
         relief_ = ReadFile(kWorkReliefFile);

@@ -2,6 +2,7 @@
 // its table chosen in its loop; both wizards' steps; the direct outputs from a picture to an NC
 // program through the zero-point dialog; the automatic job from the stored settings. The photo
 // engines are stood in for by ones that write a known path into path layer file 0.
+#include "tests/relief/PhotoSessionFixture.h"
 #include "tests/relief/ReliefPathFiles.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Reference.h"
@@ -36,7 +37,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -110,98 +110,23 @@ const TPhotoEngines kFakeEngines{
     [] { return WriteKnown("photo layers"); },
     [](const TPhotoRasterParams&) { return WriteKnown("raster settings"); }};
 
-// An 8-bit grey BMP of a ramp, 40 x 30 pixels, rows bottom-up.
+// A grey ramp from left to right, 40 x 30 pixels.
 std::string RampBmp() {
-    const int width = 40, height = 30, stride = 40;
-    TBmpHeader h{};
-    h.Magic[0] = 'B', h.Magic[1] = 'M';
-    h.PixelOffset = 1078;
-    h.FileSize = 1078 + uint32_t(stride * height);
-    h.InfoSize = 40;
-    h.Width = width, h.Height = height;
-    h.Planes = 1, h.BitCount = 8;
-    h.ImageSize = uint32_t(stride * height);
-    h.PixelsPerMetreX = h.PixelsPerMetreY = 2000;
-    h.ColoursUsed = 256;
-    std::string b(reinterpret_cast<const char*>(&h), sizeof h);
-    for (int i = 0; i < 256; ++i) b += {char(i), char(i), char(i), '\0'};
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < stride; ++c) b += char(6 * c);
-    return b;
+    return GreyBmp(40, 30, [](int c, int) { return 6 * c; });
 }
 
-class PhotoSession : public SessionTest {
+class PhotoSession : public PhotoSessionFixture {
   protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        StartProgramWithoutLoop();
+        PhotoSessionFixture::SetUp();
         keptEngines_ = PhotoEngines;
         PhotoEngines = kFakeEngines;
         Engines = TEngineCalls{};
-        keptChoose_ = FrameServices.ChooseFile;
-        chosenFiles_.clear();
-        FrameServices.ChooseFile = [](const Str255&, const Str255& extension, uint8_t fileClass,
-                                      uint8_t, Str255& path) {
-            // The picture dialog gets the ramp; a save dialog gets "OUT" with its extension, and
-            // the path file it writes from is kept as it was then.
-            if (fileClass == 15) {
-                path = Program.WorkFolder + "ramp.bmp";
-                return;
-            }
-            path = Program.WorkFolder + Str255("OUT") + extension;
-            chosenFiles_.push_back(Slurp(host::RealPath(WorkFile(kVekAR1).view())));
-        };
         WriteFile("ramp.bmp", RampBmp());
-        inputLoop_ = FrameServices.ShowMainMenuLoop;
-        FrameServices.ShowMainMenuLoop = [] {
-            reading_ = true;
-            inputLoop_();
-            reading_ = false;
-        };
     }
     void TearDown() override {
         PhotoEngines = keptEngines_;
-        FrameServices.ChooseFile = keptChoose_;
-        FrameServices.ShowMainMenuLoop = inputLoop_;
-        SessionTest::TearDown();
-    }
-    static std::string Slurp(const std::string& path) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return {};
-        std::string s;
-        char b[4096];
-        for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
-        std::fclose(f);
-        return s;
-    }
-
-    // The session's steps, each taken when it is ready, polled while the program waits.
-    struct TStep {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::deque<TStep> steps_;
-    int spins_ = 0;
-    void Step(std::function<bool()> ready, std::function<void()> act) {
-        steps_.push_back({std::move(ready), std::move(act)});
-    }
-    void Drive() {
-        if (!steps_.empty() && steps_.front().ready()) {
-            auto act = std::move(steps_.front().act);
-            steps_.pop_front();
-            act();
-        }
-        if (steps_.empty() || ++spins_ > 4000) return;
-        Host().ScriptWait(30);
-        Host().ScriptCall([this] { Drive(); });
-    }
-    // A command chosen once the workspace's input loop reads.
-    void Choose(uint16_t command) {
-        Step([] { return reading_; },
-             [command] {
-                 Program.CurrentCommand = command;
-                 Program.CommandPending = 1;
-             });
+        PhotoSessionFixture::TearDown();
     }
     // Whatever the command asks is answered with Esc (and a right click) until the loop reads.
     void EscUntilReading() {
@@ -209,71 +134,10 @@ class PhotoSession : public SessionTest {
             Step([] { return true; },
                  [this] {
                      if (reading_) return;
-                     if (ZeroPointDialog.Open) {
-                         Host().Input().Key(Key(host::VkEscape, 1));
-                         return;
-                     }
                      Host().Input().Key(Key(host::VkEscape, 1));
                  });
     }
-    void ClickAt(std::function<TButtonRect()> where) {
-        auto at = std::make_shared<std::pair<int, int>>();
-        Step([] { return true; },
-             [this, where, at] {
-                 const TButtonRect r = where();
-                 const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                 *at = {x, y};
-                 Host().Input().MouseMove(x, y);
-                 Host().Input().MouseButtonEvent(host::MouseButton::Left, true, x, y);
-             });
-        Step([] { return true; },
-             [this, at] {
-                 Host().Input().MouseButtonEvent(host::MouseButton::Left, false, at->first,
-                                                 at->second);
-             });
-    }
-    void Key1(uint8_t vk, uint8_t scan) {
-        Step([] { return true; }, [this, vk, scan] { Host().Input().Key(Key(vk, scan)); });
-    }
-    // Runs a main command with the steps; true when it ended with all steps taken.
-    bool RunMain(uint16_t command) {
-        spins_ = 0;
-        Host().ScriptWait(30);
-        Host().ScriptCall([this] { Drive(); });
-        Program.CurrentCommand = command;
-        bool ended = true;
-        try {
-            DispatchMainCommand();
-        } catch (const host::ScriptExhausted&) {
-            ended = false;
-        }
-        reading_ = false;
-        Host().ClearScript();
-        const bool done = steps_.empty();
-        if (!done) left_ = steps_.size();
-        steps_.clear();
-        return ended && done;
-    }
-    size_t NotAvailableCount() {
-        const std::string j = ReadFile("MENUREC.TXT");
-        const std::string word = LanguageWord(kWordNotAvailable).str();
-        size_t n = 0;
-        for (size_t at = j.find(word); at != std::string::npos; at = j.find(word, at + 1)) ++n;
-        return n;
-    }
-    TExtentsPairH2R ExtentsOf(const std::string& bytes) {
-        WriteFile("probe.tmp", bytes);
-        TExtentsPairH2R e{};
-        ScanFileExtents2D((Program.WorkFolder + "probe.tmp").view(), e);
-        return e;
-    }
-
-    size_t left_ = 0;
     TPhotoEngines keptEngines_{};
-    void (*keptChoose_)(const Str255&, const Str255&, uint8_t, uint8_t, Str255&) = nullptr;
-    static inline std::vector<std::string> chosenFiles_;
-    static inline bool reading_ = false;
-    static inline void (*inputLoop_)() = nullptr;
 };
 
 TEST_F(PhotoSession, BothMainCommandsOpenTheWorkspaceAndEveryCommandOfItsTableRuns) {

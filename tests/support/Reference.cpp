@@ -36,4 +36,12 @@ bool MatchReferencePicture(const host::Framebuffer& fb, const std::string& refer
     return true;
 }
 
+host::Framebuffer CutPicture(const host::Framebuffer& fb, int x1, int y1, int x2, int y2) {
+    host::Framebuffer part;
+    part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) part.Row(y - y1)[x - x1] = fb.At(x, y);
+    return part;
+}
+
 } // namespace vumo::test

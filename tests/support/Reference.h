@@ -15,4 +15,8 @@ namespace vumo::test {
 // writes the reference instead and returns false (the caller skips).
 bool MatchReferencePicture(const host::Framebuffer& fb, const std::string& reference);
 
+// The part of a picture from (x1, y1) to (x2, y2), both corners included: a reference of what
+// matters, without what changes from run to run (the status line names the test's folder).
+host::Framebuffer CutPicture(const host::Framebuffer& fb, int x1, int y1, int x2, int y2);
+
 } // namespace vumo::test
