@@ -429,5 +429,35 @@ TEST_F(ObjectListSession, TheBrowserStepsByKeysAndHandsTheContoursToTheClipboard
     }
 }
 
+TEST_F(ObjectListSession, AClickOnTheCurrentRowPreviewsTheObjectsCacheUpright) {
+    // Object 2's cache: 40 x 20 points, the upper half 5 mm high, the lower half 0.
+    TRows rows(20, std::vector<int16_t>(40, 0));
+    for (int r = 0; r < 10; ++r) std::fill(rows[size_t(r)].begin(), rows[size_t(r)].end(), 500);
+    WriteFile(FeatureReliefFileName(FormatFeatureId(2).view()), ReliefBytes(rows));
+    ReliefRecompute.CurrentReliefObjectIndex = 1;
+    const int top = FrameAreas.SidePanelArea.top;
+    const int rowX = Win.ScreenMaxX - 192 + 60, rowY = top + 17 + 48 + 4 + 16 * 10 + 8;
+    // The preview's inside: from 4 pixels within the panel left of the browser; the grid at scale
+    // 1 fills its bottom left corner, the rows drawn from the bottom up.
+    const int x0 = Win.ScreenMaxX - 424 + 4, bottom = top + 208 - 4;
+    Host().ScriptWait(100);
+    Host().ScriptMouseMove(rowX, rowY);
+    Host().ScriptWait(40);
+    for (bool down : {true, false}) {
+        Host().ScriptMouseButton(host::MouseButton::Left, down, rowX, rowY);
+        Host().ScriptWait(40);
+    }
+    Host().ScriptWait(800); // no second click: the preview opens
+    Host().ScriptCall([this, x0, bottom] {
+        auto grey = [this](int x, int y) { return Host().Fb().At(x, y) & 0xFF; };
+        EXPECT_EQ(grey(x0 + 5, bottom - 17), 255u); // the high half on top
+        EXPECT_EQ(grey(x0 + 5, bottom - 2), 0u);
+        EXPECT_EQ(grey(x0 + 35, bottom - 12), 255u);
+    });
+    ScriptEscapes(2); // the preview closes, then the browser
+    Run(1734);
+    EXPECT_EQ(ReadFile(Layer(kObjectLayer)), before_);
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
