@@ -40,6 +40,7 @@ class LineEngraveSession : public ReliefCommandSession {
         ReliefCommandSession::SetUp();
         auto r = ReadGroup<TReliefSettings>();
         reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
+        r.HeightLimit = r.SecondHeightLimit = 10; // typed heights reach 10 mm
         WriteGroup(r);
         ReliefRecompute.AutoRecomputeFlag = 0;
         Params.CurveQuality = 20;
@@ -68,15 +69,12 @@ class LineEngraveSession : public ReliefCommandSession {
         const int c = int(std::lround((x - 20) / 0.5)), row = int(std::lround((y - 10) / 0.5));
         return r.Rows[size_t(60 - row)][size_t(c)];
     }
-    // The screen now, the info box's caption blanked: it ends in the session's own folder.
+    // The screen now, the info box's caption blanked.
     void Grab(host::Framebuffer& fb) {
         Host().ScriptWait(300);
         Host().ScriptCall([&] {
             fb = Host().Fb();
-            const int top = ScreenLayout.GraphicArea.top + 31;
-            for (int y = top; y < top + 26 && y < fb.height; ++y)
-                for (int x = std::max(0, Win.ScreenMaxX - 176); x < fb.width; ++x)
-                    fb.Row(y)[x] = 0x808080;
+            BlankInfoBoxCaption(fb);
         });
     }
     static TProfileCurve Curve(Str255 name) {
@@ -129,6 +127,27 @@ TEST_F(LineEngraveSession, LinesByPositionsAreSweptAtTheZOfEachPoint) {
     const std::string made = ReadFile(kWorkReliefFile);
     RecomputeAllReliefObjects(1);
     EXPECT_EQ(ReadFile(kWorkReliefFile), made);
+
+    // Re-edited: the middle point's Z typed; the rebuild engraves deeper there.
+    WriteFile(kVekAR1, ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)));
+    Drawing.MarkActive = 1;
+    Menu(6); // Z of points by typing
+    ClickAt(layer[2].X, layer[2].Y);
+    Type({"0.5"});
+    Host().ScriptWait(100);
+    ScriptClick(20, 20, host::MouseButton::Right); // no more points
+    Menu(9);
+    EditLineEngraveObject(0);
+    Host().ClearScript();
+    const std::vector<TVectorRecord> edited = Layer();
+    ASSERT_EQ(edited.size(), 4u);
+    EXPECT_EQ(+edited[0].Z, -1001.0f);
+    EXPECT_NEAR(edited[1].Z, 0.2f, 1e-5);
+    EXPECT_NEAR(edited[2].Z, 0.5f, 1e-5);
+    EXPECT_EQ(ReadFeatureLINGRA(1), line);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), made); // until the rebuild
+    RecomputeAllReliefObjects(1);
+    EXPECT_NEAR(At(edited[2].X, edited[2].Y), -50, 2);
     const bool same = MatchReferencePicture(menu, "tests/relief/data/LineEngraveMenu.png");
     if (!MatchReferencePicture(drawing, "tests/relief/data/LineInputEditor.png") || !same)
         GTEST_SKIP() << "wrote the reference";
