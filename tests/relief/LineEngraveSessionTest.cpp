@@ -239,9 +239,27 @@ TEST_F(LineEngraveSession, ASplineKeepsItsControlPointsAndIsReEditedByThem) {
     Button(controls[2].X, controls[2].Y + 4, host::MouseButton::Left, false);
     Host().ScriptWait(100);
     ScriptClick(20, 20, host::MouseButton::Right); // no more points
+    // The last control point's Z by two wheel notches: 0.3 -> 0.5 mm, ended by a click.
+    Menu(5);
+    ClickAt(controls[3].X, controls[3].Y);
+    for (int k = 0; k < 2; ++k) {
+        Host().ScriptWheel(1, 500, 300);
+        Host().ScriptWait(60);
+    }
+    ClickAt(controls[3].X, controls[3].Y);
+    Host().ScriptWait(100);
+    ScriptClick(20, 20, host::MouseButton::Right);
+    // The preview engraves the edited curve alone; the relief comes back after the menu.
+    int16_t previewed = 0;
+    Menu(8);
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] { previewed = At(controls[3].X, controls[3].Y); });
     Menu(9);
+    const std::string before = ReadFile(kWorkReliefFile);
     EditLineEngraveObject(0);
     Host().ClearScript();
+    EXPECT_NEAR(previewed, -50, 2);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), before);
     layer = Layer();
     ASSERT_EQ(layer.size(), 3 + 3 * (n + 1));
     EXPECT_EQ(+layer[0].Z, -1001.0f);
@@ -256,6 +274,8 @@ TEST_F(LineEngraveSession, ASplineKeepsItsControlPointsAndIsReEditedByThem) {
     EXPECT_NEAR(moved[2].Y, controls[2].Y + 4, 0.2);
     EXPECT_NEAR(moved[2].X, controls[2].X, 0.2);
     EXPECT_NEAR(moved[1].Y, controls[1].Y, 1e-4);
+    EXPECT_NEAR(moved[3].Z, 0.5f, 1e-5);
+    EXPECT_NEAR(layer.back().Z, 0.5f, 1e-5); // the curve ends at the new Z
     // A confirmed re-edit without a change writes nothing.
     const std::string stored = ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer));
     WriteFile(kVekAR1, stored);
