@@ -34,7 +34,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/FeatureExamine.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefObjectParams.h"
 #include "vectordata/Selection.h"
@@ -313,6 +313,14 @@ void RecomputeLineEngraveObject(int32_t n) {
 
 void BuildLineEngraveObject() {
     if (!CheckWorkReliefPresent()) return;
+    if (Drawing.MarkActive != 0) {
+        // The lines are drawn into the selection file: a selection made before goes to the
+        // clipboard rather than being lost.
+        const Str255 clipboard = WorkFile(kVekArZw);
+        CopyVectorFileEx(WorkFile(kVekAR1).view(), clipboard.view(),
+                         uint8_t(CopyDraw | (FileExistsQ(clipboard.view()) ? 0 : CopyCreate)), 11);
+        DropSelection();
+    }
     TLineEngraveSettings s = ReadLineEngraveSettings();
     if (!InputEngraveLines(s)) return;
     WriteGroup(s); // the Z as the input left it

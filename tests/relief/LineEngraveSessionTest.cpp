@@ -185,14 +185,21 @@ TEST_F(LineEngraveSession, FreehandStrokesBecomeOnePathWhoseJoinRaisesNothing) {
     EXPECT_EQ(At(45, 25), 0); // the join from (40, 20) to (50, 30)
 }
 
-TEST_F(LineEngraveSession, ACancelledFirstPointMakesNoObject) {
+TEST_F(LineEngraveSession, ACancelledFirstPointMakesNoObjectAndLosesNoSelection) {
     Mode(LineInputSpline);
     const std::string relief = ReadFile(kWorkReliefFile);
+    // A selection made before the command: the lines are drawn into its file.
+    const TVectorRecord picked[] = {{OpMove, 30, 20, 0}, {OpLine, 40, 20, 0}};
+    const std::string bytes(reinterpret_cast<const char*>(picked), sizeof picked);
+    WriteFile(kVekAR1, bytes);
+    Drawing.MarkActive = 1;
     Menu(5);
     Key(host::VkEscape, 1);
     Run(1743);
     EXPECT_TRUE(Layer().empty());
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+    EXPECT_EQ(ReadFile(kVekArZw), bytes); // on the clipboard
+    EXPECT_EQ(Drawing.MarkActive, 0);
 }
 
 TEST_F(LineEngraveSession, ASplineKeepsItsControlPointsAndIsReEditedByThem) {
