@@ -239,8 +239,10 @@ struct TSlider {
     TButtonRect areaRect, numberRect;
 
     void PlaceKnob(float value) {
-        const double p = static_cast<double>(value - scaleMin) * trackSpan /
-                         static_cast<double>(scaleMax - scaleMin);
+        // A scale without a range (a limit of 0 on both sides) keeps the knob at its left end.
+        const double range = static_cast<double>(scaleMax - scaleMin);
+        double p = range != 0 ? static_cast<double>(value - scaleMin) * trackSpan / range : 0;
+        if (p != p) p = 0;
         knobX = trackLeft + static_cast<int>(std::clamp<int64_t>(
                                 RoundEven(std::clamp(p, -1e9, 1e9)), 0, trackSpan));
     }

@@ -11,9 +11,12 @@
 #include "platform/PendingError.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/GeneratorMenu.h"
+#include "relief/core/GeneratorServices.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
+#include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "state/ErrorCodes.h"
@@ -59,7 +62,7 @@ Str255 RowText(const TGeneratorRow& row) {
 
 void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& menu,
               bool creating) {
-    const TGeneratorMenuLayout l = GeneratorMenuLayout(d.Rows.size(), m.Preview);
+    const TGeneratorMenuLayout l = GeneratorMenuLayout(d.Rows.size(), m.Preview, d.LogicEntry);
     menu.title = GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
@@ -68,11 +71,13 @@ void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& m
         if (row.Describe) row.Describe(text, icon);
         SetEntry(menu, int(i) + 1, text, icon, row.State ? row.State() : kEntryState);
     }
-    Str255 logicText, logicIcon;
-    GetReliefLogicText(*d.Logic, logicText);
-    GetReliefLogicIcon(*d.Logic, logicIcon);
-    SetEntry(menu, l.Logic, Str255(GetText(4249, -39).str() + ":" + logicText.str()),
-             logicIcon.view(), kEntryState);
+    if (l.Logic) {
+        Str255 logicText, logicIcon;
+        GetReliefLogicText(*d.Logic, logicText);
+        GetReliefLogicIcon(*d.Logic, logicIcon);
+        SetEntry(menu, l.Logic, Str255(GetText(4249, -39).str() + ":" + logicText.str()),
+                 logicIcon.view(), kEntryState);
+    }
     if (l.Preview) SetEntry(menu, l.Preview, GetText(3297, -39), "1_VTRANSICHT32", kEntryState);
     SetEntry(menu, l.Ok, GetText(creating ? 1950 : 787, -39), d.OkIcon, kOkState);
 }
@@ -100,7 +105,7 @@ bool RunPreview(const TGeneratorDialog& d) {
 // a preview whose grid is the object's with the values as they stand.
 bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& menu, bool creating,
              bool& previewFresh) {
-    const TGeneratorMenuLayout l = GeneratorMenuLayout(d.Rows.size(), m.Preview);
+    const TGeneratorMenuLayout l = GeneratorMenuLayout(d.Rows.size(), m.Preview, d.LogicEntry);
     previewFresh = false;
     for (;;) {
         FillMenu(d, m, menu, creating);
@@ -118,7 +123,7 @@ bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& me
             continue;
         }
         previewFresh = false;
-        if (chosen == l.Logic) {
+        if (l.Logic && chosen == l.Logic) {
             ReliefLogicChoice(m.LogicFlags, *d.Logic, 1);
         } else {
             const TGeneratorRow& row = d.Rows[size_t(chosen - 1)];
@@ -146,11 +151,12 @@ void JoinSelection() {
 
 } // namespace
 
-TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview) {
+TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview, bool logic) {
     TGeneratorMenuLayout l;
-    l.Logic = int(rows) + 1;
-    l.Preview = preview ? l.Logic + 1 : 0;
-    l.Ok = (preview ? l.Preview : l.Logic) + 1;
+    int last = int(rows);
+    if (logic) l.Logic = ++last;
+    if (preview) l.Preview = ++last;
+    l.Ok = last + 1;
     return l;
 }
 
@@ -227,6 +233,35 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
         DrawSelection();
     }
     DropSelection();
+}
+
+TGeneratorRow ProfileChoiceRow(Str255& profile, const TPopupWindow& box) {
+    return {1951,
+            "1_VTRSVERLAUF32",
+            ' ',
+            nullptr,
+            [&profile, &box] {
+                if (ChooseProfileCurve(profile, ProfileKindFalling))
+                    ShowProfilePreview(profile.view(), box);
+            },
+            {},
+            {}};
+}
+
+TGeneratorRow BaseHeightRow(float& base) {
+    return {1969,
+            "1_VTRGRUNDH32",
+            ':',
+            &base,
+            [&base] { AskReliefHeight(12, GetText(1969, -39), base); },
+            {},
+            {}};
+}
+
+bool ProfileChosen(const Str255& name) {
+    if (!name.Empty()) return true;
+    ShowInfo(GetText(2693, -39));
+    return false;
 }
 
 bool RunGeneratorCommand(uint16_t command) {

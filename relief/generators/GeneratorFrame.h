@@ -6,6 +6,7 @@
 // parameter line and the rows of its menu, described once in a TGeneratorDialog.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
@@ -42,6 +43,8 @@ struct TGeneratorDialog {
     // A re-edit can change the contours: confirmed, they replace the object's records in the
     // relief object layer.
     bool WriteBackOnReEdit = false;
+    // The menu offers the combine mode (a kind with a fixed mode has no such entry).
+    bool LogicEntry = true;
 
     // A new selection made fit for the kind before its path test.
     std::function<void()> PrepareNew;
@@ -73,16 +76,23 @@ struct TGeneratorDialog {
     std::function<bool()> AcceptPreview;
 };
 
+// The rows that profile generators share: the falling profile chosen and shown in the info box,
+// and the base height asked for in the command bar.
+TGeneratorRow ProfileChoiceRow(Str255& profile, const TPopupWindow& box);
+TGeneratorRow BaseHeightRow(float& base);
+// Preview and OK need a profile: false (after telling the user) for an empty name.
+bool ProfileChosen(const Str255& name);
+
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose
 // contours are in "VekAR1.TMP".
 void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create);
 
-// The entries of the menu after the kind's rows: the combine mode, the preview when the kind has
-// one, and OK; their numbers counted from 1.
+// The entries of the menu after the kind's rows: the combine mode when offered, the preview when
+// the kind has one, and OK; their numbers counted from 1 (0: no such entry).
 struct TGeneratorMenuLayout {
     int Logic = 0, Preview = 0, Ok = 0;
 };
-TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview);
+TGeneratorMenuLayout GeneratorMenuLayout(size_t rows, bool preview, bool logic = true);
 
 // The workspace commands that create relief objects: the kind whose command it is runs its edit
 // entry with 1. False for a command of no kind.

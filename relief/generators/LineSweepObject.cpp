@@ -28,7 +28,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kLineSweepCode = -992;
-constexpr int16_t kNoProfileText = 2693;
 
 bool HasExtension(const Str255& name, std::string_view ext) {
     const std::string_view v = name.view();
@@ -36,13 +35,6 @@ bool HasExtension(const Str255& name, std::string_view ext) {
     return std::equal(ext.begin(), ext.end(), v.end() - ptrdiff_t(ext.size()), [](char a, char b) {
         return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b));
     });
-}
-
-// Preview and OK need a profile.
-bool ProfileChosen(const Str255& name) {
-    if (!name.Empty()) return true;
-    ShowInfo(GetText(kNoProfileText, -39));
-    return false;
 }
 
 } // namespace
@@ -122,16 +114,7 @@ void EditLineSweepObject(uint8_t create) {
     d.BelowInfoBox = true;
     d.Logic = &p.Logic;
     d.Rows = {
-        {1951,
-         "1_VTRSVERLAUF32",
-         ' ',
-         nullptr,
-         [&] {
-             if (ChooseProfileCurve(p.Profile, ProfileKindFalling))
-                 ShowProfilePreview(p.Profile.view(), box);
-         },
-         {},
-         {}},
+        ProfileChoiceRow(p.Profile, box),
         {1959,
          "1_RELENDRUND32",
          ':',
@@ -153,13 +136,7 @@ void EditLineSweepObject(uint8_t create) {
              text = GetText(3482, -39) + ":" +
                     GetText(sides[p.Side >= 0 && p.Side <= 2 ? p.Side : 0], -39);
          }},
-        {1969,
-         "1_VTRGRUNDH32",
-         ':',
-         &p.BaseHeight,
-         [&] { AskReliefHeight(12, GetText(1969, -39), p.BaseHeight); },
-         {},
-         {}},
+        BaseHeightRow(p.BaseHeight),
     };
     d.NewValues = [&] { p = TFeatureSTRECK{}; };
     d.ReadValues = [&](int32_t n) {

@@ -1,7 +1,9 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/CharProjection.h"
 #include "relief/generators/EdgePlane.h"
+#include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
@@ -49,13 +51,15 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
          RecomputeMirrorSectionObject},
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
-        {-983, "LINGRA", "LINE - Grav", ReEditAny, nullptr, nullptr},
+        {-983, "LINGRA", "LINE - Grav", ReEditAny, EditLineEngraveObject,
+         RecomputeLineEngraveObject},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
         {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
-        {-977, "STREKA", "Char.Projektion", ReEditAny, nullptr, nullptr},
+        {-977, "STREKA", "Char.Projektion", ReEditAny, EditCharProjectionObject,
+         RecomputeCharProjectionObject},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
          RecomputeScaleSmoothObject},
         {-975, "KONTUR", "Kontur-Verlauf", ReEditClosed, nullptr, nullptr},
@@ -170,6 +174,9 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          0, false, false, false, true},
         {-971, 1808, 0, 1808, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr,
          384, true, true, true, true},
+        // The character projection takes any selection, open or closed.
+        {-977, 1800, 0, 1800, 1, SelectionAnyResult, 0, FailureSilent, false, JoinAfterKernel,
+         nullptr, 0, true, true, true, true},
         // The line gradient also demands a single line of two points (its own test).
         {-986, 1717, 0, 1728, 0, SelectionOnly, 4, FailureError, false, JoinNone, nullptr, 0, true,
          true, true, true},

@@ -33,6 +33,7 @@
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/GeneratorFrame.h"
+#include "relief/generators/LineEngrave.h"
 #include "relief/generators/ReliefObjectBrowser.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefObjectList.h"
@@ -267,7 +268,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1736, [](uint16_t) { ShowPatternGeneratorMenu(); }},
     {1737, [](uint16_t) { RunThenAutoRecompute(TransformReliefObject); }},
 
-    {1743, NotAvailableYet},
+    {1743, [](uint16_t) { RunThenAutoRecompute(CreateLineEngraveObject); }},
     {1769, 1770, NotAvailableYet},
     {1772, [](uint16_t) { ResortReliefObjectContours(); }},
 
@@ -276,7 +277,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1774, [](uint16_t) { ShowVtrParameterMenu(); }},
     {1775, [](uint16_t) { NewObjectContoursCommand(); }},
     {1777, NotAvailableYet},
-    {1800, NotAvailableYet},
+    {1800, RunGeneratorRow}, // character projection
     {1803, 1805, NotAvailableYet},
     {1807, 1809, NotAvailableYet},
     {1811, 1812, NotAvailableYet},

@@ -294,6 +294,14 @@ TEST_F(Slider, ClicksDragsWheelAndTyping) {
     }
 }
 
+TEST_F(Slider, AScaleWithoutARangeStillTakesATypedValue) {
+    Host().ScriptWait(20);
+    Text("0.5"), Enter();
+    float value = 0.2f;
+    EXPECT_EQ(Run(value, 0, 0, -10, 10), 2);
+    EXPECT_FLOAT_EQ(value, 0.5f);
+}
+
 TEST_F(Slider, TheDialogOpensAgainAfterAMiddleClick) {
     Click(TrackLeft(), TrackY(), host::MouseButton::Middle);
     Host().ScriptWait(20);

@@ -63,11 +63,7 @@ class LineObjectSession : public SessionTest {
         Host().ScriptWait(300);
         Host().ScriptCall([&] {
             fb = Host().Fb();
-            // The info box's caption ends in the session's own temporary folder: blanked.
-            const int top = ScreenLayout.GraphicArea.top + 31;
-            for (int y = top; y < top + 26 && y < fb.height; ++y)
-                for (int x = std::max(0, Win.ScreenMaxX - 176); x < fb.width; ++x)
-                    fb.Row(y)[x] = 0x808080;
+            BlankInfoBoxCaption(fb);
         });
     }
     std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }

@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 30u);
+    EXPECT_EQ(members.size(), 31u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
@@ -56,7 +56,8 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     EXPECT_EQ(g.Joining, JoinBeforeKernel);
     EXPECT_FALSE(g.Snapshot);
     EXPECT_FALSE(g.Preview);
-    EXPECT_EQ(FindGeneratorMember(-975), nullptr); // a kind of its own Part, not of the frame
+    EXPECT_EQ(FindGeneratorMember(-975), nullptr); // a kind of its own, not of the frame
+    EXPECT_EQ(FindGeneratorMember(-983), nullptr); // draws its own lines
 
     struct {
         int16_t code;

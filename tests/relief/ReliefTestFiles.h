@@ -1,9 +1,14 @@
-// Int16 relief files for the relief format tests: written from rows, read back as header and rows.
+// Int16 relief files for the relief format tests: written from rows, read back as header and rows;
+// and the screen pictures of generator dialogs made independent of the session's folder.
 #pragma once
 
 #include "tests/support/Session.h"
+
+#include "platform/H3SYS_window.h"
+#include "state/HScreenLayout.h"
 #include "vectordata/ReliefFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,6 +58,14 @@ inline TReliefFileContents ReadRelief(const std::string& bytes) {
         at += size_t(c.Header.Columns) * 2;
     }
     return c;
+}
+
+// The generator info box's caption ends in the session's own temporary folder: blanked in a
+// picture of the screen.
+inline void BlankInfoBoxCaption(host::Framebuffer& fb) {
+    const int top = ScreenLayout.GraphicArea.top + 31;
+    for (int y = top; y < top + 26 && y < fb.height; ++y)
+        for (int x = std::max(0, Win.ScreenMaxX - 176); x < fb.width; ++x) fb.Row(y)[x] = 0x808080;
 }
 
 } // namespace vumo::test
