@@ -109,8 +109,8 @@ bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& me
         const int chosen = menu.result;
         if (chosen <= 0 || chosen > l.Ok) return false;
         if (chosen == l.Ok) {
-            if (!d.AcceptOk || d.AcceptOk()) return true;
-            continue;
+            if (d.AcceptOk && !d.AcceptOk()) continue;
+            return !(d.OkCancels && d.OkCancels());
         }
         if (chosen == l.Preview) {
             if (d.AcceptPreview && !d.AcceptPreview()) continue;

@@ -54,6 +54,8 @@ struct TGeneratorDialog {
     std::function<TGeneratorEnd(TProgress& progress, TReliefLogic logic, bool confirming)> Kernel;
     // Whether OK may close the menu now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptOk;
+    // Asked once OK has been accepted: true ends the menu as a cancel instead.
+    std::function<bool()> OkCancels;
     // After a preview has redrawn the view, and once the menu has closed (before the working
     // relief is put back): the kind's own marks in the view.
     std::function<void()> AfterPreview;
