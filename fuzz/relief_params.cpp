@@ -5,6 +5,7 @@
 #include "state/WorkFiles.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/ReliefObjectParams.h"
+#include "vectordata/ReliefObjectParams_set2.h"
 
 namespace vumo::fuzz::relief_params {
 
@@ -37,6 +38,26 @@ void ReadLine(std::string_view line) {
     Again("RSSKAL", FormatFeatureRSSKAL(ParseFeatureRSSKAL(line)), ParseFeatureRSSKAL);
     const TFeatureSCHRAEG s = ParseFeatureSCHRAEG(line, 'a');
     ParseFeatureSCHRAEG(std::string(kKeySCHRAEG) + " " + FormatFeatureSCHRAEG(s), 'r');
+    Again("KONTUR", FormatFeatureKONTUR(ParseFeatureKONTUR(line)), ParseFeatureKONTUR);
+    Again("FLAE3D", FormatFeatureFLAE3D(ParseFeatureFLAE3D(line)), ParseFeatureFLAE3D);
+    Again("POLYRA", FormatFeaturePOLYRA(ParseFeaturePOLYRA(line)), ParseFeaturePOLYRA);
+    Again("SURFAR", FormatFeatureSURFAR(ParseFeatureSURFAR(line)), ParseFeatureSURFAR);
+    Again("POLYLA", FormatFeaturePOLYLA(ParseFeaturePOLYLA(line)), ParseFeaturePOLYLA);
+    Again("KORDEL", FormatFeatureKORDEL(ParseFeatureKORDEL(line)), ParseFeatureKORDEL);
+    Again("BALLFL", FormatFeatureBALLFL(ParseFeatureBALLFL(line)), ParseFeatureBALLFL);
+    Again("LINE3D", FormatFeatureLINE3D(ParseFeatureLINE3D(line)), ParseFeatureLINE3D);
+    Again("RKETTE", FormatFeatureRKETTE(ParseFeatureRKETTE(line)), ParseFeatureRKETTE);
+    Again("MUSTFL", FormatFeatureMUSTFL(ParseFeatureMUSTFL(line)), ParseFeatureMUSTFL);
+    Again("RWEAVE", FormatFeatureRWEAVE(ParseFeatureRWEAVE(line)), ParseFeatureRWEAVE);
+    Again("RSCHNE", FormatFeatureRSCHNE(ParseFeatureRSCHNE(line)), ParseFeatureRSCHNE);
+    Again("HAMMER", FormatFeatureHAMMER(ParseFeatureHAMMER(line)), ParseFeatureHAMMER);
+    Again("RWEAS1", FormatFeatureRWEAS1(ParseFeatureRWEAS1(line)), ParseFeatureRWEAS1);
+    Again("MUSTLI", FormatFeatureMUSTLI(ParseFeatureMUSTLI(line)), ParseFeatureMUSTLI);
+    Again("LEITKU", FormatFeatureLEITKU(ParseFeatureLEITKU(line)), ParseFeatureLEITKU);
+    Again("SCULPT", FormatFeatureSCULPT(ParseFeatureSCULPT(line)), ParseFeatureSCULPT);
+    Again("DREHBA", FormatFeatureDREHBA(ParseFeatureDREHBA(line)), ParseFeatureDREHBA);
+    const TFeatureEINFUEG e = ParseFeatureEINFUEG(line, 15);
+    ParseFeatureEINFUEG(std::string(kKeyEINFUEG) + " " + FormatFeatureEINFUEG(e), 0);
     ReliefLineLogic(line);
 }
 
@@ -59,6 +80,9 @@ void RunInput(const uint8_t* data, size_t size) {
         ReadFeatureSCHRAEG(id, 'a');
         ReadFeatureRSSKAL(id);
         ReadFeatureRELIEF(id);
+        ReadFeatureEINFUEG(id);
+        ReadFeatureMUSTFL(id);
+        ReadFeatureRWEAVE(id);
     }
 }
 
@@ -86,6 +110,25 @@ std::vector<TSeed> Seeds() {
         "ORNPKT " + FormatFeatureORNPKT({}),
         "STREKA " + FormatFeatureSTREKA({}),
         "RSSKAL " + FormatFeatureRSSKAL({}),
+        "KONTUR " + FormatFeatureKONTUR({}),
+        "FLAE3D " + FormatFeatureFLAE3D({}),
+        "POLYRA " + FormatFeaturePOLYRA({}),
+        "SURFAR " + FormatFeatureSURFAR({}),
+        "POLYLA " + FormatFeaturePOLYLA({}),
+        "KORDEL " + FormatFeatureKORDEL({}),
+        "BALLFL " + FormatFeatureBALLFL({}),
+        "LINE3D " + FormatFeatureLINE3D({}),
+        "RKETTE " + FormatFeatureRKETTE({}),
+        "MUSTFL " + FormatFeatureMUSTFL({}),
+        "RWEAVE " + FormatFeatureRWEAVE({}),
+        "RSCHNE " + FormatFeatureRSCHNE({}),
+        "HAMMER " + FormatFeatureHAMMER({}),
+        "RWEAS1 " + FormatFeatureRWEAS1({}),
+        "MUSTLI " + FormatFeatureMUSTLI({}),
+        "LEITKU " + FormatFeatureLEITKU({}),
+        "SCULPT " + FormatFeatureSCULPT({}),
+        "DREHBA " + FormatFeatureDREHBA({}),
+        std::string(kKeyEINFUEG) + " " + FormatFeatureEINFUEG({}),
         "VERLAU",
     };
     int32_t id = 0;

@@ -1,56 +1,16 @@
 #include "vectordata/ReliefObjectParams.h"
 
 #include "platform/FileUtils.h"
-#include "platform/HFields.h"
-#include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/FeatureStore.h"
+#include "vectordata/ReliefObjectParams_lines.h"
+#include "vectordata/ReliefObjectParams_set2.h"
 
-#include <cmath>
-#include <numbers>
-#include <span>
-#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace vumo {
 
-namespace {
-
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
-
-// Builds the values text: fields in line order, one blank between.
-class TFieldWriter {
-  public:
-    TFieldWriter& Number(double x) { return Put(FormatFloat(0, 3, static_cast<float>(x)).view()); }
-    TFieldWriter& Int(int32_t v) { return Put(std::to_string(v)); }
-    // Texts go in double quotes; a quote inside would end the field early and shift every later
-    // field of the line, so it is left out.
-    TFieldWriter& Text(std::string_view t) {
-        std::string clean;
-        for (char c : t)
-            if (c != '"') clean += c;
-        return Put(QuoteText(clean).view());
-    }
-    // "leer" stands for an empty name in the lines that need a word there.
-    TFieldWriter& TextOrLeer(std::string_view t) { return Text(t.empty() ? "leer" : t); }
-    TFieldWriter& Letter(char c) {
-        const bool bare = c > ' ' && c != '"' && static_cast<unsigned char>(c) < 0x7F;
-        return Put(std::string(1, bare ? c : 'a'));
-    }
-    TFieldWriter& Point3(const TVectorRecord& p) { return Number(p.X).Number(p.Y).Number(p.Z); }
-    TFieldWriter& Point2(const TH2RRecord& p) { return Number(p.X).Number(p.Y); }
-    std::string Done() { return std::move(s_); }
-
-  private:
-    TFieldWriter& Put(std::string_view t) {
-        if (!s_.empty()) s_ += ' ';
-        s_ += t;
-        return *this;
-    }
-    std::string s_;
-};
+namespace relief_lines {
 
 Str255 SectionLine(int32_t id) {
     Str255 line;
@@ -71,6 +31,10 @@ void Stamp(std::string_view file, std::string_view key, const std::string& value
     }
 }
 
+} // namespace relief_lines
+
+namespace {
+
 // The other spelling of a key with an umlaut: Windows code page bytes for the DOS ones.
 std::string OtherSpelling(std::string_view key) {
     std::string k(key);
@@ -90,138 +54,7 @@ float ScaleFactor(float v) {
     return v;
 }
 
-// ---- The lines as tables of fields
-// ----------------------------------------------------------------
-
-// How a field is taken from a line that is there; without a line every field keeps its default.
-enum class TTake : uint8_t {
-    Plain,     // by its type: a number (none: 0), a byte, a 16-bit integer, a text, a letter, a
-               // point of three numbers (op 10) or of two (op 0)
-    OrDefault, // a number; none gives the field's default
-    InRange,   // a byte of 0 .. Max; a number outside it, or none, gives Out
-    AsByte,    // a 16-bit field read as a byte
-    IfAnyLeft, // the optional last field: a rounded number kept to its low 16 bits (none: 0),
-               // 0 when nothing but blanks is left
-    Dropped,   // a number taken and dropped: the field keeps its default (it is still written)
-    Word,      // a text written as "leer" when it is empty
-    Degrees,   // an angle in radians, which the line holds in degrees
-    AsLine,    // a point of two numbers that reads as op 10
-};
-
-template <class T>
-using TMember = std::variant<float T::*, uint8_t T::*, int16_t T::*, char T::*, Str255 T::*,
-                             TVectorRecord T::*, TH2RRecord T::*>;
-
-template <class T> struct TField {
-    TMember<T> Member;
-    TTake Take = TTake::Plain;
-    uint8_t Max = 0, Out = 0; // InRange only
-};
-
-// One kind of line: its key, its fields in line order, and the corrections of a line that is
-// there after every field is taken.
-template <class T> struct TLineKind {
-    const char* Key;
-    std::span<const TField<T>> Fields;
-    void (*Correct)(T&) = nullptr;
-};
-
-template <class T> void TakeField(Str255& rest, const TField<T>& f, T& p) {
-    if (f.Take == TTake::Dropped) {
-        TakeNumber(rest, 0);
-        return;
-    }
-    std::visit(
-        [&](auto member) {
-            auto& v = p.*member;
-            using V = std::remove_reference_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, float>) {
-                if (f.Take == TTake::Degrees)
-                    v = static_cast<float>(TakeNumber(rest, 0) / kDegreesPerRadian);
-                else
-                    v = TakeNumber(rest, f.Take == TTake::OrDefault ? v : 0);
-            } else if constexpr (std::is_same_v<V, uint8_t>) {
-                if (f.Take == TTake::InRange) {
-                    const double n = RoundHalfEven(TakeNumber(rest, f.Out));
-                    v = n >= 0 && n <= f.Max ? static_cast<uint8_t>(n) : f.Out;
-                } else {
-                    v = TakeByte(rest);
-                }
-            } else if constexpr (std::is_same_v<V, int16_t>) {
-                if (f.Take == TTake::AsByte) {
-                    v = TakeByte(rest);
-                } else if (f.Take == TTake::IfAnyLeft) {
-                    v = 0;
-                    if (rest.view().find_first_not_of(' ') == std::string_view::npos) return;
-                    const double n = RoundHalfEven(TakeNumber(rest, 0));
-                    if (std::isfinite(n) && std::fabs(n) < 9.0e18)
-                        v = Wrap16(static_cast<int64_t>(n));
-                } else {
-                    v = TakeInt16(rest);
-                }
-            } else if constexpr (std::is_same_v<V, char>) {
-                v = TakeLetter(rest);
-            } else if constexpr (std::is_same_v<V, Str255>) {
-                v = TakeText(rest);
-            } else if constexpr (std::is_same_v<V, TVectorRecord>) {
-                v = TVectorRecord{};
-                v.Op = OpLine;
-                v.X = TakeNumber(rest, 0);
-                v.Y = TakeNumber(rest, 0);
-                v.Z = TakeNumber(rest, 0);
-            } else {
-                v = TH2RRecord{};
-                v.Op = f.Take == TTake::AsLine ? OpLine : 0;
-                v.X = TakeNumber(rest, 0);
-                v.Y = TakeNumber(rest, 0);
-            }
-        },
-        f.Member);
-}
-
-template <class T> void PutField(TFieldWriter& w, const TField<T>& f, const T& p) {
-    std::visit(
-        [&](auto member) {
-            const auto& v = p.*member;
-            using V = std::remove_cvref_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, float>)
-                w.Number(f.Take == TTake::Degrees ? v * kDegreesPerRadian : v);
-            else if constexpr (std::is_same_v<V, uint8_t> || std::is_same_v<V, int16_t>)
-                w.Int(v);
-            else if constexpr (std::is_same_v<V, char>)
-                w.Letter(v);
-            else if constexpr (std::is_same_v<V, Str255>)
-                f.Take == TTake::Word ? w.TextOrLeer(v.view()) : w.Text(v.view());
-            else if constexpr (std::is_same_v<V, TVectorRecord>)
-                w.Point3(v);
-            else
-                w.Point2(v);
-        },
-        f.Member);
-}
-
-// The values of a line of the kind; present tells whether the line counts as there.
-template <class T>
-T ParseLine(std::string_view line, const TLineKind<T>& kind, bool* present = nullptr) {
-    TFeatureLineRest r = FeatureLineRest(line, kind.Key);
-    if (present) *present = r.Present;
-    T p;
-    if (!r.Present) return p;
-    for (const TField<T>& f : kind.Fields) TakeField(r.Rest, f, p);
-    if (kind.Correct) kind.Correct(p);
-    return p;
-}
-
-template <class T> std::string FormatLine(const T& p, const TLineKind<T>& kind) {
-    TFieldWriter w;
-    for (const TField<T>& f : kind.Fields) PutField(w, f, p);
-    return w.Done();
-}
-
-template <const auto& Kind> int16_t LineLogic(std::string_view line) {
-    return ParseLine(line, Kind).Logic;
-}
-
+using namespace relief_lines;
 using enum TTake;
 
 // ---- The kinds, in the order of their codes -995 .. -976 ----------------------------------------
@@ -400,21 +233,6 @@ void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p, bool o
     Stamp(file, kSCHRAEG.Key, FormatLine(p, kSCHRAEG), ownGrid);
 }
 
-// The four functions of a kind whose reader takes nothing but the line.
-#define VUMO_RELIEF_LINE(K)                                                                        \
-    TFeature##K ParseFeature##K(std::string_view line) {                                           \
-        return ParseLine(line, k##K);                                                              \
-    }                                                                                              \
-    std::string FormatFeature##K(const TFeature##K& p) {                                           \
-        return FormatLine(p, k##K);                                                                \
-    }                                                                                              \
-    TFeature##K ReadFeature##K(int32_t id) {                                                       \
-        return ParseLine(SectionLine(id).view(), k##K);                                            \
-    }                                                                                              \
-    void WriteFeature##K(std::string_view file, const TFeature##K& p, bool ownGrid) {              \
-        Stamp(file, k##K.Key, FormatLine(p, k##K), ownGrid);                                       \
-    }
-
 VUMO_RELIEF_LINE(SPIEGF)
 VUMO_RELIEF_LINE(RANDFL)
 VUMO_RELIEF_LINE(STRECK)
@@ -434,7 +252,6 @@ VUMO_RELIEF_LINE(SAND__)
 VUMO_RELIEF_LINE(ORNPKT)
 VUMO_RELIEF_LINE(STREKA)
 VUMO_RELIEF_LINE(RSSKAL)
-#undef VUMO_RELIEF_LINE
 
 // ---- The mode of any line of the family ---------------------------------------------------------
 
@@ -450,7 +267,7 @@ int16_t ReliefLineLogic(std::string_view line) {
     const int16_t code = FeatureCodeOfLine(line);
     for (const auto& [c, logic] : kLogic)
         if (c == code) return logic(line);
-    return -1;
+    return SecondSetLineLogic(code, line);
 }
 
 } // namespace vumo

@@ -10,7 +10,8 @@
 // stamped objects are deleted, so that the next recompute runs their kernel with the new line.
 //
 // Each key also has a pure pair, ParseFeature<key> (line) and FormatFeature<key> (values text
-// behind the key), which the store pair wraps.
+// behind the key), which the store pair wraps. The kinds -975 .. -957 are in
+// ReliefObjectParams_set2.h.
 #pragma once
 
 #include "state/ShortString.h"
@@ -362,8 +363,8 @@ std::string FormatFeatureRSSKAL(const TFeatureRSSKAL& p);
 TFeatureRSSKAL ReadFeatureRSSKAL(int32_t id);
 void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p, bool ownGrid);
 
-// The combine mode (logic byte) of any of these lines, for lists and the recompute: the kind's
-// mode field, read as its reader reads it; -1 for a line of no key of this family.
+// The combine mode (logic byte) of any relief object line (-995 .. -957), for lists and the
+// recompute: the kind's mode field, read as its reader reads it; -1 for a line of no such key.
 int16_t ReliefLineLogic(std::string_view line);
 
 } // namespace vumo

@@ -118,14 +118,9 @@ void SwitchToObjectLayer(int16_t layer) {
 
 // The selection as plain contours appended to the clipboard, drawn in its colour.
 void HandSelectionToClipboard() {
-    const Str255 selection = WorkFile(kVekAR1), clipboard = WorkFile(kVekArZw);
-    OptimizePathPoints(selection.view(), 2, 0, 256, 0.0022225f, 0.0001f, 4.48e-6f, 0.01f, 0.0001f);
-    const uint8_t create = FileExistsChecked(clipboard.view()) ? 0 : CopyCreate;
-    HideMouseCursor();
-    CopyVectorFileEx(selection.view(), clipboard.view(), uint8_t(CopyDraw | create),
-                     kClipboardColour);
-    VecFlushFill();
-    DropSelection();
+    OptimizePathPoints(WorkFile(kVekAR1).view(), 2, 0, 256, 0.0022225f, 0.0001f, 4.48e-6f, 0.01f,
+                       0.0001f);
+    AppendSelectionToClipboard();
 }
 
 void RunGeneratorMenu(const TIconMenu& prepared, const std::vector<TGeneratorMenuEntry>& entries) {
@@ -154,6 +149,16 @@ void RedrawForDisplaySettings(const Str255& file, uint8_t) {
 }
 
 } // namespace
+
+void AppendSelectionToClipboard() {
+    const Str255 selection = WorkFile(kVekAR1), clipboard = WorkFile(kVekArZw);
+    const uint8_t create = FileExistsChecked(clipboard.view()) ? 0 : CopyCreate;
+    HideMouseCursor();
+    CopyVectorFileEx(selection.view(), clipboard.view(), uint8_t(CopyDraw | create),
+                     kClipboardColour);
+    VecFlushFill();
+    DropSelection();
+}
 
 // ---- Decisions -----------------------------------------------------------------------------
 
@@ -318,7 +323,7 @@ void TransformReliefObject() {
 
 void DeleteReliefObjects() {
     if (ReliefObjectLayerEmpty()) return;
-    const Str255 layer = ReliefObjectLayerFile(), selection = WorkFile(kVekAR1);
+    const Str255 layer = ReliefObjectLayerFile();
     const Str255 backup = BackupFileName(layer.view());
     SaveWorkFileUndo(true);
     if (CopyFileBlocks(layer.view(), backup.view())) return;
@@ -326,6 +331,11 @@ void DeleteReliefObjects() {
     AskForObjects();
     SelectInteractively(layer, 16);
     RestoreCommandBar();
+    AskDeleteOrDissolveSelection(backup);
+}
+
+void AskDeleteOrDissolveSelection(const Str255& backup) {
+    const Str255 layer = ReliefObjectLayerFile(), selection = WorkFile(kVekAR1);
     // Objects leave whole: the paths of a picked object that were not picked go with it.
     std::vector<TVectorRecord> rest, picked;
     bool complete = false;

@@ -7,6 +7,7 @@
 
 #include "state/GeneralSettings.h"
 #include "state/ReliefSettings.h"
+#include "state/ShortString.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -30,6 +31,14 @@ void ResortReliefObjectContours(); // 1772
 void ShowVtrParameterMenu();       // 1774
 void EditVtrParameters();
 void ShowSpecialFormsMenu(); // 1822
+// The objects whose paths were cut from the relief object layer into the selection (the layer's
+// copy before the cut is the backup): the user deletes them (their lines stay), dissolves them
+// (their lines go, their contours become plain ones in the clipboard) or cancels (the layer comes
+// back from the backup). Paths of the objects left in the layer go with them.
+void AskDeleteOrDissolveSelection(const Str255& backup);
+// The selection appended to the clipboard, drawn in the clipboard's colour; the selection is
+// dropped.
+void AppendSelectionToClipboard();
 
 // ---- What the commands decide (no screen, no files) -----------------------------------------
 

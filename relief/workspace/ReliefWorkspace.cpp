@@ -34,7 +34,9 @@
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/InsertObjectLayer.h"
+#include "relief/generators/ReliefObjectBrowser.h"
 #include "relief/generators/ReliefObjectCommands.h"
+#include "relief/generators/ReliefObjectList.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefContourLevelCommand.h"
@@ -261,7 +263,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1732, [](uint16_t) { DeleteReliefObjects(); }},
 
-    {1733, 1734, NotAvailableYet},
+    {1733, [](uint16_t) { ObjectListEditorCommand(); }},
+    {1734, [](uint16_t) { RunReliefObjectList(); }}, // nothing runs after the browser
 
     {1735, RunGeneratorRow}, // mirror section
 
@@ -275,7 +278,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1773, RunGeneratorRow}, // scale and smooth
 
     {1774, [](uint16_t) { ShowVtrParameterMenu(); }},
-    {1775, NotAvailableYet},
+    {1775, [](uint16_t) { NewObjectContoursCommand(); }},
     {1777, NotAvailableYet},
     {1800, NotAvailableYet},
     {1803, RunGeneratorRow}, // contour gradient
