@@ -28,14 +28,13 @@ void BM_ContourGradient(benchmark::State& state) {
     set.Curve = FallingProfile();
     set.SharpCorners = state.range(0) == 1;
     set.Area = {{OpExtentsMin, 0, 0}, {OpExtentsMax, 100, 100}};
-    const TOffsetStore store{Str255("VekAR7.TMP"), Str255("VekAR6.TMP"), Str255("VekAR5.TMP"),
-                             Str255("VekAR3.TMP")};
+    const TOffsetStore store{Str255(kVekAR7), Str255(kVekAR6), Str255(kVekAR5), Str255(kVekAR3)};
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
         TGeneratorGrid grid = s.EmptyGrid();
         state.ResumeTiming();
-        if (RasterizeContourGradientGrid(grid, s.word, set, store, "VekAR10.TMP", none) !=
+        if (RasterizeContourGradientGrid(grid, s.word, set, store, kVekAR10, none) !=
             ErrorCode::None)
             state.SkipWithError("the offset engine failed");
     }

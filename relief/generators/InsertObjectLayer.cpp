@@ -5,10 +5,10 @@
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
+#include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
-#include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorInput.h"
@@ -154,7 +154,9 @@ bool CacheMatchesWorkRelief(int32_t n) {
     if (n <= 0) return false;
     TReliefHeader cache{}, work{};
     const std::string name = ReliefObjectCacheName(n);
-    if (!FileExistsQ(name) || !ReadReliefFileHeader(name, cache) || !ReadWorkReliefHeader(work))
+    // Both read alike, so that the header's repairs on reading apply to both.
+    if (!FileExistsQ(name) || !ReadReliefFileHeader(name, cache) ||
+        !ReadReliefFileHeader(WorkFile(kWorkReliefFile).view(), work))
         return false;
     return cache.Format == work.Format && cache.Kind == work.Kind && cache.Rows == work.Rows &&
            cache.Columns == work.Columns && cache.PitchX == work.PitchX &&

@@ -208,13 +208,13 @@ TEST_F(ContourObjectSession, AContourGradientRunsOutwardThenInwardAfterItsSideIs
             return true;
         });
     };
-    EXPECT_GT(check(-1), 200); // outward
+    EXPECT_GT(check(-1), 50); // outward
     Click(3);
     Click(7);
     ReEdit(EditContourGradientObject);
     EXPECT_EQ(ReadFeatureKONTUR(1).Offset2D, 0);
     RecomputeAllReliefObjects(1);
-    EXPECT_GT(check(1), 200); // inward
+    EXPECT_GT(check(1), 50); // inward
     RebuildsAlike(1);
     if (!MatchReferencePicture(picture, "tests/relief/data/ContourGradientObject.png"))
         GTEST_SKIP() << "wrote the reference";

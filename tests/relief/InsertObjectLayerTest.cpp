@@ -6,9 +6,9 @@
 
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "relief/core/WorkRelief.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/ReliefCombine.h"
+#include "relief/core/WorkRelief.h"
 #include "relief/generators/InsertObjectLayer.h"
 #include "relief/generators/LineBlend.h"
 #include "relief/generators/ReliefRecompute.h"
@@ -57,7 +57,7 @@ class InsertLayerSession : public GeneratorObjectSession {
 };
 
 TEST_F(InsertLayerSession, TheInsertedLayerBecomesOneObjectAndIsRebuiltWhenItsCacheIsGone) {
-    ASSERT_GT(inner_[30][40], 50); // the blend's peak near (20, 5)
+    ASSERT_GT(inner_[40][40], 50); // the blend's peak at (20, 5)
     Host().ScriptWait(200);
     ScriptIconMenuClick(4); // OK with the layer below, 3
     EditInsertObjectLayerObject(1);
@@ -74,7 +74,7 @@ TEST_F(InsertLayerSession, TheInsertedLayerBecomesOneObjectAndIsRebuiltWhenItsCa
     TVectorRecord first;
     std::memcpy(&first, layer.data(), 13);
     EXPECT_EQ(+first.Z, -1002.0f);
-    EXPECT_EQ(+first.X, View.WorkArea.lowerLeft.X);
+    EXPECT_EQ(+first.X, +View.WorkArea.lowerLeft.X);
     // The line's writer left no cache: the rebuild builds layer 3 again, then keeps it.
     EXPECT_FALSE(CacheMatchesWorkRelief(2));
     RecomputeAllReliefObjects(1);
