@@ -34,17 +34,10 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kContourCylinderCode = -987;
-constexpr int16_t kNoProfileText = 2693;
 constexpr TColourCode kRubberColour = 12; // the rubber-band colour in exclusive-or mode
 // The catalogue's 699 and 701 say other things: the axis entries have texts of their own.
 constexpr int16_t kAxisText = 4291;
 constexpr int16_t kAxisFromContourText = 4292;
-
-bool ProfileChosen(const Str255& name) {
-    if (!name.Empty()) return true;
-    ShowInfo(GetText(kNoProfileText, -39));
-    return false;
-}
 
 TCylinderAxis AxisOf(const TFeatureKOZYLI& p) {
     return TCylinderAxis{TH2RRecord{OpMove, p.P1.X, p.P1.Y}, TH2RRecord{OpLine, p.P2.X, p.P2.Y}};
@@ -149,21 +142,9 @@ void EditContourCylinderObject(uint8_t create) {
     d.Code = kContourCylinderCode;
     d.Title = 698;
     d.OkIcon = "1_ZYLINDKONT32";
-    d.BelowInfoBox = true;
     d.Logic = &p.Logic;
     d.Rows = {
-        {1951,
-         "1_VTRSVERLAUF32",
-         ' ',
-         nullptr,
-         [&] {
-             if (ChooseProfileCurve(p.Profile, ProfileKindFalling)) {
-                 ShowProfilePreview(p.Profile.view(), box);
-                 running();
-             }
-         },
-         {},
-         {}},
+        UseProfileInDialog(d, p.Profile, box, create, running),
         {1969,
          "1_VTRGRUNDH32",
          ':',
@@ -191,18 +172,8 @@ void EditContourCylinderObject(uint8_t create) {
         ResolveProjectFileName(p.Profile, 255);
         DrawAxis(AxisOf(p), 13, axisShown);
     };
-    d.BeforeMenu = [&] {
-        OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-        running();
-    };
-    d.AfterMenu = [&](bool confirmed) {
-        ClosePopup(box);
-        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
-    };
-    d.AcceptPreview = [&] { return ProfileChosen(p.Profile); };
     d.AcceptOk = [&] {
-        if (!ProfileChosen(p.Profile)) return false;
+        if (!GeneratorProfileChosen(p.Profile)) return false;
         if (CylinderAxisSet(AxisOf(p))) return true;
         // No axis: Yes leaves the dialog as a cancel, No goes back to the menu.
         std::string cancel = GetText(29, -39).str();

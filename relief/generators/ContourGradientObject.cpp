@@ -36,16 +36,9 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kContourGradientCode = -975;
-constexpr int16_t kNoProfileText = 2693;
 // The catalogue's 2264 is about fonts: the title has a text of its own.
 constexpr int16_t kContourGradientTitle = 4254;
 constexpr int16_t kReducedColour = 12;
-
-bool ProfileChosen(const Str255& name) {
-    if (!name.Empty()) return true;
-    ShowInfo(GetText(kNoProfileText, -39));
-    return false;
-}
 
 TExtentsPairH2R WorkAreaExtents() {
     const TAreaRect& a = View.WorkArea;
@@ -130,19 +123,9 @@ void EditContourGradientObject(uint8_t create) {
     d.Code = kContourGradientCode;
     d.Title = kContourGradientTitle;
     d.OkIcon = "1_KONTVERL32";
-    d.BelowInfoBox = true;
     d.Logic = &p.Logic;
     d.Rows = {
-        {1951,
-         "1_VTRSVERLAUF32",
-         ' ',
-         nullptr,
-         [&] {
-             if (ChooseProfileCurve(p.Profile, ProfileKindFalling))
-                 ShowProfilePreview(p.Profile.view(), box);
-         },
-         {},
-         {}},
+        UseProfileInDialog(d, p.Profile, box, create),
         {1728,
          "FrKorrScharf",
          ' ',
@@ -178,16 +161,6 @@ void EditContourGradientObject(uint8_t create) {
         p = ReadFeatureKONTUR(n);
         ResolveProjectFileName(p.Profile, 255);
     };
-    d.BeforeMenu = [&] {
-        OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-    };
-    d.AfterMenu = [&](bool confirmed) {
-        ClosePopup(box);
-        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
-    };
-    d.AcceptPreview = [&] { return ProfileChosen(p.Profile); };
-    d.AcceptOk = [&] { return ProfileChosen(p.Profile); };
     d.Kernel = [&](TProgress& progress, TReliefLogic logic, bool) {
         PrepareContourGradientSelection(p.Offset2D);
         return RasterizeContourGradient(p.Profile.view(), p.SharpCorners, p.Offset2D, 1,

@@ -9,11 +9,14 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/GeneratorMenu.h"
+#include "relief/core/GeneratorServices.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
+#include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "state/ErrorCodes.h"
@@ -40,6 +43,7 @@ constexpr int16_t kOkState = 33;
 constexpr int16_t kObjectColour = 13;
 constexpr int16_t kClipboardColour = 11;
 constexpr int16_t kReliefView = 7;
+constexpr int16_t kNoProfileText = 2693;
 
 void RedrawReliefView() {
     RedrawFile(Str255(), kReliefView);
@@ -227,6 +231,39 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
         DrawSelection();
     }
     DropSelection();
+}
+
+bool GeneratorProfileChosen(const Str255& profile) {
+    if (!profile.Empty()) return true;
+    ShowInfo(GetText(kNoProfileText, -39));
+    return false;
+}
+
+TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
+                                 uint8_t create, std::function<void()> shown) {
+    d.BelowInfoBox = true;
+    d.BeforeMenu = [&profile, &box, shown] {
+        OpenGeneratorInfoBox(2, box);
+        EnsureProfileFile(profile, 255, box, ProfileKindFalling);
+        if (shown) shown();
+    };
+    d.AfterMenu = [&profile, &box, create](bool confirmed) {
+        ClosePopup(box);
+        DeleteTempProfile(create == 1, confirmed ? 1 : 0, profile.view());
+    };
+    d.AcceptPreview = [&profile] { return GeneratorProfileChosen(profile); };
+    d.AcceptOk = d.AcceptPreview;
+    return TGeneratorRow{1951,
+                         "1_VTRSVERLAUF32",
+                         ' ',
+                         nullptr,
+                         [&profile, &box, shown] {
+                             if (!ChooseProfileCurve(profile, ProfileKindFalling)) return;
+                             ShowProfilePreview(profile.view(), box);
+                             if (shown) shown();
+                         },
+                         {},
+                         {}};
 }
 
 bool RunGeneratorCommand(uint16_t command) {

@@ -6,6 +6,7 @@
 // parameter line and the rows of its menu, described once in a TGeneratorDialog.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
@@ -74,6 +75,15 @@ struct TGeneratorDialog {
     // Whether the preview may run now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptPreview;
 };
+
+// Whether a profile is chosen; without one the user is told (text 2693).
+bool GeneratorProfileChosen(const Str255& profile);
+// The parts of a profile generator's dialog: the info box at text row 2 showing the profile, the
+// menu below it, the profile made usable before the menu and a temporary one deleted after it,
+// preview and OK only with a profile. Returns the row that chooses the profile (falling kind);
+// shown runs whenever the profile shown is set or chosen.
+TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
+                                 uint8_t create, std::function<void()> shown = {});
 
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose
 // contours are in "VekAR1.TMP".

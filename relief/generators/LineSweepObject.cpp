@@ -28,7 +28,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kLineSweepCode = -992;
-constexpr int16_t kNoProfileText = 2693;
 
 bool HasExtension(const Str255& name, std::string_view ext) {
     const std::string_view v = name.view();
@@ -36,13 +35,6 @@ bool HasExtension(const Str255& name, std::string_view ext) {
     return std::equal(ext.begin(), ext.end(), v.end() - ptrdiff_t(ext.size()), [](char a, char b) {
         return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b));
     });
-}
-
-// Preview and OK need a profile.
-bool ProfileChosen(const Str255& name) {
-    if (!name.Empty()) return true;
-    ShowInfo(GetText(kNoProfileText, -39));
-    return false;
 }
 
 } // namespace
@@ -119,19 +111,9 @@ void EditLineSweepObject(uint8_t create) {
     d.Code = kLineSweepCode;
     d.Title = 4260; // the catalogue's 1958 is "Support points"
     d.OkIcon = "1_STRECKEZYL32";
-    d.BelowInfoBox = true;
     d.Logic = &p.Logic;
     d.Rows = {
-        {1951,
-         "1_VTRSVERLAUF32",
-         ' ',
-         nullptr,
-         [&] {
-             if (ChooseProfileCurve(p.Profile, ProfileKindFalling))
-                 ShowProfilePreview(p.Profile.view(), box);
-         },
-         {},
-         {}},
+        UseProfileInDialog(d, p.Profile, box, create),
         {1959,
          "1_RELENDRUND32",
          ':',
@@ -166,16 +148,6 @@ void EditLineSweepObject(uint8_t create) {
         p = ReadFeatureSTRECK(n);
         ResolveProjectFileName(p.Profile, 255);
     };
-    d.BeforeMenu = [&] {
-        OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-    };
-    d.AfterMenu = [&](bool confirmed) {
-        ClosePopup(box);
-        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
-    };
-    d.AcceptPreview = [&] { return ProfileChosen(p.Profile); };
-    d.AcceptOk = [&] { return ProfileChosen(p.Profile); };
     d.Kernel = [&](TProgress& progress, TReliefLogic logic, bool /*confirming*/) {
         return RasterizeLineSweep(p.Profile.view(), p.Side, p.RoundEnds, logic, p.BaseHeight, 1, 0,
                                   progress);
