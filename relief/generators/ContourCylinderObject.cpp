@@ -92,26 +92,14 @@ void PickAxis(TFeatureKOZYLI& p, bool& shown) {
 
 TGeneratorEnd RasterizeContourCylinder(const TCylinderAxis& axis, TReliefLogic logic,
                                        float baseHeight, TProgress& progress) {
-    TGeneratorEnd none;
-    std::vector<TVectorRecord> records;
-    TExtentsPairH2R bounds{};
-    const TGeneratorInputError read =
-        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
-    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
-    if (read != TGeneratorInputError::None) return none;
-    TReliefHeader header;
-    TGeneratorGrid grid;
-    if (!BeginReliefGenerator(header, grid)) return none;
     TProfileCurve curve;
     LoadProfileCurve(WorkFile(kChosenProfileFile).view(), curve);
-    const TGeneratorInputError e =
-        RasterizeContourCylinderGrid(grid, records, bounds, axis, curve, baseHeight, progress);
-    if (e != TGeneratorInputError::None) {
-        FreeGeneratorGrid(grid);
-        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
-        return none;
-    }
-    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+    return RunSelectionGridKernel(logic, progress,
+                                  [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
+                                      const TExtentsPairH2R& bounds) {
+                                      return RasterizeContourCylinderGrid(
+                                          grid, records, bounds, axis, curve, baseHeight, progress);
+                                  });
 }
 
 void RecomputeContourCylinderObject(int32_t n) {

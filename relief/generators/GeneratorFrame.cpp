@@ -233,6 +233,27 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
     DropSelection();
 }
 
+TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
+                                     const TSelectionGridFill& fill) {
+    TGeneratorEnd none; // no grid made: nothing combined, no cache
+    std::vector<TVectorRecord> records;
+    TExtentsPairH2R bounds{};
+    const TGeneratorInputError read =
+        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
+    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
+    if (read != TGeneratorInputError::None) return none;
+    TReliefHeader header;
+    TGeneratorGrid grid;
+    if (!BeginReliefGenerator(header, grid)) return none;
+    const TGeneratorInputError e = fill(grid, records, bounds);
+    if (e != TGeneratorInputError::None) {
+        FreeGeneratorGrid(grid);
+        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
+        return none;
+    }
+    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+}
+
 bool GeneratorProfileChosen(const Str255& profile) {
     if (!profile.Empty()) return true;
     ShowInfo(GetText(kNoProfileText, -39));

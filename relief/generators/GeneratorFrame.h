@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/D_Fenster.h"
+#include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
@@ -75,6 +76,15 @@ struct TGeneratorDialog {
     // Whether the preview may run now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptPreview;
 };
+
+// A kernel on the contours of "VekAR1.TMP" (pen-up marks moves): the selection read with its
+// bounds (more than 200,000 records: text 1097 and nothing), a grid of the working relief begun,
+// filled by fill and combined by the logic code. A fill that fails or is cancelled combines
+// nothing (a cancel says so in the result).
+using TSelectionGridFill = std::function<TGeneratorInputError(
+    TGeneratorGrid& grid, std::vector<TVectorRecord>& records, const TExtentsPairH2R& bounds)>;
+TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
+                                     const TSelectionGridFill& fill);
 
 // Whether a profile is chosen; without one the user is told (text 2693).
 bool GeneratorProfileChosen(const Str255& profile);

@@ -82,28 +82,14 @@ void InputGuideLine(TGuideView& view) {
 TGeneratorEnd RasterizeLineBlend(TReliefLogic logic, uint8_t /*flag*/, const TGuideLine& guide,
                                  int32_t columnStep, uint8_t blendMode, float level,
                                  TProgress& progress) {
-    TGeneratorEnd none;
-    TReliefHeader header;
-    TGeneratorGrid grid;
-    if (!BeginReliefGenerator(header, grid)) return none;
-    std::vector<TVectorRecord> records;
-    TExtentsPairH2R bounds{};
-    const TGeneratorInputError read =
-        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
-    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
-    if (read != TGeneratorInputError::None) {
-        FreeGeneratorGrid(grid);
-        return none;
-    }
-    ConvertZDrawsToDraws(records.data(), int32_t(records.size()));
-    const TGeneratorInputError e = RasterizeLineBlendGrid(grid, records, bounds, guide, columnStep,
-                                                          blendMode, level, progress);
-    if (e != TGeneratorInputError::None) {
-        FreeGeneratorGrid(grid);
-        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
-        return none;
-    }
-    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+    return RunSelectionGridKernel(logic, progress,
+                                  [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
+                                      const TExtentsPairH2R& bounds) {
+                                      ConvertZDrawsToDraws(records.data(), int32_t(records.size()));
+                                      return RasterizeLineBlendGrid(grid, records, bounds, guide,
+                                                                    columnStep, blendMode, level,
+                                                                    progress);
+                                  });
 }
 
 void RecomputeLineBlendObject(int32_t n) {
