@@ -81,7 +81,7 @@ struct TGeneratorBenchSetUp {
                 r.X = x + r.X * kGlyphScale;
                 r.Y = 35 + r.Y * kGlyphScale;
                 r.Z = 0;
-                right = std::max(right, r.X);
+                right = std::max(right, float(r.X)); // by value: the record is packed
                 word.push_back(r);
             }
             x = right + 2;

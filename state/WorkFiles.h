@@ -66,6 +66,8 @@ inline constexpr char kWorkReliefFile[] = "RELAR0.TMR";
 inline constexpr char kWorkReliefBackupFile[] = "RELAR0.BAK";
 // The working relief as it was before a rebuild from the relief objects: Esc puts it back.
 inline constexpr char kWorkReliefRecomputeFile[] = "RELAR01.BAK";
+// That copy, kept aside while an inserted object layer is rebuilt inside the rebuild.
+inline constexpr char kInsertLayerRecomputeFile[] = "RELAR02.BAK";
 // The generator snapshot: the working relief while a generator dialog is open.
 inline constexpr char kWorkReliefSnapshotFile[] = "RELAR00.BAK";
 // The facets of the working relief while the 3D surface view is open (52-byte records); the

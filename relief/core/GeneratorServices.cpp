@@ -26,6 +26,7 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>
@@ -407,6 +408,67 @@ void MarkPicked(float x, float y) {
 }
 
 } // namespace
+
+void DrawGeneratorSegment(const TH2RRecord& a, const TH2RRecord& b, int mode, TColourCode colour) {
+    HideMouseCursor();
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawModeColour(mode, colour);
+    if (a.X == b.X && a.Y == b.Y) {
+        DrawMarker(3, a.X, a.Y);
+    } else {
+        MoveToWorld(a.X, a.Y);
+        LineToWorld(b.X, b.Y);
+    }
+    ResetDrawMode();
+}
+
+bool InputSegmentStart(const Str255& prompt, TH2RRecord& point) {
+    point = TH2RRecord{};
+    InputPoint(prompt, point);
+    if (point.Op == 0) return false;
+    // A click is snapped; typed coordinates stand as typed.
+    if (point.X == View.MouseWorldPoint.X && point.Y == View.MouseWorldPoint.Y)
+        SnapCursorPoint(point);
+    point.Op = OpLine;
+    return true;
+}
+
+uint8_t InputSegmentEnd(const Str255& prompt, const TH2RRecord& a, TH2RRecord& b,
+                        TColourCode colour) {
+    ShowPrompt(prompt);
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    Str255 line;
+    TH2RRecord at{OpLine, a.X, a.Y};
+    DrawGeneratorSegment(a, at, 7, colour);
+    uint8_t buttons = 0;
+    while (buttons == 0) {
+        EditCommandLine(line);
+        buttons = GetMouseButtons();
+        if (buttons != 0) break;
+        const float x = View.MouseWorldPoint.X, y = View.MouseWorldPoint.Y;
+        if (x == at.X && y == at.Y) continue;
+        DrawGeneratorSegment(a, at, 7, colour);
+        at.X = x, at.Y = y;
+        DrawGeneratorSegment(a, at, 7, colour);
+    }
+    DrawGeneratorSegment(a, at, 7, colour);
+    b = TH2RRecord{OpLine, a.X, a.Y};
+    uint8_t result = 0;
+    TParsedPoints typed{};
+    if (line.Length() > 0 && ScanCoordinates(line.view(), typed) == 2) {
+        b.X = typed.p[0].X, b.Y = typed.p[0].Y;
+        result = 1;
+    } else if (buttons == 2) {
+        SnapCursorPoint(b);
+        b.Op = OpLine;
+        result = 1;
+    } else if (buttons == 4) {
+        result = 2;
+    }
+    WaitMouseRelease();
+    return result;
+}
 
 float MeasureDistance() {
     TH2RRecord first{};

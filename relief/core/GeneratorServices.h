@@ -49,6 +49,19 @@ bool PointInView(float x, float y);
 // A box (ops 11 and 27) or a triangle at a point strictly inside the view.
 void DrawPointMarker(const TH2RRecord& point);
 
+// ---- Segments picked in the view -----------------------------------------------------------
+// The segment a-b in the colour (12 is the rubber-band colour in exclusive-or mode) with the
+// drawing mode (7 exclusive-or, 13 copy); a long crosshair at a when the points coincide.
+void DrawGeneratorSegment(const TH2RRecord& a, const TH2RRecord& b, int mode, TColourCode colour);
+// The first point of a segment: typed, or clicked and snapped. False without a point.
+bool InputSegmentStart(const Str255& prompt, TH2RRecord& point);
+// The second point of a segment from its first, a: the prompt in the bar, then the rubber segment
+// (exclusive-or, in the colour) follows the mouse while the bar takes typed input, until a
+// button. Two typed numbers give b (1); a left click b snapped at the mouse (1); a right click
+// 2, b then a; anything else 0 with b a. The rubber segment is taken off the screen.
+uint8_t InputSegmentEnd(const Str255& prompt, const TH2RRecord& a, TH2RRecord& b,
+                        TColourCode colour);
+
 // ---- Profile files ------------------------------------------------------------------------
 // A name that is empty, "Standard.RO1" or of the extension ".000" becomes the first free
 // "SPIE" + 4 digits + ".PLI" (kind 0) or "LINE" ... (kind 1) of the "PROJECT" folder.

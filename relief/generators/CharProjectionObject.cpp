@@ -81,11 +81,10 @@ void EditCharProjectionObject(uint8_t create) {
     d.Code = kCharProjectionCode;
     d.Title = 2220;
     d.OkIcon = "1_CHARPROJEK32";
-    d.BelowInfoBox = true;
     d.LogicEntry = false;
     d.Logic = &p.Logic;
     d.Rows = {
-        ProfileChoiceRow(p.Profile, box),
+        UseProfileInDialog(d, p.Profile, box, create),
         {2221,
          "FuellenJA",
          ':',
@@ -103,19 +102,12 @@ void EditCharProjectionObject(uint8_t create) {
         p = ReadFeatureSTREKA(n);
         ResolveProjectFileName(p.Profile, 255);
     };
-    d.BeforeMenu = [&] {
-        OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-    };
-    d.AfterMenu = [&](bool confirmed) {
-        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
-        ClosePopup(box);
-        // The strokes stand on the relief: only the higher value counts, also for a re-edited
-        // object that was inactive.
+    // The strokes stand on the relief: only the higher value counts, also for a re-edited object
+    // that was inactive.
+    d.AfterMenu = [&, closeProfile = d.AfterMenu](bool confirmed) {
+        closeProfile(confirmed);
         p.Logic = kLogicOr;
     };
-    d.AcceptPreview = [&] { return ProfileChosen(p.Profile); };
-    d.AcceptOk = [&] { return ProfileChosen(p.Profile); };
     d.Kernel = [&](TProgress& progress, TReliefLogic logic, bool /*confirming*/) {
         return RasterizeCharProjection(p.Profile.view(), logic, p.Fill == 1, p.BaseHeight,
                                        progress);

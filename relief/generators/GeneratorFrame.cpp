@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/GeneratorMenu.h"
 #include "relief/core/GeneratorServices.h"
@@ -43,6 +44,7 @@ constexpr int16_t kOkState = 33;
 constexpr int16_t kObjectColour = 13;
 constexpr int16_t kClipboardColour = 11;
 constexpr int16_t kReliefView = 7;
+constexpr int16_t kNoProfileText = 2693;
 
 void RedrawReliefView() {
     RedrawFile(Str255(), kReliefView);
@@ -114,8 +116,8 @@ bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& me
         const int chosen = menu.result;
         if (chosen <= 0 || chosen > l.Ok) return false;
         if (chosen == l.Ok) {
-            if (!d.AcceptOk || d.AcceptOk()) return true;
-            continue;
+            if (d.AcceptOk && !d.AcceptOk()) continue;
+            return !(d.OkCancels && d.OkCancels());
         }
         if (chosen == l.Preview) {
             if (d.AcceptPreview && !d.AcceptPreview()) continue;
@@ -235,19 +237,6 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
     DropSelection();
 }
 
-TGeneratorRow ProfileChoiceRow(Str255& profile, const TPopupWindow& box) {
-    return {1951,
-            "1_VTRSVERLAUF32",
-            ' ',
-            nullptr,
-            [&profile, &box] {
-                if (ChooseProfileCurve(profile, ProfileKindFalling))
-                    ShowProfilePreview(profile.view(), box);
-            },
-            {},
-            {}};
-}
-
 TGeneratorRow BaseHeightRow(float& base) {
     return {1969,
             "1_VTRGRUNDH32",
@@ -258,10 +247,58 @@ TGeneratorRow BaseHeightRow(float& base) {
             {}};
 }
 
-bool ProfileChosen(const Str255& name) {
-    if (!name.Empty()) return true;
-    ShowInfo(GetText(2693, -39));
+TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
+                                     const TSelectionGridFill& fill) {
+    TGeneratorEnd none; // no grid made: nothing combined, no cache
+    std::vector<TVectorRecord> records;
+    TExtentsPairH2R bounds{};
+    const TGeneratorInputError read =
+        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
+    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
+    if (read != TGeneratorInputError::None) return none;
+    TReliefHeader header;
+    TGeneratorGrid grid;
+    if (!BeginReliefGenerator(header, grid)) return none;
+    const TGeneratorInputError e = fill(grid, records, bounds);
+    if (e != TGeneratorInputError::None) {
+        FreeGeneratorGrid(grid);
+        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
+        return none;
+    }
+    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+}
+
+bool GeneratorProfileChosen(const Str255& profile) {
+    if (!profile.Empty()) return true;
+    ShowInfo(GetText(kNoProfileText, -39));
     return false;
+}
+
+TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
+                                 uint8_t create, std::function<void()> shown) {
+    d.BelowInfoBox = true;
+    d.BeforeMenu = [&profile, &box, shown] {
+        OpenGeneratorInfoBox(2, box);
+        EnsureProfileFile(profile, 255, box, ProfileKindFalling);
+        if (shown) shown();
+    };
+    d.AfterMenu = [&profile, &box, create](bool confirmed) {
+        ClosePopup(box);
+        DeleteTempProfile(create == 1, confirmed ? 1 : 0, profile.view());
+    };
+    d.AcceptPreview = [&profile] { return GeneratorProfileChosen(profile); };
+    d.AcceptOk = d.AcceptPreview;
+    return TGeneratorRow{1951,
+                         "1_VTRSVERLAUF32",
+                         ' ',
+                         nullptr,
+                         [&profile, &box, shown] {
+                             if (!ChooseProfileCurve(profile, ProfileKindFalling)) return;
+                             ShowProfilePreview(profile.view(), box);
+                             if (shown) shown();
+                         },
+                         {},
+                         {}};
 }
 
 bool RunGeneratorCommand(uint16_t command) {

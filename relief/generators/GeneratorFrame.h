@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/D_Fenster.h"
+#include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
@@ -57,6 +58,8 @@ struct TGeneratorDialog {
     std::function<TGeneratorEnd(TProgress& progress, TReliefLogic logic, bool confirming)> Kernel;
     // Whether OK may close the menu now (false: the menu stays, after the kind's message).
     std::function<bool()> AcceptOk;
+    // Asked once OK has been accepted: true ends the menu as a cancel instead.
+    std::function<bool()> OkCancels;
     // After a preview has redrawn the view, and once the menu has closed (before the working
     // relief is put back): the kind's own marks in the view.
     std::function<void()> AfterPreview;
@@ -76,12 +79,23 @@ struct TGeneratorDialog {
     std::function<bool()> AcceptPreview;
 };
 
-// The rows that profile generators share: the falling profile chosen and shown in the info box,
-// and the base height asked for in the command bar.
-TGeneratorRow ProfileChoiceRow(Str255& profile, const TPopupWindow& box);
-TGeneratorRow BaseHeightRow(float& base);
-// Preview and OK need a profile: false (after telling the user) for an empty name.
-bool ProfileChosen(const Str255& name);
+// A kernel on the contours of "VekAR1.TMP" (pen-up marks moves): the selection read with its
+// bounds (more than 200,000 records: text 1097 and nothing), a grid of the working relief begun,
+// filled by fill and combined by the logic code. A fill that fails or is cancelled combines
+// nothing (a cancel says so in the result).
+using TSelectionGridFill = std::function<TGeneratorInputError(
+    TGeneratorGrid& grid, std::vector<TVectorRecord>& records, const TExtentsPairH2R& bounds)>;
+TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
+                                     const TSelectionGridFill& fill);
+
+// Whether a profile is chosen; without one the user is told (text 2693).
+bool GeneratorProfileChosen(const Str255& profile);
+// The parts of a profile generator's dialog: the info box at text row 2 showing the profile, the
+// menu below it, the profile made usable before the menu and a temporary one deleted after it,
+// preview and OK only with a profile. Returns the row that chooses the profile (falling kind);
+// shown runs whenever the profile shown is set or chosen.
+TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
+                                 uint8_t create, std::function<void()> shown = {});
 
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose
 // contours are in "VekAR1.TMP".

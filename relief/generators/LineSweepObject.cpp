@@ -111,10 +111,9 @@ void EditLineSweepObject(uint8_t create) {
     d.Code = kLineSweepCode;
     d.Title = 4260; // the catalogue's 1958 is "Support points"
     d.OkIcon = "1_STRECKEZYL32";
-    d.BelowInfoBox = true;
     d.Logic = &p.Logic;
     d.Rows = {
-        ProfileChoiceRow(p.Profile, box),
+        UseProfileInDialog(d, p.Profile, box, create),
         {1959,
          "1_RELENDRUND32",
          ':',
@@ -143,16 +142,6 @@ void EditLineSweepObject(uint8_t create) {
         p = ReadFeatureSTRECK(n);
         ResolveProjectFileName(p.Profile, 255);
     };
-    d.BeforeMenu = [&] {
-        OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(p.Profile, 255, box, ProfileKindFalling);
-    };
-    d.AfterMenu = [&](bool confirmed) {
-        ClosePopup(box);
-        DeleteTempProfile(create == 1, confirmed ? 1 : 0, p.Profile.view());
-    };
-    d.AcceptPreview = [&] { return ProfileChosen(p.Profile); };
-    d.AcceptOk = [&] { return ProfileChosen(p.Profile); };
     d.Kernel = [&](TProgress& progress, TReliefLogic logic, bool /*confirming*/) {
         return RasterizeLineSweep(p.Profile.view(), p.Side, p.RoundEnds, logic, p.BaseHeight, 1, 0,
                                   progress);

@@ -2,7 +2,11 @@
 
 #include "platform/HMessages.h"
 #include "relief/generators/CharProjection.h"
+#include "relief/generators/ContourCylinder.h"
+#include "relief/generators/ContourGradient.h"
 #include "relief/generators/EdgePlane.h"
+#include "relief/generators/InsertObjectLayer.h"
+#include "relief/generators/LineBlend.h"
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
@@ -41,11 +45,13 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          ReEditClosed, EditEdgePlaneObject, RecomputeEdgePlaneObject},
         {-992, "STRECK", "Strecke / Zylinder", ReEditAny, EditLineSweepObject,
          RecomputeLineSweepObject},
-        {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, nullptr, nullptr},
+        {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, EditLineBlendObject,
+         RecomputeLineBlendObject},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
         {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
-        {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, nullptr, nullptr},
+        {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, EditContourCylinderObject,
+         RecomputeContourCylinderObject},
         {-986, "LINVER", "Linien-Verlauf", ReEditOpen, EditLineGradientObject,
          RecomputeLineGradientObject},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
@@ -62,8 +68,10 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          RecomputeCharProjectionObject},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
          RecomputeScaleSmoothObject},
-        {-975, "KONTUR", "Kontur-Verlauf", ReEditClosed, nullptr, nullptr},
-        {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, nullptr, nullptr},
+        {-975, "KONTUR", "Kontur-Verlauf", ReEditClosed, EditContourGradientObject,
+         RecomputeContourGradientObject},
+        {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, EditInsertObjectLayerObject,
+         RecomputeInsertObjectLayerObject},
         {-973, "FLAE3D", "n.u.", ReEditAny, nullptr, nullptr},
         {-972, "POLYRA", "Polyradius", ReEditAny, nullptr, nullptr},
         {-971, "SURFAR",
@@ -180,6 +188,12 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
         // The line gradient also demands a single line of two points (its own test).
         {-986, 1717, 0, 1728, 0, SelectionOnly, 4, FailureError, false, JoinNone, nullptr, 0, true,
          true, true, true},
+        {-987, 1729, 0, 1729, 0, SelectionOnly, 1, FailureError, false, JoinBeforeKernel, nullptr,
+         0, true, true, true, true},
+        {-991, 1725, 0, 1725, 0, SelectionOnly, 1, FailureError, false, JoinBeforeKernel, nullptr,
+         0, false, true, true, true},
+        {-975, 1803, 0, 1803, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
+         true, true, true, true},
     };
     return kMembers;
 }

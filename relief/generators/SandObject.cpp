@@ -33,25 +33,13 @@ int32_t RoundedDensity(float density) {
 
 TGeneratorEnd RasterizeSand(int32_t density, TReliefLogic logic, uint8_t, float scatterHeight,
                             float baseHeight, TProgress& progress) {
-    TGeneratorEnd none; // no grid made: nothing combined, no cache
-    std::vector<TVectorRecord> records;
-    TExtentsPairH2R bounds{};
-    const TGeneratorInputError read =
-        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
-    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
-    if (read != TGeneratorInputError::None) return none;
-    TReliefHeader header;
-    TGeneratorGrid grid;
-    if (!BeginReliefGenerator(header, grid)) return none;
     const TSandSettings s{density, scatterHeight, baseHeight};
-    const TGeneratorInputError e =
-        RasterizeSandGrid(grid, records, bounds, s, GeneratorClockSeed(), progress);
-    if (e != TGeneratorInputError::None) {
-        FreeGeneratorGrid(grid);
-        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
-        return none;
-    }
-    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+    return RunSelectionGridKernel(logic, progress,
+                                  [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
+                                      const TExtentsPairH2R& bounds) {
+                                      return RasterizeSandGrid(grid, records, bounds, s,
+                                                               GeneratorClockSeed(), progress);
+                                  });
 }
 
 void RecomputeSandObject(int32_t n) {

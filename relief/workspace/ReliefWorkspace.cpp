@@ -33,6 +33,7 @@
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/GeneratorFrame.h"
+#include "relief/generators/InsertObjectLayer.h"
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/ReliefObjectBrowser.h"
 #include "relief/generators/ReliefObjectCommands.h"
@@ -252,9 +253,12 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1724, RunGeneratorRow}, // line sweep
 
-    {1725, 1727, NotAvailableYet},
+    {1725, RunGeneratorRow}, // line blend
+
+    {1726, 1727, NotAvailableYet},
     {1728, RunGeneratorRow},
-    {1729, NotAvailableYet},
+    {1729, RunGeneratorRow}, // contour cylinder
+
     {1730, [](uint16_t) { EditObjectAndRecompute(); }},
     {1731, [](uint16_t) { RecomputeAllReliefObjects(1); }},
 
@@ -278,7 +282,10 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1775, [](uint16_t) { NewObjectContoursCommand(); }},
     {1777, NotAvailableYet},
     {1800, RunGeneratorRow}, // character projection
-    {1803, 1805, NotAvailableYet},
+    {1803, RunGeneratorRow}, // contour gradient
+
+    {1804, [](uint16_t) { RunThenAutoRecompute([] { EditInsertObjectLayerObject(1); }); }},
+    {1805, NotAvailableYet},
     {1807, 1809, NotAvailableYet},
     {1811, 1812, NotAvailableYet},
     {1814, NotAvailableYet},

@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 31u);
+    EXPECT_EQ(members.size(), 34u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
@@ -56,8 +56,12 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     EXPECT_EQ(g.Joining, JoinBeforeKernel);
     EXPECT_FALSE(g.Snapshot);
     EXPECT_FALSE(g.Preview);
-    EXPECT_EQ(FindGeneratorMember(-975), nullptr); // a kind of its own, not of the frame
     EXPECT_EQ(FindGeneratorMember(-983), nullptr); // draws its own lines
+    // The contour gradient joins its prepared contours after its run; the insert-object-layer
+    // generator has a menu of its own, not the frame's.
+    EXPECT_EQ(FindGeneratorMember(-975)->Joining, JoinAfterKernel);
+    EXPECT_EQ(FindGeneratorMember(-987)->Joining, JoinBeforeKernel);
+    EXPECT_EQ(FindGeneratorMember(-974), nullptr);
 
     struct {
         int16_t code;
@@ -69,7 +73,8 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
         {-957, 1, true, true},   {-992, 0, true, true},  {-992, 7, false, true},
         {-989, 1, false, false}, {-989, 2, false, true}, {-989, 0, true, true},
         {-972, 4, true, true},   {-972, 1, true, false}, {-973, 0, true, false},
-        {-986, 4, true, true},   {-986, 1, true, false},
+        {-986, 4, true, true},   {-986, 1, true, false}, {-991, 1, true, true},
+        {-991, 4, false, false}, {-987, 5, true, false}, {-975, 1, false, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectionAccepted(*FindGeneratorMember(c.code), c.result, c.creating), c.accepted)
@@ -169,8 +174,8 @@ TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
 }
 
 TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
-    WriteFile(kFeatureStoreFile, "#000001\r\nKOZYLI \"\" 0 0 0 0 0 4\r\n#000002\r\nTASCHE 1\r\n");
-    // A closed contour-cylinder object: its kind has no generator yet, which the user hears.
+    WriteFile(kFeatureStoreFile, "#000001\r\nGITTER 4\r\n#000002\r\nTASCHE 1\r\n");
+    // A closed lattice object: its kind has no generator yet, which the user hears.
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
     AnswerBoxes();
     EditSelectedReliefObject();
@@ -197,7 +202,7 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
 
 TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
-    EXPECT_FALSE(RecomputeReliefObjectOfKind(-987, 1));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-984, 1));
     EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
     EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
