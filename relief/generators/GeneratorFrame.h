@@ -88,6 +88,8 @@ using TSelectionGridFill = std::function<TGeneratorInputError(
 TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
                                      const TSelectionGridFill& fill);
 
+// The base height row that generators share, asked for in the command bar.
+TGeneratorRow BaseHeightRow(float& base);
 // Whether a profile is chosen; without one the user is told (text 2693).
 bool GeneratorProfileChosen(const Str255& profile);
 // The parts of a profile generator's dialog: the info box at text row 2 showing the profile, the

@@ -5,8 +5,10 @@
 #include "relief/photo/HoleRaster.h"
 
 #include "frame/ParamLoad.h"
+#include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
 #include "state/LayerState.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
