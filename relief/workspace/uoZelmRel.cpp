@@ -63,6 +63,8 @@ constexpr int16_t kPictureFolderGroup = 10;
 constexpr size_t kGuidedPageByte = 116;
 constexpr uint8_t kGuidedPageBit = 4;
 constexpr char kStartToolFile[] = "StartWerkz.WZB";
+// The start library's finishing ball, the first job's tool.
+constexpr int16_t kStartFinishingTool = 8;
 constexpr char kExamplesFolder[] = "BEISPIELE_oZelmRel";
 constexpr char kPictureArchive[] = "TLVBiPrg.DAT";
 constexpr int16_t kStepPictureWidth = 86, kStepPictureHeight = 111;
@@ -342,23 +344,7 @@ void InitWizardMillingSettings() {
     TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
     if (job.Role[0].Tool >= 0 || job.Role[1].Tool >= 0 || job.Role[2].Tool >= 0) return;
     // The finishing role with the start library's ball, hatching across at half its width.
-    TReliefMillingRole& r = job.Role[2];
-    r.Tool = 8;
-    r.RecordMark = 2;
-    r.Letter = 'H';
-    r.Direction = 'A';
-    r.StepPercent = 50;
-    r.OutlinePercent = 0;
-    r.Layers = 1;
-    r.ToolCorrectionSwitch = 'J';
-    r.LayerSwitch1 = 'N';
-    r.LayerSwitch2 = 'J';
-    r.HatchAngle = 0;
-    r.CornerRadius = 5.0f;
-    r.LayerSwitch3 = 'N';
-    r.LayerAllowance = 0.5f;
-    r.Option27 = 0;
-    r.Option28 = 1;
+    PresetFinishingRole(job.Role[2], kStartFinishingTool, 'H', 0, 0);
     job.Role[0].Option27 = 0;
     job.Role[1].Option27 = 1;
     WriteGroup(job);
