@@ -335,7 +335,11 @@ void LoadStartToolFile() {
     for (int slot = 0; slot < kToolCount && at + sizeof(TToolRecord) <= bytes.size();
          ++slot, at += sizeof(TToolRecord)) {
         if (!IsDefaultTool(table.Tools[slot])) break;
-        std::memcpy(&table.Tools[slot], bytes.data() + at, sizeof(TToolRecord));
+        // A damaged library brings no values into the table that no tool can have.
+        TToolRecord tool;
+        std::memcpy(&tool, bytes.data() + at, sizeof tool);
+        if (ToolOutOfRange(tool)) break;
+        table.Tools[slot] = tool;
     }
     WriteToolTable(table);
 }

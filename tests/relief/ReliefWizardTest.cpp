@@ -11,6 +11,7 @@
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
+#include "platform/FileNote.h"
 #include "platform/FrameServices.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -28,6 +29,7 @@
 #include "vectordata/LayerWork.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -350,6 +352,19 @@ TEST_F(ReliefWizardSession, StartToolsGoIntoAnEmptyTableOnlyAndTheMillingDefault
     GetTool(2, t);
     EXPECT_FLOAT_EQ(t.FWi, 45) << "the V tool";
     GetTool(7, t);
+    EXPECT_TRUE(IsDefaultTool(t));
+    // A damaged library stops at its first record that no tool can have.
+    std::string library = ReadFile("StartWerkz.WZB");
+    const float depth = 5000;
+    std::memcpy(library.data() + sizeof(TFileNote) + sizeof(TToolRecord) +
+                    offsetof(TToolRecord, FEt),
+                &depth, sizeof depth);
+    WriteFile("StartWerkz.WZB", library);
+    ResetLayerTools();
+    LoadStartToolFile();
+    GetTool(0, t);
+    EXPECT_EQ(t.Name.str(), "Flat end mill 6 mm");
+    GetTool(1, t);
     EXPECT_TRUE(IsDefaultTool(t));
 
     // A job whose first tool word is 0 keeps all its values; an unset one gets the defaults.
