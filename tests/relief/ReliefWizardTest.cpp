@@ -302,6 +302,26 @@ TEST_F(ReliefWizardSession, TheSimpleFormLeadsThePhotoToAnNcProgramWithTheFinish
     ExpectProgramFollowsRelief(tool);
 }
 
+TEST_F(ReliefWizardSession, StepsMoveByNextAndBackWithinTheFiveAndEntriesActAtTheirStepOnly) {
+    std::vector<int> seen;
+    auto record = [&] {
+        steps_.push_back({StepPageOpen, [&] { seen.push_back(ReliefWizard.ModuleStep); }});
+    };
+    record();
+    Page(7); // back at the first step
+    record();
+    Page(2); // the filter before a relief is loaded
+    record();
+    for (int i = 0; i < 4; ++i) Page(6);
+    record();
+    Page(6); // next at the last step
+    record();
+    Press(host::VkEscape, 1);
+    ASSERT_TRUE(RunMain(6005)) << "steps left: " << steps_.size();
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 4, 4}));
+    EXPECT_EQ(ReliefWizard.ModuleStep, WizardStepExport) << "Esc keeps the step";
+}
+
 TEST_F(ReliefWizardSession, TheWorkspaceLoadsTheStartToolsAndMillsThePhotoWithTheLibrarysBall) {
     ASSERT_FALSE(AnyToolDefined(kLayerToolCount - 1));
     ScriptPhotoToNc();
