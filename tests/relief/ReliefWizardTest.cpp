@@ -6,6 +6,7 @@
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
+#include "tests/support/SteppedSession.h"
 
 #include "frame/pVumo.h"
 #include "kernel/ToolBlocks.h"
@@ -88,10 +89,10 @@ uint8_t gChosenClass = 0;
 int gPathViews = 0;
 bool gNcWritten = false;
 
-class ReliefWizardSession : public SessionTest {
+class ReliefWizardSession : public SteppedSession {
   protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        SteppedSession::SetUp();
         StartProgramWithoutLoop();
         kept_ = SharedDialogs;
         keptChoose_ = FrameServices.ChooseFile;
@@ -132,84 +133,35 @@ class ReliefWizardSession : public SessionTest {
         SharedDialogs = kept_;
         FrameServices.ChooseFile = keptChoose_;
         FrameServices.ShowMainMenuLoop = gInputLoop;
-        SessionTest::TearDown();
+        SteppedSession::TearDown();
     }
     static std::string Example(const std::string& name) {
         return (Program.ProgramFolder + "BEISPIELE_oZelmRel\\").str() + name;
     }
 
-    // The session's steps, each taken once it is ready, polled while the program waits.
-    struct TStep {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::deque<TStep> steps_;
-    int polls_ = 0;
-    void Poll() {
-        if (!steps_.empty() && steps_.front().ready()) {
-            auto act = std::move(steps_.front().act);
-            steps_.pop_front();
-            act();
-        }
-        if (steps_.empty() || ++polls_ > 20000) return;
-        Host().ScriptWait(20);
-        Host().ScriptCall([this] { Poll(); });
-    }
     static bool StepPageOpen() {
         const std::string title = FindMenuText(6005).str();
         return OpenIconMenuEntries() == 9 && OpenIconMenuTexts().rfind(title, 0) == 0;
     }
-    void Click(std::function<bool()> ready, int entry) {
-        auto at = std::make_shared<std::pair<int, int>>();
-        steps_.push_back({std::move(ready), [this, entry, at] {
-                              const TButtonRect r = IconMenuEntryRect(entry);
-                              const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
-                              *at = {(x1 + x2) / 2, (y1 + y2) / 2};
-                              Host().Input().MouseMove(at->first, at->second);
-                              Host().Input().MouseButtonEvent(host::MouseButton::Left, true,
-                                                              at->first, at->second);
-                          }});
-        steps_.push_back({[] { return true; },
-                          [this, at] {
-                              Host().Input().MouseButtonEvent(host::MouseButton::Left, false,
-                                                              at->first, at->second);
-                          }});
+    void Page(int entry) {
+        ClickAt([entry] { return IconMenuEntryRect(entry); }, StepPageOpen);
     }
-    void Page(int entry) { Click(StepPageOpen, entry); }
     // The screen as the step page shows itself next.
     void Shot() {
-        steps_.push_back({StepPageOpen, [this] { shots_.push_back(Host().Fb()); }});
+        Step(StepPageOpen, [this] { shots_.push_back(Host().Fb()); });
     }
     // Esc for the menu that the last entry opened.
     void EscOtherMenu() {
-        steps_.push_back({[] { return OpenIconMenuEntries() > 0 && !StepPageOpen(); },
-                          [this] { Host().Input().Key(Key(host::VkEscape, 1)); }});
+        Step([] { return OpenIconMenuEntries() > 0 && !StepPageOpen(); },
+             [this] { Host().Input().Key(Key(host::VkEscape, 1)); });
     }
     void Pause(int polls) {
         auto left = std::make_shared<int>(polls);
-        steps_.push_back({[left] { return --*left <= 0; }, [] {}});
+        Step([left] { return --*left <= 0; }, [] {});
     }
     void Press(uint8_t vk, uint8_t scan) {
         Pause(10);
-        steps_.push_back(
-            {[] { return true; }, [this, vk, scan] { Host().Input().Key(Key(vk, scan)); }});
-    }
-    // Runs a main command with the steps; true when it ended with every step taken.
-    bool RunMain(uint16_t command) {
-        polls_ = 0;
-        Host().ScriptWait(20);
-        Host().ScriptCall([this] { Poll(); });
-        Program.CurrentCommand = command;
-        bool ended = true;
-        try {
-            DispatchMainCommand();
-        } catch (const host::ScriptExhausted&) {
-            ended = false;
-        }
-        Host().ClearScript();
-        const bool done = steps_.empty();
-        steps_.clear();
-        return ended && done;
+        Key1(vk, scan);
     }
     // The steps from the photo to the NC program: import, filter and mirror left as they are,
     // the milling job confirmed, the export; the page's screen taken at each step.
@@ -289,7 +241,7 @@ class ReliefWizardSession : public SessionTest {
 TEST_F(ReliefWizardSession, TheSimpleFormLeadsThePhotoToAnNcProgramWithTheFinishingRoleAlone) {
     ScriptPhotoToNc();
     Press(host::VkEscape, 1); // the page again, at the first step: closed
-    ASSERT_TRUE(RunMain(6005)) << "steps left: " << steps_.size();
+    ASSERT_TRUE(RunMain(6005)) << "steps left: " << left_;
     EXPECT_EQ(gChosenClass, 27) << "the simple form offers no meshes";
     EXPECT_EQ(ReliefWizard.ModuleStep, WizardStepImport) << "a finished export starts again";
     EXPECT_EQ(gPathViews, 1);
@@ -304,9 +256,7 @@ TEST_F(ReliefWizardSession, TheSimpleFormLeadsThePhotoToAnNcProgramWithTheFinish
 
 TEST_F(ReliefWizardSession, StepsMoveByNextAndBackWithinTheFiveAndEntriesActAtTheirStepOnly) {
     std::vector<int> seen;
-    auto record = [&] {
-        steps_.push_back({StepPageOpen, [&] { seen.push_back(ReliefWizard.ModuleStep); }});
-    };
+    auto record = [&] { Step(StepPageOpen, [&] { seen.push_back(ReliefWizard.ModuleStep); }); };
     record();
     Page(7); // back at the first step
     record();
@@ -317,7 +267,7 @@ TEST_F(ReliefWizardSession, StepsMoveByNextAndBackWithinTheFiveAndEntriesActAtTh
     Page(6); // next at the last step
     record();
     Press(host::VkEscape, 1);
-    ASSERT_TRUE(RunMain(6005)) << "steps left: " << steps_.size();
+    ASSERT_TRUE(RunMain(6005)) << "steps left: " << left_;
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 4, 4}));
     EXPECT_EQ(ReliefWizard.ModuleStep, WizardStepExport) << "Esc keeps the step";
 }
@@ -327,12 +277,12 @@ TEST_F(ReliefWizardSession, TheWorkspaceLoadsTheStartToolsAndMillsThePhotoWithTh
     ScriptPhotoToNc();
     Page(9); // end: the page closes
     // And the workspace is left by its side menu's "Back to drawing".
-    steps_.push_back({[] { return gReading; },
-                      [] {
-                          Program.CurrentCommand = 9998;
-                          Program.CommandPending = 1;
-                      }});
-    ASSERT_TRUE(RunMain(9915)) << "steps left: " << steps_.size();
+    Step([] { return gReading; },
+         [] {
+             Program.CurrentCommand = 9998;
+             Program.CommandPending = 1;
+         });
+    ASSERT_TRUE(RunMain(9915)) << "steps left: " << left_;
     EXPECT_EQ(gChosenClass, 22);
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
     EXPECT_EQ(Program.ReliefWorkspaceActive, 0);
