@@ -19,7 +19,7 @@
 #include "platform/host/HostFiles.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/workspace/PhotoWorkspace.h"
-#include "relief/workspace/ReliefWorkspaceServices.h"
+#include "relief/workspace/uoZelmRel.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"

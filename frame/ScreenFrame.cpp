@@ -93,7 +93,8 @@ void RebuildScreenFrame() {
     ScreenLayout.GraphicArea.left = kept.left;
     ScreenLayout.GraphicArea.top = kept.top;
     LayoutMenuSlots();
-    BuildTopMenuLine(Program.Workspace == WorkspaceRelief ? 44 : 0);
+    // The relief wizard keeps its own top line (its side menu is group 15).
+    BuildTopMenuLine(Program.Workspace != WorkspaceRelief ? 0 : Program.MenuMode == 15 ? 15 : 44);
     if (ScreenFrame.ScreenState != 255) {
         ReadSidePanelGroup(Program.MenuMode);
         Menus.SidePanelDrawPending = 1;

@@ -23,11 +23,13 @@
 #include "frame/ModuleState.h"
 #include "frame/NewDrawing.h"
 #include "frame/ParamLoad.h"
+#include "frame/ReliefProjectionMenu.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"
 #include "machine/MachineDriver.h"
 #include "machine/SerCom.h"
+#include "ncout/HandOver.h"
 #include "pictures/PictureCommands.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/CodePage.h"
@@ -213,6 +215,8 @@ void ConnectReliefWorkspaceHooks() {
     r.SaveProject = [] { SaveProject(); };
     r.DrawLinesOblique3D = DrawObliquePreview;
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
+    r.ProjectFileOntoRelief = ProjectFileOntoRelief;
+    r.ChooseAutoHandOver = ChooseAutoHandOver;
 }
 
 void ConnectTextFrameHooks() {

@@ -191,6 +191,8 @@ inline constexpr char kLayerListingFile[] = "LAYERINH.TXT";
 // A picture taken out of a picture archive to be shown (the photo wizards' picture beside their
 // steps, the performance index's picture, a picture file's preview box).
 inline constexpr char kArchivePictureShown[] = "_BildDat.gif";
+// The relief wizard's step picture, taken out of the picture archive while its step page shows.
+inline constexpr char kWizardStepPictureShown[] = "_oZelmSTL.BMP";
 
 // --- Families of numbered files
 

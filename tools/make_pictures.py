@@ -2,7 +2,8 @@
 """Draws the small pictures under data/pictures/: national flags for the language menu, a
 question mark for help, the help picture of the relief pattern engraving (a picture engraved as
 lines whose width follows its darkness), the menu pictures of the raster cut and the dither
-engraving and the photo wizards' picture (GIF, written through ImageMagick's convert). Run it
+engraving and the photo wizards' picture (GIF, written through ImageMagick's convert), and the
+relief wizard's steps. Run it
 again after changing a picture here; the BMP files are kept in
 the repository and packed into the archives by the build."""
 import os
@@ -143,6 +144,81 @@ PICTURES = {
 }
 
 
+def relief_wizard_steps(width, height):
+    """The relief wizard's steps from top to bottom: a photo (a lit disc with a star), an arrow,
+    the relief made of it (a shaded wooden dome on its block), an arrow, and a ball cutter
+    milling the dome's profile along its dashed path."""
+    panel, frame, wood, dark = (236, 236, 236), (60, 60, 60), (205, 150, 90), (120, 80, 40)
+    cx = width // 2
+
+    def star(x, y, ox, oy, r):
+        import math
+        a = math.atan2(y - oy, x - ox) + math.pi / 2
+        d = math.hypot(x - ox, y - oy)
+        k = (a % (2 * math.pi / 5)) / (2 * math.pi / 5)
+        return d <= r * (0.45 + 0.55 * abs(1 - 2 * k))
+
+    def arrow(x, y, top):
+        if top <= y < top + 4 and abs(x - cx) <= 1:
+            return True
+        return top + 4 <= y < top + 8 and abs(x - cx) <= top + 7 - y
+
+    def dome(x):  # the dome's top above its block, 0 outside
+        import math
+        t = (x - cx) / 30.0
+        return 20 * math.cos(t * math.pi / 2) if abs(t) < 1 else 0
+
+    def pixel(x, y):
+        import math
+        # The photo.
+        if 16 <= x <= 70 and 3 <= y <= 36:
+            if x in (16, 70) or y in (3, 36):
+                return frame
+            d = math.hypot(x - cx, y - 20)
+            if star(x, y, cx, 20, 9):
+                return (70, 70, 70)
+            if d <= 14:
+                g = int(235 - 5 * d)
+                return (g, g, g)
+            return (150, 170, 190)
+        if arrow(x, y, 39):
+            return frame
+        # The relief: the dome on its block, lit from the left.
+        if 50 <= y <= 76 and 10 <= x <= 76:
+            base = 76 - 6
+            top = base - dome(x)
+            if y >= base:
+                return dark if y == 76 or x in (10, 76) else wood
+            if y >= top:
+                slope = -math.sin((x - cx) / 30.0 * math.pi / 2)
+                f = 1.0 + 0.35 * slope
+                return tuple(min(255, int(c * f)) for c in wood)
+            return panel
+        if arrow(x, y, 79):
+            return frame
+        # The milling: a ball cutter over the dome's profile, its path dashed above the wood.
+        if 88 <= y <= 108 and 10 <= x <= 76:
+            profile = 104 - dome(x) * 0.45
+            if y >= profile:
+                return wood if y < 108 and x not in (10, 76) else dark
+            if abs(y - (profile - 2)) < 0.8 and (x // 3) % 2 == 0:
+                return (0, 90, 200)
+            tx, tip = 56, 104 - dome(56) * 0.45 - 2
+            if abs(x - tx) <= 3 and 86 <= y <= tip - 3:
+                return (150, 150, 160)
+            if math.hypot(x - tx, y - (tip - 3)) <= 3.5:
+                return (110, 110, 120)
+            return panel
+        return panel
+
+    return pixel
+
+
+BMPS = {
+    "TLVBiPrg/_oZelmSTL.BMP": (86, 111, relief_wizard_steps),
+}
+
+
 def write_gif(path, width, height, pixel):
     """A GIF of pixel(x, y) -> (r, g, b), through a PPM and ImageMagick's convert."""
     ppm = path + ".ppm"
@@ -240,6 +316,8 @@ def main():
         path = os.path.join(ROOT, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_bmp(path, size, size, pixel)
+    for name, (width, height, picture) in BMPS.items():
+        write_bmp(os.path.join(ROOT, name), width, height, picture(width, height))
     for name, (width, height, picture) in GIFS.items():
         write_gif(os.path.join(ROOT, name), width, height, picture(width, height))
     for name, (width, height, palette, index) in GIF_PICTURES.items():

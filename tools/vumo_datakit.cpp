@@ -5,11 +5,18 @@
 //   vumo_datakit help     <help.txt>     <out.TXT>   help text file, CR LF lines
 //   vumo_datakit pack     <folder>       <out.DAT>   named bitmaps: the folder's *.bmp files by key
 //   vumo_datakit pack-files <folder>     <out.DAT>   pictures by file name (*.bmp, *.gif, *.jpg)
+//   vumo_datakit tools    <tools.txt>    <out.WZB>   tool library: file note and the tool table
+//   vumo_datakit relief   <heights.pgm>  <out.HRP>   packed relief of a grey height picture
 //
 // Sources are UTF-8; the outputs are in the program's code page (the Windows code page with
 // eleven characters at their DOS positions). Any error stops the build with the file and line.
+#include "cam/tools/ToolLibrary.h"
 #include "platform/CodePage.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/host/Host.h"
+#include "state/Progress.h"
+#include "vectordata/HrpFile.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +25,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -255,12 +264,115 @@ std::string BuildArchive(const std::string& folder, bool byFileName) {
     return out + dir + data;
 }
 
+// A tool library: "note <text>" lines (at most four) and "tool" lines, each
+//   tool <slot> <tool number> <tip radius> <flank angle> <ball radius> <cutter radius> <depth>
+//        <feed m/min> <plunge m/min> <spindle speed> <name>
+// Every other slot holds the blank tool in its layer's colour.
+std::string BuildToolLibrary(const std::string& path) {
+    auto file = std::make_unique<vumo::TToolLibraryFile>();
+    std::memset(static_cast<void*>(file.get()), 0, sizeof *file);
+    for (int n = 0; n < vumo::kToolCount; ++n)
+        vumo::InitToolRecord(file->Table.Tools[n], vumo::LayerColour(static_cast<int16_t>(n)));
+    std::string note;
+    int notes = 0, row = 0;
+    for (const std::string& line : ReadLines(path)) {
+        ++row;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "note") {
+            std::string text;
+            std::getline(words >> std::ws, text);
+            if (++notes > vumo::kFileNoteLines) Fail(path, row, "more than four note lines");
+            note += ToProgramText(text, path, row) + "\n";
+            continue;
+        }
+        int slot = -1, number = 0;
+        float tip, flank, ball, radius, depth, feed, plunge, speed;
+        std::string name;
+        if (kind != "tool" ||
+            !(words >> slot >> number >> tip >> flank >> ball >> radius >> depth >> feed >>
+              plunge >> speed) ||
+            !std::getline(words >> std::ws, name) || slot < 0 || slot >= vumo::kToolCount ||
+            name.empty() || name.size() > 40)
+            Fail(path, row, "not a note or tool line");
+        vumo::TToolRecord& t = file->Table.Tools[slot];
+        t.Name = ToProgramText(name, path, row);
+        t.WSt = static_cast<uint16_t>(number);
+        t.FrS = tip, t.FWi = flank, t.FrK = ball, t.SnR = radius, t.FEt = depth;
+        t.VXY = feed, t.EVZ = plunge, t.Spd = speed, t.Off = 0;
+    }
+    vumo::SetFileNoteText(file->Note.Line, note);
+    return std::string(reinterpret_cast<const char*>(file.get()), sizeof *file);
+}
+
+// A packed relief of a binary grey picture (PGM, "P5", 8 bits): white is the highest point. The
+// picture's comment lines "# pitch <mm>" and "# height <mm>" give the grid step and the height
+// of white.
+std::string BuildRelief(const std::string& path, const std::string& output) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(path + ": cannot be read");
+    std::string magic;
+    in >> magic;
+    float pitch = 0.5f, height = 3.0f;
+    std::vector<int> numbers;
+    while (numbers.size() < 3 && in) {
+        in >> std::ws;
+        if (in.peek() == '#') {
+            std::string comment, key;
+            std::getline(in, comment);
+            std::istringstream c(comment.substr(1));
+            float v = 0;
+            if (c >> key >> v) {
+                if (key == "pitch") pitch = v;
+                if (key == "height") height = v;
+            }
+            continue;
+        }
+        int v = 0;
+        in >> v;
+        numbers.push_back(v);
+    }
+    in.get();
+    if (magic != "P5" || numbers.size() != 3 || numbers[0] < 2 || numbers[1] < 2 ||
+        numbers[0] > 4000 || numbers[1] > 4000 || numbers[2] != 255 || !(pitch > 0) ||
+        !(height > 0))
+        throw DataError(path + ": not an 8-bit binary grey picture");
+    const int columns = numbers[0], rows = numbers[1];
+    std::string pixels(static_cast<size_t>(columns) * rows, '\0');
+    if (!in.read(pixels.data(), static_cast<std::streamsize>(pixels.size())))
+        throw DataError(path + ": the picture ends early");
+    const float zStep = height / 255.0f;
+    vumo::TReliefHeader header;
+    vumo::BuildReliefHeader(header, static_cast<uint16_t>(rows), static_cast<uint16_t>(columns), 0,
+                            255, pitch, pitch, zStep, 0, 0, 0, fs::path(path).stem().string());
+    std::string relief(reinterpret_cast<const char*>(&header), sizeof header);
+    // The picture's top row is the relief's top row, the first row of the file.
+    for (unsigned char p : pixels) {
+        const int16_t v = p;
+        relief.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    const std::string unpacked = output + ".HRL";
+    WriteFile(unpacked, relief);
+    vumo::TNoProgress progress;
+    const vumo::THrpError e = vumo::PackHrpFile(unpacked, output + ".tmp", progress);
+    fs::remove(unpacked);
+    if (e != vumo::THrpError::None) throw DataError(output + ": the relief could not be packed");
+    std::ifstream packed(output + ".tmp", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(packed)), std::istreambuf_iterator<char>());
+    packed.close();
+    fs::remove(output + ".tmp");
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: vumo_datakit messages|menus|help|pack|pack-files <source> <output>\n");
+        std::fprintf(
+            stderr, "usage: vumo_datakit messages|menus|help|pack|pack-files|tools|relief <source> "
+                    "<output>\n");
         return 2;
     }
     const std::string mode = argv[1], source = argv[2], output = argv[3];
@@ -276,6 +388,10 @@ int main(int argc, char** argv) {
             bytes = BuildArchive(source, false);
         else if (mode == "pack-files")
             bytes = BuildArchive(source, true);
+        else if (mode == "tools")
+            bytes = BuildToolLibrary(source);
+        else if (mode == "relief")
+            bytes = BuildRelief(source, output);
         else
             throw DataError("unknown mode " + mode);
         WriteFile(output, bytes);

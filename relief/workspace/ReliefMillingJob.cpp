@@ -392,23 +392,7 @@ void MillOneRole(int role) {
     TReliefMillingJob job = ReadGroup<TReliefMillingJob>();
     if (role == 3 && job.Role[2].Tool < 0) {
         EnsureReliefStartTool(kReliefStartTool);
-        TReliefMillingRole& r = job.Role[2];
-        r.Tool = kReliefStartTool;
-        r.RecordMark = 2;
-        r.Letter = 'b';
-        r.Direction = 'A';
-        r.StepPercent = 50;
-        r.OutlinePercent = 0;
-        r.Layers = 1;
-        r.ToolCorrectionSwitch = 'J';
-        r.LayerSwitch1 = 'N';
-        r.LayerSwitch2 = 'J';
-        r.HatchAngle = 45.0f;
-        r.CornerRadius = 5.0f;
-        r.LayerSwitch3 = 'N';
-        r.LayerAllowance = 0.5f;
-        r.Option27 = 1;
-        r.Option28 = 1;
+        PresetFinishingRole(job.Role[2], kReliefStartTool, 'b', 45.0f, 1);
         WriteGroup(job);
     }
     TReliefMillingRole edit = job.Role[role - 1];
@@ -453,6 +437,26 @@ void MillReliefToolRole1() {
 
 void MillReliefToolRole3() {
     MillOneRole(3);
+}
+
+void PresetFinishingRole(TReliefMillingRole& r, int16_t tool, char letter, float angle,
+                         uint8_t skipTop) {
+    r.Tool = tool;
+    r.RecordMark = 2;
+    r.Letter = letter;
+    r.Direction = 'A';
+    r.StepPercent = 50;
+    r.OutlinePercent = 0;
+    r.Layers = 1;
+    r.ToolCorrectionSwitch = 'J';
+    r.LayerSwitch1 = 'N';
+    r.LayerSwitch2 = 'J';
+    r.HatchAngle = angle;
+    r.CornerRadius = 5.0f;
+    r.LayerSwitch3 = 'N';
+    r.LayerAllowance = 0.5f;
+    r.Option27 = skipTop;
+    r.Option28 = 1;
 }
 
 bool OutputReliefPaths() {

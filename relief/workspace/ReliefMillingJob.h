@@ -45,6 +45,11 @@ int MillReliefRole1(const TReliefRoleRun& run, const TToolRecord& tool);
 int MillReliefRole2(const TReliefRoleRun& run, const TToolRecord& tool);
 int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool);
 
+// The finishing role as a first job has it: the tool with the strategy letter and hatch angle,
+// half the ball's width between passes, one layer, and whether the top layer is skipped.
+void PresetFinishingRole(TReliefMillingRole& role, int16_t tool, char letter, float angle,
+                         uint8_t skipTop);
+
 // Commands 1757 (all roles), 1788 (role 1) and 1787 (role 3).
 void MillReliefWithTools();
 void MillReliefToolRole1();

@@ -1,8 +1,9 @@
 // What the relief workspace needs of the program frame and of other features beside the common
 // services (platform/FrameServices.h, platform/SharedDialogs.h): the icon menu bar of a relief
 // tab, the top menu line, the start options, the tool table's files, the project commands and
-// the take-over of the path layers, the oblique preview of 3D lines and the DIN/ISO reading. The
-// frame installs its routines at start-up; until then they do nothing.
+// the take-over of the path layers, the oblique preview of 3D lines, the DIN/ISO reading, the
+// projection of a path file onto the relief and the hand-over target of the NC output. The frame
+// installs its routines at start-up; until then they do nothing.
 #pragma once
 
 #include "state/VecRecords.h"
@@ -11,6 +12,8 @@
 #include <string_view>
 
 namespace vumo {
+
+struct TPathViewSettings;
 
 struct TReliefWorkspaceHooks {
     // The icon menu bar of a menu mode with its tab highlighted.
@@ -40,6 +43,17 @@ struct TReliefWorkspaceHooks {
     // A DIN/ISO program as 3D lines into a new line file (left empty when nothing was read).
     void (*ConvertIsoNcToLines)(std::string_view program, std::string_view lineFile) =
         [](std::string_view, std::string_view) {};
+    // The source's paths projected onto the working relief and appended to the target (the
+    // relief wizard's drawing); cancelled is set by a confirmed Esc. False when a file could not
+    // be read or written.
+    bool (*ProjectFileOntoRelief)(TPathViewSettings& settings, std::string_view source,
+                                  std::string_view target, bool& cancelled, float depth) =
+        [](TPathViewSettings&, std::string_view, std::string_view, bool& cancelled, float) {
+            cancelled = false;
+            return false;
+        };
+    // The choice of the automatic hand-over target of the NC output (command 3191).
+    void (*ChooseAutoHandOver)() = [] {};
 };
 extern TReliefWorkspaceHooks ReliefWorkspaceFrame;
 

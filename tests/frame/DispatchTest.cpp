@@ -4,6 +4,7 @@
 #include "frame/FileDispatcher.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
@@ -123,14 +124,31 @@ size_t PlaceholderEntries(const std::string& journal) {
     return n;
 }
 
+// A workspace's input loop waits for a command (the walk's answers differ there).
+bool gLoopReading = false;
+void (*gInputLoop)() = nullptr;
+
 class Dispatch : public SessionTest {
   protected:
+    void TearDown() override {
+        if (gInputLoop) FrameServices.ShowMainMenuLoop = gInputLoop;
+        gInputLoop = nullptr;
+        SessionTest::TearDown();
+    }
     std::string JournalTail() {
         std::string j = ReadFile("MENUREC.TXT");
         return j.size() > 400 ? j.substr(j.size() - 400) : j;
     }
     // Start-up as the program runs it, without the main loop.
-    void StartProgram() { StartProgramWithoutLoop(); }
+    void StartProgram() {
+        StartProgramWithoutLoop();
+        gInputLoop = FrameServices.ShowMainMenuLoop;
+        FrameServices.ShowMainMenuLoop = [] {
+            gLoopReading = true;
+            gInputLoop();
+            gLoopReading = false;
+        };
+    }
     // Runs one command with a few Esc presses at hand for whatever it asks; true when it ended
     // without waiting for more input than that.
     bool RunCommand(uint16_t command) {
@@ -182,8 +200,9 @@ class Dispatch : public SessionTest {
                 run.entries = open;
                 run.menu = OpenIconMenuTexts();
             }
-            // The relief workspace waits for its own leave key; Esc does not leave it.
-            if (open == 0 && Program.Workspace == WorkspaceRelief) {
+            // The relief workspace waits for its own leave key in its input loop; Esc does not
+            // leave it. Its dialogs take Esc.
+            if (open == 0 && Program.Workspace == WorkspaceRelief && gLoopReading) {
                 Host().Input().Text("X");
                 return;
             }
@@ -236,6 +255,7 @@ class Dispatch : public SessionTest {
         } catch (const host::ScriptExhausted&) {
             ended = false;
         }
+        gLoopReading = false;
         Host().ClearScript();
         ClearKeyBuffer();
         return ended;
@@ -413,17 +433,24 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
     EXPECT_EQ(ReadFile("MENUREC.TXT"), before);
 }
 
+// The placeholder of a feature this version does not have: its box names the command by its menu
+// entry and number, and the journal keeps it.
 TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
-    EXPECT_TRUE(RunCommand(6005));
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    ReportFeatureMissing(6005);
+    Host().ClearScript();
     EXPECT_NE(ReadFile("MENUREC.TXT").find("#6005 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
-    // The box names the command by its menu entry and number.
     const std::string entry = MenuTextOfCommand(6005, true).str();
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (6005)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9915));
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    ReportFeatureMissing(9915);
+    Host().ClearScript();
     const std::string wizard = MenuTextOfCommand(9915, true).str();
     ASSERT_FALSE(wizard.empty());
     EXPECT_EQ(Messages.LastBoxText.rfind(wizard + " (9915)\r\n", 0), 0u) << Messages.LastBoxText;

@@ -3,7 +3,9 @@
 // nothing and says so; the cache cleared; the question before going online declined.
 #include "frame/PatternGallery.h"
 #include "platform/FrameServices.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/MenuData.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -304,9 +306,9 @@ TEST_F(Gallery, TheDownloadShowsItsProgress) {
 }
 
 // A picture pattern becomes the working relief, one height a pixel, before the relief work takes
-// over (the relief wizard, which this version does not have: it says so); one whose name begins
-// with "RAS" is made 0.5 mm high and opens the photo workspace. A picture that gives no relief
-// leaves the one before.
+// over (the relief wizard's step page in its simple form); one whose name begins with "RAS" is
+// made 0.5 mm high and opens the photo workspace. A picture that gives no relief leaves the one
+// before.
 TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     const std::string pcx = [] {
         std::ifstream in(fs::path(::vumo::test::SourceDir()) / "tests/relief/fixtures/ramp8.pcx",
@@ -335,13 +337,14 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     struct Case {
         const char* what;
         int cell;
-        const char* box; // the box the relief work shows; none for the photo workspace
+        const char* box; // the box the relief work shows
         bool made;
         float height;
+        bool wizard; // the relief wizard's step page opens (else the photo workspace)
     } cases[] = {
-        {"a picture", 0, "#6005", true, 0},
-        {"a raster photo", 1, nullptr, true, 0.5f},
-        {"no picture", 2, "The file cannot be read!", false, 0},
+        {"a picture", 0, nullptr, true, 0, true},
+        {"a raster photo", 1, nullptr, true, 0.5f, false},
+        {"no picture", 2, "The file cannot be read!", false, 0, false},
     };
     // The photo workspace is left at once, by its "Back to drawing".
     const auto menuLoop = FrameServices.ShowMainMenuLoop;
@@ -359,9 +362,18 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
         ClickCell(c.cell);
         FinalButton(1);
         if (c.box) Host().ScriptKey(Key(host::VkReturn, 28)); // the box at the end
+        // The step page, closed at once.
+        static std::string page;
+        page.clear();
+        if (c.wizard) {
+            Host().ScriptWait(200);
+            Host().ScriptCall([] { page = OpenIconMenuTexts(); });
+            Host().ScriptKey(Key(host::VkEscape, 1));
+        }
         RunPatternGallery();
         EXPECT_TRUE(Host().ScriptDone());
-        EXPECT_EQ(photoEntered, c.box == nullptr);
+        EXPECT_EQ(photoEntered, c.box == nullptr && !c.wizard);
+        if (c.wizard) EXPECT_EQ(page.rfind(FindMenuText(6005).str(), 0), 0u) << page;
         if (c.box)
             EXPECT_NE(Messages.LastBoxText.find(c.box), std::string::npos) << Messages.LastBoxText;
         const auto [h, size] = relief();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/relief/GreyBmp.h"
-#include "tests/support/Session.h"
+#include "tests/support/SteppedSession.h"
 
 #include "frame/pVumo.h"
 #include "platform/FrameServices.h"
@@ -30,10 +30,10 @@
 
 namespace vumo::test {
 
-class PhotoSessionFixture : public SessionTest {
+class PhotoSessionFixture : public SteppedSession {
   protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        SteppedSession::SetUp();
         StartProgramWithoutLoop();
         keptChoose_ = FrameServices.ChooseFile;
         chosenFiles_.clear();
@@ -59,7 +59,7 @@ class PhotoSessionFixture : public SessionTest {
     void TearDown() override {
         FrameServices.ChooseFile = keptChoose_;
         FrameServices.ShowMainMenuLoop = inputLoop_;
-        SessionTest::TearDown();
+        SteppedSession::TearDown();
     }
     static std::string Slurp(const std::string& path) {
         FILE* f = std::fopen(path.c_str(), "rb");
@@ -71,48 +71,12 @@ class PhotoSessionFixture : public SessionTest {
         return s;
     }
 
-    // The session's steps, each taken when it is ready, polled while the program waits.
-    struct TStep {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::deque<TStep> steps_;
-    int spins_ = 0;
-    void Step(std::function<bool()> ready, std::function<void()> act) {
-        steps_.push_back({std::move(ready), std::move(act)});
-    }
-    void Drive() {
-        if (!steps_.empty() && steps_.front().ready()) {
-            auto act = std::move(steps_.front().act);
-            steps_.pop_front();
-            act();
-        }
-        if (steps_.empty() || ++spins_ > 4000) return;
-        Host().ScriptWait(30);
-        Host().ScriptCall([this] { Drive(); });
-    }
     // A command chosen once the workspace's input loop reads.
     void Choose(uint16_t command) {
         Step([] { return reading_; },
              [command] {
                  Program.CurrentCommand = command;
                  Program.CommandPending = 1;
-             });
-    }
-    void ClickAt(std::function<TButtonRect()> where) {
-        auto at = std::make_shared<std::pair<int, int>>();
-        Step([] { return true; },
-             [this, where, at] {
-                 const TButtonRect r = where();
-                 const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                 *at = {x, y};
-                 Host().Input().MouseMove(x, y);
-                 Host().Input().MouseButtonEvent(host::MouseButton::Left, true, x, y);
-             });
-        Step([] { return true; },
-             [this, at] {
-                 Host().Input().MouseButtonEvent(host::MouseButton::Left, false, at->first,
-                                                 at->second);
              });
     }
     // A click on the row of a command in the side panel, once the input loop reads.
@@ -139,27 +103,11 @@ class PhotoSessionFixture : public SessionTest {
         Step([shown] { return OpenIconMenuEntries() == 0 || OpenIconMenuTexts() != *shown; },
              [] {});
     }
-    void Key1(uint8_t vk, uint8_t scan) {
-        Step([] { return true; }, [this, vk, scan] { Host().Input().Key(Key(vk, scan)); });
-    }
-    // Runs a main command with the steps; true when it ended with all steps taken.
+    // Runs a main command with the steps; the workspace's input loop reads no more after it.
     bool RunMain(uint16_t command) {
-        spins_ = 0;
-        Host().ScriptWait(30);
-        Host().ScriptCall([this] { Drive(); });
-        Program.CurrentCommand = command;
-        bool ended = true;
-        try {
-            DispatchMainCommand();
-        } catch (const host::ScriptExhausted&) {
-            ended = false;
-        }
+        const bool ran = SteppedSession::RunMain(command);
         reading_ = false;
-        Host().ClearScript();
-        const bool done = steps_.empty();
-        if (!done) left_ = steps_.size();
-        steps_.clear();
-        return ended && done;
+        return ran;
     }
     size_t NotAvailableCount() {
         const std::string j = ReadFile("MENUREC.TXT");
@@ -175,7 +123,6 @@ class PhotoSessionFixture : public SessionTest {
         return e;
     }
 
-    size_t left_ = 0;
     void (*keptChoose_)(const Str255&, const Str255&, uint8_t, uint8_t, Str255&) = nullptr;
     static inline std::vector<std::string> chosenFiles_;
     static inline std::string picture_;

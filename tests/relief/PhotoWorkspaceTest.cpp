@@ -7,6 +7,7 @@
 #include "tests/support/PathRecords.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
+#include "tests/support/SteppedSession.h"
 
 #include "frame/pVumo.h"
 #include "ncout/NcOutput.h"
@@ -241,9 +242,7 @@ class PhotoWizard : public PhotoSession {
         Step([] { return true; }, [] {});
     }
     int Run(bool crossHatch) {
-        spins_ = 0;
-        Host().ScriptWait(30);
-        Host().ScriptCall([this] { Drive(); });
+        StartSteps();
         Program.Workspace = WorkspacePhoto;
         int result = -1;
         try {
