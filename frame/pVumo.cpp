@@ -210,6 +210,7 @@ void ConnectReliefWorkspaceHooks() {
     r.ShowHelpPage = ShowHelpPage;
     r.RedrawWorkspace = RedrawWorkspace;
     r.SetZAboveZeroWarning = SetZAboveZeroWarning;
+    r.EditHeightDirection = EditZAboveZeroWarning;
     r.CloseProject = CloseProject;
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };

@@ -233,7 +233,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1747, [](uint16_t) { ShowRelief3DView(); RedrawRelief(); }}, // the relief in 3D
 
     {1749, [](uint16_t) { EditReliefHeightLimits(); }},
-    {1758, NotAvailableYet},
+    {1758, [](uint16_t) { ReliefWorkspaceFrame.EditHeightDirection(); }},
     {1759, [](uint16_t) { SliceReliefToLayers(); }},
     {1779, [](uint16_t) { AddReliefDraft(); }},
     {1801, [](uint16_t) {}}, // does nothing

@@ -33,6 +33,8 @@ struct TReliefWorkspaceHooks {
     void (*ShowHelpPage)() = [] {};
     void (*RedrawWorkspace)() = [] {};
     void (*SetZAboveZeroWarning)(uint8_t on) = [](uint8_t) {};
+    // The one-item dialog of the relief's height direction (1758).
+    void (*EditHeightDirection)() = [] {};
     void (*CloseProject)() = [] {};
     void (*ProjectMenu)() = [] {};
     void (*SaveProject)() = [] {};

@@ -538,7 +538,7 @@ TEST_F(ReliefWorkspaceSession, TheInformationPanelAndTheDistanceRunFromTheTable)
         GTEST_SKIP() << "wrote the reference";
 }
 
-TEST_F(ReliefWorkspaceSession, FilterDifferenceAndMeasuringCommandsRunFromTheTable) {
+TEST_F(ReliefWorkspaceSession, FilterDifferenceMeasuringAndHeightCommandsRunFromTheTable) {
     const size_t journalAtStart = ReadFile("MENUREC.TXT").size();
     host::Framebuffer filters, difference;
     // Each command waits in its menu, its rectangle or its question until Esc; the volume shows
@@ -552,7 +552,7 @@ TEST_F(ReliefWorkspaceSession, FilterDifferenceAndMeasuringCommandsRunFromTheTab
                           },
                           0, false, true});
     };
-    const uint16_t commands[] = {1741, 1780, 1749, 1802, 1718, 1779};
+    const uint16_t commands[] = {1741, 1780, 1749, 1802, 1718, 1779, 1758};
     for (uint16_t c : commands) {
         Choose(c);
         esc(c == 1741 ? &filters : c == 1780 ? &difference : nullptr);
