@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace vumo {
 
@@ -163,13 +164,12 @@ void AppendBlackPixels(std::vector<uint32_t>& pixels, size_t count) {
 } // namespace
 
 std::vector<uint32_t> TakePixelBuffer(size_t count) {
+    // Only a buffer of the same size is taken: a small save under a popup would otherwise take
+    // the screen-sized spare that the next dimming needs.
+    if (Gfx.SparePixels.size() == count) return std::exchange(Gfx.SparePixels, {});
     std::vector<uint32_t> pixels;
-    if (Gfx.SparePixels.size() >= count) pixels = std::move(Gfx.SparePixels);
-    Gfx.SparePixels = {};
-    if (pixels.size() > count)
-        pixels.resize(count);
-    else
-        AppendBlackPixels(pixels, count - pixels.size());
+    pixels.reserve(count);
+    AppendBlackPixels(pixels, count);
     return pixels;
 }
 

@@ -116,8 +116,8 @@ TDeviceContext WindowDC();
 // A context on a surface that the caller keeps (an off-screen page, a preview box).
 TDeviceContext SurfaceDC(host::Framebuffer* surface);
 TBitmap CreateMemoryBitmap(int width, int height);
-// A buffer of count pixels for a new bitmap, the spare one where it is large enough; its content
-// is undefined.
+// A buffer of count pixels for a new bitmap: the spare one where it has that size (its content
+// is then undefined), else a black one.
 std::vector<uint32_t> TakePixelBuffer(size_t count);
 // A bitmap whose first pixels (rows from the top) are given; the rest are black.
 TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels);
