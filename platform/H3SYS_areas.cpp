@@ -88,15 +88,13 @@ void FreeSavedBitmap(TBitmap& bitmap) {
 
 void DimRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t opacity) {
     if (!GlobalDC.target) return;
-    host::Framebuffer tile;
-    tile.width = tile.height = 64;
-    tile.pixels.assign(64 * 64, (80u << 16) | (90u << 8) | 100u);
+    const uint32_t tile = (80u << 16) | (90u << 8) | 100u;
     const host::RasterTarget t = GlobalTarget();
     int y = y1;
     do {
         int x = x1;
         do {
-            host::AlphaBlend(t, x, y, 64, 64, tile, 0, 0, opacity);
+            host::AlphaBlendColour(t, x, y, 64, 64, tile, opacity);
             x += 64;
         } while (x < x2);
         y += 64;

@@ -1061,22 +1061,46 @@ void Blit(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
     }
 }
 
+namespace {
+// Each channel is (s * a + d * (255 - a) + 127) / 255. Red and blue go together, one in each half
+// of a word: a channel's sum stays below 65536, and (t + 1 + (t >> 8)) >> 8 is t / 255 for every
+// such t. Dimming blends the whole screen at each popup, so this is hot. sa holds s * a + 127 of
+// red and blue (rb) and of green (g).
+struct BlendSource {
+    uint32_t rb, g;
+};
+constexpr uint32_t kRb = 0x00FF00FF;
+BlendSource Weighted(uint32_t s, uint32_t a) {
+    return {(s & kRb) * a + 0x007F007F, ((s >> 8) & 0xFF) * a + 127};
+}
+uint32_t Blended(BlendSource sa, uint32_t d, uint32_t na) {
+    const uint32_t rb = sa.rb + (d & kRb) * na;
+    const uint32_t g = sa.g + ((d >> 8) & 0xFF) * na;
+    return (((rb + 0x00010001 + ((rb >> 8) & kRb)) >> 8) & kRb) | (((g + 1 + (g >> 8)) >> 8) << 8);
+}
+} // namespace
+
 void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
                 const Framebuffer& src, int sx, int sy, uint8_t alpha) {
     BlockPlan p;
     if (!PlanBlock(t, x, y, width, height, src, sx, sy, p)) return;
     const uint32_t a = alpha, na = 255 - alpha;
-    // Each channel is (s * a + d * (255 - a) + 127) / 255. Red and blue go together, one in each
-    // half of a word: a channel's sum stays below 65536, and (t + 1 + (t >> 8)) >> 8 is t / 255
-    // for every such t. Dimming blends the whole screen at each popup, so this loop is hot.
     BlitRows(*t.fb, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1,
-             [a, na](uint32_t s, uint32_t d) {
-                 constexpr uint32_t kRb = 0x00FF00FF;
-                 const uint32_t rb = (s & kRb) * a + (d & kRb) * na + 0x007F007F;
-                 const uint32_t g = ((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127;
-                 return (((rb + 0x00010001 + ((rb >> 8) & kRb)) >> 8) & kRb) |
-                        (((g + 1 + (g >> 8)) >> 8) << 8);
-             });
+             [a, na](uint32_t s, uint32_t d) { return Blended(Weighted(s, a), d, na); });
+}
+
+void AlphaBlendColour(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                      uint32_t colour, uint8_t alpha) {
+    const Rect c = EffectiveClip(t);
+    const int64_t dx = Dev(x, t.originX), dy = Dev(y, t.originY);
+    int bx0, by0, bx1, by1;
+    if (!ClipBlock(c, dx, dy, width, height, bx0, by0, bx1, by1)) return;
+    const BlendSource sa = Weighted(colour, alpha);
+    const uint32_t na = 255 - alpha;
+    for (int r = by0; r < by1; ++r) {
+        uint32_t* d = t.fb->Row(static_cast<int>(dy + r)) + dx;
+        for (int k = bx0; k < bx1; ++k) d[k] = Blended(sa, d[k], na) & kMask;
+    }
 }
 
 } // namespace vumo::host

@@ -109,6 +109,9 @@ constexpr uint32_t RopSrcCopy = 0x00CC0020, RopNotSrcCopy = 0x00330008, RopSrcIn
 // Blends src over the target with one constant opacity (0..255) for every pixel.
 void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
                 const Framebuffer& src, int sx, int sy, uint8_t alpha);
+// The same with a source of one colour everywhere (0x00RRGGBB).
+void AlphaBlendColour(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                      uint32_t colour, uint8_t alpha);
 
 // Spans of a shape collected row by row before they are drawn, so that a pixel that several
 // parts of the shape cover is drawn once.

@@ -561,7 +561,7 @@ TEST_F(DrawTest, MemoryBitmapsAndBlockCopies) {
 }
 
 // Blending at a constant opacity rounds each channel as (s * a + d * (255 - a) + 127) / 255, for
-// every source and screen colour and opacity.
+// every source and screen colour and opacity, and a source of one colour blends as a picture of it.
 TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
     Noise();
     const std::vector<uint32_t> screen = Fb().pixels;
@@ -592,6 +592,15 @@ TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(Px(256, 0), screen[256]); // nothing beyond the block
+        // One colour everywhere: the same as a source of that colour.
+        Fb().pixels = screen;
+        host::Framebuffer one = src;
+        std::fill(one.pixels.begin(), one.pixels.end(), 0x50A0FFu);
+        host::AlphaBlend(t, 3, 1, 200, 3, one, 0, 0, static_cast<uint8_t>(alpha));
+        const std::vector<uint32_t> fromSource = Fb().pixels;
+        Fb().pixels = screen;
+        host::AlphaBlendColour(t, 3, 1, 200, 3, 0x50A0FFu, static_cast<uint8_t>(alpha));
+        EXPECT_TRUE(Fb().pixels == fromSource);
     }
 }
 
