@@ -52,27 +52,16 @@ void PutProfileInPlace(const TFeatureRANDFL& p) {
 TGeneratorEnd RasterizeEdgePlane(uint8_t edge, TReliefLogic logic, uint8_t outside,
                                  float planeHeight, float sweepOffset, uint8_t passThrough,
                                  TProgress& progress) {
-    TGeneratorEnd none; // no grid made: nothing combined, no cache
-    std::vector<TVectorRecord> records;
-    TExtentsPairH2R bounds{};
-    const TGeneratorInputError read =
-        ReadSelectionWithBounds(WorkFile(kVekAR1).view(), records, bounds);
-    if (read == TGeneratorInputError::TooManyRecords) ShowInfo(GetText(1097, -39));
-    if (read != TGeneratorInputError::None) return none;
-    TProfileCurve profile;
-    if (edge == 1) LoadProfileCurve(WorkFile(kChosenProfileFile).view(), profile);
-    TReliefHeader header;
-    TGeneratorGrid grid;
-    if (!BeginReliefGenerator(header, grid)) return none;
-    const TEdgePlaneSettings s{edge, outside, planeHeight, sweepOffset, passThrough};
-    const TGeneratorInputError e =
-        RasterizeEdgePlaneGrid(grid, records, bounds, View.WorkArea, profile, s, progress);
-    if (e != TGeneratorInputError::None) {
-        FreeGeneratorGrid(grid);
-        if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
-        return none;
-    }
-    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+    return RunSelectionGridKernel(
+        logic, progress,
+        [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
+            const TExtentsPairH2R& bounds) {
+            TProfileCurve profile;
+            if (edge == 1) LoadProfileCurve(WorkFile(kChosenProfileFile).view(), profile);
+            const TEdgePlaneSettings s{edge, outside, planeHeight, sweepOffset, passThrough};
+            return RasterizeEdgePlaneGrid(grid, records, bounds, View.WorkArea, profile, s,
+                                          progress);
+        });
 }
 
 void RecomputeEdgePlaneObject(int32_t n) {
