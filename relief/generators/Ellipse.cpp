@@ -1,5 +1,6 @@
 #include "relief/generators/Ellipse.h"
 
+#include "platform/Geometry.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -77,6 +78,78 @@ TGeneratorInputError RasterizeEllipsoidCap(TGeneratorGrid& grid, float centreX, 
         if (progress.Cancelled()) return TGeneratorInputError::Cancelled;
     }
     return TGeneratorInputError::None;
+}
+
+namespace {
+
+constexpr float kLeast = 0.001f;
+
+// The height scaled down so that it stays below the radius (its sign kept).
+void LowerHeightTo(TEllipseValues& v, float radius) {
+    const float a = std::fabs(v.Height);
+    if (a - kLeast > radius && a > 0) v.Height = v.Height * (radius - kLeast) / a;
+}
+
+} // namespace
+
+void SetEllipseShownHeight(TEllipseValues& v, float shown) {
+    v.Height = -shown;
+    const float least = std::fabs(v.Height) + kLeast;
+    v.RadiusX = std::max(v.RadiusX, least);
+    v.RadiusY = std::max(v.RadiusY, least);
+}
+
+void SetEllipseRadiusX(TEllipseValues& v, float radius) {
+    LowerHeightTo(v, radius);
+    v.RadiusX = radius;
+}
+
+void SetEllipseRadiusY(TEllipseValues& v, float radius) {
+    LowerHeightTo(v, radius);
+    v.RadiusY = radius;
+}
+
+void SetEllipseRadii(TEllipseValues& v, float radiusX) {
+    const float d = radiusX - v.RadiusX;
+    v.RadiusX = std::max(v.RadiusX + d, kLeast);
+    v.RadiusY = std::max(v.RadiusY + d, kLeast);
+    LowerHeightTo(v, v.RadiusX);
+    LowerHeightTo(v, v.RadiusY);
+}
+
+void RaiseEllipseRadii(TEllipseValues& v) {
+    const float least = std::fabs(v.Height) + kLeast;
+    if (v.RadiusX < least) v.RadiusX = least;
+    if (v.RadiusY < least) v.RadiusY = least;
+}
+
+TEllipseFit FitEllipseForOk(TEllipseValues& v) {
+    const float a = std::fabs(v.Height);
+    if (!(v.RadiusX - 0.0001f < a) && !(v.RadiusY - 0.0001f < a)) return TEllipseFit::Fits;
+    if (a < kLeast || v.RadiusX < kLeast || v.RadiusY < kLeast) return TEllipseFit::Nothing;
+    if (std::fabs(v.Height) > v.RadiusX - kLeast)
+        v.Height = std::copysign(v.RadiusX - kLeast, v.Height);
+    if (std::fabs(v.Height) > v.RadiusY - kLeast)
+        v.Height = std::copysign(v.RadiusY - kLeast, v.Height);
+    return TEllipseFit::Cut;
+}
+
+std::vector<TH2RRecord> EllipseCapOutline(float cx, float cy, float radiusX, float radiusY,
+                                          float height, float viewScale) {
+    std::vector<TH2RRecord> points;
+    if (!(radiusX > 0) || !(radiusY > 0) || height == 0 || !std::isfinite(height)) return points;
+    const double ry = radiusY, h = std::min(double(std::fabs(height)), ry);
+    const double g = std::sqrt(ry * ry - (ry - h) * (ry - h));
+    const double l = g * radiusX / ry;
+    const double n = std::min(g * std::max(double(viewScale), 0.0) / 5, 28.0);
+    points.push_back({OpMove, float(cx + l), cy});
+    const int64_t inner = int64_t(RoundHalfEven(std::fabs(2 * kPi * n))) - 1;
+    for (int64_t k = 1; k <= inner; ++k) {
+        const double t = double(k) / n;
+        points.push_back({OpLine, float(cx + l * std::cos(t)), float(cy + g * std::sin(t))});
+    }
+    points.push_back({OpLine, float(cx + l), cy});
+    return points;
 }
 
 } // namespace vumo

@@ -5,6 +5,8 @@
 #include "relief/generators/ContourCylinder.h"
 #include "relief/generators/ContourGradient.h"
 #include "relief/generators/EdgePlane.h"
+#include "relief/generators/Ellipse.h"
+#include "relief/generators/Hammer.h"
 #include "relief/generators/InsertObjectLayer.h"
 #include "relief/generators/LineBlend.h"
 #include "relief/generators/LineEngrave.h"
@@ -48,7 +50,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, EditLineBlendObject,
          RecomputeLineBlendObject},
         {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
-        {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
+        {-989, "ELLIPS", "Ellipse", ReEditPoints, EditEllipseEntry, RecomputeEllipseObject},
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, EditContourCylinderObject,
          RecomputeContourCylinderObject},
@@ -89,7 +91,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
         {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},
         {-963, "RSCHNE", "Schnecke", ReEditAny, nullptr, nullptr},
-        {-962, "HAMMER", "Hammereffekt", ReEditAny, nullptr, nullptr},
+        {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},
         {-961, "RWEAS1", "Weave 1 Line", ReEditAny, nullptr, nullptr},
         {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, nullptr, nullptr},
         {-959, "LEITKU",

@@ -255,7 +255,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1725, RunGeneratorRow}, // line blend
 
-    {1726, 1727, NotAvailableYet},
+    {1726, NotAvailableYet},
+    {1727, RunGeneratorRow}, // ellipse
     {1728, RunGeneratorRow},
     {1729, RunGeneratorRow}, // contour cylinder
 
@@ -288,7 +289,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1805, NotAvailableYet},
     {1807, 1809, NotAvailableYet},
     {1811, 1812, NotAvailableYet},
-    {1814, NotAvailableYet},
+    {1814, RunGeneratorRow}, // hammer
     {1817, 1818, NotAvailableYet},
     {1820, 1821, NotAvailableYet},
 

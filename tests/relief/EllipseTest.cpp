@@ -6,6 +6,7 @@
 #include "tests/relief/GeneratorGrids.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -161,6 +162,67 @@ TEST(EllipsoidCap, NothingForNoHeightOrRadius) {
         RasterizeEllipsoidCap(g, 10, 10, -1, 5, v, 0, progress);
         for (const int16_t c : g.Cells) EXPECT_EQ(c, kEmptyReliefHeight);
     }
+}
+
+TEST(EllipseValues, EditsKeepTheCapBelowTheRadii) {
+    TEllipseValues v{-2, 10, 10};
+    SetEllipseShownHeight(v, 12); // a dome of 12: both radii raised past it
+    EXPECT_EQ(v.Height, -12.0f);
+    EXPECT_NEAR(v.RadiusX, 12.001f, 1e-5);
+    EXPECT_NEAR(v.RadiusY, 12.001f, 1e-5);
+    SetEllipseRadiusX(v, 6); // the height lowered below the new radius, its sign kept
+    EXPECT_EQ(v.RadiusX, 6.0f);
+    EXPECT_NEAR(v.Height, -5.999f, 1e-4);
+    SetEllipseRadiusY(v, 20); // a larger radius leaves the height
+    EXPECT_NEAR(v.Height, -5.999f, 1e-4);
+    SetEllipseRadii(v, 3); // both moved by -3, the height below the smaller
+    EXPECT_EQ(v.RadiusX, 3.0f);
+    EXPECT_EQ(v.RadiusY, 17.0f);
+    EXPECT_NEAR(v.Height, -2.999f, 1e-4);
+    SetEllipseRadii(v, -5); // never below a thousandth
+    EXPECT_NEAR(v.RadiusX, 0.001f, 1e-6);
+    EXPECT_GE(v.RadiusY, 0.001f);
+    EXPECT_LE(std::fabs(v.Height), v.RadiusX);
+    TEllipseValues dish{4, 1, 9};
+    RaiseEllipseRadii(dish);
+    EXPECT_NEAR(dish.RadiusX, 4.001f, 1e-5);
+    EXPECT_EQ(dish.RadiusY, 9.0f);
+}
+
+TEST(EllipseValues, OkCutsAHeightThatReachesARadius) {
+    const struct {
+        TEllipseValues In;
+        TEllipseFit Fit;
+        float Height;
+    } cases[] = {
+        {{-2, 10, 10}, TEllipseFit::Fits, -2},
+        {{-12, 10, 8}, TEllipseFit::Cut, -7.999f},
+        {{5, 4, 9}, TEllipseFit::Cut, 3.999f},
+        {{0.0005f, 0.0004f, 5}, TEllipseFit::Nothing, 0.0005f},
+        {{-3, 0, 5}, TEllipseFit::Nothing, -3},
+    };
+    for (const auto& c : cases) {
+        TEllipseValues v = c.In;
+        EXPECT_EQ(FitEllipseForOk(v), c.Fit) << c.In.Height;
+        EXPECT_NEAR(v.Height, c.Height, 1e-4) << c.In.Height;
+    }
+}
+
+TEST(EllipseValues, OutlineIsTheCapsBaseEllipse) {
+    // Height 2 on radius Y 10: base half-axis 6 in Y, 6 x 15 / 10 = 9 in X.
+    for (const float scale : {0.5f, 4.0f, 100.0f}) {
+        const std::vector<TH2RRecord> p = EllipseCapOutline(30, 20, 15, 10, -2, scale);
+        const double n = std::min(6.0 * scale / 5, 28.0);
+        ASSERT_EQ(p.size(), size_t(std::lround(2 * std::numbers::pi * n) + 1)) << scale;
+        EXPECT_EQ(p.front().Op, OpMove);
+        EXPECT_NEAR(p.front().X, 39, 1e-4);
+        EXPECT_EQ(+p.back().X, +p.front().X);
+        EXPECT_EQ(+p.back().Y, +p.front().Y);
+        for (const TH2RRecord& q : p)
+            EXPECT_NEAR(std::pow((q.X - 30) / 9, 2) + std::pow((q.Y - 20) / 6, 2), 1, 1e-4);
+    }
+    EXPECT_TRUE(EllipseCapOutline(0, 0, 10, 10, 0, 4).empty());
+    EXPECT_TRUE(EllipseCapOutline(0, 0, 0, 10, 1, 4).empty());
 }
 
 class TCancelAfter final : public TProgress {

@@ -1,0 +1,256 @@
+// The ellipse and the hammer blows as relief objects, run headless over the dome relief: the
+// ellipse made by command 1727 and by its dialog with typed values, its anchor written into a
+// fresh selection whatever the selection held, re-edited in place and rebuilt as the ellipsoid
+// cap; the hammer made by command 1814 inside its contour only, re-edited to the band around
+// the contour and rebuilt there from its stored values.
+#include "tests/relief/ReliefCommandFixture.h"
+
+#include "kernel/GeneratorRandom.h"
+#include "relief/core/ReliefCombine.h"
+#include "relief/core/WorkRelief.h"
+#include "relief/generators/Ellipse.h"
+#include "relief/generators/Hammer.h"
+#include "relief/generators/ReliefObjects.h"
+#include "relief/generators/ReliefRecompute.h"
+#include "state/HScreenLayout.h"
+#include "tests/support/Reference.h"
+#include "vectordata/FeatureStore.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/ReliefObjectParams.h"
+#include "vectordata/ReliefObjectParams_set2.h"
+#include "vectordata/Selection.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vumo::test {
+namespace VUMO_TEST_LOCAL {
+
+std::string Bytes(const std::vector<TVectorRecord>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
+}
+
+std::vector<TVectorRecord> Records(const std::string& bytes) {
+    std::vector<TVectorRecord> v(bytes.size() / 13);
+    if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 13);
+    return v;
+}
+
+// The relief point (column, row from the top) in mm.
+void Place(const TReliefHeader& h, size_t topRow, size_t column, double& x, double& y) {
+    x = h.OriginX + column * h.PitchX;
+    y = h.OriginY + (h.Rows - 1 - double(topRow)) * h.PitchY;
+}
+
+class ObjectSession : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        ScreenLayout.AutomarkOn = 1;
+        GeneratorRandomState.InjectedSeed = 77;
+        auto r = ReadGroup<TReliefSettings>();
+        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
+        WriteGroup(r);
+        ReliefRecompute.AutoRecomputeFlag = 0;
+    }
+    void TearDown() override {
+        GeneratorRandomState.InjectedSeed.reset();
+        ReliefCommandSession::TearDown();
+    }
+    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
+    static std::string Line(int32_t n) {
+        Str255 line;
+        ReadFeatureSection(n, line);
+        return line.str();
+    }
+    void SelectObject() {
+        WriteFile(kVekAR1, Layer());
+        Drawing.MarkActive = 1;
+    }
+    void Rebuild() {
+        const std::string layer = ReliefObjectLayerFile().str();
+        TRecomputeSettings s;
+        s.Layer = layer;
+        s.Selection = kVekAR1;
+        s.Entry = RecomputeReliefObjectOfKind;
+        s.ClearRelief = [] { return ClearWorkRelief(); };
+        TNoProgress none;
+        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
+    }
+    void Picture(const char* name) {
+        RedrawFileInRect(Str255(""), View.WorkArea, 7);
+        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
+    }
+    bool wrote_ = false;
+};
+
+// The dome cap of height h on radius r about (cx, cy), in mm; -1 outside its base circle.
+double Cap(double x, double y, double cx, double cy, double h, double r) {
+    const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    if (d2 >= r * r) return -1;
+    const double z = std::sqrt(r * r - d2) - (r - h);
+    return z > 0 ? z : -1;
+}
+
+TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
+    // Whatever the selection held before (here another object's path) is not where the anchor
+    // goes: the new object is numbered afresh and its anchor is two records.
+    WriteFile(
+        kVekAR1,
+        Bytes({{OpMove, 1, 1, -1005}, {OpLine, 5, 1, 0}, {OpLine, 5, 5, 0}, {OpLine, 1, 1, 0}}));
+    const TReliefFileContents before = Work();
+    Menu(2);
+    Type({"2"}); // shown height 2: a dome
+    Menu(9);
+    Run(1727);
+    const std::vector<TVectorRecord> anchor = Records(Layer());
+    ASSERT_EQ(anchor.size(), 2u);
+    EXPECT_EQ(anchor[0].Op, OpMove);
+    EXPECT_EQ(+anchor[0].Z, -1001.0f);
+    EXPECT_EQ(anchor[1].Op, OpLine);
+    for (const TVectorRecord& r : anchor) {
+        EXPECT_EQ(+r.X, 50.0f);
+        EXPECT_EQ(+r.Y, 25.0f);
+    }
+    TFeatureELLIPS made = ParseFeatureELLIPS(Line(1));
+    EXPECT_EQ(made.Depth, -2.0f);
+    EXPECT_EQ(made.RadiusX, 10.0f);
+    EXPECT_EQ(made.RadiusY, 10.0f);
+    EXPECT_EQ(made.Logic, 4);
+    // Added onto the dome: the cap of height 2 inside its base circle of radius 6.
+    const TReliefFileContents after = Work();
+    int32_t raised = 0;
+    for (size_t r = 0; r < after.Rows.size(); ++r)
+        for (size_t c = 0; c < after.Rows[r].size(); ++c) {
+            double x, y;
+            Place(after.Header, r, c, x, y);
+            const double z = Cap(x, y, 50, 25, 2, 10);
+            const int32_t added = after.Rows[r][c] - before.Rows[r][c];
+            if (z < 0) {
+                EXPECT_EQ(added, 0) << x << "," << y;
+                continue;
+            }
+            EXPECT_NEAR(added * 0.01, z, 0.01) << x << "," << y;
+            ++raised;
+        }
+    EXPECT_GT(raised, 400); // about pi 6² / 0.25
+
+    // Re-edited: COPY stored, the anchor replaced in place, the relief as it was.
+    const std::string relief = ReadFile(kWorkReliefFile);
+    SelectObject();
+    Menu(7);
+    Menu(3); // COPY
+    Menu(9);
+    EditEllipseEntry(0);
+    Host().ClearScript();
+    made = ParseFeatureELLIPS(Line(1));
+    EXPECT_EQ(made.Logic, 0);
+    EXPECT_EQ(made.Depth, -2.0f);
+    EXPECT_EQ(Layer(), Bytes(anchor));
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+
+    // Rebuilt on a relief of height 0: the cap alone.
+    Rebuild();
+    const TReliefFileContents rebuilt = Work();
+    for (size_t r = 0; r < rebuilt.Rows.size(); ++r)
+        for (size_t c = 0; c < rebuilt.Rows[r].size(); ++c) {
+            double x, y;
+            Place(rebuilt.Header, r, c, x, y);
+            const double z = Cap(x, y, 50, 25, 2, 10);
+            EXPECT_NEAR(rebuilt.Rows[r][c] * 0.01, std::max(z, 0.0), 0.01) << x << "," << y;
+        }
+    Picture("tests/relief/data/EllipseRelief.png");
+    if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(ObjectSession, AnEllipseTooHighForItsRadiiIsCutAtOk) {
+    TVectorRecord centre{OpLine, 40, 20, 0};
+    Menu(9);
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message that the height is cut
+    RunEllipseDialog(centre, 4, 0, -12, 10, 8);
+    Host().ClearScript();
+    const TFeatureELLIPS made = ParseFeatureELLIPS(Line(1));
+    EXPECT_NEAR(made.Depth, -7.999f, 1e-4);
+    // A cancelled create writes nothing.
+    const std::string layer = Layer();
+    Host().ScriptWait(150);
+    ScriptClick(20, 20, host::MouseButton::Right);
+    RunEllipseDialog(centre, 4, 0, -1, 10, 8);
+    Host().ClearScript();
+    EXPECT_EQ(Layer(), layer);
+    EXPECT_EQ(Line(2), "");
+}
+
+std::vector<TVectorRecord> HammerSquare() {
+    return {{OpMove, 35, 15, 0},
+            {OpLine, 65, 15, 0},
+            {OpLine, 65, 35, 0},
+            {OpLine, 35, 35, 0},
+            {OpLine, 35, 15, 0}};
+}
+
+bool InSquare(double x, double y, double margin) {
+    return x > 35 + margin && x < 65 - margin && y > 15 + margin && y < 35 - margin;
+}
+
+TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
+    WriteFile(kVekArZw, Bytes(HammerSquare()));
+    const TReliefFileContents before = Work();
+    Menu(14);
+    Run(1814);
+    TFeatureHAMMER made = ParseFeatureHAMMER(Line(1));
+    EXPECT_EQ(made, TFeatureHAMMER{});
+    const std::vector<TVectorRecord> layer = Records(Layer());
+    ASSERT_EQ(layer.size(), 5u);
+    EXPECT_EQ(+layer[0].Z, -1001.0f);
+    // Blows of up to level 1 added inside the square, nothing outside it.
+    const TReliefFileContents after = Work();
+    int32_t raised = 0;
+    for (size_t r = 0; r < after.Rows.size(); ++r)
+        for (size_t c = 0; c < after.Rows[r].size(); ++c) {
+            double x, y;
+            Place(after.Header, r, c, x, y);
+            const int32_t added = after.Rows[r][c] - before.Rows[r][c];
+            if (!InSquare(x, y, -0.6)) EXPECT_EQ(added, 0) << x << "," << y;
+            EXPECT_GE(added, 0);
+            EXPECT_LE(added, 100);
+            raised += InSquare(x, y, 0.6) && added > 0;
+        }
+    EXPECT_GT(raised, 1500);
+
+    // Re-edited to the band around the contour with random number 3 typed; rebuilt: the square's
+    // inside 0, the band hammered, and again the same bytes without the cache.
+    SelectObject();
+    Menu(5);
+    Type({"3"});
+    Menu(11);
+    Menu(14);
+    EditHammerObject(0);
+    Host().ClearScript();
+    made = ParseFeatureHAMMER(Line(1));
+    EXPECT_EQ(made.Int1, 3);
+    EXPECT_EQ(made.Int2, 1);
+    Rebuild();
+    const TReliefFileContents rebuilt = Work();
+    int32_t band = 0;
+    for (size_t r = 0; r < rebuilt.Rows.size(); ++r)
+        for (size_t c = 0; c < rebuilt.Rows[r].size(); ++c) {
+            double x, y;
+            Place(rebuilt.Header, r, c, x, y);
+            if (InSquare(x, y, 0.6)) EXPECT_EQ(rebuilt.Rows[r][c], 0) << x << "," << y;
+            band += !InSquare(x, y, -0.6) && rebuilt.Rows[r][c] > 0;
+        }
+    EXPECT_GT(band, 2000);
+    Picture("tests/relief/data/HammerRelief.png");
+    const std::string once = ReadFile(kWorkReliefFile);
+    std::filesystem::remove(
+        Path(ReliefObjectCacheName(1).substr(ReliefObjectCacheName(1).find_last_of("\\/") + 1)));
+    GeneratorRandomState.InjectedSeed = 78; // a stored number does not ask the clock
+    Rebuild();
+    EXPECT_EQ(ReadFile(kWorkReliefFile), once);
+    if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+} // namespace VUMO_TEST_LOCAL
+} // namespace vumo::test
