@@ -77,6 +77,18 @@ class ObjectSession : public ReliefCommandSession {
         TNoProgress none;
         EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
     }
+    // The menu at the right of the screen, grabbed once it shows.
+    void GrabMenu(host::Framebuffer& fb) {
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] { fb = Host().Fb(); });
+    }
+    void MenuPicture(const host::Framebuffer& fb, const char* name) {
+        ASSERT_GT(fb.width, 0);
+        const int top = ScreenLayout.GraphicArea.top;
+        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
+                                   name))
+            wrote_ = true;
+    }
     void Picture(const char* name) {
         RedrawFileInRect(Str255(""), View.WorkArea, 7);
         if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
@@ -99,6 +111,8 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
         kVekAR1,
         Bytes({{OpMove, 1, 1, -1005}, {OpLine, 5, 1, 0}, {OpLine, 5, 5, 0}, {OpLine, 1, 1, 0}}));
     const TReliefFileContents before = Work();
+    host::Framebuffer menu;
+    GrabMenu(menu);
     Menu(2);
     Type({"2"}); // shown height 2: a dome
     Menu(9);
@@ -160,6 +174,7 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
             EXPECT_NEAR(rebuilt.Rows[r][c] * 0.01, std::max(z, 0.0), 0.01) << x << "," << y;
         }
     Picture("tests/relief/data/EllipseRelief.png");
+    MenuPicture(menu, "tests/relief/data/EllipseMenu.png");
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
@@ -197,6 +212,8 @@ bool InSquare(double x, double y, double margin) {
 TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
     WriteFile(kVekArZw, Bytes(HammerSquare()));
     const TReliefFileContents before = Work();
+    host::Framebuffer menu;
+    GrabMenu(menu);
     Menu(14);
     Run(1814);
     TFeatureHAMMER made = ParseFeatureHAMMER(Line(1));
@@ -243,6 +260,7 @@ TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
         }
     EXPECT_GT(band, 2000);
     Picture("tests/relief/data/HammerRelief.png");
+    MenuPicture(menu, "tests/relief/data/HammerMenu.png");
     const std::string once = ReadFile(kWorkReliefFile);
     std::filesystem::remove(
         Path(ReliefObjectCacheName(1).substr(ReliefObjectCacheName(1).find_last_of("\\/") + 1)));
