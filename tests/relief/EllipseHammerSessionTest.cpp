@@ -187,14 +187,32 @@ TEST_F(ObjectSession, AnEllipseTooHighForItsRadiiIsCutAtOk) {
     Host().ClearScript();
     const TFeatureELLIPS made = ParseFeatureELLIPS(Line(1));
     EXPECT_NEAR(made.Depth, -7.999f, 1e-4);
-    // A cancelled create writes nothing.
-    const std::string layer = Layer();
+    // The preview shows the cap alone on a cleared relief; a cancelled create then writes
+    // nothing and puts the relief back.
+    const std::string layer = Layer(), relief = ReadFile(kWorkReliefFile);
+    std::string during;
+    Menu(8);
+    Host().ScriptCall([&] { during = ReadFile(kWorkReliefFile); });
     Host().ScriptWait(150);
     ScriptClick(20, 20, host::MouseButton::Right);
     RunEllipseDialog(centre, 4, 0, -1, 10, 8);
     Host().ClearScript();
     EXPECT_EQ(Layer(), layer);
     EXPECT_EQ(Line(2), "");
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+    // Half-axes 10 and 8, height 1: the base ellipse of half-axes sqrt(15) / 0.8 and sqrt(15).
+    const TReliefFileContents shown = ReadRelief(during);
+    int32_t raised = 0;
+    for (size_t r = 0; r < shown.Rows.size(); ++r)
+        for (size_t c = 0; c < shown.Rows[r].size(); ++c) {
+            double x, y;
+            Place(shown.Header, r, c, x, y);
+            const double u = (x - 40) * 0.8, v = y - 20, d2 = u * u + v * v;
+            const double z = d2 < 64 ? std::sqrt(64 - d2) - 7 : 0;
+            EXPECT_NEAR(shown.Rows[r][c] * 0.01, std::max(z, 0.0), 0.01) << x << "," << y;
+            raised += shown.Rows[r][c] > 0;
+        }
+    EXPECT_GT(raised, 200); // about pi x 4.84 x 3.87 / 0.25
 }
 
 std::vector<TVectorRecord> HammerSquare() {
