@@ -232,8 +232,24 @@ TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
     GrabMenu(menu);
+    std::string during;
+    Menu(13); // the preview: the blows alone on a cleared relief
+    Host().ScriptCall([&] { during = ReadFile(kWorkReliefFile); });
     Menu(14);
     Run(1814);
+    const TReliefFileContents preview = ReadRelief(during);
+    int32_t previewed = 0;
+    for (size_t r = 0; r < preview.Rows.size(); ++r)
+        for (size_t c = 0; c < preview.Rows[r].size(); ++c) {
+            double x, y;
+            Place(preview.Header, r, c, x, y);
+            const int16_t v = preview.Rows[r][c];
+            if (!InSquare(x, y, -0.6)) EXPECT_EQ(v, 0) << x << "," << y;
+            EXPECT_GE(v, 0);
+            EXPECT_LE(v, 100);
+            previewed += v > 0;
+        }
+    EXPECT_GT(previewed, 1500);
     TFeatureHAMMER made = ParseFeatureHAMMER(Line(1));
     EXPECT_EQ(made, TFeatureHAMMER{});
     const std::vector<TVectorRecord> layer = Records(Layer());

@@ -274,6 +274,31 @@ TEST(Hammer, LevelZeroGivesFlatBlowsAtTheBase) {
     EXPECT_GT(set, 1000);
 }
 
+TEST(Hammer, AFullSelectionKeepsRoomForTheFrame) {
+    // The square's sides split into the most records a selection holds: the frame goes behind
+    // them, and the pattern is the plain square's, in and around it.
+    std::vector<TVectorRecord> full{Rec(OpMove, 5, 5)};
+    const int32_t perSide = (kGeneratorRecordCap - 1) / 4;
+    const float corners[5][2] = {{5, 5}, {55, 5}, {55, 55}, {5, 55}, {5, 5}};
+    for (int side = 0; side < 4; ++side)
+        for (int32_t i = 1; i <= perSide; ++i) {
+            const float t = float(i) / float(perSide);
+            full.push_back(Rec(OpLine,
+                               corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                               corners[side][1] + t * (corners[side + 1][1] - corners[side][1])));
+        }
+    while (int32_t(full.size()) < kGeneratorRecordCap) full.push_back(Rec(OpLine, 5, 5));
+    THammerSettings s;
+    s.RadiusX = s.RadiusY = 6, s.SpacingX = s.SpacingY = 10;
+    for (const bool around : {false, true}) {
+        s.AroundContour = around;
+        const TPattern plain = Hammer(Rectangle(5, 5, 55, 55), s, 9), split = Hammer(full, s, 9);
+        EXPECT_EQ(split.Result.Error, TGeneratorInputError::None);
+        EXPECT_EQ(split.Result.Blows, plain.Result.Blows);
+        EXPECT_EQ(split.Grid.Cells, plain.Grid.Cells);
+    }
+}
+
 TEST(Hammer, SpacingOfZeroIsRefused) {
     for (const auto& [sx, sy, error] : {std::tuple{0.0f, 9.0f, THammerValueError::NoSpacingX},
                                         {9.0f, 0.0f, THammerValueError::NoSpacingY},
