@@ -93,6 +93,7 @@ TReliefKernelError TInsertedReliefSampler::Open(std::string_view fileName) {
     open_ = failed_ = rangeReplaced_ = false;
     cached_ = -1;
     rowsRead_ = 0;
+    kept_.clear();
     std::memset(static_cast<void*>(&header_), 0, sizeof header_);
     Assign(file_, fileName);
     ResultCode = 0;
@@ -130,6 +131,22 @@ bool TInsertedReliefSampler::ReadRow(int32_t b, std::vector<int32_t>& row) {
     return true;
 }
 
+void TInsertedReliefSampler::KeepRows() {
+    if (!open_ || !kept_.empty()) return;
+    if (int64_t(header_.Rows) * header_.Columns * int64_t(sizeof(int32_t)) > kKeptRowsBudget)
+        return;
+    kept_.resize(header_.Rows);
+}
+
+const int32_t* TInsertedReliefSampler::KeptRow(int32_t b) {
+    std::vector<int32_t>& row = kept_[size_t(b)];
+    if (row.empty()) {
+        row.resize(header_.Columns);
+        if (!ReadRow(b, row)) return nullptr;
+    }
+    return row.data();
+}
+
 int32_t TInsertedReliefSampler::Sample(double u, double v, double factor) {
     if (!open_ || failed_) return -1;
     const int32_t columns = header_.Columns, rows = header_.Rows;
@@ -140,7 +157,11 @@ int32_t TInsertedReliefSampler::Sample(double u, double v, double factor) {
     const int32_t ix = int32_t(gx - 0.001), iy = int32_t(gy - 0.001);
     const int32_t b = (rows - 1) - iy; // file rows are stored top row first
     if (ix < 0 || ix >= columns - 1 || b <= 0 || b > rows - 1) return -1;
-    if (b != cached_) {
+    const int32_t *lowerRow = lower_.data(), *upperRow = upper_.data();
+    if (!kept_.empty()) {
+        lowerRow = KeptRow(b), upperRow = KeptRow(b - 1);
+        if (lowerRow == nullptr || upperRow == nullptr) return -1;
+    } else if (b != cached_) {
         if (b == cached_ + 1) { // one row further down: the old lower row is the new upper one
             std::swap(lower_, upper_);
             if (!ReadRow(b, lower_)) return -1;
@@ -151,9 +172,10 @@ int32_t TInsertedReliefSampler::Sample(double u, double v, double factor) {
             return -1;
         }
         cached_ = b;
+        lowerRow = lower_.data(), upperRow = upper_.data();
     }
-    const double l0 = lower_[size_t(ix)], l1 = lower_[size_t(ix) + 1];
-    const double u0 = upper_[size_t(ix)], u1 = upper_[size_t(ix) + 1];
+    const double l0 = lowerRow[ix], l1 = lowerRow[ix + 1];
+    const double u0 = upperRow[ix], u1 = upperRow[ix + 1];
     if (l0 < 0 || l1 < 0 || u0 < 0 || u1 < 0) return -1;
     const double fx = gx - ix, fy = gy - iy;
     const double lower = l0 + (l1 - l0) * fx, upper = u0 + (u1 - u0) * fx;
@@ -262,6 +284,7 @@ TReliefKernelError RasterizePlacedRelief(TGeneratorGrid& grid, const TReliefPlac
 
     TInsertedReliefSampler sampler;
     if (TReliefKernelError e = sampler.Open(reliefFile); e != TReliefKernelError::None) return e;
+    if (placement.Angle != 0) sampler.KeepRows();
     const TReliefHeader& file = sampler.Header();
     const double factor = double(file.ZStep) / g.ZStep * placement.Scale.Z;
     const double lift = PlacementLift(placement, file, g.ZStep);

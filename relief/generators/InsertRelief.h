@@ -70,12 +70,18 @@ class TInsertedReliefSampler {
     // local point (u, v) mm from the relief's corner; -1 outside the relief, and where any of the
     // four surrounding samples is empty or below the lowest height.
     int32_t Sample(double u, double v, double factor);
+    // Every row read is kept from now on (when the relief takes at most kKeptRowsBudget bytes so):
+    // a turned placement walks across the file's rows along each grid row, where two rows would
+    // be read again and again.
+    static constexpr int64_t kKeptRowsBudget = int64_t(128) << 20;
+    void KeepRows();
     // Rows read from the file so far (for the cache's tests), and whether a read failed.
     int32_t RowsRead() const { return rowsRead_; }
     bool Failed() const { return failed_; }
 
   private:
     bool ReadRow(int32_t b, std::vector<int32_t>& row);
+    const int32_t* KeptRow(int32_t b);
     TFile file_;
     bool open_ = false, failed_ = false, rangeReplaced_ = false;
     TReliefHeader header_{};
@@ -83,6 +89,7 @@ class TInsertedReliefSampler {
     std::vector<int16_t> raw_;
     int32_t cached_ = -1; // the b the buffers hold; -1 none
     int32_t rowsRead_ = 0;
+    std::vector<std::vector<int32_t>> kept_; // every row once read, when kept
 };
 
 // The placed rectangle: a move to the turned corner (x0, y0) and lines to (x1, y0), (x1, y1),

@@ -266,6 +266,23 @@ TEST_F(InsertRelief, SamplerReadsEachRowOnceWhenWalkingDown) {
     EXPECT_EQ(missing.Open("missing.TMR"), TReliefKernelError::CannotRead);
 }
 
+// Kept rows (a turned placement's walk) give the same heights and read every row once at most.
+TEST_F(InsertRelief, KeptRowsGiveTheSameHeightsReadingEachRowOnce) {
+    TInsertedReliefSampler two, kept;
+    ASSERT_EQ(two.Open("src.TMR"), TReliefKernelError::None);
+    ASSERT_EQ(kept.Open("src.TMR"), TReliefKernelError::None);
+    kept.KeepRows();
+    // Across the rows back and forth, as a turned grid row crosses them.
+    for (int pass = 0; pass < 3; ++pass)
+        for (double t = 0; t <= 1; t += 0.05) {
+            const double u = t * kPitch * (kColumns - 1);
+            const double v = (pass % 2 ? 1 - t : t) * 2 * kPitch * (kRows - 1);
+            EXPECT_EQ(kept.Sample(u, v, 1.5), two.Sample(u, v, 1.5)) << u << " " << v;
+        }
+    EXPECT_LE(kept.RowsRead(), kRows);
+    EXPECT_GT(two.RowsRead(), kRows);
+}
+
 TEST_F(InsertRelief, CancelStopsTheRun) {
     TReliefPlacement p;
     p.Position = {OpLine, 3, 4, 0};
