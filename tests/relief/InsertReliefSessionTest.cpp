@@ -238,6 +238,37 @@ TEST_F(InsertReliefSession, MadeFromAReliefFileReEditedAndRebuilt) {
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
+// The Z reference "Z-Max" lifts the relief by its own height span once the user agrees; COPY
+// puts the placed heights in place of the dome's.
+TEST_F(InsertReliefSession, TheZReferenceSetsTheBaseHeightFromTheRelief) {
+    const TReliefFileContents before = Work();
+    Menu(1);
+    TypeAndClick("30 15");
+    Menu(8); // the Z reference
+    Menu(3); // "Relief: Z-Max"
+    Host().ScriptWait(100);
+    Host().ScriptText("j");
+    Menu(11); // "Logik"
+    Menu(3);  // COPY
+    Menu(12);
+    Run(1769);
+    const TFeatureRELIEF line = ReadFeatureRELIEF(1);
+    int highest = 0;
+    for (int rb = 0; rb < kRows; ++rb)
+        for (int c = 0; c < kColumns; ++c) highest = std::max(highest, int(SourceHeight(c, rb)));
+    EXPECT_NEAR(line.Position.Z, (highest - kLowest) * 0.01, 1e-5);
+    EXPECT_EQ(line.Logic, 0);
+    const TReliefFileContents made = Work();
+    for (int rb = 0; rb < kRows; ++rb)
+        for (int c = 0; c < kColumns; ++c) {
+            const double x = 30 + 1.0 * c, y = 15 + 2.0 * rb;
+            EXPECT_EQ(At(made, x, y), c == 0 && rb == 0
+                                          ? At(before, x, y)
+                                          : Added(SourceHeight(c, rb), 1, line.Position.Z))
+                << c << "," << rb;
+        }
+}
+
 // The outline hangs on the mouse: where it was, the screen is as before; where it is, drawn.
 TEST_F(InsertReliefSession, TheOutlineFollowsTheMouseAndErasesItself) {
     const host::Framebuffer start = Host().Fb();
