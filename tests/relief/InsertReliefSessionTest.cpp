@@ -269,6 +269,24 @@ TEST_F(InsertReliefSession, TheZReferenceSetsTheBaseHeightFromTheRelief) {
         }
 }
 
+// The numeric dialog, every figure typed: a changed percentage wins over the size typed for its
+// axis; an unchanged one lets the size set the scale (the source is 8 x 12 x 1.12 mm).
+TEST_F(InsertReliefSession, TheNumericDialogTakesTypedFigures) {
+    Menu(10);
+    Type({"12", "7", "0.5", "150", "100", "100", "99", "6", "0.56", "30"}, 40);
+    ScriptConfirm();
+    Menu(12);
+    Run(1769);
+    const TFeatureRELIEF line = ReadFeatureRELIEF(1);
+    EXPECT_NEAR(line.Position.X, 12, 1e-5);
+    EXPECT_NEAR(line.Position.Y, 7, 1e-5);
+    EXPECT_NEAR(line.Position.Z, 0.5, 1e-5);
+    EXPECT_NEAR(line.Scale.X, 1.5, 1e-5);
+    EXPECT_NEAR(line.Scale.Y, 0.5, 1e-5);
+    EXPECT_NEAR(line.Scale.Z, 0.5, 1e-4);
+    EXPECT_NEAR(line.Angle, std::numbers::pi / 6, 1e-5);
+}
+
 // The outline hangs on the mouse: where it was, the screen is as before; where it is, drawn.
 TEST_F(InsertReliefSession, TheOutlineFollowsTheMouseAndErasesItself) {
     const host::Framebuffer start = Host().Fb();
