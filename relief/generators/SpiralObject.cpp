@@ -10,6 +10,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/GeneratorInput.h"
@@ -132,7 +133,8 @@ void EditCourseValues(TFeatureRSCHNE& p) {
     const float low[] = {0, 0, 0.1f, -360, 0.1f, 0, 0};
     const float high[] = {10000, 10000, 100, 360, 30, 100, 100};
     for (int i = 0; i < 7; ++i)
-        SetDialogItem(items[i], GetText(texts[i], -39), 'F', *values[i], low[i], high[i], 8, 3);
+        SetDialogItem(items[i], GetText(texts[i], -39), 'S', *values[i], low[i], high[i], 8, 3);
+    WaitMouseRelease(); // the click that chose the entry is not the dialog's
     ParamDialogEx(GetText(215, -39), items, 7, Str255(), 0, 0, 5);
     if (DialogEndCode(items) == EndCancel) return;
     for (int i = 0; i < 7; ++i) *values[i] = items[i].value;

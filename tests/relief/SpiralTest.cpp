@@ -285,6 +285,38 @@ TEST_F(SpiralObjectSession, ThePatternMenusEntryMakesASpiralWithItsCircleMode) {
     EXPECT_EQ(+Records(Layer())[0].Z, -1001.0f);
 }
 
+TEST_F(SpiralObjectSession, TheCourseDialogTakesItsValuesAndACancelKeepsThem) {
+    Click(3); // the course's values: a cancel keeps all seven
+    Host().ScriptWait(150);
+    for (const char* v : {"3", "5"}) {
+        Host().ScriptText(v);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(20);
+    }
+    ScriptEscapes(1);
+    Click(3); // the start radius typed and confirmed, the other six as they stand
+    Host().ScriptWait(150);
+    Host().ScriptText("6");
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ScriptConfirm();
+    Click(8);
+    EditSpiralObject(1);
+    Host().ClearScript();
+    const TFeatureRSCHNE made = ReadFeatureRSCHNE(1);
+    EXPECT_EQ(made.Number1, 6.0f);
+    const TFeatureRSCHNE defaults;
+    EXPECT_EQ(made.Number2, defaults.Number2);
+    EXPECT_EQ(made.Number3, defaults.Number3);
+    EXPECT_EQ(made.Number5, defaults.Number5);
+    EXPECT_EQ(made.Number7, defaults.Number7);
+    // Nothing beyond the smaller spiral's reach.
+    const double L = Curve(made.Profile).Length;
+    ForEachPoint(ReadFile(kWorkReliefFile), [&](double x, double y, int16_t v) {
+        if (std::hypot(x - 20, y - 10) > 6 + L + 0.6) EXPECT_EQ(v, 0) << x << " " << y;
+        return true;
+    });
+}
+
 TEST_F(SpiralObjectSession, ACancelledSpiralLeavesTheReliefTheLayerAndTheClipboard) {
     const std::string before = ReadFile(kWorkReliefFile), clipboard = ReadFile(kVekArZw);
     Host().ScriptWait(200);
