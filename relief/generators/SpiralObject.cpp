@@ -63,12 +63,8 @@ enum : int {
     EntryOk
 };
 
-TSpiralSettings Settings(const TFeatureRSCHNE& p) {
-    return SpiralSettingsOf(p);
-}
-
 TGeneratorEnd RunKernel(const TFeatureRSCHNE& p, TReliefLogic logic, TProgress& progress) {
-    return RasterizeSpiral(p.Profile.view(), Settings(p), logic, progress);
+    return RasterizeSpiral(p.Profile.view(), SpiralSettingsOf(p), logic, progress);
 }
 
 Str255 CircleModeText(char mode) {
@@ -256,7 +252,7 @@ void RecomputeSpiralObject(int32_t n) {
         [&](TProgress& pr) {
             Str255 name = p.Profile;
             ResolveLineSweepProfile(name, 255);
-            return RasterizeSpiral(name.view(), Settings(p), p.Logic, pr);
+            return RasterizeSpiral(name.view(), SpiralSettingsOf(p), p.Logic, pr);
         },
         progress);
 }
