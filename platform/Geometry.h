@@ -219,6 +219,12 @@ inline void AppendCubicBezier(const TVectorRecord& p0, const TVectorRecord& p1,
                               TVectorRecord* buf, int16_t& count) {
     CubicBezierToLines(p0, p1, p2, p3, n, buf, count);
 }
+// The quadratic curve from p0 over p1 to p2 as n line records (op 10, Z 0) at t = 1/n .. 1.
+inline void AppendQuadraticBezier(const TVectorRecord& p0, const TVectorRecord& p1,
+                                  const TVectorRecord& p2, int n, TVectorRecord* buf,
+                                  int16_t& count) {
+    QuadBezierToLines(p0, p1, p2, n, buf, count);
+}
 inline void AppendArcPoints(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
                             float radiusX, float radiusY, float startAngle, float sweep) {
     ArcToLines(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep);

@@ -18,6 +18,7 @@
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
+#include "relief/generators/Spiral.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -92,7 +93,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-966, "RKETTE", "Kette", ReEditAny, nullptr, nullptr},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
         {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},
-        {-963, "RSCHNE", "Schnecke", ReEditAny, nullptr, nullptr},
+        {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
         {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},
         {-961, "RWEAS1", "Weave 1 Line", ReEditAny, nullptr, nullptr},
         {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, nullptr, nullptr},
