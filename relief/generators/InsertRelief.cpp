@@ -53,6 +53,7 @@ TReliefKernelError MakeReliefWorkCopy(std::string_view source, std::string_view 
     }
     switch (CompressReliefHeightRange(workCopy)) {
     case TExchangeError::None:
+    case TExchangeError::BadHeader: // a relief too small for the narrowing: nothing to narrow
         return TReliefKernelError::None;
     case TExchangeError::WriteFailed:
         return TReliefKernelError::CannotWrite;
@@ -174,7 +175,12 @@ std::array<TVectorRecord, 5> PlacedReliefCorners(const TReliefPlacement& p, cons
                                        {OpLine, x0, y1, 0},
                                        {OpLine, x0, y0, 0}}};
     if (p.Angle != 0)
-        for (TVectorRecord& c : r) RotatePoint(c.X, c.Y, p.Position, p.Angle);
+        for (TVectorRecord& c : r) {
+            float x = c.X, y = c.Y; // the records are packed: no reference to their fields
+            RotatePoint(x, y, p.Position, p.Angle);
+            c.X = x;
+            c.Y = y;
+        }
     return r;
 }
 
@@ -222,16 +228,17 @@ TReliefKernelError RasterizePlacedRelief(TGeneratorGrid& grid, const TReliefPlac
     const std::array<TVectorRecord, 5> corners = PlacedReliefCorners(placement, extents);
     TExtentsPairH2R bounds{{OpMove, corners[0].X, corners[0].Y},
                            {OpLine, corners[0].X, corners[0].Y}};
+    // The records are packed: their fields are taken by value (+), never by reference.
     for (const TVectorRecord& c : corners) {
-        bounds.Min.X = std::min(bounds.Min.X, c.X), bounds.Min.Y = std::min(bounds.Min.Y, c.Y);
-        bounds.Max.X = std::max(bounds.Max.X, c.X), bounds.Max.Y = std::max(bounds.Max.Y, c.Y);
+        bounds.Min.X = std::min(+bounds.Min.X, +c.X), bounds.Min.Y = std::min(+bounds.Min.Y, +c.Y);
+        bounds.Max.X = std::max(+bounds.Max.X, +c.X), bounds.Max.Y = std::max(+bounds.Max.Y, +c.Y);
     }
     TExtentsPair area;
     GetReliefHeaderExtents(g, area, false);
-    bounds.Min.X = std::max(bounds.Min.X, area.Min.X),
-    bounds.Min.Y = std::max(bounds.Min.Y, area.Min.Y);
-    bounds.Max.X = std::min(bounds.Max.X, area.Max.X),
-    bounds.Max.Y = std::min(bounds.Max.Y, area.Max.Y);
+    bounds.Min.X = std::max(+bounds.Min.X, +area.Min.X),
+    bounds.Min.Y = std::max(+bounds.Min.Y, +area.Min.Y);
+    bounds.Max.X = std::min(+bounds.Max.X, +area.Max.X),
+    bounds.Max.Y = std::min(+bounds.Max.Y, +area.Max.Y);
     if (!(bounds.Min.X <= bounds.Max.X) || !(bounds.Min.Y <= bounds.Max.Y))
         return TReliefKernelError::None; // wholly outside the grid
 
