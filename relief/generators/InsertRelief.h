@@ -5,9 +5,11 @@
 // out, a named error; no dialog and no question about Esc (the progress asks).
 #pragma once
 
+#include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefRowStream.h"
 #include "state/Progress.h"
+#include "state/ShortString.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
 
@@ -68,12 +70,18 @@ class TInsertedReliefSampler {
     // local point (u, v) mm from the relief's corner; -1 outside the relief, and where any of the
     // four surrounding samples is empty or below the lowest height.
     int32_t Sample(double u, double v, double factor);
+    // Every row read is kept from now on (when the relief takes at most kKeptRowsBudget bytes so):
+    // a turned placement walks across the file's rows along each grid row, where two rows would
+    // be read again and again.
+    static constexpr int64_t kKeptRowsBudget = int64_t(128) << 20;
+    void KeepRows();
     // Rows read from the file so far (for the cache's tests), and whether a read failed.
     int32_t RowsRead() const { return rowsRead_; }
     bool Failed() const { return failed_; }
 
   private:
     bool ReadRow(int32_t b, std::vector<int32_t>& row);
+    const int32_t* KeptRow(int32_t b);
     TFile file_;
     bool open_ = false, failed_ = false, rangeReplaced_ = false;
     TReliefHeader header_{};
@@ -81,6 +89,7 @@ class TInsertedReliefSampler {
     std::vector<int16_t> raw_;
     int32_t cached_ = -1; // the b the buffers hold; -1 none
     int32_t rowsRead_ = 0;
+    std::vector<std::vector<int32_t>> kept_; // every row once read, when kept
 };
 
 // The placed rectangle: a move to the turned corner (x0, y0) and lines to (x1, y0), (x1, y1),
@@ -106,5 +115,81 @@ TReliefKernelError RasterizePlacedRelief(TGeneratorGrid& grid, const TReliefPlac
 TReliefKernelError RasterizeCentredRelief(TGeneratorGrid& grid, TReliefPlacement& placement,
                                           const TExtentsPair& extents, std::string_view reliefFile,
                                           TProgress& progress);
+
+// ---- The placement dialog's arithmetic ------------------------------------------------------
+
+// What a point or typed numbers change while the dialog follows the mouse.
+enum TPlacementMode : uint8_t {
+    PlaceAt = 1,      // the position
+    PlaceDistort = 2, // the X and Y scales apart
+    PlaceRotate = 3,
+    PlaceHeightScale = 4,
+    PlaceSize = 5, // the three scales together
+    PlaceBaseHeight = 6,
+    PlaceShiftX = 7,
+    PlaceShiftY = 8,
+};
+// A mouse point (x, y) in the mode; scale0 the scales when the mode began. Modes that take only
+// typed numbers change nothing.
+void ApplyPlacementPoint(TReliefPlacement& p, uint8_t mode, float x, float y,
+                         const TExtentsPair& extents, const TVectorRecord& scale0);
+// Typed numbers t[0 .. count - 1] in the mode (percentages for scales, degrees for the angle, a
+// shift for the shift modes: the one number typed, or the second of two in Y).
+void ApplyTypedPlacement(TReliefPlacement& p, uint8_t mode, const float* t, int count,
+                         const TExtentsPair& extents, const TVectorRecord& scale0);
+
+// The figures of the numeric dialog and how edited figures come back: a scale percentage that
+// changed by more than 0.15 % wins over the size of its axis; otherwise the size sets the scale.
+struct TPlacementFigures {
+    float X = 0, Y = 0, Base = 0;
+    float PercentX = 100, PercentY = 100, PercentZ = 100;
+    float Width = 0, Depth = 0, Height = 0; // mm
+    float Degrees = 0;
+};
+TPlacementFigures PlacementFigures(const TReliefPlacement& p, const TExtentsPair& extents);
+void ApplyPlacementFigures(TReliefPlacement& p, const TExtentsPair& extents,
+                           const TPlacementFigures& f);
+
+// The outline the dialog draws: the placed rectangle (records 0-4), the same inset by one and
+// by two screen pixels (5-9, 10-14; pixel the size of a pixel in mm), then up to 5000 records
+// of the preview contour lines (in the relief's own coordinates) placed like the relief.
+inline constexpr int32_t kPlacementPreviewCap = 5000;
+std::vector<TVectorRecord> BuildPlacementOutline(const TReliefPlacement& p,
+                                                 const TExtentsPair& extents,
+                                                 const std::vector<TVectorRecord>& preview,
+                                                 float pixel);
+
+// The relief made from a picture is fitted to 100 mm on its longer side and 1 mm of height:
+// the percentages of the X and Y pitches and of the Z step (a flat relief keeps its Z step).
+struct TPictureFit {
+    float PercentXY = 100, PercentZ = 100;
+};
+TPictureFit PictureReliefFit(const TReliefHeader& header);
+
+// ---- The generator (-990 "RELIEF") ------------------------------------------------------------
+
+// The kernel: a grid of the working relief with the placed relief file, combined by the logic
+// code (the grid becomes "ROSICH.TMR"). A run that fails or is cancelled combines nothing.
+TGeneratorEnd RasterizeInsertRelief(const TReliefPlacement& placement, TReliefLogic logic,
+                                    std::string_view reliefFile, TProgress& progress);
+// The relief file dialog in the folder of the relief files; false when cancelled.
+bool AskReliefFile(Str255& name);
+// The first "PixRel" + four digits + ".HRL" of the "PROJECT" folder that does not exist yet.
+Str255 NextPictureReliefName();
+// The header of a relief made from a picture scaled to 100 mm on the longer side and 1 mm high.
+bool FitPictureRelief(std::string_view file);
+// The placement dialog on the work copy "RELAR2.TMR" of the source: mode 0 creates the object
+// (the relief is combined at OK), 1 re-edits the object in "VekAR1.TMP" (contour and line only).
+// True when confirmed; the placement and logic then hold what was confirmed.
+bool PlaceInsertedRelief(TReliefPlacement& placement, TReliefLogic& logic, const Str255& source,
+                         uint8_t mode);
+// Workspace commands 1769 (a relief file) and 1829 (a picture).
+void CreateInsertReliefObject();
+void CreatePictureReliefObject();
+// The re-edit of the object in "VekAR1.TMP", and the recompute of object n.
+void EditInsertReliefObject();
+void RecomputeInsertReliefObject(int32_t n);
+// The kind's edit entry: create 1 the command of a relief file, 0 the re-edit.
+void EditInsertReliefEntry(uint8_t create);
 
 } // namespace vumo

@@ -6,6 +6,7 @@
 #include "relief/generators/ContourGradient.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/InsertObjectLayer.h"
+#include "relief/generators/InsertRelief.h"
 #include "relief/generators/LineBlend.h"
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
@@ -48,7 +49,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          RecomputeLineSweepObject},
         {-991, "LINIEA", "Linien-Ausgleich", ReEditClosed, EditLineBlendObject,
          RecomputeLineBlendObject},
-        {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, nullptr, nullptr},
+        {-990, "RELIEF", "Relief einf\x81gen", ReEditClosed, EditInsertReliefEntry,
+         RecomputeInsertReliefObject},
         {-989, "ELLIPS", "Ellipse", ReEditPoints, nullptr, nullptr},
         {-988, "VERLAU", "Verlauf", ReEditClosed, EditGradientObject, RecomputeGradientObject},
         {-987, "KOZYLI", "Zylinder in Kontur", ReEditClosed, EditContourCylinderObject,

@@ -2,7 +2,6 @@
 // sixteen entries whose entries are dimmed by the chosen method), its recompute entry, and the
 // kernel run on "VekAR1.TMP" and the working relief.
 #include "platform/FileUtils.h"
-#include "platform/FrameServices.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
@@ -41,9 +40,6 @@ constexpr int16_t kBaseText = 1969;
 constexpr int16_t kUsed = 17;
 constexpr int16_t kUnused = 19;
 constexpr int16_t kStepperRow = 6;
-// The relief file dialog: the relief folder of parameter group 13, relief files, to open.
-constexpr int16_t kReliefFolderGroup = 13;
-constexpr uint8_t kReliefFileClass = 13, kOpenFile = 0;
 constexpr int16_t kHeightRow = 12;
 
 std::string Text(int16_t n) {
@@ -228,9 +224,8 @@ void EditSculptObject(uint8_t create) {
             "Relief",
             [&] {
                 if (s.Method != SculptStamp) return;
-                const Str255 chosen = ChooseFileInGroupFolder(kReliefFolderGroup, ".HRP",
-                                                              kReliefFileClass, kOpenFile);
-                if (!chosen.Empty()) s.ReliefFile = chosen;
+                Str255 chosen;
+                if (AskReliefFile(chosen)) s.ReliefFile = chosen;
             },
             usedWhen([](int16_t m) { return m == SculptStamp; }),
             [&] { return Text(kReliefText) + ":\"" + ShortReliefName(s.ReliefFile) + "\""; }),

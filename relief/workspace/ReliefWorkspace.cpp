@@ -34,6 +34,7 @@
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/InsertObjectLayer.h"
+#include "relief/generators/InsertRelief.h"
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/ReliefObjectBrowser.h"
 #include "relief/generators/ReliefObjectCommands.h"
@@ -273,7 +274,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1737, [](uint16_t) { RunThenAutoRecompute(TransformReliefObject); }},
 
     {1743, [](uint16_t) { RunThenAutoRecompute(CreateLineEngraveObject); }},
-    {1769, 1770, NotAvailableYet},
+    {1769, [](uint16_t) { RunThenAutoRecompute(CreateInsertReliefObject); }}, // a relief file
+    {1770, NotAvailableYet},
     {1772, [](uint16_t) { ResortReliefObjectContours(); }},
 
     {1773, RunGeneratorRow}, // scale and smooth
@@ -295,7 +297,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1822, [](uint16_t) { ShowSpecialFormsMenu(); }},
 
-    {1829, NotAvailableYet},
+    {1829, [](uint16_t) { RunThenAutoRecompute(CreatePictureReliefObject); }}, // a picture
 
     // Relief machining and the path files.
     {1201, [](uint16_t) {

@@ -266,6 +266,23 @@ TEST_F(InsertRelief, SamplerReadsEachRowOnceWhenWalkingDown) {
     EXPECT_EQ(missing.Open("missing.TMR"), TReliefKernelError::CannotRead);
 }
 
+// Kept rows (a turned placement's walk) give the same heights and read every row once at most.
+TEST_F(InsertRelief, KeptRowsGiveTheSameHeightsReadingEachRowOnce) {
+    TInsertedReliefSampler two, kept;
+    ASSERT_EQ(two.Open("src.TMR"), TReliefKernelError::None);
+    ASSERT_EQ(kept.Open("src.TMR"), TReliefKernelError::None);
+    kept.KeepRows();
+    // Across the rows back and forth, as a turned grid row crosses them.
+    for (int pass = 0; pass < 3; ++pass)
+        for (double t = 0; t <= 1; t += 0.05) {
+            const double u = t * kPitch * (kColumns - 1);
+            const double v = (pass % 2 ? 1 - t : t) * 2 * kPitch * (kRows - 1);
+            EXPECT_EQ(kept.Sample(u, v, 1.5), two.Sample(u, v, 1.5)) << u << " " << v;
+        }
+    EXPECT_LE(kept.RowsRead(), kRows);
+    EXPECT_GT(two.RowsRead(), kRows);
+}
+
 TEST_F(InsertRelief, CancelStopsTheRun) {
     TReliefPlacement p;
     p.Position = {OpLine, 3, 4, 0};
@@ -288,7 +305,10 @@ TEST_F(InsertRelief, WorkCopyOfPlainAndPackedFiles) {
     ASSERT_EQ(MakeReliefWorkCopy("src.HRP", "work.TMR", NoProgress()), TReliefKernelError::None);
     EXPECT_EQ(ReadRelief(ReadFile("work.TMR")).Rows, SourceRows());
 
-    WriteFile("wide.TMR", ReliefBytes({{-20000, 0}, {20000, 5}}, kPitch, kZStep));
+    // (More than the two rows of a header: the narrowing leaves smaller files alone.)
+    TRows wideRows(4, std::vector<int16_t>(20, 5));
+    wideRows[0][0] = -20000, wideRows[1][0] = 20000;
+    WriteFile("wide.TMR", ReliefBytes(wideRows, kPitch, kZStep));
     ASSERT_EQ(MakeReliefWorkCopy("wide.TMR", "work.TMR", NoProgress()), TReliefKernelError::None);
     const TReliefFileContents wide = ReadRelief(ReadFile("work.TMR"));
     EXPECT_EQ(wide.Header.MinHeight, 0);
@@ -323,6 +343,135 @@ TEST_F(InsertRelief, MirrorFlagsTransformAndUndoThemselves) {
         ASSERT_EQ(ApplyReliefMirrorFlags("m.TMR", flags, NoProgress()), TReliefKernelError::None);
         EXPECT_EQ(ReadRelief(ReadFile("m.TMR")).Rows, src) << int(flags);
     }
+}
+
+// ---- The dialog's arithmetic ------------------------------------------------------------------
+
+TExtentsPair Box(float w, float d, float h) {
+    return {{OpLine, 0, 0, 0}, {OpLine, w, d, h}};
+}
+
+TReliefPlacement At(float x, float y, float sx = 1, float sy = 1, float sz = 1) {
+    TReliefPlacement p;
+    p.Position = {OpLine, x, y, 0};
+    p.Scale = {OpLine, sx, sy, sz};
+    return p;
+}
+
+// Each mode as a table: mouse points and typed numbers on a 10 x 20 x 2 mm relief at (5, 5).
+TEST(InsertReliefDialog, PointsAndTypedNumbersActByMode) {
+    const TExtentsPair e = Box(10, 20, 2);
+    const TVectorRecord s0{OpLine, 2, 1, 1};
+    struct TCase {
+        uint8_t mode;
+        bool typed;
+        std::vector<float> t; // the point, or the numbers typed
+        float x, y, z, sx, sy, sz, degrees;
+    };
+    const TCase cases[] = {
+        {PlaceAt, false, {7, 8}, 7, 8, 0, 2, 1, 1, 0},
+        {PlaceAt, true, {-3, 4}, -3, 4, 0, 2, 1, 1, 0},
+        {PlaceDistort, false, {25, -15}, 5, 5, 0, 2, 1, 1, 0},     // |20 / 10|, |-20 / 20|
+        {PlaceDistort, true, {50, 200}, 5, 5, 0, 1, 2, 1, 0},      // percent of the start
+        {PlaceDistort, true, {50, 200, 300}, 5, 5, 0, 1, 2, 3, 0}, // and Z
+        {PlaceDistort, true, {50}, 5, 5, 0, 2, 1, 1, 0},           // one number: nothing
+        {PlaceSize, false, {45, 85}, 5, 5, 0, 4, 2, 2, 0},         // min(40 / 20, 80 / 20) = 2
+        {PlaceSize, true, {15, 85}, 5, 5, 0, 1, 0.5f, 0.5f, 0},    // min(10 / 20, 80 / 20)
+        {PlaceSize, true, {15}, 5, 5, 0, 2, 1, 1, 0},              // one number: the start
+        {PlaceRotate, true, {450}, 5, 5, 0, 2, 1, 1, 90},          // one turn taken off
+        {PlaceRotate, false, {1, 1}, 5, 5, 0, 2, 1, 1, 0},         // a point does nothing
+        {PlaceHeightScale, true, {-250}, 5, 5, 0, 2, 1, 2.5f, 0},
+        {PlaceBaseHeight, true, {1.5f}, 5, 5, 1.5f, 2, 1, 1, 0},
+        {PlaceShiftX, false, {9, 9}, 9, 5, 0, 2, 1, 1, 0},
+        {PlaceShiftX, true, {3}, 8, 5, 0, 2, 1, 1, 0},
+        {PlaceShiftY, false, {9, 9}, 5, 9, 0, 2, 1, 1, 0},
+        {PlaceShiftY, true, {3}, 5, 8, 0, 2, 1, 1, 0}, // the one number typed
+        {PlaceShiftY, true, {1, -2}, 5, 3, 0, 2, 1, 1, 0},
+    };
+    for (const TCase& k : cases) {
+        TReliefPlacement p = At(5, 5, s0.X, s0.Y, s0.Z);
+        if (k.typed)
+            ApplyTypedPlacement(p, k.mode, k.t.data(), int(k.t.size()), e, s0);
+        else
+            ApplyPlacementPoint(p, k.mode, k.t[0], k.t[1], e, s0);
+        const std::string at = std::to_string(k.mode) + (k.typed ? " typed" : " point");
+        EXPECT_FLOAT_EQ(p.Position.X, k.x) << at;
+        EXPECT_FLOAT_EQ(p.Position.Y, k.y) << at;
+        EXPECT_FLOAT_EQ(p.Position.Z, k.z) << at;
+        EXPECT_FLOAT_EQ(p.Scale.X, k.sx) << at;
+        EXPECT_FLOAT_EQ(p.Scale.Y, k.sy) << at;
+        EXPECT_FLOAT_EQ(p.Scale.Z, k.sz) << at;
+        EXPECT_NEAR(p.Angle * 180 / std::numbers::pi, k.degrees, 1e-4) << at;
+    }
+    // A point on the position's axis never makes a scale 0.
+    TReliefPlacement p = At(5, 5, 2, 1, 1);
+    ApplyPlacementPoint(p, PlaceDistort, 5, 5, e, s0);
+    EXPECT_FLOAT_EQ(p.Scale.X, 2);
+    EXPECT_FLOAT_EQ(p.Scale.Y, 1);
+}
+
+// A changed percentage wins over the size of its axis; an unchanged one lets the size set it.
+TEST(InsertReliefDialog, NumericFiguresComeBack) {
+    const TExtentsPair e = Box(10, 20, 2);
+    TReliefPlacement p = At(1, 2, 1, 1, 1);
+    p.Angle = float(std::numbers::pi / 6);
+    TPlacementFigures f = PlacementFigures(p, e);
+    EXPECT_FLOAT_EQ(f.Width, 10);
+    EXPECT_FLOAT_EQ(f.Depth, 20);
+    EXPECT_FLOAT_EQ(f.Height, 2);
+    EXPECT_NEAR(f.Degrees, 30, 1e-4);
+    f.PercentX = 150, f.Width = 40;    // both changed: the percentage
+    f.Depth = 5;                       // only the size
+    f.PercentZ = 100.1f, f.Height = 8; // within 0.15 %: the size
+    f.X = 3, f.Base = -1, f.Degrees = -45;
+    ApplyPlacementFigures(p, e, f);
+    EXPECT_FLOAT_EQ(p.Scale.X, 1.5f);
+    EXPECT_FLOAT_EQ(p.Scale.Y, 0.25f);
+    EXPECT_FLOAT_EQ(p.Scale.Z, 4);
+    EXPECT_FLOAT_EQ(p.Position.X, 3);
+    EXPECT_FLOAT_EQ(p.Position.Z, -1);
+    EXPECT_NEAR(p.Angle, -std::numbers::pi / 4, 1e-6);
+}
+
+// The outline: the placed rectangle and its insets turned about the position, the preview lines
+// placed like the relief and cut at their cap.
+TEST(InsertReliefDialog, OutlineIsThePlacedRectangleWithItsInsetsAndPreview) {
+    const TExtentsPair e = Box(10, 20, 2);
+    TReliefPlacement p = At(5, 5, 2, 0.5f);
+    p.Angle = float(std::numbers::pi / 2);
+    const std::vector<TVectorRecord> preview = {{OpMove, 1, 1, 0}, {OpLine, 9, 19, 0}};
+    const std::vector<TVectorRecord> o = BuildPlacementOutline(p, e, preview, 0.1f);
+    ASSERT_EQ(o.size(), 17u);
+    // Turned a quarter about (5, 5): local (u, v) lands at (5 - v, 5 + u).
+    auto expect = [&](size_t i, double u, double v) {
+        EXPECT_NEAR(o[i].X, 5 - v, 1e-4) << i;
+        EXPECT_NEAR(o[i].Y, 5 + u, 1e-4) << i;
+    };
+    expect(0, 0, 0), expect(1, 20, 0), expect(2, 20, 10), expect(3, 0, 10), expect(4, 0, 0);
+    expect(5, 0.1, 0.1), expect(7, 19.9, 9.9), expect(10, 0.2, 0.2), expect(12, 19.8, 9.8);
+    expect(15, 2, 0.5), expect(16, 18, 9.5);
+    EXPECT_EQ(o[0].Op, OpMove);
+    EXPECT_EQ(o[5].Op, OpMove);
+    EXPECT_EQ(o[15].Op, OpMove);
+    const std::vector<TVectorRecord> many(kPlacementPreviewCap + 10,
+                                          TVectorRecord{OpLine, 1, 1, 0});
+    EXPECT_EQ(BuildPlacementOutline(p, e, many, 0.1f).size(), size_t(15 + kPlacementPreviewCap));
+}
+
+// A picture's relief becomes 100 mm on its longer side and 1 mm high; a flat one keeps its step.
+TEST(InsertReliefDialog, PictureFitTakes100MillimetresAnd1Millimetre) {
+    for (const auto& [rows, columns] : {std::pair{21, 41}, {81, 11}}) {
+        TReliefHeader h;
+        BuildReliefHeader(h, uint16_t(rows), uint16_t(columns), 3, 253, 0.5f, 0.5f, 0.01f, 0, 0, 0,
+                          "pic");
+        const TPictureFit f = PictureReliefFit(h);
+        const double longer = 0.5 * (std::max(rows, columns) - 1);
+        EXPECT_NEAR(longer * f.PercentXY / 100, 100, 1e-3);
+        EXPECT_NEAR(250 * 0.01 * f.PercentZ / 100, 1, 1e-5);
+    }
+    TReliefHeader flat;
+    BuildReliefHeader(flat, 5, 5, 7, 7, 1, 1, 0.01f, 0, 0, 0, "flat");
+    EXPECT_FLOAT_EQ(PictureReliefFit(flat).PercentZ, 100);
 }
 
 } // namespace VUMO_TEST_LOCAL
