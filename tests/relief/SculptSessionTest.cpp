@@ -216,7 +216,7 @@ TEST_F(SculptSession, TheStampPlacesItsReliefAlongTheLine) {
     const TFeatureSCULPT made = ReadFeatureSCULPT(1);
     EXPECT_EQ(made.Int1, SculptStamp);
     EXPECT_EQ(made.Name.str(), chosen);
-    EXPECT_TRUE(std::filesystem::exists(Path("RELAR2.TMR")));
+    EXPECT_TRUE(std::filesystem::exists(Path(kRelief2File)));
     int raised = 0;
     ForEachPoint(ReadFile(kWorkReliefFile), [&](double x, double y, int16_t v) {
         if (v <= 0) return false;
