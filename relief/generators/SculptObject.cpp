@@ -2,6 +2,7 @@
 // sixteen entries whose entries are dimmed by the chosen method), its recompute entry, and the
 // kernel run on "VekAR1.TMP" and the working relief.
 #include "platform/FileUtils.h"
+#include "platform/H3SYS_files.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
@@ -48,16 +49,6 @@ std::string Text(int16_t n) {
 
 std::string Number(float v) {
     return FormatFloat(0, 3, v).str();
-}
-
-// The name without folder and extension.
-std::string ShortReliefName(const Str255& name) {
-    std::string_view v = name.view();
-    const size_t slash = v.find_last_of("\\/:");
-    if (slash != std::string_view::npos) v.remove_prefix(slash + 1);
-    const size_t dot = v.find_last_of('.');
-    if (dot != std::string_view::npos) v = v.substr(0, dot);
-    return std::string(v);
 }
 
 const char* ZModeName(int16_t mode) {
@@ -228,7 +219,10 @@ void EditSculptObject(uint8_t create) {
                 if (AskReliefFile(chosen)) s.ReliefFile = chosen;
             },
             usedWhen([](int16_t m) { return m == SculptStamp; }),
-            [&] { return Text(kReliefText) + ":\"" + ShortReliefName(s.ReliefFile) + "\""; }),
+            [&] {
+                return Text(kReliefText) + ":\"" + FileNameWithoutExt(s.ReliefFile.view()).str() +
+                       "\"";
+            }),
         Row(
             "BAHNGLAE",
             [&] {
