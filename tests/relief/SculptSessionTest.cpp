@@ -230,6 +230,18 @@ TEST_F(SculptSession, TheStampPlacesItsReliefAlongTheLine) {
     });
     EXPECT_GT(raised, 500);
     Picture("tests/relief/data/SculptStamp.png");
+    // The relief file gone: the rebuild says so and adds nothing.
+    std::filesystem::remove(Path("PROJECT/ramp.HRL"));
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    RecomputeAllReliefObjects(1);
+    Host().ClearScript();
+    EXPECT_EQ(Messages.LastBoxText, "Reliefdatei nicht gefunden!");
+    ForEachPoint(ReadFile(kWorkReliefFile), [](double x, double y, int16_t v) {
+        EXPECT_EQ(v, 0) << x << " " << y;
+        return false;
+    });
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
