@@ -3,6 +3,7 @@
 // keep placement and mirror flags through the parameter line (a quarter turn included), the
 // outline follows the mouse and erases itself, command 1829 makes a picture into a relief file
 // of 100 mm and 1 mm, and a missing file leaves its object out of the rebuild.
+#include "tests/relief/InsertReliefSource.h"
 #include "tests/relief/ReliefCommandFixture.h"
 
 #include "platform/FrameServices.h"
@@ -30,22 +31,11 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
+using namespace insert_relief;
+
 namespace fs = std::filesystem;
 
-// The source: 9 x 7 heights 1 mm apart in X and 2 mm in Y (8 x 12 mm), Z step 0.01 mm, its
-// lowest height (10) at the bottom left corner only.
-constexpr int kColumns = 9, kRows = 7, kLowest = 10;
-int16_t SourceHeight(int c, int rb) {
-    return int16_t(kLowest + 5 * c + 11 * rb + (c * rb) % 7);
-}
-TRows SourceRows() {
-    TRows rows(kRows, std::vector<int16_t>(kColumns));
-    for (int rb = 0; rb < kRows; ++rb)
-        for (int c = 0; c < kColumns; ++c)
-            rows[size_t(kRows - 1 - rb)][size_t(c)] = SourceHeight(c, rb);
-    return rows;
-}
-
+// The source lies in "PROJECT" 1 mm apart in X and 2 mm in Y (8 x 12 mm), Z step 0.01 mm.
 class InsertReliefSession : public ReliefCommandSession {
   protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "relief/generators/InsertRelief.h"
 
 #include "tests/relief/GeneratorGrids.h"
+#include "tests/relief/InsertReliefSource.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Session.h"
 #include "tests/support/TestProgress.h"
@@ -21,24 +22,10 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-constexpr int kColumns = 9, kRows = 7;
+using namespace insert_relief;
+
 constexpr float kPitch = 0.5f; // the source's pitch X; ReliefBytes makes pitch Y twice that
 constexpr float kZStep = 0.01f;
-constexpr int kLowest = 10;
-
-// A height that no plane fits, lowest (kLowest) at the bottom left corner; rb counts rows from
-// the bottom.
-int16_t SourceHeight(int c, int rb) {
-    return int16_t(kLowest + 5 * c + 11 * rb + (c * rb) % 7);
-}
-
-TRows SourceRows() {
-    TRows rows(kRows, std::vector<int16_t>(kColumns));
-    for (int rb = 0; rb < kRows; ++rb)
-        for (int c = 0; c < kColumns; ++c)
-            rows[size_t(kRows - 1 - rb)][size_t(c)] = SourceHeight(c, rb);
-    return rows;
-}
 
 class InsertRelief : public SessionTest {
   protected:
