@@ -106,6 +106,19 @@ bool ReadReliefFile(std::string_view fileName, TReliefGrid& relief) {
     return true;
 }
 
+bool LoadReliefGridReversed(std::string_view fileName, TGeneratorGrid& grid) {
+    TReliefGrid relief;
+    if (!ReadReliefFile(fileName, relief)) return false;
+    grid.Header = relief.Header;
+    grid.Rows = int32_t(relief.Rows.size());
+    grid.Columns = int32_t(relief.Header.Columns);
+    grid.Cells.resize(size_t(grid.Rows) * size_t(grid.Columns));
+    for (int32_t r = 0; r < grid.Rows; ++r)
+        std::copy(relief.Rows[size_t(grid.Rows - 1 - r)].begin(),
+                  relief.Rows[size_t(grid.Rows - 1 - r)].end(), grid.Row(r));
+    return true;
+}
+
 void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2, float y2) {
     int16_t lo = 0, hi = 0;
     for (const auto& row : relief.Rows)

@@ -45,6 +45,8 @@ bool BeginReliefGenerator(TReliefHeader& header, TGeneratorGrid& grid);
 // Header and rows (top row first) of a relief file of int16 heights; false when it is shorter
 // than its header says.
 bool ReadReliefFile(std::string_view fileName, TReliefGrid& relief);
+// A relief file as a generator grid, bottom row first; false when it cannot be read.
+bool LoadReliefGridReversed(std::string_view fileName, TGeneratorGrid& grid);
 
 // Draws the relief in grey levels (the highest white) into the CAD view, limited to the rows and
 // columns inside the world box (Xmin, Ymin, Xmax, Ymax).

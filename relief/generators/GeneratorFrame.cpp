@@ -248,7 +248,7 @@ TGeneratorRow BaseHeightRow(float& base) {
 }
 
 TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
-                                     const TSelectionGridFill& fill) {
+                                     const TSelectionGridFill& fill, int32_t backup) {
     TGeneratorEnd none; // no grid made: nothing combined, no cache
     std::vector<TVectorRecord> records;
     TExtentsPairH2R bounds{};
@@ -265,7 +265,7 @@ TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
         if (e == TGeneratorInputError::Cancelled) none.Combine.Error = TCombineError::Cancelled;
         return none;
     }
-    return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
+    return EndReliefGenerator(grid, backup, logic, WorkGeneratorFiles(), progress);
 }
 
 bool GeneratorProfileChosen(const Str255& profile) {

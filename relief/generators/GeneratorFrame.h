@@ -82,11 +82,12 @@ struct TGeneratorDialog {
 // A kernel on the contours of "VekAR1.TMP" (pen-up marks moves): the selection read with its
 // bounds (more than 200,000 records: text 1097 and nothing), a grid of the working relief begun,
 // filled by fill and combined by the logic code. A fill that fails or is cancelled combines
-// nothing (a cancel says so in the result).
+// nothing (a cancel says so in the result). backup -1 keeps no cache of the grid (a kind whose
+// result depends on the relief below it).
 using TSelectionGridFill = std::function<TGeneratorInputError(
     TGeneratorGrid& grid, std::vector<TVectorRecord>& records, const TExtentsPairH2R& bounds)>;
 TGeneratorEnd RunSelectionGridKernel(TReliefLogic logic, TProgress& progress,
-                                     const TSelectionGridFill& fill);
+                                     const TSelectionGridFill& fill, int32_t backup = 0);
 
 // The base height row that generators share, asked for in the command bar.
 TGeneratorRow BaseHeightRow(float& base);

@@ -21,6 +21,7 @@
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/generators/Sculpt.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -90,21 +91,6 @@ const char* PointShapeName(int shape) {
     static const char* const kNames[] = {"Kugelpunkt", "Surfpunkt", "Kegel",
                                          "Stern8",     "Stern3",    "Stern5"};
     return shape >= 1 && shape <= 6 ? kNames[shape - 1] : "andere";
-}
-
-std::string SculptKindName(int kind) {
-    switch (kind) {
-    case 0:
-        return "Punkt";
-    case 1:
-        return GetText(697, -39).str();
-    case 2:
-        return "SpiegelS";
-    case 3:
-        return "Smooth";
-    default:
-        return "Fehler";
-    }
 }
 
 struct TDescription {
@@ -227,7 +213,8 @@ TDescription DescribeLine(int16_t code, std::string_view line) {
     }
     case -958: {
         const TFeatureSCULPT p = ParseFeatureSCULPT(line);
-        return {"_SCULPING", "", SculptKindName(p.Int1) + " " + (p.Int1 == 1 ? p.Name.str() : "")};
+        return {"_SCULPING", "",
+                SculptMethodName(p.Int1) + " " + (p.Int1 == 1 ? p.Name.str() : "")};
     }
     case -957:
         return {"RelKordel", "", "Band " + std::to_string(ParseFeatureDREHBA(line).Int1)};

@@ -18,6 +18,7 @@
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
+#include "relief/generators/Sculpt.h"
 #include "relief/generators/Spiral.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -101,7 +102,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "Leitkurven Fl\x84"
          "che",
          ReEditAny, nullptr, nullptr},
-        {-958, "SCULPT", "n.u.", ReEditAny, nullptr, nullptr},
+        {-958, "SCULPT", "n.u.", ReEditAny, EditSculptObject, RecomputeSculptObject},
         {-957, "DREHBA", "Gedrehtes Band", ReEditAny, nullptr, nullptr},
     };
     return kKinds;
@@ -140,6 +141,8 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          false, true, true, true},
         {-990, 1769, 1829, 0, 0, SelectionOnly, 1, FailureSilent, true, JoinNone, nullptr, 0, false,
          true, true, true},
+        // Sculpt replays its raster except for its smoothing method, which its recompute runs
+        // afresh every time (it works on the relief below it).
         {-958, 1821, 0, 1821, 1, SelectionAnyResult, 0, FailureSilent, false, JoinAfterKernel,
          nullptr, 448, false, false, false, true},
         {-959, 1820, 0, 0, 0, SelectionAnyResult, 0, FailureSilent, false, JoinNone, nullptr, 0,

@@ -31,20 +31,6 @@ namespace {
 constexpr int16_t kScaleSmoothCode = -976;
 constexpr int16_t kBoxRow = 6;
 
-// The working relief as a grid, bottom row first; false without one.
-bool LoadWorkReliefGrid(TGeneratorGrid& grid) {
-    TReliefGrid relief;
-    if (!ReadReliefFile(WorkReliefPath(), relief)) return false;
-    grid.Header = relief.Header;
-    grid.Rows = int32_t(relief.Rows.size());
-    grid.Columns = int32_t(relief.Header.Columns);
-    grid.Cells.resize(size_t(grid.Rows) * size_t(grid.Columns));
-    for (int32_t r = 0; r < grid.Rows; ++r)
-        std::copy(relief.Rows[size_t(grid.Rows - 1 - r)].begin(),
-                  relief.Rows[size_t(grid.Rows - 1 - r)].end(), grid.Row(r));
-    return true;
-}
-
 // The selection offset by the radius to one side (the side byte of the correction settings).
 void OffsetSelection(std::string_view target, uint8_t side, float radius) {
     TCorrectionSettings s{};
@@ -132,7 +118,8 @@ TGeneratorEnd RasterizeScaleSmooth(uint8_t transition, TReliefLogic logic, float
     TReliefHeader header;
     TGeneratorGrid grid, relief;
     if (!BeginReliefGenerator(header, grid)) return none;
-    if (!LoadWorkReliefGrid(relief) || relief.Rows != grid.Rows || relief.Columns != grid.Columns) {
+    if (!LoadReliefGridReversed(WorkReliefPath(), relief) || relief.Rows != grid.Rows ||
+        relief.Columns != grid.Columns) {
         FreeGeneratorGrid(grid);
         return none;
     }

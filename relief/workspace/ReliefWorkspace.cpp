@@ -293,7 +293,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1811, 1812, NotAvailableYet},
     {1814, RunGeneratorRow}, // hammer
     {1817, 1818, NotAvailableYet},
-    {1820, 1821, NotAvailableYet},
+    {1820, NotAvailableYet},
+    {1821, RunGeneratorRow}, // sculpt
 
     {1822, [](uint16_t) { ShowSpecialFormsMenu(); }},
 
