@@ -7,6 +7,7 @@
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/ProfileSweep.h"
+#include "relief/generators/ShapeOutline.h"
 
 #include <algorithm>
 #include <array>
@@ -431,6 +432,16 @@ TOrnamentEnd RasterizeRoundElement(int16_t kind, const TOrnamentPlacement& at, f
         break;
     }
     return TOrnamentEnd::Done;
+}
+
+TOrnamentEnd RasterizeBandElement(int16_t type, const TProfileCurve& profile,
+                                  const TOrnamentPlacement& at, TGeneratorGrid& grid,
+                                  TProgress& progress) {
+    if (at.Size < kLeastOrnamentSize) return TOrnamentEnd::Done;
+    std::vector<TVectorRecord> outline = ShapeOutline(type, at.X, at.Y, at.Size, at.Size);
+    if (outline.empty()) return TOrnamentEnd::Done;
+    RotateScaleRecords(outline, at.X, at.Y, at.Rotation, at.Scale, at.Scale);
+    return FillByDistance(std::move(outline), profile, at.BaseHeight, grid, progress);
 }
 
 } // namespace vumo

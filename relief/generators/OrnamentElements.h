@@ -75,6 +75,13 @@ TOrnamentEnd SweepOrnamentMotif(int16_t kind, const TProfileCurve& profile,
 TOrnamentEnd RasterizeRoundElement(int16_t kind, const TOrnamentPlacement& at, float fx, float fy,
                                    TGeneratorGrid& grid, TProgress& progress);
 
+// The band element of a shape type (0 .. 18: rectangle, polygons, stars, ellipse, ring) of radius
+// s in both axes about the centre, turned and scaled, its inside filled with the profile at each
+// point's nearest distance from the outline. Sizes below 0.01 and unknown types draw nothing.
+TOrnamentEnd RasterizeBandElement(int16_t type, const TProfileCurve& profile,
+                                  const TOrnamentPlacement& at, TGeneratorGrid& grid,
+                                  TProgress& progress);
+
 // The profile of the flowers and the star for an element of size s: a straight rise of 30
 // degrees from the contour inwards that reaches no top within the element.
 TProfileCurve RoundElementSlopeProfile(float size);

@@ -423,6 +423,74 @@ TEST(RoundElement, OtherKindsAndTinySizesDrawNothing) {
     EXPECT_TRUE(Written(g).empty());
 }
 
+// ---- Band elements ------------------------------------------------------------------------------
+
+// The rectangle of radius 4, turned by 30 degrees and scaled by 1.5: a square of half-side 6
+// whose inside rises with the distance from its edges (the rising profile, up to 2 mm) over the
+// base height, and nothing outside it.
+TEST(BandElement, ARectangleTurnedAndScaledIsFilledByItsDistanceFromTheOutline) {
+    TGeneratorGrid g = ElementGrid();
+    TNoProgress none;
+    TOrnamentPlacement at;
+    at.X = 1, at.Y = -1, at.Size = 4, at.Rotation = float(std::numbers::pi / 6), at.Scale = 1.5f,
+    at.BaseHeight = 0.25f;
+    ASSERT_EQ(RasterizeBandElement(0, RisingProfile(2), at, g, none), TOrnamentEnd::Done);
+    std::vector<TVectorRecord> square;
+    for (int k = 0; k <= 4; ++k) {
+        const double a = std::numbers::pi / 4 + k * std::numbers::pi / 2 + std::numbers::pi / 6;
+        square.push_back({uint8_t(k == 0 ? OpMove : OpLine), float(1 + 6 * kRoot2 * std::cos(a)),
+                          float(-1 + 6 * kRoot2 * std::sin(a)), 0});
+    }
+    const std::vector<TCell> cells = Written(g);
+    ASSERT_FALSE(cells.empty());
+    for (const TCell& c : cells) {
+        const double d = SegmentDistance(square, c.X, c.Y);
+        ASSERT_TRUE(PointInsideClosedPath(square.data(), 5, c.X, c.Y) || d < kEdgeTolerance)
+            << c.X << " " << c.Y;
+        EXPECT_NEAR(c.Value * kZStep, 0.25 + std::min(d, 2.0), kSlopeTolerance)
+            << c.X << " " << c.Y;
+    }
+    // The corners lie where the turned square has them.
+    for (int k = 0; k < 4; ++k) {
+        const double a = std::numbers::pi / 4 + k * std::numbers::pi / 2 + std::numbers::pi / 6;
+        EXPECT_NE(ValueAt(g, float(1 + 8.2 * std::cos(a)), float(-1 + 8.2 * std::sin(a))),
+                  kEmptyReliefHeight)
+            << k;
+    }
+}
+
+// Every type lies within its radius (times the scale; the rectangle's corners sqrt 2 times it) of
+// the centre and covers the centre, but
+// the ring, whose hole stays empty; unknown types and tiny sizes draw nothing.
+TEST(BandElement, EveryTypeLiesWithinItsRadiusAndTheRingKeepsItsHole) {
+    TNoProgress none;
+    for (int16_t type = 0; type <= 18; ++type) {
+        SCOPED_TRACE(type);
+        TGeneratorGrid g = ElementGrid();
+        TOrnamentPlacement at;
+        at.X = 2, at.Y = 1, at.Size = 5, at.Rotation = 0.4f, at.Scale = 2;
+        ASSERT_EQ(RasterizeBandElement(type, RisingProfile(1), at, g, none), TOrnamentEnd::Done);
+        const std::vector<TCell> cells = Written(g);
+        ASSERT_GT(cells.size(), 1000u);
+        double reach = 0;
+        for (const TCell& c : cells)
+            reach = std::max(reach, std::hypot(double(c.X) - 2, double(c.Y) - 1));
+        EXPECT_LE(reach, (type == 0 ? kRoot2 : 1) * 10 + kEdgeTolerance); // the corners
+        EXPECT_GT(reach, 0.5 * 10);
+        if (type == 18)
+            EXPECT_EQ(ValueAt(g, 2, 1), kEmptyReliefHeight);
+        else
+            EXPECT_NEAR(ValueAt(g, 2, 1) * kZStep, 1, 0.002);
+    }
+    TGeneratorGrid g = ElementGrid();
+    TOrnamentPlacement at;
+    at.Size = 5;
+    for (int16_t type : {-1, 19, 100}) RasterizeBandElement(type, RisingProfile(1), at, g, none);
+    at.Size = 0.009f;
+    RasterizeBandElement(0, RisingProfile(1), at, g, none);
+    EXPECT_TRUE(Written(g).empty());
+}
+
 // ---- The reference sheet ---------------------------------------------------------------------
 
 // The grid shaded as a relief lit from the upper left; empty points dark blue, one grey line
@@ -462,7 +530,8 @@ TProfileCurve RoundRidge() {
 }
 
 // Every element in a cell of 10 mm: the 34 motifs (s 2.8), the five round elements (s 3.5, fx 1.2,
-// fy 0.8) and the band elements, ten to a row, looked at.
+// fy 0.8) and the band elements of types 0 to 18 (s 3.2, the rounded ridge as their edge),
+// ten to a row, looked at.
 TEST(OrnamentSheet, EveryElementInItsCell) {
     constexpr int kCell = 80; // 10 mm at 0.125 mm
     TGeneratorGrid g = EmptyGeneratorGrid(6 * kCell, 10 * kCell, 0.125f, 0, 0, kZStep);
@@ -485,6 +554,11 @@ TEST(OrnamentSheet, EveryElementInItsCell) {
         TOrnamentPlacement at = next();
         at.Size = 3.5f;
         ASSERT_EQ(RasterizeRoundElement(kind, at, 1.2f, 0.8f, g, none), TOrnamentEnd::Done);
+    }
+    for (int16_t type = 0; type <= 18; ++type) {
+        TOrnamentPlacement at = next();
+        at.Size = 3.2f;
+        ASSERT_EQ(RasterizeBandElement(type, RoundRidge(), at, g, none), TOrnamentEnd::Done);
     }
     // Every cell that holds an element has points written, and none spill over its cell's edge.
     for (int i = 0; i < n; ++i) {
