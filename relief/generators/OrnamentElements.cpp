@@ -20,11 +20,25 @@ namespace vumo {
 
 namespace {
 
-constexpr float kThird = 2.0f / 3.0f; // 0.667: the T, I, Z, N, square and chevron corners
+constexpr float kTwoThirds = 2.0f / 3.0f; // 0.667: the T, I, Z, N, square and chevron corners
 constexpr float kSixth = 1.0f / 6.0f;
 constexpr float kFiveSixths = 5.0f / 6.0f;
 constexpr float kOneThird = 1.0f / 3.0f;
 constexpr float kHalfRoot2 = std::numbers::sqrt2_v<float> / 2; // 0.707
+
+// A closed path around the full ellipse about (cx, cy): a move to its point at angle 0, then the
+// arc's points, flattened with the arc resolution setting at `resolution` for the call.
+void AppendFullEllipse(std::vector<TVectorRecord>& out, float cx, float cy, float rx, float ry,
+                       int16_t resolution) {
+    out.push_back({OpMove, cx + rx, cy, 0});
+    std::array<TVectorRecord, kMaxCurvePoints> arc;
+    int16_t n = 0;
+    const int16_t setting = Geo.ArcResolution;
+    Geo.ArcResolution = resolution;
+    AppendArcPoints(arc.data(), n, cx + rx, cy, 0, rx, ry, 0, kTwoPiF);
+    Geo.ArcResolution = setting;
+    out.insert(out.end(), arc.begin(), arc.begin() + n);
+}
 
 // Writes paths in cell units: a point (u, v) lies at (cx + u x unitX, cy + v x unitY).
 class TMotifPen {
@@ -39,19 +53,9 @@ class TMotifPen {
         }
     }
     void Dot(float u, float v) { Path({{u, v}, {u, v}}); }
-    // A full ellipse of the half-axes (in cell units) from its point at angle 0, flattened at
-    // the arc resolution 5, which keeps a motif of many dots cheap to sweep.
-    void Ellipse(float ru, float rv) {
-        const float rx = ru * ux_, ry = rv * uy_;
-        out_.push_back({OpMove, cx_ + rx, cy_, 0});
-        std::array<TVectorRecord, kMaxCurvePoints> arc;
-        int16_t n = 0;
-        const int16_t resolution = Geo.ArcResolution;
-        Geo.ArcResolution = 5;
-        AppendArcPoints(arc.data(), n, cx_ + rx, cy_, 0, rx, ry, 0, kTwoPiF);
-        Geo.ArcResolution = resolution;
-        out_.insert(out_.end(), arc.begin(), arc.begin() + n);
-    }
+    // A full ellipse of the half-axes (in cell units), flattened at the arc resolution 5, which
+    // keeps the motif's vertices, each swept with a round cap, few.
+    void Ellipse(float ru, float rv) { AppendFullEllipse(out_, cx_, cy_, ru * ux_, rv * uy_, 5); }
 
   private:
     std::vector<TVectorRecord>& out_;
@@ -132,19 +136,22 @@ std::vector<TVectorRecord> BuildOrnamentMotif(int16_t kind, float cx, float cy, 
         break;
     case 11:
     case 12:
-        pen.Path({{-kThird, kThird}, {kThird, kThird}});
-        pen.Path({{0, kThird}, {0, -kThird}});
-        if (kind == 12) pen.Path({{-kThird, -kThird}, {kThird, -kThird}});
+        pen.Path({{-kTwoThirds, kTwoThirds}, {kTwoThirds, kTwoThirds}});
+        pen.Path({{0, kTwoThirds}, {0, -kTwoThirds}});
+        if (kind == 12) pen.Path({{-kTwoThirds, -kTwoThirds}, {kTwoThirds, -kTwoThirds}});
         break;
     case 13:
-        pen.Path({{-kThird, kThird}, {kThird, kThird}, {-kThird, -kThird}, {kThird, -kThird}});
+        pen.Path({{-kTwoThirds, kTwoThirds},
+                  {kTwoThirds, kTwoThirds},
+                  {-kTwoThirds, -kTwoThirds},
+                  {kTwoThirds, -kTwoThirds}});
         break;
     case 14:
-        pen.Path({{-kThird, kThird},
-                  {kThird, kThird},
-                  {-kThird, -kThird},
-                  {kThird, -kThird},
-                  {-kThird, kThird}});
+        pen.Path({{-kTwoThirds, kTwoThirds},
+                  {kTwoThirds, kTwoThirds},
+                  {-kTwoThirds, -kTwoThirds},
+                  {kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, kTwoThirds}});
         break;
     case 15:
         pen.Path({{-0.75f, 0.25f}, {0.75f, 0.25f}});
@@ -153,35 +160,45 @@ std::vector<TVectorRecord> BuildOrnamentMotif(int16_t kind, float cx, float cy, 
         pen.Path({{-0.25f, 0.75f}, {-0.25f, -0.75f}});
         break;
     case 16:
-        pen.Path({{-kThird, -kThird}, {-kThird, kThird}, {kThird, -kThird}, {kThird, kThird}});
+        pen.Path({{-kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, kTwoThirds},
+                  {kTwoThirds, -kTwoThirds},
+                  {kTwoThirds, kTwoThirds}});
         break;
     case 17:
-        pen.Path({{-kThird, -kThird},
-                  {-kThird, kThird},
-                  {kThird, -kThird},
-                  {kThird, kThird},
-                  {-kThird, -kThird}});
+        pen.Path({{-kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, kTwoThirds},
+                  {kTwoThirds, -kTwoThirds},
+                  {kTwoThirds, kTwoThirds},
+                  {-kTwoThirds, -kTwoThirds}});
         break;
     case 18:
     case 20:
-        pen.Path({{-kThird, kThird},
-                  {kThird, kThird},
-                  {kThird, -kThird},
-                  {-kThird, -kThird},
-                  {-kThird, kThird}});
+        pen.Path({{-kTwoThirds, kTwoThirds},
+                  {kTwoThirds, kTwoThirds},
+                  {kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, kTwoThirds}});
         if (kind == 20) pen.Dot(0, 0);
         break;
     case 19:
     case 21:
-        pen.Path({{0, kThird}, {kThird, 0}, {0, -kThird}, {-kThird, 0}, {0, kThird}});
+        pen.Path({{0, kTwoThirds},
+                  {kTwoThirds, 0},
+                  {0, -kTwoThirds},
+                  {-kTwoThirds, 0},
+                  {0, kTwoThirds}});
         if (kind == 21) pen.Dot(0, 0);
         break;
     case 22:
-        pen.Path({{-kThird, kThird}, {0, 0}, {kThird, kThird}});
-        pen.Path({{0, 0}, {0, -kThird}});
+        pen.Path({{-kTwoThirds, kTwoThirds}, {0, 0}, {kTwoThirds, kTwoThirds}});
+        pen.Path({{0, 0}, {0, -kTwoThirds}});
         break;
     case 23:
-        pen.Path({{0, kThird}, {kThird, -kThird}, {-kThird, -kThird}, {0, kThird}});
+        pen.Path({{0, kTwoThirds},
+                  {kTwoThirds, -kTwoThirds},
+                  {-kTwoThirds, -kTwoThirds},
+                  {0, kTwoThirds}});
         break;
     case 24: {
         constexpr float a = 4.0f / 9.0f, b = 8.0f / 9.0f, t = 0.8f;
@@ -214,16 +231,16 @@ std::vector<TVectorRecord> BuildOrnamentMotif(int16_t kind, float cx, float cy, 
         break;
     }
     case 32:
-        Chevron(pen, -kOneThird, kOneThird, kThird);
+        Chevron(pen, -kOneThird, kOneThird, kTwoThirds);
         break;
     case 33:
-        Chevron(pen, -kThird, 0, kThird);
-        Chevron(pen, 0, kThird, kThird);
+        Chevron(pen, -kTwoThirds, 0, kTwoThirds);
+        Chevron(pen, 0, kTwoThirds, kTwoThirds);
         break;
     case 34:
-        Chevron(pen, -0.75f, -0.25f, kThird);
-        Chevron(pen, -0.25f, 0.25f, kThird);
-        Chevron(pen, 0.25f, 0.75f, kThird);
+        Chevron(pen, -0.75f, -0.25f, kTwoThirds);
+        Chevron(pen, -0.25f, 0.25f, kTwoThirds);
+        Chevron(pen, 0.25f, 0.75f, kTwoThirds);
         break;
     default:
         break;
@@ -248,18 +265,10 @@ std::vector<TVectorRecord> WriteElementContour(TElementContour shape, float cx, 
                                                float size, float width, float angle) {
     std::vector<TVectorRecord> out;
     switch (shape) {
-    case TElementContour::Circle: {
-        out.push_back({OpMove, cx + size, cy, 0});
-        std::array<TVectorRecord, kMaxCurvePoints> arc;
-        int16_t n = 0;
-        // Half the user's resolution: the boss is small and the fill is measured to every edge.
-        const int16_t resolution = Geo.ArcResolution;
-        Geo.ArcResolution = int16_t(resolution / 2);
-        AppendArcPoints(arc.data(), n, cx + size, cy, 0, size, size, 0, kTwoPiF);
-        Geo.ArcResolution = resolution;
-        out.insert(out.end(), arc.begin(), arc.begin() + n);
+    case TElementContour::Circle:
+        // At half the user's resolution: the boss is small, and its sections cross every edge.
+        AppendFullEllipse(out, cx, cy, size, size, int16_t(Geo.ArcResolution / 2));
         break;
-    }
     case TElementContour::Star: {
         constexpr float a = kHalfRoot2, b = 0.5f, c = 0.207f;
         constexpr std::array<std::pair<float, float>, 17> points = {{

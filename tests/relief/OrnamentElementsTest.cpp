@@ -7,12 +7,15 @@
 #include "platform/Geometry.h"
 #include "tests/relief/GeneratorGrids.h"
 #include "tests/support/Reference.h"
+#include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -489,6 +492,36 @@ TEST(BandElement, EveryTypeLiesWithinItsRadiusAndTheRingKeepsItsHole) {
     at.Size = 0.009f;
     RasterizeBandElement(0, RisingProfile(1), at, g, none);
     EXPECT_TRUE(Written(g).empty());
+}
+
+// A cancel at the first question ends every kind of element as cancelled; a flower cancelled in
+// its first petal fills no further petal.
+TEST(OrnamentElements, ACancelEndsTheElement) {
+    TOrnamentPlacement at;
+    at.Size = 6;
+    struct {
+        const char* Name;
+        std::function<TOrnamentEnd(TGeneratorGrid&, TProgress&)> Run;
+    } const runs[] = {
+        {"motif", [&](auto& g, auto& p) { return SweepOrnamentMotif(7, Ridge(), at, g, p); }},
+        {"dome", [&](auto& g, auto& p) { return RasterizeRoundElement(1, at, 1, 1, g, p); }},
+        {"boss", [&](auto& g, auto& p) { return RasterizeRoundElement(2, at, 1, 1, g, p); }},
+        {"flower", [&](auto& g, auto& p) { return RasterizeRoundElement(4, at, 1, 1, g, p); }},
+        {"star", [&](auto& g, auto& p) { return RasterizeRoundElement(5, at, 1, 1, g, p); }},
+        {"band", [&](auto& g, auto& p) { return RasterizeBandElement(17, Ridge(), at, g, p); }},
+    };
+    for (const auto& r : runs) {
+        TGeneratorGrid g = ElementGrid();
+        TCancelAt cancel(1);
+        EXPECT_EQ(r.Run(g, cancel), TOrnamentEnd::Cancelled) << r.Name;
+        if (std::string(r.Name) == "flower")
+            for (int i = 1; i < 5; ++i) {
+                const double a = 2 * std::numbers::pi * i / 5;
+                EXPECT_EQ(ValueAt(g, float(-5 * std::sin(a)), float(5 * std::cos(a))),
+                          kEmptyReliefHeight)
+                    << i;
+            }
+    }
 }
 
 // ---- The reference sheet ---------------------------------------------------------------------
