@@ -1,8 +1,8 @@
 // Ornament elements stamped many times over the 2000 x 2000 relief at 0.05 mm, as the pattern
 // generators stamp them: 2000 motifs (all 34 kinds in turn) swept with a profile, 2000 round
-// elements (the five kinds in turn) and 2000 band elements (the 19 outlines in turn), each 2 mm
-// in size on a grid of positions across the relief; time and peak heap of each, beside the
-// combine of a grid of the same size in the same run.
+// elements (the five kinds in turn) and 2000 band elements (the 19 outlines in turn), each of size
+// 0.8 mm (up to about 2 mm across) on a lattice of positions across the relief; time and peak heap
+// of each, beside the combine of a grid of the same size in the same run.
 #include "bench/GeneratorBench.h"
 #include "bench/HeapCount.h"
 #include "relief/generators/OrnamentElements.h"
