@@ -315,48 +315,37 @@ namespace {
 // The elements are small and many: each fills its own few rows on the calling thread.
 constexpr int kElementThreads = 1;
 
-TOrnamentEnd FillByDistance(std::vector<TVectorRecord> contour, const TProfileCurve& profile,
-                            float baseHeight, TGeneratorGrid& grid, TProgress& progress) {
+// How an element's contour is filled: by each point's nearest distance from the contour, or by
+// sections along the rows and the columns (a dome over a round outline).
+enum class TContourFill : uint8_t { ByDistance, BySections };
+
+TOrnamentEnd FillContour(TContourFill how, std::vector<TVectorRecord> contour,
+                         const TProfileCurve& profile, float baseHeight, TGeneratorGrid& grid,
+                         TProgress& progress) {
     TExtentsPairH2R bounds{};
     if (GetRecordListBounds(contour.data(), int32_t(contour.size()), bounds) !=
         TGeneratorInputError::None)
         return TOrnamentEnd::Failed;
+    if (how == TContourFill::BySections) {
+        TMirrorSectionSettings settings;
+        settings.Direction = MirrorSectionBoth;
+        settings.ExtraHeight = baseHeight;
+        const TGeneratorInputError e = RasterizeMirrorSectionCore(
+            grid, contour, bounds, settings, profile, progress, kElementThreads);
+        return e == TGeneratorInputError::None        ? TOrnamentEnd::Done
+               : e == TGeneratorInputError::Cancelled ? TOrnamentEnd::Cancelled
+                                                      : TOrnamentEnd::Failed;
+    }
     TContourDistanceSettings settings;
     settings.GapStep = 1;
     settings.Method = 1;
     settings.SurroundFrame = false;
     settings.ExtraHeight = baseHeight;
-    switch (RasterizeContourDistanceSurface(contour, bounds, settings, profile, grid, progress,
-                                            kElementThreads)) {
-    case TContourDistanceError::None:
-        return TOrnamentEnd::Done;
-    case TContourDistanceError::Cancelled:
-        return TOrnamentEnd::Cancelled;
-    case TContourDistanceError::TooManyPoints:
-        break;
-    }
-    return TOrnamentEnd::Failed;
-}
-
-TOrnamentEnd FillBySections(std::vector<TVectorRecord> contour, const TProfileCurve& profile,
-                            float baseHeight, TGeneratorGrid& grid, TProgress& progress) {
-    TExtentsPairH2R bounds{};
-    if (GetRecordListBounds(contour.data(), int32_t(contour.size()), bounds) !=
-        TGeneratorInputError::None)
-        return TOrnamentEnd::Failed;
-    TMirrorSectionSettings settings;
-    settings.Direction = MirrorSectionBoth;
-    settings.ExtraHeight = baseHeight;
-    switch (RasterizeMirrorSectionCore(grid, contour, bounds, settings, profile, progress,
-                                       kElementThreads)) {
-    case TGeneratorInputError::None:
-        return TOrnamentEnd::Done;
-    case TGeneratorInputError::Cancelled:
-        return TOrnamentEnd::Cancelled;
-    default:
-        break;
-    }
-    return TOrnamentEnd::Failed;
+    const TContourDistanceError e = RasterizeContourDistanceSurface(
+        contour, bounds, settings, profile, grid, progress, kElementThreads);
+    return e == TContourDistanceError::None        ? TOrnamentEnd::Done
+           : e == TContourDistanceError::Cancelled ? TOrnamentEnd::Cancelled
+                                                   : TOrnamentEnd::Failed;
 }
 
 } // namespace
@@ -418,8 +407,9 @@ TOrnamentEnd RasterizeRoundElement(int16_t kind, const TOrnamentPlacement& at, f
     case 2: {
         TProfileCurve boss;
         BuildProfileCurveFromShape(5, boss, 1, 1, s, 0);
-        return FillBySections(placed(WriteElementContour(TElementContour::Circle, at.X, at.Y, s)),
-                              boss, at.BaseHeight, grid, progress);
+        return FillContour(TContourFill::BySections,
+                           placed(WriteElementContour(TElementContour::Circle, at.X, at.Y, s)),
+                           boss, at.BaseHeight, grid, progress);
     }
     case 3:
     case 4: {
@@ -427,7 +417,8 @@ TOrnamentEnd RasterizeRoundElement(int16_t kind, const TOrnamentPlacement& at, f
         const int petals = kind == 3 ? 3 : 5;
         for (int i = 0; i < petals; ++i) {
             const float angle = float(2 * std::numbers::pi * i / petals);
-            const TOrnamentEnd end = FillByDistance(
+            const TOrnamentEnd end = FillContour(
+                TContourFill::ByDistance,
                 placed(WriteElementContour(TElementContour::Petal, at.X, at.Y, s, 0.4f * s, angle)),
                 slope, at.BaseHeight, grid, progress);
             if (end != TOrnamentEnd::Done) return end;
@@ -435,8 +426,9 @@ TOrnamentEnd RasterizeRoundElement(int16_t kind, const TOrnamentPlacement& at, f
         return TOrnamentEnd::Done;
     }
     case 5:
-        return FillByDistance(placed(WriteElementContour(TElementContour::Star, at.X, at.Y, s)),
-                              RoundElementSlopeProfile(s), at.BaseHeight, grid, progress);
+        return FillContour(TContourFill::ByDistance,
+                           placed(WriteElementContour(TElementContour::Star, at.X, at.Y, s)),
+                           RoundElementSlopeProfile(s), at.BaseHeight, grid, progress);
     default:
         break;
     }
@@ -450,7 +442,8 @@ TOrnamentEnd RasterizeBandElement(int16_t type, const TProfileCurve& profile,
     std::vector<TVectorRecord> outline = ShapeOutline(type, at.X, at.Y, at.Size, at.Size);
     if (outline.empty()) return TOrnamentEnd::Done;
     RotateScaleRecords(outline, at.X, at.Y, at.Rotation, at.Scale, at.Scale);
-    return FillByDistance(std::move(outline), profile, at.BaseHeight, grid, progress);
+    return FillContour(TContourFill::ByDistance, std::move(outline), profile, at.BaseHeight, grid,
+                       progress);
 }
 
 } // namespace vumo
