@@ -7,6 +7,7 @@
 #include "tests/support/Reference.h"
 
 #include "platform/H3SYS_window.h"
+#include "platform/HMessages.h"
 #include "relief/workspace/HolePattern.h"
 #include "state/LayerState.h"
 #include "state/PhotoSettings.h"
