@@ -15,6 +15,7 @@
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
+#include "relief/generators/TwistedBand.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -97,7 +98,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "che",
          ReEditAny, nullptr, nullptr},
         {-958, "SCULPT", "n.u.", ReEditAny, nullptr, nullptr},
-        {-957, "DREHBA", "Gedrehtes Band", ReEditAny, nullptr, nullptr},
+        {-957, "DREHBA", "Gedrehtes Band", ReEditAny, EditTwistedBandObject,
+         RecomputeTwistedBandObject},
     };
     return kKinds;
 }
