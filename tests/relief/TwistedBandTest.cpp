@@ -6,12 +6,17 @@
 #include "tests/relief/GeneratorGrids.h"
 
 #include "platform/Geometry.h"
+#include "relief/core/MeshFaces.h"
+#include "relief/core/MeshRaster.h"
 #include "relief/generators/ShapeOutline.h"
 #include "relief/generators/TwistedBand.h"
 #include "state/Progress.h"
+#include "tests/support/Session.h"
+#include "vectordata/DrawingIo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -273,6 +278,43 @@ TEST(TwistedBand, FewRecordsAnEmptyShapeAndATooLongOutlineMakeNothing) {
         EXPECT_EQ(+p[4].Z, +p[0].Z);
         for (const TVectorRecord& r : p) EXPECT_LE(std::fabs(+r.Y), 1.0f + 1e-6f);
     }
+}
+
+} // namespace VUMO_TEST_LOCAL
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace VUMO_TEST_LOCAL {
+
+class TwistedBandFile : public SessionTest {};
+
+TEST_F(TwistedBandFile, PatchesThroughAFileGiveTheGridTheyGiveInMemory) {
+    const std::vector<TVectorRecord> path = {Rec(OpMove, 2, -3), Rec(OpLine, 10, 3),
+                                             Rec(OpLine, 18, -2), Rec(OpMove, 4, 4),
+                                             Rec(OpLine, 16, 4)};
+    TTwistedBandSettings s;
+    s.ShapeType = 12; // a six-point star
+    s.RadiusX = 1.5f, s.RadiusY = 1, s.Twist = 0.4f, s.Resolution = 0.3f;
+    TNoProgress none;
+    TGeneratorGrid memory = BandGrid();
+    TGridRowCursor cursor{&memory};
+    TRecordWriter out("patches.TMP", false);
+    ASSERT_EQ(BuildTwistedBandPatches(
+                  path, s,
+                  [&](const TBandPatch& p) {
+                      RasterizeFace(cursor, p.data(), 5);
+                      out.Put(p.data(), p.size());
+                      return true;
+                  },
+                  none),
+              TTwistedBandError::None);
+    ASSERT_TRUE(out.Close());
+    TGeneratorGrid file = BandGrid();
+    ASSERT_EQ(RasterizeFaceFile("patches.TMP", file, none), TMeshRasterError::None);
+    EXPECT_EQ(file.Cells, memory.Cells);
+    EXPECT_GT(std::count_if(file.Cells.begin(), file.Cells.end(),
+                            [](int16_t v) { return v > kEmptyReliefHeight; }),
+              300);
 }
 
 } // namespace VUMO_TEST_LOCAL
