@@ -44,16 +44,6 @@ class TwistedBandSession : public ReliefCommandSession {
         ReadFeatureSection(n, line);
         return ParseFeatureDREHBA(line.view());
     }
-    void Rebuild() {
-        const std::string layer = ReliefObjectLayerFile().str();
-        TRecomputeSettings s;
-        s.Layer = layer;
-        s.Selection = kVekAR1;
-        s.Entry = RecomputeReliefObjectOfKind;
-        s.ClearRelief = [] { return ClearWorkRelief(); };
-        TNoProgress none;
-        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
-    }
     // The rise of every relief point over the one before, by its distance from the path y = 25
     // (x 30 .. 70): away from the band nothing, over the band's middle a rise up to the turned
     // section's highest corner.
