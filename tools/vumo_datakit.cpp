@@ -4,7 +4,8 @@
 //   vumo_datakit menus    <menus.txt>    <out.TXT>   menu text file, 26 lines of 42 bytes a group
 //   vumo_datakit help     <help.txt>     <out.TXT>   help text file, CR LF lines
 //   vumo_datakit pack     <folder>       <out.DAT>   named bitmaps: the folder's *.bmp files by key
-//   vumo_datakit pack-files <folder>     <out.DAT>   pictures by file name (*.bmp, *.gif, *.jpg)
+//   vumo_datakit pack-files <folder>...  <out.DAT>   pictures by file name (*.bmp, *.gif, *.jpg),
+//                                                    of one folder or several
 //   vumo_datakit tools    <tools.txt>    <out.WZB>   tool library: file note and the tool table
 //   vumo_datakit relief   <heights.pgm>  <out.HRP>   packed relief of a grey height picture
 //
@@ -216,18 +217,22 @@ std::string BuildHelp(const std::string& path) {
 // characters, upper case; data offset int32}, then the data. The last entry only marks the end.
 // Named bitmaps are keyed by the file name without its extension; the pictures that the program
 // asks for by file name ("LOGO.GIF") keep the whole name.
-std::string BuildArchive(const std::string& folder, bool byFileName) {
+std::string BuildArchive(const std::vector<std::string>& folders, bool byFileName) {
     std::vector<fs::path> files;
-    if (!fs::is_directory(folder)) throw DataError(folder + ": no such folder");
-    for (const auto& e : fs::directory_iterator(folder)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        const bool picture = ext == ".bmp" || (byFileName && (ext == ".gif" || ext == ".jpg"));
-        if (e.is_regular_file() && picture) files.push_back(e.path());
+    for (const std::string& folder : folders) {
+        if (!fs::is_directory(folder)) throw DataError(folder + ": no such folder");
+        for (const auto& e : fs::directory_iterator(folder)) {
+            std::string ext = e.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            const bool picture = ext == ".bmp" || (byFileName && (ext == ".gif" || ext == ".jpg"));
+            if (e.is_regular_file() && picture) files.push_back(e.path());
+        }
     }
-    if (files.empty()) throw DataError(folder + ": no pictures to pack");
-    std::sort(files.begin(), files.end());
+    if (files.empty()) throw DataError(folders.front() + ": no pictures to pack");
+    // By name, whichever folder a picture comes from.
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     const int32_t n = static_cast<int32_t>(files.size()) + 1;
     std::string dir, data;
     std::map<std::string, std::string> names;
@@ -369,13 +374,15 @@ std::string BuildRelief(const std::string& path, const std::string& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    const bool several = argc > 4 && std::string(argv[1]) == "pack-files";
+    if (argc != 4 && !several) {
         std::fprintf(
             stderr, "usage: vumo_datakit messages|menus|help|pack|pack-files|tools|relief <source> "
                     "<output>\n");
         return 2;
     }
-    const std::string mode = argv[1], source = argv[2], output = argv[3];
+    const std::string mode = argv[1], source = argv[2], output = argv[argc - 1];
+    const std::vector<std::string> folders(argv + 2, argv + argc - 1);
     try {
         std::string bytes;
         if (mode == "messages")
@@ -385,9 +392,9 @@ int main(int argc, char** argv) {
         else if (mode == "help")
             bytes = BuildHelp(source);
         else if (mode == "pack")
-            bytes = BuildArchive(source, false);
+            bytes = BuildArchive({source}, false);
         else if (mode == "pack-files")
-            bytes = BuildArchive(source, true);
+            bytes = BuildArchive(folders, true);
         else if (mode == "tools")
             bytes = BuildToolLibrary(source);
         else if (mode == "relief")

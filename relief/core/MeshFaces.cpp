@@ -252,24 +252,34 @@ void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t
 
 TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& grid,
                                    TProgress& progress) {
-    std::vector<TVectorRecord> records;
-    if (!LoadRecords(faceFile, records)) return TMeshRasterError::CannotOpen;
-    const int32_t n = int32_t(std::min<size_t>(records.size(), INT32_MAX));
-    progress.Begin(n);
+    TRecordReader reader(faceFile);
+    if (!reader.Ok()) return TMeshRasterError::CannotOpen;
+    progress.Begin(int32_t(std::min<int64_t>(reader.Count(), INT32_MAX)));
+    // The file is read a block at a time, however large: a face that runs over the end of a
+    // block is finished from the next one.
+    constexpr size_t kBlock = 5 * 4096;
+    std::vector<TVectorRecord> block(kBlock);
+    TVectorRecord face[5];
+    int32_t have = 0; // records of the face begun
+    int64_t done = 0;
     TGridRowCursor cursor{&grid};
-    int32_t k = 0;
-    for (uint32_t faces = 1;; ++faces) {
-        while (k < n && records[size_t(k)].Op != 11) ++k;
-        const int32_t count = std::min(5, n - k);
-        if (count >= 2) RasterizeFace(cursor, &records[size_t(k)], count);
-        if (count < 5) break;
-        k += 5;
-        if ((faces & 1023) == 0) {
-            progress.Step(k);
-            if (progress.Cancelled()) return TMeshRasterError::Cancelled;
+    for (uint32_t faces = 1;;) {
+        const size_t got = reader.Next(block.data(), kBlock);
+        for (size_t k = 0; k < got; ++k) {
+            // Records before a face's move are skipped.
+            if (have == 0 && block[k].Op != 11) continue;
+            face[have++] = block[k];
+            if (have < 5) continue;
+            RasterizeFace(cursor, face, 5);
+            have = 0;
+            if ((faces++ & 1023) == 0 && progress.Cancelled()) return TMeshRasterError::Cancelled;
         }
+        done += int64_t(got);
+        progress.Step(int32_t(std::min<int64_t>(done, INT32_MAX)));
+        if (got == 0) break;
     }
-    progress.Step(n);
+    // A last face cut short still fills what it has.
+    if (have >= 2) RasterizeFace(cursor, face, have);
     return TMeshRasterError::None;
 }
 

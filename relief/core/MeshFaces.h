@@ -46,7 +46,10 @@ TMeshFileError ImportDxf3DFaceRelief(std::string_view dxfFile, std::string_view 
 
 // Fills one face outline (records from a move, closed) into the grid, the higher height kept.
 void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t count);
-// Every face of the face file into the grid; cells no face covers stay empty.
+// Every face of the face file into the grid, the higher height kept; cells no face covers stay
+// empty. A face is a move and the four records after it (records before a move are skipped; one
+// cut short by the file's end fills what it has). The file is read a block at a time, so a file
+// of any size takes little memory; progress counts records, a cancel is asked every 1024 faces.
 TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& grid,
                                    TProgress& progress);
 

@@ -20,6 +20,7 @@
 #include "relief/generators/ScaleSmooth.h"
 #include "relief/generators/Sculpt.h"
 #include "relief/generators/Spiral.h"
+#include "relief/generators/TwistedBand.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -103,7 +104,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "che",
          ReEditAny, nullptr, nullptr},
         {-958, "SCULPT", "n.u.", ReEditAny, EditSculptObject, RecomputeSculptObject},
-        {-957, "DREHBA", "Gedrehtes Band", ReEditAny, nullptr, nullptr},
+        {-957, "DREHBA", "Gedrehtes Band", ReEditAny, EditTwistedBandObject,
+         RecomputeTwistedBandObject},
     };
     return kKinds;
 }

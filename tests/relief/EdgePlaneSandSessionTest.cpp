@@ -90,17 +90,6 @@ class EdgePlaneSession : public ReliefCommandSession {
         WriteFile(kVekAR1, Layer());
         Drawing.MarkActive = 1;
     }
-    // The rebuild of every object of the layer on a relief of height 0.
-    void Rebuild() {
-        const std::string layer = ReliefObjectLayerFile().str();
-        TRecomputeSettings s;
-        s.Layer = layer;
-        s.Selection = kVekAR1;
-        s.Entry = RecomputeReliefObjectOfKind;
-        s.ClearRelief = [] { return ClearWorkRelief(); };
-        TNoProgress none;
-        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
-    }
     std::filesystem::path Cache1() const {
         const std::string name = ReliefObjectCacheName(1);
         return Path(name.substr(name.find_last_of("\\/") + 1));

@@ -6,6 +6,9 @@
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/ReliefViewFixture.h"
 
+#include "relief/core/WorkRelief.h"
+#include "relief/generators/ReliefObjects.h"
+#include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
@@ -67,6 +70,17 @@ class ReliefCommandSession : public ReliefView {
         Host().ClearScript(); // the waits behind the command's last step
     }
     TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
+    // The rebuild of every object of the layer on a relief of height 0.
+    void Rebuild() {
+        const std::string layer = ReliefObjectLayerFile().str();
+        TRecomputeSettings s;
+        s.Layer = layer;
+        s.Selection = kVekAR1;
+        s.Entry = RecomputeReliefObjectOfKind;
+        s.ClearRelief = [] { return ClearWorkRelief(); };
+        TNoProgress none;
+        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
+    }
     // Undo gives the relief before the command back, byte for byte.
     void ExpectUndoneTo(const std::string& before) {
         ReliefUndo();
