@@ -2,8 +2,8 @@
 // plane inside the letters, the plane outside them up to the work area, the clearing run with
 // every value 0, the plane with a swept edge, and the sand at densities 1 and 3; beside the
 // combine of a grid of the same size in the same run. Time and peak heap of each.
+#include "bench/GeneratorBaseline.h"
 #include "bench/GeneratorBench.h"
-#include "bench/HeapCount.h"
 #include "kernel/ProfileFiles.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Sand.h"
@@ -87,11 +87,7 @@ BENCHMARK(BM_Sand)
 
 // The baseline: a grid of the same size combined into the working relief.
 void BM_Combine(benchmark::State& state) {
-    TGeneratorBenchSetUp& s = SetUp();
-    TGeneratorGrid grid = s.EmptyGrid();
-    const int64_t before = StartPeak();
-    for (auto _ : state) s.Combine(grid);
-    ReportPeak(state, before);
+    MeasureCombineBaseline(state, SetUp());
 }
 BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

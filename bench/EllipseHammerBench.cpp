@@ -2,8 +2,8 @@
 // covering most of the relief, and hammer blows inside the word "Relief" and in the band around
 // it at two blow sizes; beside the combine of a grid of the same size in the same run. Time and
 // peak heap of each.
+#include "bench/GeneratorBaseline.h"
 #include "bench/GeneratorBench.h"
-#include "bench/HeapCount.h"
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/Hammer.h"
 
@@ -72,11 +72,7 @@ BENCHMARK(BM_Hammer)
 
 // The baseline: a grid of the same size combined into the working relief.
 void BM_Combine(benchmark::State& state) {
-    TGeneratorBenchSetUp& s = SetUp();
-    TGeneratorGrid grid = s.EmptyGrid();
-    const int64_t before = StartPeak();
-    for (auto _ : state) s.Combine(grid);
-    ReportPeak(state, before);
+    MeasureCombineBaseline(state, SetUp());
 }
 BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

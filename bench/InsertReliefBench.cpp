@@ -2,8 +2,8 @@
 // at 0.05 mm, scaled to cover it: the placement alone on a grid, unturned and turned by 30
 // degrees, and the whole kernel (grid, placement, combine into the working relief); beside the
 // combine of a grid of the same size in the same run. Time and peak heap of each.
+#include "bench/GeneratorBaseline.h"
 #include "bench/GeneratorBench.h"
-#include "bench/HeapCount.h"
 #include "relief/generators/InsertRelief.h"
 
 #include <benchmark/benchmark.h>
@@ -94,11 +94,7 @@ BENCHMARK(BM_RasterizeInsertRelief)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The baseline: a grid of the same size combined into the working relief.
 void BM_Combine(benchmark::State& state) {
-    TInsertBenchSetUp& s = SetUp();
-    TGeneratorGrid grid = s.base.EmptyGrid();
-    const int64_t before = StartPeak();
-    for (auto _ : state) s.base.Combine(grid);
-    ReportPeak(state, before);
+    MeasureCombineBaseline(state, SetUp().base);
 }
 BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,8 +2,8 @@
 // 0.05 mm (a mark every 0.1 mm, 2 x 1.2 mm wide and 0.5 mm high): the elliptic bump, the relief
 // stamp of a small ramp, the mirrored crest and the smoothing of the relief under the marks;
 // beside the combine of a grid of the same size in the same run. Time and peak heap of each.
+#include "bench/GeneratorBaseline.h"
 #include "bench/GeneratorBench.h"
-#include "bench/HeapCount.h"
 #include "relief/generators/InsertRelief.h"
 #include "relief/generators/Sculpt.h"
 
@@ -65,11 +65,7 @@ BENCHMARK(BM_Sculpt)
 
 // The baseline: a grid of the same size combined into the working relief.
 void BM_Combine(benchmark::State& state) {
-    TGeneratorBenchSetUp& s = SetUp();
-    TGeneratorGrid grid = s.EmptyGrid();
-    const int64_t before = StartPeak();
-    for (auto _ : state) s.Combine(grid);
-    ReportPeak(state, before);
+    MeasureCombineBaseline(state, SetUp());
 }
 BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->Iterations(3);
 

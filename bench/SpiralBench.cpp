@@ -2,8 +2,8 @@
 // centre swept with a dome profile 0.8 mm wide, at a pitch of 2 mm (22 turns) and of 0.5 mm (the
 // bands overlapping), beside the combine of a grid of the same size in the same run. Time and peak
 // heap of each.
+#include "bench/GeneratorBaseline.h"
 #include "bench/GeneratorBench.h"
-#include "bench/HeapCount.h"
 #include "kernel/ProfileFiles.h"
 #include "relief/generators/Spiral.h"
 
@@ -53,11 +53,7 @@ BENCHMARK(BM_Spiral)
 
 // The baseline: a grid of the same size combined into the working relief.
 void BM_Combine(benchmark::State& state) {
-    TGeneratorBenchSetUp& s = SetUp();
-    TGeneratorGrid grid = s.EmptyGrid();
-    const int64_t before = StartPeak();
-    for (auto _ : state) s.Combine(grid);
-    ReportPeak(state, before);
+    MeasureCombineBaseline(state, SetUp());
 }
 BENCHMARK(BM_Combine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
