@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/Chain.h"
 #include "relief/generators/CharProjection.h"
 #include "relief/generators/ContourCylinder.h"
 #include "relief/generators/ContourGradient.h"
@@ -92,7 +93,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "che",
          ReEditAny, nullptr, nullptr},
         {-967, "LINE3D", "3D-Linie(n)", ReEditAny, nullptr, nullptr},
-        {-966, "RKETTE", "Kette", ReEditAny, nullptr, nullptr},
+        {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
         {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
