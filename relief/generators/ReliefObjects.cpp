@@ -5,6 +5,7 @@
 #include "relief/generators/CharProjection.h"
 #include "relief/generators/ContourCylinder.h"
 #include "relief/generators/ContourGradient.h"
+#include "relief/generators/Cord.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/Hammer.h"
@@ -87,7 +88,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "che",
          ReEditClosed, nullptr, nullptr},
         {-970, "POLYLA", "Poly Ausgleich", ReEditClosed, nullptr, nullptr},
-        {-969, "KORDEL", "Kordel", ReEditAny, nullptr, nullptr},
+        {-969, "KORDEL", "Kordel", ReEditAny, EditCordObject, RecomputeCordObject},
         {-968, "BALLFL",
          "Ballige Fl\x84"
          "che",
