@@ -1,9 +1,11 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/generators/Chain.h"
 #include "relief/generators/CharProjection.h"
 #include "relief/generators/ContourCylinder.h"
 #include "relief/generators/ContourGradient.h"
+#include "relief/generators/Cord.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/Hammer.h"
@@ -86,13 +88,13 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "che",
          ReEditClosed, nullptr, nullptr},
         {-970, "POLYLA", "Poly Ausgleich", ReEditClosed, nullptr, nullptr},
-        {-969, "KORDEL", "Kordel", ReEditAny, nullptr, nullptr},
+        {-969, "KORDEL", "Kordel", ReEditAny, EditCordObject, RecomputeCordObject},
         {-968, "BALLFL",
          "Ballige Fl\x84"
          "che",
          ReEditAny, nullptr, nullptr},
         {-967, "LINE3D", "3D-Linie(n)", ReEditAny, nullptr, nullptr},
-        {-966, "RKETTE", "Kette", ReEditAny, nullptr, nullptr},
+        {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
         {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
