@@ -232,5 +232,24 @@ TEST(Line3D, ALineAtZeroScalesToNothingAndAPointPairDrawsOneCap) {
     for (int16_t v : empty.Cells) EXPECT_EQ(v, E);
 }
 
+TEST(Line3D, BelowZeroTheStartCapStandsOnZeroAndTheRestOnTheLine) {
+    // Z -0.5 all along, the profile added: 0.5 mm on the line, nothing 1 mm beside it; the cap at
+    // the start takes the larger of the start's Z 0 and the line's, the cap at the end the line's.
+    const std::vector<TVectorRecord> line = RampLine3DRecords(
+        PrepareLine3DRecords({{OpMove, 4, 5, 0}, {OpLine, 16, 5, 0}}), -0.5f, -0.5f);
+    TGeneratorGrid g = EmptyGrid(100, 200);
+    RasterizeLine3DGrid(line, Ridge(), true, 0, g, NoProgress());
+    auto at = [&](double x, double y) {
+        const int16_t v = g.Row(int32_t(std::lround(y / kPitch)))[std::lround(x / kPitch)];
+        return v == E ? NAN : v * double(kZStep);
+    };
+    EXPECT_NEAR(at(10, 5), 0.5, 0.01);
+    EXPECT_TRUE(std::isnan(at(10, 6.2)));
+    EXPECT_NEAR(at(3, 5), 1 - 0.5, 0.01);                // 1 mm before the start, on Z 0
+    EXPECT_NEAR(at(3, 6), 1 - std::sqrt(2.0) / 2, 0.01); // 1.41 mm from the start
+    EXPECT_NEAR(at(16.6, 5), 1 - 0.3 - 0.5, 0.01);       // the end cap on the line's Z
+    EXPECT_TRUE(std::isnan(at(17.2, 5)));
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
