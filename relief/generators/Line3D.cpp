@@ -1,15 +1,14 @@
 // The 3D line's records: the paths prepared as lines with Z, their ramp from the start to the end
 // height, the sweep of the profile along them, and the same on the selection file.
 #include "relief/generators/Line3D.h"
+#include "relief/generators/LineSweep.h"
 
-#include "platform/FileUtils.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/GeneratorInput.h"
-#include "relief/core/GeneratorServices.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
@@ -156,12 +155,8 @@ TSweepEnd RasterizeLine3DGrid(const std::vector<TVectorRecord>& records, const T
 TGeneratorEnd RasterizeLine3D(std::string_view profileName, uint8_t endShape, uint8_t logic,
                               int16_t variant, TProgress& progress) {
     TGeneratorEnd none;
-    if (FileSizeBytes(profileName) < 2) {
-        ShowFileProblem(profileName);
-        return none;
-    }
+    if (!TakeRunningProfile(profileName)) return none;
     const Str255 running = WorkFile(kChosenProfileFile);
-    CopyProfileAsPathFile(profileName, running.view());
     std::vector<TVectorRecord> records;
     TExtentsPairH2R bounds{};
     const TGeneratorInputError read =
