@@ -213,5 +213,21 @@ TEST_F(Line3DSession, AMissingProfileIsRefusedAndNoObjectIsStored) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
 }
 
+TEST_F(Line3DSession, ACancelledReEditLeavesTheObjectAsStored) {
+    Click(8);
+    EditLine3DObject(1);
+    Host().ClearScript();
+    const std::string stored = Layer();
+    ASSERT_EQ(stored.size(), 3u * sizeof(TVectorRecord));
+    // A new end height and a preview ramp the selection; the menu is then left without OK.
+    Type(4, "4");
+    Click(7);
+    Host().ScriptWait(300);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    ReEdit(EditLine3DObject);
+    EXPECT_EQ(Layer(), stored);
+    EXPECT_FLOAT_EQ(ReadFeatureLINE3D(1).EndHeight, 1.5f);
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
