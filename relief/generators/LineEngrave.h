@@ -23,7 +23,8 @@ struct TLineEngraveSettings {
     uint8_t InputMode = 3; // 1 positions, 2 freehand, 3 spline
     float CurrentZ = 0.2f, ZMax = 10, ZMin = 0, ZStep = 0.1f;
     float ZRange256 = 0.0390625f; // (ZMax - ZMin) / 256
-    float Spare1 = 1, Spare2 = 1;
+    // The start and end heights of the last confirmed 3D line.
+    float Line3DStartZ = 1, Line3DEndZ = 1;
 };
 #pragma pack(pop)
 static_assert(sizeof(TLineEngraveSettings) == 287, "settings group 28");

@@ -44,6 +44,9 @@ TSweepEnd RasterizeLineSweepGrid(const std::vector<TVectorRecord>& records,
 TGeneratorEnd RasterizeLineSweep(std::string_view profileName, int16_t side, uint8_t roundEnds,
                                  uint8_t logic, float base, uint8_t ignored, uint8_t subtractMax,
                                  TProgress& progress);
+// The profile file copied to the running profile file "SPVERL.TMP"; a file of fewer than 2 bytes
+// is said and false.
+bool TakeRunningProfile(std::string_view profileName);
 // A ".PLI" name in the "PROJECT" folder; any other becomes a built-in profile's file.
 void ResolveLineSweepProfile(Str255& name, int maxLength);
 void EditLineSweepObject(uint8_t create);

@@ -53,16 +53,21 @@ void ResolveLineSweepProfile(Str255& name, int maxLength) {
         ResolveProjectFileName(name, maxLength);
 }
 
+bool TakeRunningProfile(std::string_view profileName) {
+    if (FileSizeBytes(profileName) < 2) {
+        ShowFileProblem(profileName);
+        return false;
+    }
+    CopyProfileAsPathFile(profileName, WorkFile(kChosenProfileFile).view());
+    return true;
+}
+
 TGeneratorEnd RasterizeLineSweep(std::string_view profileName, int16_t side, uint8_t roundEnds,
                                  uint8_t logic, float base, uint8_t /*ignored*/,
                                  uint8_t subtractMax, TProgress& progress) {
     TGeneratorEnd none;
-    if (FileSizeBytes(profileName) < 2) {
-        ShowFileProblem(profileName);
-        return none;
-    }
+    if (!TakeRunningProfile(profileName)) return none;
     const Str255 running = WorkFile(kChosenProfileFile);
-    CopyProfileAsPathFile(profileName, running.view());
     TReliefHeader header;
     TGeneratorGrid grid;
     if (!BeginReliefGenerator(header, grid)) return none;

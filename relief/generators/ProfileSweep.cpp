@@ -19,7 +19,7 @@ namespace {
 // Heights of 0.0005 mm or less stay unwritten where the peak was taken off; a point keeps the
 // lower (MinMode, empty points taking any value) or the higher of its value and the new one.
 inline void PutHeight(int16_t& cell, double h, const TSweepSettings& s, double zStep) {
-    if (s.SubtractMax && h <= kSweepLeastHeight) return;
+    if ((s.SubtractMax || s.SkipLeast) && h <= kSweepLeastHeight) return;
     const double v = std::clamp(RoundHalfEven((h + s.Offset) / zStep), -32766.0, 32767.0);
     if (s.MinMode) {
         if (cell <= kEmptyReliefHeight || v < cell) cell = int16_t(v);
@@ -132,7 +132,8 @@ void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const 
                     if (d2 > L2) continue;
                     const int32_t k =
                         std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
-                    PutHeight(row[c], zc + curve.Samples[size_t(k)], s, h.ZStep);
+                    const double sample = curve.Samples[size_t(k)];
+                    PutHeight(row[c], s.ScaleByZ ? zc * sample : zc + sample, s, h.ZStep);
                 }
             }
         }
@@ -179,7 +180,8 @@ void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool 
                 z = d1 <= d0 ? double(p1.Z) : double(p0.Z);
             }
             z -= lift;
-            const double height = d >= L ? z + curve.EndHeight : z + InterpolatedSample(curve, d);
+            const double sample = d >= L ? double(curve.EndHeight) : InterpolatedSample(curve, d);
+            const double height = s.ScaleByZ ? z * sample : z + sample;
             PutHeight(row[c], height, s, h.ZStep);
         }
     });

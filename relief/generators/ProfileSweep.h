@@ -30,6 +30,10 @@ struct TSweepSettings {
     // A point keeps the lower of its value and the new one (an empty point takes the new one);
     // otherwise the higher.
     bool MinMode = false;
+    // Heights of 0.0005 mm or less are never written, whatever SubtractMax says.
+    bool SkipLeast = false;
+    // The profile's height is multiplied by the path Z rather than raised by it.
+    bool ScaleByZ = false;
 };
 
 enum class TSweepEnd : uint8_t { Done, Cancelled, CannotRead };

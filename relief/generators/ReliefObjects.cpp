@@ -11,6 +11,7 @@
 #include "relief/generators/Hammer.h"
 #include "relief/generators/InsertObjectLayer.h"
 #include "relief/generators/InsertRelief.h"
+#include "relief/generators/Line3D.h"
 #include "relief/generators/LineBlend.h"
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
@@ -93,7 +94,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          "Ballige Fl\x84"
          "che",
          ReEditAny, nullptr, nullptr},
-        {-967, "LINE3D", "3D-Linie(n)", ReEditAny, nullptr, nullptr},
+        {-967, "LINE3D", "3D-Linie(n)", ReEditAny, EditLine3DObject, RecomputeLine3DObject},
         {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
         {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},

@@ -290,7 +290,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1804, [](uint16_t) { RunThenAutoRecompute([] { EditInsertObjectLayerObject(1); }); }},
     {1805, NotAvailableYet},
     {1807, 1809, NotAvailableYet},
-    {1811, 1812, NotAvailableYet},
+    {1811, NotAvailableYet},
+    {1812, RunGeneratorRow}, // 3D line
     {1814, RunGeneratorRow}, // hammer
     {1817, 1818, NotAvailableYet},
     {1820, NotAvailableYet},
