@@ -292,7 +292,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1807, 1809, NotAvailableYet},
     {1811, 1812, NotAvailableYet},
     {1814, RunGeneratorRow}, // hammer
-    {1817, 1818, NotAvailableYet},
+    {1817, RunGeneratorRow}, // weave
+    {1818, RunGeneratorRow}, // weave line
     {1820, NotAvailableYet},
     {1821, RunGeneratorRow}, // sculpt
 
