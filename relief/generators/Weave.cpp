@@ -49,7 +49,9 @@ class TCourseWriter {
   public:
     TCourseWriter(const std::vector<TVectorRecord>& records, const std::vector<float>& s,
                   std::vector<TVectorRecord>& course)
-        : records_(records), s_(s), course_(course) {}
+        : records_(records), s_(s), course_(course) {
+        if (!records.empty()) last_ = records[0];
+    }
 
     bool Overflow() const { return overflow_; }
     size_t Next() const { return next_; }

@@ -88,7 +88,9 @@ TEST_F(WeaveSession, AWeaveIsMadeReEditedAndRebuiltAlike) {
 
 TEST_F(WeaveSession, AWeaveLineIsMadeAndRebuiltAtItsThreeLevels) {
     Clipboard({{OpMove, 14, 10, 0}, {OpLine, 26, 10, 0}});
-    Click(12); // 9 rows, logic, preview, OK
+    host::Framebuffer picture;
+    GrabAfterPreview(11, picture); // 9 rows, logic, preview, OK
+    Click(12);
     EditWeaveLineObject(1);
     Host().ClearScript();
     const TFeatureRWEAS1 made = ReadFeatureRWEAS1(1);
@@ -103,6 +105,8 @@ TEST_F(WeaveSession, AWeaveLineIsMadeAndRebuiltAtItsThreeLevels) {
     const std::string rebuilt = ReadFile(kWorkReliefFile);
     EXPECT_NEAR(HighestNear(rebuilt, 20, 10, 0.3), HighestNear(relief, 20, 10, 0.3), 0.02);
     EXPECT_NEAR(HighestNear(rebuilt, 25.7, 10, 0.3), HighestNear(relief, 25.7, 10, 0.3), 0.05);
+    if (!MatchReferencePicture(picture, "tests/relief/data/WeaveLineObject.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 TEST_F(WeaveSession, SeveralPathsAreRefusedAndGoBackToTheClipboard) {

@@ -40,6 +40,13 @@ std::vector<TVectorRecord> Bowtie() {
             Rec(OpLine, 0, 0)};
 }
 
+// Every course point lies on the path.
+void ExpectOnPath(const std::vector<TVectorRecord>& course,
+                  const std::vector<TVectorRecord>& path) {
+    for (const TVectorRecord& p : course)
+        EXPECT_LT(SegmentDistance(path, p.X, p.Y), 1e-3) << p.X << " " << p.Y;
+}
+
 // The course points within r of (x, y) in XY, in course order.
 std::vector<TVectorRecord> Near(const std::vector<TVectorRecord>& c, float x, float y, float r) {
     std::vector<TVectorRecord> out;
@@ -100,7 +107,13 @@ TEST(Weave, TheFigureEightRisesOnOnePassAndDipsOnTheOther) {
         w.Transition = c.transition;
         std::vector<TVectorRecord> course;
         TNoProgress none;
-        ASSERT_EQ(BuildWeavePath(Bowtie(), w, s0, course, none), TWeaveError::None);
+        std::vector<TVectorRecord> path = Bowtie();
+        ASSERT_EQ(BuildWeavePath(path, w, s0, course, none), TWeaveError::None);
+        // Shifted away from the origin the course stays on the path.
+        for (TVectorRecord& q : path) q.X += 7, q.Y += 3;
+        std::vector<TVectorRecord> shifted;
+        ASSERT_EQ(BuildWeavePath(path, w, s0, shifted, none), TWeaveError::None);
+        ExpectOnPath(shifted, path);
         // On the flat top (inner width 1, its ends 0.5 mm from the crossing) the strand is at the
         // lift, over or under. A step lifts the whole cross width.
         std::vector<TVectorRecord> top =
@@ -241,17 +254,18 @@ TEST(Weave, MoreEventsOrRecordsThanTheListsHoldAreRefused) {
 }
 
 TEST(WeaveLine, ThreeLevelsJoinedByCurves) {
-    const std::vector<TVectorRecord> line{Rec(OpMove, 0, 0), Rec(OpLine, 100, 0)};
+    const std::vector<TVectorRecord> line{Rec(OpMove, 5, 3), Rec(OpLine, 105, 3)};
     TWeaveLineSettings w;
     w.MiddleLength = 10, w.StartHeight = 0, w.MiddleHeight = 2, w.EndHeight = 1.5f;
     const float s0 = 2;
     std::vector<TVectorRecord> course;
     ASSERT_EQ(BuildWeaveLinePath(line, w, s0, course), TWeaveError::None);
     EXPECT_EQ(float(course.front().Z), -s0) << "the start carries the start height";
-    EXPECT_NEAR(float(course.back().X), 100, 1e-4);
+    ExpectOnPath(course, line);
+    EXPECT_NEAR(float(course.back().X), 105, 1e-4);
     EXPECT_NEAR(float(course.back().Z), 0.5f * s0, 0.01);
     for (const TVectorRecord& p : course) {
-        if (p.X >= 45 && p.X <= 55) EXPECT_EQ(float(p.Z), s0) << p.X;
+        if (p.X >= 50 && p.X <= 60) EXPECT_EQ(float(p.Z), s0) << p.X;
         EXPECT_GE(float(p.Z), -s0 - 1e-5f);
         EXPECT_LE(float(p.Z), s0 + 1e-5f);
     }
