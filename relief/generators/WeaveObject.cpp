@@ -107,12 +107,19 @@ std::string Label(int16_t text) {
     return GetText(text, -39).str();
 }
 
-// A text with a suffix before its value.
-std::function<void(Str255&, const char*&)> Suffixed(int16_t text, std::string suffix,
-                                                    const float& value) {
-    return [text, suffix, &value](Str255& out, const char*&) {
-        out = Str255(Label(text) + suffix + FormatFloat(0, 3, value).str());
-    };
+// A weave line entry: its text with the place (" A", " M", " E") before the value, stepped by
+// 0.1 from 0 to high.
+TGeneratorRow Level(int16_t text, const std::string& place, const char* icon, float& value,
+                    float high) {
+    return {text,
+            icon,
+            ' ',
+            &value,
+            Stepper(text, place, value, 0, high, 0.1f),
+            {},
+            [text, place, &value](Str255& out, const char*&) {
+                out = Str255(Label(text) + place + ":" + FormatFloat(0, 3, value).str());
+            }};
 }
 
 const char* ShapeIcon(int16_t shape) {
@@ -309,48 +316,12 @@ void EditWeaveLineObject(uint8_t create) {
     d.Logic = &p.Logic;
     d.Rows = {
         UseProfileInDialog(d, p.Profile, box, create),
-        {3411,
-         "_RWHOEHEA",
-         ' ',
-         &p.HeightStart,
-         Stepper(3411, " A", p.HeightStart, 0, 10, 0.1f),
-         {},
-         Suffixed(3411, " A:", p.HeightStart)},
-        {3412,
-         "_RWUBERGA",
-         ' ',
-         &p.TransitionStart,
-         Stepper(3412, " A", p.TransitionStart, 0, 1, 0.1f),
-         {},
-         Suffixed(3412, " A:", p.TransitionStart)},
-        {3411,
-         "_RWHOEHEM",
-         ' ',
-         &p.HeightMiddle,
-         Stepper(3411, " M", p.HeightMiddle, 0, 10, 0.1f),
-         {},
-         Suffixed(3411, " M:", p.HeightMiddle)},
-        {3412,
-         "_RWUEBERM",
-         ' ',
-         &p.TransitionMiddle,
-         Stepper(3412, " M", p.TransitionMiddle, 0, 1, 0.1f),
-         {},
-         Suffixed(3412, " M:", p.TransitionMiddle)},
-        {3411,
-         "_RWHOEHEE",
-         ' ',
-         &p.HeightEnd,
-         Stepper(3411, " E", p.HeightEnd, 0, 10, 0.1f),
-         {},
-         Suffixed(3411, " E:", p.HeightEnd)},
-        {3412,
-         "_RWUEBERE",
-         ' ',
-         &p.TransitionEnd,
-         Stepper(3412, " E", p.TransitionEnd, 0, 1, 0.1f),
-         {},
-         Suffixed(3412, " E:", p.TransitionEnd)},
+        Level(3411, " A", "_RWHOEHEA", p.HeightStart, 10),
+        Level(3412, " A", "_RWUBERGA", p.TransitionStart, 1),
+        Level(3411, " M", "_RWHOEHEM", p.HeightMiddle, 10),
+        Level(3412, " M", "_RWUEBERM", p.TransitionMiddle, 1),
+        Level(3411, " E", "_RWHOEHEE", p.HeightEnd, 10),
+        Level(3412, " E", "_RWUEBERE", p.TransitionEnd, 1),
         {3413,
          "_RELQUERINNEN",
          ':',
