@@ -6,6 +6,7 @@
 
 #include "relief/generators/Weave.h"
 #include "state/Progress.h"
+#include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,12 @@ TEST(Weave, StretchedZonesReachHalfwayToTheNeighbours) {
 TEST(Weave, RefusedCourses) {
     TNoProgress none;
     std::vector<TVectorRecord> course;
+    // Cancelled in the crossing search (asked after every first segment): nothing is built.
+    TCancelAt cancel(2);
+    EXPECT_EQ(BuildWeavePath(Bowtie(), Settings(WeaveSelfFixed, 1), 1, course, cancel),
+              TWeaveError::Cancelled);
+    EXPECT_TRUE(course.empty());
+    EXPECT_EQ(cancel.asked, 2);
     const std::vector<TVectorRecord> two{Rec(OpMove, 0, 0), Rec(OpLine, 10, 0), Rec(OpMove, 0, 5),
                                          Rec(OpLine, 10, 5)};
     EXPECT_EQ(BuildWeavePath({Rec(OpMove, 0, 0)}, Settings(WeaveSelfFixed, 1), 1, course, none),
