@@ -109,6 +109,23 @@ TEST_F(WeaveSession, AWeaveLineIsMadeAndRebuiltAtItsThreeLevels) {
         GTEST_SKIP() << "wrote the reference";
 }
 
+TEST_F(WeaveSession, AWeaveWithNothingToShapeItIsNotPreviewed) {
+    Clipboard(kBowtie);
+    for (int k = 0; k < 2; ++k) Click(2); // crossings: stretched, then none
+    Click(9);                             // run-outs: none
+    Click(14);                            // the preview
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message box
+    Host().ScriptWait(200);
+    ScriptClick(20, 20, host::MouseButton::Right); // the menu cancelled
+    const std::string relief = ReadFile(kWorkReliefFile);
+    EditWeaveObject(1);
+    Host().ClearScript();
+    EXPECT_NE(Messages.LastBoxText.find(GetText(1610, -39).str()), std::string::npos);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+    EXPECT_EQ(Layer(), "");
+}
+
 TEST_F(WeaveSession, SeveralPathsAreRefusedAndGoBackToTheClipboard) {
     for (uint16_t command : {1817, 1818}) {
         SCOPED_TRACE(command);
