@@ -24,6 +24,7 @@
 #include "relief/generators/Sculpt.h"
 #include "relief/generators/Spiral.h"
 #include "relief/generators/TwistedBand.h"
+#include "relief/generators/Weave.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -97,10 +98,10 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-967, "LINE3D", "3D-Linie(n)", ReEditAny, EditLine3DObject, RecomputeLine3DObject},
         {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
-        {-964, "RWEAVE", "Weave", ReEditAny, nullptr, nullptr},
+        {-964, "RWEAVE", "Weave", ReEditAny, EditWeaveObject, RecomputeWeaveObject},
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
         {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},
-        {-961, "RWEAS1", "Weave 1 Line", ReEditAny, nullptr, nullptr},
+        {-961, "RWEAS1", "Weave 1 Line", ReEditAny, EditWeaveLineObject, RecomputeWeaveLineObject},
         {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, nullptr, nullptr},
         {-959, "LEITKU",
          "Leitkurven Fl\x84"

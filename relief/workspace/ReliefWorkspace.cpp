@@ -293,7 +293,8 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1811, NotAvailableYet},
     {1812, RunGeneratorRow}, // 3D line
     {1814, RunGeneratorRow}, // hammer
-    {1817, 1818, NotAvailableYet},
+    {1817, RunGeneratorRow}, // weave
+    {1818, RunGeneratorRow}, // weave line
     {1820, NotAvailableYet},
     {1821, RunGeneratorRow}, // sculpt
 

@@ -1,0 +1,92 @@
+// The weave on a 2000 x 2000 relief at 0.05 mm: one long self-crossing path (a Lissajous figure
+// of 20,000 segments across the relief, some 30 crossings) given its height course and swept
+// with a round profile of 1 mm; the crossing search alone; the weave line on the same path
+// without its closing; beside the combine of a grid of the same size in the same run (time and
+// peak heap of each).
+#include "bench/GeneratorBench.h"
+#include "bench/HeapCount.h"
+#include "relief/generators/Weave.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace vumo::bench {
+namespace {
+
+TGeneratorBenchSetUp& SetUp() {
+    static TGeneratorBenchSetUp s("weave_bench");
+    return s;
+}
+
+std::vector<TVectorRecord> Lissajous(int segments) {
+    std::vector<TVectorRecord> p;
+    for (int k = 0; k <= segments; ++k) {
+        const double t = 2 * std::numbers::pi * k / segments;
+        p.push_back(TVectorRecord{uint8_t(k == 0 ? OpMove : OpLine),
+                                  float(50 + 45 * std::sin(3 * t)),
+                                  float(50 + 45 * std::sin(4 * t + 0.3)), 0});
+    }
+    return p;
+}
+
+TProfileCurve RoundProfile(float r) {
+    TProfileCurve c;
+    c.Length = r;
+    c.Step = r / float(kProfileSamples - 1);
+    for (int i = 0; i < kProfileSamples; ++i) {
+        const float d = float(i) * c.Step;
+        c.Samples[size_t(i)] = std::sqrt(std::max(r * r - d * d, 0.0f));
+    }
+    c.EndHeight = 0.001f;
+    return c;
+}
+
+// 0 the weave, 1 the crossing search alone, 2 the weave line, 3 the baseline: a grid of the same
+// size combined into the working relief.
+void BM_Weave(benchmark::State& state) {
+    TGeneratorBenchSetUp& s = SetUp();
+    const int64_t mode = state.range(0);
+    const std::vector<TVectorRecord> path = Lissajous(20000);
+    const TProfileCurve profile = RoundProfile(1);
+    TWeaveSettings w;
+    w.Order = 2, w.CrossHeight = 1.7f, w.CrossWidth = 6;
+    TWeaveLineSettings line;
+    line.TransitionSteps = 40;
+    TNoProgress progress;
+    TGeneratorGrid baseline = s.EmptyGrid();
+    size_t found = 0;
+    const int64_t before = StartPeak();
+    for (auto _ : state) {
+        if (mode == 3) {
+            s.Combine(baseline);
+            continue;
+        }
+        if (mode == 1) {
+            std::vector<TWeaveCrossing> crossings;
+            benchmark::DoNotOptimize(FindPathCrossings(path, crossings, progress));
+            found = crossings.size();
+            continue;
+        }
+        state.PauseTiming();
+        TGeneratorGrid grid = s.EmptyGrid();
+        state.ResumeTiming();
+        std::vector<TVectorRecord> course;
+        if (mode == 0)
+            BuildWeavePath(path, w, profile.Samples[0], course, progress);
+        else
+            BuildWeaveLinePath(path, line, profile.Samples[0], course);
+        benchmark::DoNotOptimize(SweepWeaveCourse(course, profile, 0, grid, progress));
+    }
+    ReportPeak(state, before);
+    if (mode == 1) state.counters["crossings"] = double(found);
+}
+BENCHMARK(BM_Weave)
+    ->ArgName("mode")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+} // namespace vumo::bench
