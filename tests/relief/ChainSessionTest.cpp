@@ -20,21 +20,13 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-std::string Bytes(const std::vector<TVectorRecord>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
-}
-
 class ChainSession : public ReliefCommandSession {
   protected:
     void SetUp() override {
         ReliefCommandSession::SetUp();
         ScreenLayout.AutomarkOn = 1; // the whole clipboard is the selection
-        auto r = ReadGroup<TReliefSettings>();
-        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
-        WriteGroup(r);
-        ReliefRecompute.AutoRecomputeFlag = 0;
+        RebuildOnlyOnRequest();
     }
-    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
     static TFeatureRKETTE Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
@@ -65,7 +57,7 @@ class ChainSession : public ReliefCommandSession {
 
 TEST_F(ChainSession, MadeReEditedAndRebuilt) {
     WriteFile(kVekArZw,
-              Bytes({TVectorRecord{OpMove, 22, 25, 0}, TVectorRecord{OpLine, 78, 25, 0}}));
+              RecordBytes({TVectorRecord{OpMove, 22, 25, 0}, TVectorRecord{OpLine, 78, 25, 0}}));
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
     Menu(8); // the pattern menu's chain
@@ -81,12 +73,12 @@ TEST_F(ChainSession, MadeReEditedAndRebuilt) {
     EXPECT_EQ(Line(1), want);
     // Radius 3 and thickness 1: the links reach 4 mm from the line.
     EXPECT_GT(CheckChain(before, Work(), 4), 10);
-    const std::string layer = Layer();
+    const std::string layer = ObjectLayer();
     ASSERT_EQ(layer.size(), 2 * 13u);
 
     // Re-edited: a longer straight; the line changes, the relief does not.
     const std::string made = ReadFile(kWorkReliefFile);
-    WriteFile(kVekAR1, Layer());
+    WriteFile(kVekAR1, ObjectLayer());
     Drawing.MarkActive = 1;
     Menu(2);
     Type({"3"});

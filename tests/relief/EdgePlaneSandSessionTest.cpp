@@ -32,10 +32,6 @@ TVectorRecord V(uint8_t op, float x, float y) {
     return TVectorRecord{op, x, y, 0.0f};
 }
 
-std::string Bytes(const std::vector<TVectorRecord>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
-}
-
 // A frame round the dome's middle with a square hole: 30..70 x 15..35 mm, the hole 45..55 x
 // 20..30 mm.
 std::vector<TVectorRecord> FrameWithHole() {
@@ -66,10 +62,7 @@ class EdgePlaneSession : public ReliefCommandSession {
         ReliefCommandSession::SetUp();
         ScreenLayout.AutomarkOn = 1; // the whole clipboard is the selection
         GeneratorRandomState.InjectedSeed = 2024;
-        auto r = ReadGroup<TReliefSettings>();
-        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
-        WriteGroup(r);
-        ReliefRecompute.AutoRecomputeFlag = 0;
+        RebuildOnlyOnRequest();
     }
     void TearDown() override {
         GeneratorRandomState.InjectedSeed.reset();
@@ -79,7 +72,6 @@ class EdgePlaneSession : public ReliefCommandSession {
         Host().ScriptWait(150);
         ScriptClick(20, 20, host::MouseButton::Right);
     }
-    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
     static std::string Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
@@ -87,7 +79,7 @@ class EdgePlaneSession : public ReliefCommandSession {
     }
     // The object's contours copied into the selection, as the object list hands them over.
     void SelectObject() {
-        WriteFile(kVekAR1, Layer());
+        WriteFile(kVekAR1, ObjectLayer());
         Drawing.MarkActive = 1;
     }
     std::filesystem::path Cache1() const {
@@ -119,7 +111,7 @@ class EdgePlaneSession : public ReliefCommandSession {
 };
 
 TEST_F(EdgePlaneSession, EveryValueZeroClearsExactlyTheInsideOfTheSelection) {
-    WriteFile(kVekAR1, Bytes(FrameWithHole()));
+    WriteFile(kVekAR1, RecordBytes(FrameWithHole()));
     const TReliefFileContents before = Work();
     TNoProgress none;
     const TGeneratorEnd end = RasterizeEdgePlane(0, 0, 0, 0.0f, 0.0f, 0, none);
@@ -135,7 +127,7 @@ TEST_F(EdgePlaneSession, EveryValueZeroClearsExactlyTheInsideOfTheSelection) {
 }
 
 TEST_F(EdgePlaneSession, MadeByItsCommandReEditedAndRebuilt) {
-    WriteFile(kVekArZw, Bytes(FrameWithHole()));
+    WriteFile(kVekArZw, RecordBytes(FrameWithHole()));
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
     Host().ScriptWait(300);
@@ -145,7 +137,7 @@ TEST_F(EdgePlaneSession, MadeByItsCommandReEditedAndRebuilt) {
     const int32_t inside =
         Judge(before, Work(), [](int16_t was, int16_t now) { EXPECT_EQ(now, was + 100); });
     EXPECT_GT(inside, 2500);
-    const std::string layer = Layer();
+    const std::string layer = ObjectLayer();
     ASSERT_EQ(layer.size(), 10 * 13u);
     TVectorRecord first;
     std::memcpy(&first, layer.data(), 13);
@@ -165,7 +157,7 @@ TEST_F(EdgePlaneSession, MadeByItsCommandReEditedAndRebuilt) {
     Host().ClearScript();
     EXPECT_EQ(Line(1), "RANDFL \"LINE0001.PLI\" 1 0 0 1");
     EXPECT_EQ(ReadFile(kWorkReliefFile), made);
-    EXPECT_EQ(Layer(), layer);
+    EXPECT_EQ(ObjectLayer(), layer);
     EXPECT_FALSE(std::filesystem::exists(Cache1()));
 
     // Rebuilt: the plane outside the frame and in its hole, the frame's inside 0.
@@ -196,7 +188,7 @@ TEST_F(EdgePlaneSession, MadeByItsCommandReEditedAndRebuilt) {
 }
 
 TEST_F(EdgePlaneSession, ACancelledCreateLeavesReliefAndProjectFolderAsTheyWere) {
-    WriteFile(kVekArZw, Bytes(FrameWithHole()));
+    WriteFile(kVekArZw, RecordBytes(FrameWithHole()));
     const std::string relief = ReadFile(kWorkReliefFile);
     Menu(6); // a preview changes the relief while the menu is open
     std::string during;
@@ -205,14 +197,14 @@ TEST_F(EdgePlaneSession, ACancelledCreateLeavesReliefAndProjectFolderAsTheyWere)
     Run(1723);
     EXPECT_NE(during, relief);
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
-    EXPECT_EQ(Layer(), "");
+    EXPECT_EQ(ObjectLayer(), "");
     EXPECT_EQ(Line(1), "");
     // The profile made for the dialog is gone again.
     EXPECT_FALSE(std::filesystem::exists(Path("PROJECT/LINE0001.PLI")));
 }
 
 TEST_F(EdgePlaneSession, SandIsMadePreviewedAndRebuiltFromItsSeed) {
-    WriteFile(kVekArZw, Bytes(FrameWithHole()));
+    WriteFile(kVekArZw, RecordBytes(FrameWithHole()));
     const TReliefFileContents before = Work();
     std::string during;
     host::Framebuffer menu;
@@ -277,7 +269,7 @@ TEST_F(EdgePlaneSession, SandIsMadePreviewedAndRebuiltFromItsSeed) {
 // The edge switched on: the profile the dialog made ready is swept along the contours, the plane
 // inside; a stored profile name ".PLI" is no profile, and the rebuild makes the plane alone.
 TEST_F(EdgePlaneSession, TheEdgeFollowsItsProfileAndAStoredPliNameGivesNone) {
-    WriteFile(kVekArZw, Bytes(FrameWithHole()));
+    WriteFile(kVekArZw, RecordBytes(FrameWithHole()));
     const TReliefFileContents before = Work();
     Menu(3); // with edge
     Menu(7);

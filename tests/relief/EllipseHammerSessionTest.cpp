@@ -26,10 +26,6 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-std::string Bytes(const std::vector<TVectorRecord>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
-}
-
 std::vector<TVectorRecord> Records(const std::string& bytes) {
     std::vector<TVectorRecord> v(bytes.size() / 13);
     if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 13);
@@ -48,23 +44,19 @@ class ObjectSession : public ReliefCommandSession {
         ReliefCommandSession::SetUp();
         ScreenLayout.AutomarkOn = 1;
         GeneratorRandomState.InjectedSeed = 77;
-        auto r = ReadGroup<TReliefSettings>();
-        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
-        WriteGroup(r);
-        ReliefRecompute.AutoRecomputeFlag = 0;
+        RebuildOnlyOnRequest();
     }
     void TearDown() override {
         GeneratorRandomState.InjectedSeed.reset();
         ReliefCommandSession::TearDown();
     }
-    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
     static std::string Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
         return line.str();
     }
     void SelectObject() {
-        WriteFile(kVekAR1, Layer());
+        WriteFile(kVekAR1, ObjectLayer());
         Drawing.MarkActive = 1;
     }
     void Rebuild() {
@@ -109,7 +101,8 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
     // goes: the new object is numbered afresh and its anchor is two records.
     WriteFile(
         kVekAR1,
-        Bytes({{OpMove, 1, 1, -1005}, {OpLine, 5, 1, 0}, {OpLine, 5, 5, 0}, {OpLine, 1, 1, 0}}));
+        RecordBytes(
+            {{OpMove, 1, 1, -1005}, {OpLine, 5, 1, 0}, {OpLine, 5, 5, 0}, {OpLine, 1, 1, 0}}));
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
     GrabMenu(menu);
@@ -117,7 +110,7 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
     Type({"2"}); // shown height 2: a dome
     Menu(9);
     Run(1727);
-    const std::vector<TVectorRecord> anchor = Records(Layer());
+    const std::vector<TVectorRecord> anchor = Records(ObjectLayer());
     ASSERT_EQ(anchor.size(), 2u);
     EXPECT_EQ(anchor[0].Op, OpMove);
     EXPECT_EQ(+anchor[0].Z, -1001.0f);
@@ -160,7 +153,7 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
     made = ParseFeatureELLIPS(Line(1));
     EXPECT_EQ(made.Logic, 0);
     EXPECT_EQ(made.Depth, -2.0f);
-    EXPECT_EQ(Layer(), Bytes(anchor));
+    EXPECT_EQ(ObjectLayer(), RecordBytes(anchor));
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
 
     // Rebuilt on a relief of height 0: the cap alone.
@@ -189,7 +182,7 @@ TEST_F(ObjectSession, AnEllipseTooHighForItsRadiiIsCutAtOk) {
     EXPECT_NEAR(made.Depth, -7.999f, 1e-4);
     // The preview shows the cap alone on a cleared relief; a cancelled create then writes
     // nothing and puts the relief back.
-    const std::string layer = Layer(), relief = ReadFile(kWorkReliefFile);
+    const std::string layer = ObjectLayer(), relief = ReadFile(kWorkReliefFile);
     std::string during;
     Menu(8);
     Host().ScriptCall([&] { during = ReadFile(kWorkReliefFile); });
@@ -197,7 +190,7 @@ TEST_F(ObjectSession, AnEllipseTooHighForItsRadiiIsCutAtOk) {
     ScriptClick(20, 20, host::MouseButton::Right);
     RunEllipseDialog(centre, 4, 0, -1, 10, 8);
     Host().ClearScript();
-    EXPECT_EQ(Layer(), layer);
+    EXPECT_EQ(ObjectLayer(), layer);
     EXPECT_EQ(Line(2), "");
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
     // Half-axes 10 and 8, height 1: the base ellipse of half-axes sqrt(15) / 0.8 and sqrt(15).
@@ -228,7 +221,7 @@ bool InSquare(double x, double y, double margin) {
 }
 
 TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
-    WriteFile(kVekArZw, Bytes(HammerSquare()));
+    WriteFile(kVekArZw, RecordBytes(HammerSquare()));
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
     GrabMenu(menu);
@@ -252,7 +245,7 @@ TEST_F(ObjectSession, TheHammerIsMadeInsideReEditedToTheBandAndRebuilt) {
     EXPECT_GT(previewed, 1500);
     TFeatureHAMMER made = ParseFeatureHAMMER(Line(1));
     EXPECT_EQ(made, TFeatureHAMMER{});
-    const std::vector<TVectorRecord> layer = Records(Layer());
+    const std::vector<TVectorRecord> layer = Records(ObjectLayer());
     ASSERT_EQ(layer.size(), 5u);
     EXPECT_EQ(+layer[0].Z, -1001.0f);
     // Blows of up to level 1 added inside the square, nothing outside it.

@@ -40,10 +40,7 @@ class InsertReliefSession : public ReliefCommandSession {
   protected:
     void SetUp() override {
         ReliefCommandSession::SetUp();
-        auto r = ReadGroup<TReliefSettings>();
-        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
-        WriteGroup(r);
-        ReliefRecompute.AutoRecomputeFlag = 0;
+        RebuildOnlyOnRequest();
         saved_ = FrameServices.ChooseFile;
         fs::create_directories(Path("PROJECT"));
         fs::create_directories(Path("RELIEFS"));
@@ -72,9 +69,8 @@ class InsertReliefSession : public ReliefCommandSession {
         Host().ScriptWait(150);
         ScriptClick(20, 20, host::MouseButton::Right);
     }
-    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
     std::vector<TVectorRecord> LayerRecords() const {
-        const std::string l = Layer();
+        const std::string l = ObjectLayer();
         std::vector<TVectorRecord> r(l.size() / 13);
         if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), l.data(), r.size() * 13);
         return r;
@@ -85,7 +81,7 @@ class InsertReliefSession : public ReliefCommandSession {
         return line.str();
     }
     void SelectObject() {
-        WriteFile(kVekAR1, Layer());
+        WriteFile(kVekAR1, ObjectLayer());
         Drawing.MarkActive = 1;
     }
     void Rebuild() {
@@ -314,7 +310,7 @@ TEST_F(InsertReliefSession, TheOutlineFollowsTheMouseAndErasesItself) {
     EXPECT_EQ(drawnSecond, samples);
     // Cancelled: nothing made.
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
-    EXPECT_EQ(Layer(), "");
+    EXPECT_EQ(ObjectLayer(), "");
     EXPECT_EQ(Line(1), "");
 }
 

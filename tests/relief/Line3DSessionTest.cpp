@@ -30,10 +30,6 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-std::string Bytes(const std::vector<TVectorRecord>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TVectorRecord));
-}
-
 std::vector<TVectorRecord> Records(const std::string& bytes) {
     std::vector<TVectorRecord> v(bytes.size() / sizeof(TVectorRecord));
     std::memcpy(v.data(), bytes.data(), v.size() * sizeof(TVectorRecord));
@@ -73,7 +69,7 @@ class Line3DSession : public GeneratorObjectSession {
 
     void SetUp() override {
         GeneratorObjectSession::SetUp();
-        WriteFile(kVekArZw, Bytes({{OpMove, kX0, kY, 0}, {OpLine, kX1, kY, 0}}));
+        WriteFile(kVekArZw, RecordBytes({{OpMove, kX0, kY, 0}, {OpLine, kX1, kY, 0}}));
         TLineEngraveSettings s = ReadGroup<TLineEngraveSettings>();
         s.Line3DStartZ = 0.5f, s.Line3DEndZ = 1.5f;
         WriteGroup(s);
@@ -167,7 +163,7 @@ TEST_F(Line3DSession, AReEditWritesBackEveryPathOfALargeObject) {
     }
     lines.push_back({OpMove, 20, 21, 0});
     lines.push_back({OpLine3D, 20, 21, 0});
-    WriteFile(kVekArZw, Bytes(lines));
+    WriteFile(kVekArZw, RecordBytes(lines));
     Click(8);
     EditLine3DObject(1);
     Host().ClearScript();

@@ -3,6 +3,7 @@
 // command, and the working relief as it was before, for undo to come back to.
 #pragma once
 
+#include "tests/relief/ReliefPathFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/ReliefViewFixture.h"
 
@@ -10,6 +11,9 @@
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefWorkspace.h"
+#include "state/VecRecords.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -17,6 +21,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace vumo::test {
 
@@ -80,6 +85,18 @@ class ReliefCommandSession : public ReliefView {
         s.ClearRelief = [] { return ClearWorkRelief(); };
         TNoProgress none;
         EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
+    }
+    // Objects are rebuilt only when a test asks (Rebuild): the settings' switch and the
+    // workspace's flag for the automatic rebuild after a generator are both off.
+    void RebuildOnlyOnRequest() {
+        auto r = ReadGroup<TReliefSettings>();
+        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
+        WriteGroup(r);
+        ReliefRecompute.AutoRecomputeFlag = 0;
+    }
+    // The relief object layer's file as it stands.
+    std::string ObjectLayer() const {
+        return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer));
     }
     // Undo gives the relief before the command back, byte for byte.
     void ExpectUndoneTo(const std::string& before) {

@@ -24,21 +24,13 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-std::string Bytes(const std::vector<TVectorRecord>& v) {
-    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 13);
-}
-
 class TwistedBandSession : public ReliefCommandSession {
   protected:
     void SetUp() override {
         ReliefCommandSession::SetUp();
         ScreenLayout.AutomarkOn = 1; // the whole clipboard is the selection
-        auto r = ReadGroup<TReliefSettings>();
-        reinterpret_cast<uint8_t*>(&r)[kAutoRecomputeByte] = 0;
-        WriteGroup(r);
-        ReliefRecompute.AutoRecomputeFlag = 0;
+        RebuildOnlyOnRequest();
     }
-    std::string Layer() const { return ReadFile(DrawingLayerFileName(Params.ReliefVectorLayer)); }
     static TFeatureDREHBA Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
@@ -73,8 +65,9 @@ class TwistedBandSession : public ReliefCommandSession {
 
 TEST_F(TwistedBandSession, MadeWithAChosenShapeReEditedAndRebuilt) {
     // An open path across the dome; its heights go when the band is made.
-    WriteFile(kVekArZw, Bytes({TVectorRecord{OpMove, 30, 25, 0}, TVectorRecord{OpLine3D, 50, 25, 3},
-                               TVectorRecord{OpLine3D, 70, 25, 3}}));
+    WriteFile(kVekArZw,
+              RecordBytes({TVectorRecord{OpMove, 30, 25, 0}, TVectorRecord{OpLine3D, 50, 25, 3},
+                           TVectorRecord{OpLine3D, 70, 25, 3}}));
     const TReliefFileContents before = Work();
     host::Framebuffer menu, chooser;
     Menu(9); // the pattern menu's "Gedrehtes Band"
@@ -97,7 +90,7 @@ TEST_F(TwistedBandSession, MadeWithAChosenShapeReEditedAndRebuilt) {
     want.Logic = kLogicAdd;
     EXPECT_EQ(Line(1), want);
     EXPECT_GT(CheckBand(before, Work(), 2, 1), 60);
-    const std::string layer = Layer();
+    const std::string layer = ObjectLayer();
     ASSERT_EQ(layer.size(), 3 * 13u);
     TVectorRecord rec[3];
     std::memcpy(rec, layer.data(), sizeof rec);
@@ -109,7 +102,7 @@ TEST_F(TwistedBandSession, MadeWithAChosenShapeReEditedAndRebuilt) {
 
     // Re-edited: a twist of 36 degrees per mm; the line changes, the relief does not.
     const std::string made = ReadFile(kWorkReliefFile);
-    WriteFile(kVekAR1, Layer());
+    WriteFile(kVekAR1, ObjectLayer());
     Drawing.MarkActive = 1;
     Menu(2);
     Type({"36"});
@@ -140,8 +133,9 @@ TEST_F(TwistedBandSession, MadeWithAChosenShapeReEditedAndRebuilt) {
 }
 
 TEST_F(TwistedBandSession, AClosedPathOfNoLengthMakesNothing) {
-    WriteFile(kVekAR1, Bytes({TVectorRecord{OpMove, 40, 25, -1001},
-                              TVectorRecord{OpLine, 40, 25, 0}, TVectorRecord{OpLine, 40, 25, 0}}));
+    WriteFile(kVekAR1,
+              RecordBytes({TVectorRecord{OpMove, 40, 25, -1001}, TVectorRecord{OpLine, 40, 25, 0},
+                           TVectorRecord{OpLine, 40, 25, 0}}));
     const std::string relief = ReadFile(kWorkReliefFile);
     TTwistedBandSettings s;
     TNoProgress none;
