@@ -63,15 +63,9 @@ TGeneratorEnd RasterizeCharProjection(std::string_view profileName, uint8_t logi
 
 void RecomputeCharProjectionObject(int32_t n) {
     const TFeatureSTREKA p = ReadFeatureSTREKA(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeCharProjection(name.view(), p.Logic, p.Fill == 1, p.BaseHeight, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeCharProjection(profile, p.Logic, p.Fill == 1, p.BaseHeight, pr);
+    });
 }
 
 void EditCharProjectionObject(uint8_t create) {

@@ -64,15 +64,9 @@ TGeneratorEnd RasterizeCord(std::string_view profileName, TReliefLogic logic,
 
 void RecomputeCordObject(int32_t n) {
     const TFeatureKORDEL p = ReadFeatureKORDEL(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeCord(name.view(), p.Logic, SettingsOf(p), pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeCord(profile, p.Logic, SettingsOf(p), pr);
+    });
 }
 
 void EditCordObject(uint8_t create) {

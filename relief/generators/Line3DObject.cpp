@@ -75,15 +75,9 @@ bool ProfileReadable(const Str255& profile) {
 
 void RecomputeLine3DObject(int32_t n) {
     const TFeatureLINE3D p = ReadFeatureLINE3D(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeLine3D(name.view(), p.RoundEnds, p.Logic, p.Int1, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeLine3D(profile, p.RoundEnds, p.Logic, p.Int1, pr);
+    });
 }
 
 void EditLine3DObject(uint8_t create) {

@@ -12,6 +12,7 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,13 @@ TGeneratorEnd RasterizeLineSweep(std::string_view profileName, int16_t side, uin
 bool TakeRunningProfile(std::string_view profileName);
 // A ".PLI" name in the "PROJECT" folder; any other becomes a built-in profile's file.
 void ResolveLineSweepProfile(Str255& name, int maxLength);
+// The recompute entry of a profile generator: object n's stored profile resolved as above, then
+// its kernel run on that file through the common recompute steps (cache, inactive objects),
+// with the screen's progress.
+using TProfileObjectKernel =
+    std::function<TGeneratorEnd(std::string_view profile, TProgress& progress)>;
+void RecomputeProfileObject(int32_t n, TReliefLogic logic, const Str255& profile,
+                            const TProfileObjectKernel& kernel);
 void EditLineSweepObject(uint8_t create);
 void RecomputeLineSweepObject(int32_t n);
 

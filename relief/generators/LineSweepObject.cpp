@@ -95,18 +95,24 @@ TGeneratorEnd RasterizeLineSweep(std::string_view profileName, int16_t side, uin
     return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
 }
 
-void RecomputeLineSweepObject(int32_t n) {
-    const TFeatureSTRECK p = ReadFeatureSTRECK(n);
+void RecomputeProfileObject(int32_t n, TReliefLogic logic, const Str255& profile,
+                            const TProfileObjectKernel& kernel) {
     TScreenProgress progress;
     RecomputeReliefObjectSteps(
-        n, p.Logic, true,
+        n, logic, true,
         [&](TProgress& pr) {
-            Str255 name = p.Profile;
+            Str255 name = profile;
             ResolveLineSweepProfile(name, 255);
-            return RasterizeLineSweep(name.view(), p.Side, p.RoundEnds, p.Logic, p.BaseHeight, 0, 0,
-                                      pr);
+            return kernel(name.view(), pr);
         },
         progress);
+}
+
+void RecomputeLineSweepObject(int32_t n) {
+    const TFeatureSTRECK p = ReadFeatureSTRECK(n);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeLineSweep(profile, p.Side, p.RoundEnds, p.Logic, p.BaseHeight, 0, 0, pr);
+    });
 }
 
 void EditLineSweepObject(uint8_t create) {

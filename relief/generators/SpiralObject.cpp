@@ -246,15 +246,9 @@ TGeneratorEnd RasterizeSpiral(std::string_view profileName, const TSpiralSetting
 
 void RecomputeSpiralObject(int32_t n) {
     const TFeatureRSCHNE p = ReadFeatureRSCHNE(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeSpiral(name.view(), SpiralSettingsOf(p), p.Logic, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeSpiral(profile, SpiralSettingsOf(p), p.Logic, pr);
+    });
 }
 
 void EditSpiralObject(uint8_t create) {

@@ -162,15 +162,9 @@ TGeneratorEnd RasterizeWeaveLine(std::string_view profileName, const TWeaveLineS
 
 void RecomputeWeaveObject(int32_t n) {
     const TFeatureRWEAVE p = ReadFeatureRWEAVE(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeWeave(name.view(), WeaveSettingsOf(p), p.BaseHeight, p.Logic, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeWeave(profile, WeaveSettingsOf(p), p.BaseHeight, p.Logic, pr);
+    });
 }
 
 void EditWeaveObject(uint8_t create) {
@@ -294,16 +288,9 @@ void EditWeaveObject(uint8_t create) {
 
 void RecomputeWeaveLineObject(int32_t n) {
     const TFeatureRWEAS1 p = ReadFeatureRWEAS1(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            Str255 name = p.Profile;
-            ResolveLineSweepProfile(name, 255);
-            return RasterizeWeaveLine(name.view(), WeaveLineSettingsOf(p, 40), p.BaseHeight,
-                                      p.Logic, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, p.Profile, [&](std::string_view profile, TProgress& pr) {
+        return RasterizeWeaveLine(profile, WeaveLineSettingsOf(p, 40), p.BaseHeight, p.Logic, pr);
+    });
 }
 
 void EditWeaveLineObject(uint8_t create) {

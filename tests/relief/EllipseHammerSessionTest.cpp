@@ -59,16 +59,6 @@ class ObjectSession : public ReliefCommandSession {
         WriteFile(kVekAR1, ObjectLayer());
         Drawing.MarkActive = 1;
     }
-    void Rebuild() {
-        const std::string layer = ReliefObjectLayerFile().str();
-        TRecomputeSettings s;
-        s.Layer = layer;
-        s.Selection = kVekAR1;
-        s.Entry = RecomputeReliefObjectOfKind;
-        s.ClearRelief = [] { return ClearWorkRelief(); };
-        TNoProgress none;
-        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
-    }
     // The menu at the right of the screen, grabbed once it shows.
     void GrabMenu(host::Framebuffer& fb) {
         Host().ScriptWait(300);

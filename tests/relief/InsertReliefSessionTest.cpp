@@ -84,16 +84,6 @@ class InsertReliefSession : public ReliefCommandSession {
         WriteFile(kVekAR1, ObjectLayer());
         Drawing.MarkActive = 1;
     }
-    void Rebuild() {
-        const std::string layer = ReliefObjectLayerFile().str();
-        TRecomputeSettings s;
-        s.Layer = layer;
-        s.Selection = kVekAR1;
-        s.Entry = RecomputeReliefObjectOfKind;
-        s.ClearRelief = [] { return ClearWorkRelief(); };
-        TNoProgress none;
-        EXPECT_EQ(RebuildReliefObjects(s, none).Error, TRecomputeError::None);
-    }
     fs::path Cache1() const {
         const std::string name = ReliefObjectCacheName(1);
         return Path(name.substr(name.find_last_of("\\/") + 1));
