@@ -65,7 +65,7 @@ Str255 RowText(const TGeneratorRow& row) {
 void FillMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& menu,
               bool creating) {
     const TGeneratorMenuLayout l = GeneratorMenuLayout(d.Rows.size(), m.Preview, d.LogicEntry);
-    menu.title = GetText(d.Title, -39).view();
+    menu.title = d.TitleText ? d.TitleText().view() : GetText(d.Title, -39).view();
     for (size_t i = 0; i < d.Rows.size(); ++i) {
         const TGeneratorRow& row = d.Rows[i];
         Str255 text = RowText(row);

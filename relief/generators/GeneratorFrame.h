@@ -34,6 +34,8 @@ struct TGeneratorRow {
 struct TGeneratorDialog {
     int16_t Code = 0;  // the kind, whose row of the member table gives the frame's choices
     int16_t Title = 0; // message text
+    // A title that follows the values (a kind that switches its form); none: Title.
+    std::function<Str255()> TitleText;
     const char* OkIcon = "";
     bool BelowInfoBox = false; // the menu lies 160 pixels below the graphic area's top, not 32
     TReliefLogic* Logic = nullptr;

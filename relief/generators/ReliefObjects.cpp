@@ -6,6 +6,7 @@
 #include "relief/generators/ContourCylinder.h"
 #include "relief/generators/ContourGradient.h"
 #include "relief/generators/Cord.h"
+#include "relief/generators/DirectionalSurface.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/Hammer.h"
@@ -22,6 +23,7 @@
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
 #include "relief/generators/Sculpt.h"
+#include "relief/generators/Slope.h"
 #include "relief/generators/Spiral.h"
 #include "relief/generators/TwistedBand.h"
 #include "relief/generators/Weave.h"
@@ -44,7 +46,8 @@ namespace vumo {
 const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
     // Type names in the program's code page (ä 0x84, ü 0x81).
     static const std::vector<TReliefObjectKind> kKinds = {
-        {-995, "SCHR\x8EG", "Schr\x84ge 3Pt./4Pt.", ReEditClosed, nullptr, nullptr},
+        {-995, "SCHR\x8EG", "Schr\x84ge 3Pt./4Pt.", ReEditClosed, EditSlopeEntry,
+         RecomputeSlopeObject},
         {-994, "SPIEGF",
          "Spiegelfl\x84"
          "che",
@@ -88,7 +91,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-971, "SURFAR",
          "Richtungsfl\x84"
          "che",
-         ReEditClosed, nullptr, nullptr},
+         ReEditClosed, EditDirectionalSurfaceObject, RecomputeDirectionalSurfaceObject},
         {-970, "POLYLA", "Poly Ausgleich", ReEditClosed, nullptr, nullptr},
         {-969, "KORDEL", "Kordel", ReEditAny, EditCordObject, RecomputeCordObject},
         {-968, "BALLFL",
@@ -208,6 +211,10 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
          0, false, true, true, true},
         {-975, 1803, 0, 1803, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
          true, true, true, true},
+        // The slope's commands choose three or four points, so the workspace calls its edit
+        // entry itself.
+        {-995, 0, 0, 1721, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 128,
+         false, true, true, true},
     };
     return kMembers;
 }

@@ -40,6 +40,7 @@
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefObjectList.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "relief/generators/Slope.h"
 #include "relief/workspace/LineReliefImport.h"
 #include "relief/workspace/ReliefContourLevelCommand.h"
 #include "relief/workspace/ReliefDisplayModes.h"
@@ -246,7 +247,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1717, RunGeneratorRow}, // line gradient
 
-    {1721, NotAvailableYet},
+    {1721, [](uint16_t) { RunThenAutoRecompute([] { EditSlopeObject(1, 1); }); }}, // slope
 
     {1722, RunGeneratorRow}, // mirror surface
 
@@ -283,13 +284,15 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1774, [](uint16_t) { ShowVtrParameterMenu(); }},
     {1775, [](uint16_t) { NewObjectContoursCommand(); }},
-    {1777, NotAvailableYet},
+    {1777, [](uint16_t) { EditSlopeObject(1, 0); }}, // four-point slope, no rebuild after it
     {1800, RunGeneratorRow}, // character projection
     {1803, RunGeneratorRow}, // contour gradient
 
     {1804, [](uint16_t) { RunThenAutoRecompute([] { EditInsertObjectLayerObject(1); }); }},
     {1805, NotAvailableYet},
-    {1807, 1809, NotAvailableYet},
+    {1807, NotAvailableYet},
+    {1808, RunGeneratorRow}, // directional surface
+    {1809, NotAvailableYet},
     {1811, NotAvailableYet},
     {1812, RunGeneratorRow}, // 3D line
     {1814, RunGeneratorRow}, // hammer
