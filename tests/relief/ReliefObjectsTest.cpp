@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 34u);
+    EXPECT_EQ(members.size(), 35u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
