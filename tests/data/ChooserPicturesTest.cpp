@@ -4,6 +4,7 @@
 // inside it are the shape's, and a ring keeps its hole.
 #include "platform/PictureArchive.h"
 #include "platform/PictureBitmap.h"
+#include "relief/generators/ShapeChooser.h"
 #include "relief/generators/ShapeOutline.h"
 #include "relief/generators/TwistedBand.h"
 #include "tests/support/Paths.h"
@@ -97,6 +98,45 @@ TEST(ChooserPictures, EveryBandShapeHasAPictureThatShowsIt) {
                 }
             }
         EXPECT_GT(deep, 100) << "the shape is filled";
+    }
+}
+
+TEST(ChooserPictures, EveryPatternElementHasAPictureThatShowsIt) {
+    TPictureArchive archive;
+    ASSERT_TRUE(OpenPictureArchive((std::filesystem::path(ProgramDir()) / "TLVBild.DAT").string(),
+                                   archive));
+    for (int n = 1; n <= 66; ++n) {
+        const Str255 name = ShapePictureName("Fu", n);
+        SCOPED_TRACE(name.str());
+        const int entry = FindPictureEntry(archive, name.view());
+        ASSERT_GE(entry, 0);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadPictureEntry(archive, entry, bytes));
+        TPictureBitmap bmp;
+        ASSERT_TRUE(ReadGifBitmap(bytes.data(), bytes.size(), bmp));
+        int count = 0, x0 = bmp.width, x1 = -1, y0 = bmp.height, y1 = -1;
+        for (int y = 0; y < bmp.height; ++y)
+            for (int x = 0; x < bmp.width; ++x)
+                if (ShapePixel(BitmapPixelRgb(bmp, x, y))) {
+                    ++count;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GT(count, 20);
+        if (n <= 8) {
+            // A course runs over the whole picture.
+            EXPECT_TRUE(x1 - x0 > bmp.width * 0.9 || y1 - y0 > bmp.height * 0.9);
+        } else {
+            // One element about the middle of the picture, wholly inside it.
+            EXPECT_LE(x0, bmp.width / 2);
+            EXPECT_GE(x1, bmp.width / 2);
+            EXPECT_LE(y0, bmp.height / 2);
+            EXPECT_GE(y1, bmp.height / 2);
+            EXPECT_GT(x0, 0);
+            EXPECT_GT(y0, 0);
+            EXPECT_LT(x1, bmp.width - 1);
+            EXPECT_LT(y1, bmp.height - 1);
+        }
     }
 }
 

@@ -1,0 +1,128 @@
+// The pattern in contour as a relief object, run headless over the dome relief: made from the
+// pattern menu's entry with an element chosen in the element chooser and a spacing typed in,
+// nothing changed outside the contour; re-edited (the line changes, the relief does not); rebuilt
+// alone on a cleared relief, where the elements stand inside the contour at their grid places and
+// nothing lies outside it.
+#include "tests/relief/ReliefCommandFixture.h"
+
+#include "relief/generators/PatternInContour.h"
+#include "state/HScreenLayout.h"
+#include "tests/support/Reference.h"
+#include "vectordata/FeatureStore.h"
+#include "vectordata/ReliefObjectParams_set2.h"
+
+#include <cmath>
+
+namespace vumo::test {
+namespace VUMO_TEST_LOCAL {
+
+constexpr float kX0 = 30, kY0 = 15, kX1 = 70, kY1 = 35;
+
+class PatternInContourSession : public ReliefCommandSession {
+  protected:
+    void SetUp() override {
+        ReliefCommandSession::SetUp();
+        ScreenLayout.AutomarkOn = 1; // the whole clipboard is the selection
+        RebuildOnlyOnRequest();
+    }
+    static TFeatureMUSTFL Line(int32_t n) {
+        Str255 line;
+        ReadFeatureSection(n, line);
+        return ParseFeatureMUSTFL(line.view());
+    }
+    static bool Outside(double x, double y, double margin) {
+        return x < kX0 - margin || x > kX1 + margin || y < kY0 - margin || y > kY1 + margin;
+    }
+    bool wrote_ = false;
+};
+
+TEST_F(PatternInContourSession, MadeWithAChosenElementReEditedAndRebuilt) {
+    WriteFile(kVekArZw,
+              RecordBytes({TVectorRecord{OpMove, kX0, kY0, 0}, TVectorRecord{OpLine, kX1, kY0, 0},
+                           TVectorRecord{OpLine, kX1, kY1, 0}, TVectorRecord{OpLine, kX0, kY1, 0},
+                           TVectorRecord{OpLine, kX0, kY0, 0}}));
+    const TReliefFileContents before = Work();
+    host::Framebuffer menu, chooser;
+    Menu(3); // the pattern menu's "Muster in Kontur"
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] { menu = Host().Fb(); });
+    Menu(2);                                              // the element chooser
+    for (int i = 1; i < kPatternFirstRound; ++i) Menu(1); // on to the first round element
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] { chooser = Host().Fb(); });
+    Menu(3); // take it
+    Menu(4); // spacing X
+    Type({"8"});
+    Menu(12); // OK
+    Run(1736);
+
+    TFeatureMUSTFL want;
+    want.Int1 = kPatternFirstRound, want.SpacingX = 8;
+    EXPECT_EQ(Line(1), want);
+    // Nothing changes outside the contour.
+    const TReliefFileContents made = Work();
+    const TReliefHeader& h = made.Header;
+    int changed = 0;
+    for (size_t r = 0; r < made.Rows.size(); ++r)
+        for (size_t c = 0; c < made.Rows[r].size(); ++c) {
+            const double x = h.OriginX + c * h.PitchX;
+            const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
+            const bool differs = made.Rows[r][c] != before.Rows[r][c];
+            if (Outside(x, y, h.PitchX)) EXPECT_FALSE(differs) << x << "," << y;
+            changed += differs;
+        }
+    EXPECT_GT(changed, 0);
+
+    // Re-edited: a row pitch of 6; the line changes, the relief does not.
+    const std::string bytes = ReadFile(kWorkReliefFile);
+    WriteFile(kVekAR1, ObjectLayer());
+    Drawing.MarkActive = 1;
+    Menu(5);
+    Type({"6"});
+    Menu(12);
+    EditPatternInContourObject(0);
+    Host().ClearScript();
+    want.SpacingY = 6;
+    EXPECT_EQ(Line(1), want);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), bytes);
+
+    // Rebuilt on a cleared relief: domes of radius 1 at the grid's places inside, nothing else.
+    Rebuild();
+    const TReliefFileContents rebuilt = Work();
+    TPatternGridSettings g;
+    g.Shape = want.Int1, g.SpacingX = 8, g.SpacingY = 6;
+    std::vector<TVectorRecord> positions;
+    ASSERT_EQ(
+        BuildPatternGrid(positions, TExtentsPairH2R{{OpMove, kX0, kY0}, {OpLine, kX1, kY1}}, g),
+        TPatternGridError::None);
+    int domes = 0;
+    for (size_t r = 0; r < rebuilt.Rows.size(); ++r)
+        for (size_t c = 0; c < rebuilt.Rows[r].size(); ++c) {
+            const double x = h.OriginX + c * h.PitchX;
+            const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
+            const int16_t v = rebuilt.Rows[r][c];
+            double best = 1e9;
+            for (const TVectorRecord& p : positions)
+                best = std::min(best, std::hypot(p.X - x, p.Y - y));
+            if (Outside(x, y, h.PitchX) || best > 1 + h.PitchX) {
+                EXPECT_EQ(v, 0) << x << "," << y;
+            } else if (!Outside(x, y, -h.PitchX) && best < 0.1) {
+                ++domes;
+                EXPECT_NEAR(v * h.ZStep, 1, 0.05) << x << "," << y;
+            }
+        }
+    EXPECT_GE(domes, 12); // rows at 32, 26 and 20 (and 14 clipped), columns 34 .. 66
+
+    RedrawFileInRect(Str255(""), View.WorkArea, 7);
+    if (!MatchReferencePicture(Host().Fb(), "tests/relief/data/PatternInContourRelief.png"))
+        wrote_ = true;
+    ASSERT_GT(menu.width, 0);
+    ASSERT_GT(chooser.width, 0);
+    if (!MatchReferencePicture(menu, "tests/relief/data/PatternInContourMenu.png")) wrote_ = true;
+    if (!MatchReferencePicture(chooser, "tests/relief/data/PatternInContourChooser.png"))
+        wrote_ = true;
+    if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+} // namespace VUMO_TEST_LOCAL
+} // namespace vumo::test
