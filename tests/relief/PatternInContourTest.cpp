@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -336,6 +339,83 @@ TEST(PatternInContour, ACourseIsSweptAndClipped) {
             }
         }
     EXPECT_GT(inside, 1000);
+}
+
+// A relief file of 11 x 11 heights 0.5 mm apart (a 5 mm square) rising from left to right, so
+// that only its left column lies at its lowest height.
+std::string RampRelief() {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "pattern_in_contour_copy.HRL").string();
+    TReliefHeader h;
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+    BuildReliefHeader(h, 11, 11, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "ramp");
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int r = 0; r < 11; ++r)
+        for (int16_t c = 0; c < 11; ++c) {
+            const int16_t v = int16_t(c * 10);
+            f.write(reinterpret_cast<const char*>(&v), 2);
+        }
+    return file;
+}
+
+// The points of the grid that are set, and whether each lies in one of the copies (5 mm squares
+// centred on the given centres, with a margin of a file pitch and a grid pitch either way).
+void ExpectCopies(const TGeneratorGrid& g, const std::vector<TVectorRecord>& contour,
+                  const std::vector<std::pair<double, double>>& centres) {
+    int in = 0;
+    for (int32_t r = 0; r < g.Rows; ++r)
+        for (int32_t col = 0; col < g.Columns; ++col) {
+            const double x = -5 + col * kPitch, y = -5 + r * kPitch;
+            if (SegmentDistance(contour, x, y) <= 1.5 * kPitch) continue;
+            const bool set = g.Row(r)[col] != kEmptyReliefHeight;
+            double d = 1e9; // the largest axis distance from the nearest centre
+            for (const auto& [cx, cy] : centres)
+                d = std::min(d, std::max(std::fabs(x - cx), std::fabs(y - cy)));
+            if (!Inside(contour, x, y) || d > 2.5 + 0.75) {
+                EXPECT_FALSE(set) << x << "," << y;
+            } else if (d < 2.5 - 0.75) {
+                EXPECT_TRUE(set) << x << "," << y;
+                ++in;
+            }
+        }
+    EXPECT_GT(in, 100);
+}
+
+TEST(PatternInContour, ReliefCopiesSitOnTheGridAndTheirOffsetsWrapAtOnePitch) {
+    const std::string copy = RampRelief();
+    const std::vector<TVectorRecord> contour = {Rec(OpMove, 0, 0), Rec(OpLine, 40, 0),
+                                                Rec(OpLine, 40, 30), Rec(OpLine, 0, 30),
+                                                Rec(OpLine, 0, 0)};
+    TNoProgress none;
+    const auto run = [&](float offsetX, float columnFactor) {
+        TPatternInContourSettings s;
+        s.Grid.Shape = kPatternReliefCopies;
+        s.Grid.SpacingX = s.Grid.SpacingY = 10;
+        s.Grid.OffsetX = offsetX;
+        s.Grid.ColumnFactor = columnFactor;
+        TGeneratorGrid g = KernelGrid();
+        EXPECT_EQ(FillPatternInContourGrid(g, contour, AreaOf(g), s, TProfileCurve{}, copy, none),
+                  TPatternInContourError::None);
+        return g;
+    };
+    std::vector<std::pair<double, double>> centres;
+    for (double y : {25.0, 15.0, 5.0})
+        for (double x : {5.0, 15.0, 25.0, 35.0}) centres.emplace_back(x, y);
+    const TGeneratorGrid plain = run(0, 1);
+    ExpectCopies(plain, contour, centres);
+    // A whole pitch of offset is none.
+    EXPECT_EQ(run(10, 1).Cells, plain.Cells);
+    // Half a pitch to the left: one more column at the right.
+    for (auto& c : centres) c.first -= 5;
+    centres.emplace_back(40, 25), centres.emplace_back(40, 15), centres.emplace_back(40, 5);
+    ExpectCopies(run(-5, 1), contour, centres);
+    // Gaps that double end their rows (at 5, 15, 35) rather than running on for ever.
+    centres.clear();
+    for (double y : {25.0, 15.0, 5.0})
+        for (double x : {5.0, 15.0, 35.0}) centres.emplace_back(x, y);
+    ExpectCopies(run(0, 2), contour, centres);
+    std::filesystem::remove(copy);
 }
 
 TEST(PatternInContour, TooFewRecordsAndUnknownShapesDrawNothing) {
