@@ -5,6 +5,7 @@
 // nothing lies outside it.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/HIconMenu.h"
 #include "relief/generators/PatternInContour.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
@@ -122,6 +123,36 @@ TEST_F(PatternInContourSession, MadeWithAChosenElementReEditedAndRebuilt) {
     if (!MatchReferencePicture(chooser, "tests/relief/data/PatternInContourChooser.png"))
         wrote_ = true;
     if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(PatternInContourSession, OkWithoutTheElementsProfileKeepsTheMenuOpen) {
+    WriteFile(
+        kVekArZw,
+        RecordBytes({TVectorRecord{OpMove, kX0, kY0, 0}, TVectorRecord{OpLine, kX1, kY0, 0},
+                     TVectorRecord{OpLine, kX1, kY1, 0}, TVectorRecord{OpLine, kX0, kY0, 0}}));
+    const std::string relief = ReadFile(kWorkReliefFile);
+    int entries = 0;
+    std::string texts;
+    Menu(3);  // the pattern menu's "Muster in Kontur": element 1, a course, needs a profile
+    Menu(12); // OK: refused
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message box
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        entries = OpenIconMenuEntries();
+        texts = OpenIconMenuTexts();
+    });
+    Menu(1);  // relief copies: again no file
+    Menu(11); // preview: refused too
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Host().ScriptWait(200);
+    ScriptClick(20, 20, host::MouseButton::Right); // cancel
+    Run(1736);
+    EXPECT_EQ(entries, 12);
+    EXPECT_NE(texts.find("Create object"), std::string::npos) << texts;
+    EXPECT_TRUE(ObjectLayer().empty());
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
 }
 
 } // namespace VUMO_TEST_LOCAL
