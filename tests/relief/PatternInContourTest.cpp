@@ -211,17 +211,6 @@ std::vector<TVectorRecord> Triangle() {
     return {Rec(OpMove, 2, 2), Rec(OpLine, 42, 2), Rec(OpLine, 22, 32), Rec(OpLine, 2, 2)};
 }
 
-bool Inside(const std::vector<TVectorRecord>& o, double x, double y) {
-    bool in = false;
-    for (size_t i = 1; i < o.size(); ++i) {
-        if (o[i].Op == OpMove) continue;
-        const TVectorRecord& a = o[i - 1];
-        const TVectorRecord& b = o[i];
-        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
-    }
-    return in;
-}
-
 TGeneratorGrid KernelGrid() {
     return EmptyGeneratorGrid(181, 221, kPitch, -5, -5, kZStep);
 }
@@ -248,7 +237,7 @@ TCoverage Cover(const TGeneratorGrid& g, const std::vector<TVectorRecord>& conto
             const double x = g.Header.OriginX + col * g.Header.PitchX;
             const double y = g.Header.OriginY + r * g.Header.PitchY;
             if (SegmentDistance(contour, x, y) <= 1.5 * kPitch) continue;
-            const bool in = Inside(contour, x, y);
+            const bool in = InsideEvenOdd(contour, x, y);
             const bool set = g.Row(r)[col] != kEmptyReliefHeight;
             double best = 1e9;
             for (const TVectorRecord& p : positions)
@@ -276,7 +265,7 @@ TEST(PatternInContour, AnElementGridStaysInsideTheContourAndFillsIt) {
     EXPECT_GT(c.setInside, 1000);
     // The domes reach their profile's height over their centres.
     for (const TVectorRecord& p : positions) {
-        if (!Inside(contour, p.X, p.Y) || SegmentDistance(contour, p.X, p.Y) < 2) continue;
+        if (!InsideEvenOdd(contour, p.X, p.Y) || SegmentDistance(contour, p.X, p.Y) < 2) continue;
         const int32_t col = int32_t(std::lround((p.X + 5) / kPitch));
         const int32_t row = int32_t(std::lround((p.Y + 5) / kPitch));
         EXPECT_NEAR(g.Row(row)[col] * kZStep, 2, 0.15) << +p.X << "," << +p.Y;
@@ -326,7 +315,7 @@ TEST(PatternInContour, ACourseIsSweptAndClipped) {
             const double x = -5 + col * kPitch, y = -5 + r * kPitch;
             if (SegmentDistance(contour, x, y) <= 1.5 * kPitch) continue;
             const bool set = g.Row(r)[col] != kEmptyReliefHeight;
-            if (!Inside(contour, x, y)) {
+            if (!InsideEvenOdd(contour, x, y)) {
                 EXPECT_FALSE(set) << x << "," << y;
                 continue;
             }
@@ -372,7 +361,7 @@ void ExpectCopies(const TGeneratorGrid& g, const std::vector<TVectorRecord>& con
             double d = 1e9; // the largest axis distance from the nearest centre
             for (const auto& [cx, cy] : centres)
                 d = std::min(d, std::max(std::fabs(x - cx), std::fabs(y - cy)));
-            if (!Inside(contour, x, y) || d > 2.5 + 0.75) {
+            if (!InsideEvenOdd(contour, x, y) || d > 2.5 + 0.75) {
                 EXPECT_FALSE(set) << x << "," << y;
             } else if (d < 2.5 - 0.75) {
                 EXPECT_TRUE(set) << x << "," << y;
