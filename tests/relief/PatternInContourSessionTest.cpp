@@ -6,6 +6,8 @@
 #include "tests/relief/ReliefCommandFixture.h"
 
 #include "platform/HIconMenu.h"
+#include "relief/core/ReliefCombine.h"
+#include "relief/core/WorkRelief.h"
 #include "relief/generators/PatternInContour.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
@@ -13,6 +15,7 @@
 #include "vectordata/ReliefObjectParams_set2.h"
 
 #include <cmath>
+#include <functional>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -33,6 +36,14 @@ class PatternInContourSession : public ReliefCommandSession {
     }
     static bool Outside(double x, double y, double margin) {
         return x < kX0 - margin || x > kX1 + margin || y < kY0 - margin || y > kY1 + margin;
+    }
+    // Every point of the relief with its place: f(x, y, row, column).
+    static void EachPoint(const TReliefFileContents& w,
+                          const std::function<void(double, double, size_t, size_t)>& f) {
+        const TReliefHeader& h = w.Header;
+        for (size_t r = 0; r < w.Rows.size(); ++r)
+            for (size_t c = 0; c < w.Rows[r].size(); ++c)
+                f(h.OriginX + c * h.PitchX, h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY, r, c);
     }
     bool wrote_ = false;
 };
@@ -64,14 +75,11 @@ TEST_F(PatternInContourSession, MadeWithAChosenElementReEditedAndRebuilt) {
     const TReliefFileContents made = Work();
     const TReliefHeader& h = made.Header;
     int changed = 0;
-    for (size_t r = 0; r < made.Rows.size(); ++r)
-        for (size_t c = 0; c < made.Rows[r].size(); ++c) {
-            const double x = h.OriginX + c * h.PitchX;
-            const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
-            const bool differs = made.Rows[r][c] != before.Rows[r][c];
-            if (Outside(x, y, h.PitchX)) EXPECT_FALSE(differs) << x << "," << y;
-            changed += differs;
-        }
+    EachPoint(made, [&](double x, double y, size_t r, size_t c) {
+        const bool differs = made.Rows[r][c] != before.Rows[r][c];
+        if (Outside(x, y, h.PitchX)) EXPECT_FALSE(differs) << x << "," << y;
+        changed += differs;
+    });
     EXPECT_GT(changed, 0);
 
     // Re-edited: a row pitch of 6; the line changes, the relief does not.
@@ -97,21 +105,18 @@ TEST_F(PatternInContourSession, MadeWithAChosenElementReEditedAndRebuilt) {
         BuildPatternGrid(positions, TExtentsPairH2R{{OpMove, kX0, kY0}, {OpLine, kX1, kY1}}, g),
         TPatternGridError::None);
     int domes = 0;
-    for (size_t r = 0; r < rebuilt.Rows.size(); ++r)
-        for (size_t c = 0; c < rebuilt.Rows[r].size(); ++c) {
-            const double x = h.OriginX + c * h.PitchX;
-            const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
-            const int16_t v = rebuilt.Rows[r][c];
-            double best = 1e9;
-            for (const TVectorRecord& p : positions)
-                best = std::min(best, std::hypot(p.X - x, p.Y - y));
-            if (Outside(x, y, h.PitchX) || best > 1 + h.PitchX) {
-                EXPECT_EQ(v, 0) << x << "," << y;
-            } else if (!Outside(x, y, -h.PitchX) && best < 0.1) {
-                ++domes;
-                EXPECT_NEAR(v * h.ZStep, 1, 0.05) << x << "," << y;
-            }
+    EachPoint(rebuilt, [&](double x, double y, size_t r, size_t c) {
+        const int16_t v = rebuilt.Rows[r][c];
+        double best = 1e9;
+        for (const TVectorRecord& p : positions)
+            best = std::min(best, std::hypot(p.X - x, p.Y - y));
+        if (Outside(x, y, h.PitchX) || best > 1 + h.PitchX) {
+            EXPECT_EQ(v, 0) << x << "," << y;
+        } else if (!Outside(x, y, -h.PitchX) && best < 0.1) {
+            ++domes;
+            EXPECT_NEAR(v * h.ZStep, 1, 0.05) << x << "," << y;
         }
+    });
     EXPECT_GE(domes, 12); // rows at 32, 26 and 20 (and 14 clipped), columns 34 .. 66
 
     RedrawFileInRect(Str255(""), View.WorkArea, 7);
@@ -123,6 +128,44 @@ TEST_F(PatternInContourSession, MadeWithAChosenElementReEditedAndRebuilt) {
     if (!MatchReferencePicture(chooser, "tests/relief/data/PatternInContourChooser.png"))
         wrote_ = true;
     if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(PatternInContourSession, AProfileElementTakesItsProfileFromItsFile) {
+    // Domes from a profile that falls from 2 mm on the centre to 0 at 2 mm, 10 mm apart.
+    WriteFile("DOME.TMP",
+              RecordBytes({TVectorRecord{OpMove, 0, 2, 0}, TVectorRecord{OpLine, 1, 1.5f, 0},
+                           TVectorRecord{OpLine, 2, 0, 0}}));
+    WriteFile(kVekAR1,
+              RecordBytes({TVectorRecord{OpMove, kX0, kY0, 0}, TVectorRecord{OpLine, kX1, kY0, 0},
+                           TVectorRecord{OpLine, kX1, kY1, 0}, TVectorRecord{OpLine, kX0, kY1, 0},
+                           TVectorRecord{OpLine, kX0, kY0, 0}}));
+    ASSERT_TRUE(ClearWorkRelief());
+    TPatternInContourSettings s;
+    s.Grid.Shape = kPatternProfileDome;
+    TNoProgress none;
+    RasterizePatternInContour(Path("DOME.TMP").string(), s, kLogicAdd, none);
+    std::vector<TVectorRecord> positions;
+    ASSERT_EQ(BuildPatternGrid(positions, TExtentsPairH2R{{OpMove, kX0, kY0}, {OpLine, kX1, kY1}},
+                               s.Grid),
+              TPatternGridError::None);
+    const TReliefFileContents work = Work();
+    const TReliefHeader& h = work.Header;
+    int tops = 0;
+    EachPoint(work, [&](double x, double y, size_t r, size_t c) {
+        double best = 1e9;
+        for (const TVectorRecord& p : positions)
+            best = std::min(best, std::hypot(p.X - x, p.Y - y));
+        const double z = work.Rows[r][c] * h.ZStep;
+        if (Outside(x, y, h.PitchX) || best > 2 + h.PitchX) {
+            EXPECT_EQ(z, 0) << x << "," << y;
+        } else if (best < 0.1) {
+            ++tops;
+            EXPECT_NEAR(z, 2, 0.03) << x << "," << y;
+        } else if (std::fabs(best - 1) < 0.05 && !Outside(x, y, -h.PitchX)) {
+            EXPECT_NEAR(z, 1.5, 0.1) << x << "," << y;
+        }
+    });
+    EXPECT_EQ(tops, 8); // rows at 30 and 20, columns at 35 .. 65
 }
 
 TEST_F(PatternInContourSession, OkWithoutTheElementsProfileKeepsTheMenuOpen) {
