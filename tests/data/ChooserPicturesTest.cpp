@@ -4,8 +4,10 @@
 // inside it are the shape's, and a ring keeps its hole.
 #include "platform/PictureArchive.h"
 #include "platform/PictureBitmap.h"
+#include "relief/generators/ShapeChooser.h"
 #include "relief/generators/ShapeOutline.h"
 #include "relief/generators/TwistedBand.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +19,6 @@
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
-
-// Even-odd inside test over all contours of the outline.
-bool InOutline(const std::vector<TVectorRecord>& o, double x, double y) {
-    bool in = false;
-    for (size_t i = 1; i < o.size(); ++i) {
-        if (o[i].Op == OpMove) continue;
-        const TVectorRecord& a = o[i - 1];
-        const TVectorRecord& b = o[i];
-        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
-    }
-    return in;
-}
 
 // The distance from a point to the outline's edges.
 double ToOutline(const std::vector<TVectorRecord>& o, double x, double y) {
@@ -43,6 +33,18 @@ double ToOutline(const std::vector<TVectorRecord>& o, double x, double y) {
     return best;
 }
 
+// The picture of that name in the installed picture archive, decoded.
+void ReadChooserPicture(const Str255& name, TPictureBitmap& bmp) {
+    TPictureArchive archive;
+    ASSERT_TRUE(OpenPictureArchive((std::filesystem::path(ProgramDir()) / "TLVBild.DAT").string(),
+                                   archive));
+    const int entry = FindPictureEntry(archive, name.view());
+    ASSERT_GE(entry, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadPictureEntry(archive, entry, bytes));
+    ASSERT_TRUE(ReadGifBitmap(bytes.data(), bytes.size(), bmp));
+}
+
 // A shape's pixel: a warm colour, unlike the grey panel and its axes.
 bool ShapePixel(uint32_t rgb) {
     const int r = int((rgb >> 16) & 0xFF), b = int(rgb & 0xFF);
@@ -50,18 +52,11 @@ bool ShapePixel(uint32_t rgb) {
 }
 
 TEST(ChooserPictures, EveryBandShapeHasAPictureThatShowsIt) {
-    TPictureArchive archive;
-    ASSERT_TRUE(OpenPictureArchive((std::filesystem::path(ProgramDir()) / "TLVBild.DAT").string(),
-                                   archive));
     for (int16_t type = 0; type <= 17; ++type) {
         const Str255 name = BandShapePictureName(type);
         SCOPED_TRACE(name.str());
-        const int entry = FindPictureEntry(archive, name.view());
-        ASSERT_GE(entry, 0);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadPictureEntry(archive, entry, bytes));
         TPictureBitmap bmp;
-        ASSERT_TRUE(ReadGifBitmap(bytes.data(), bytes.size(), bmp));
+        ASSERT_NO_FATAL_FAILURE(ReadChooserPicture(name, bmp));
 
         const std::vector<TVectorRecord> o = ShapeOutline(type, 0, 0, 1, 1);
         double ox0 = 1e9, ox1 = -1e9, oy0 = 1e9, oy1 = -1e9;
@@ -88,7 +83,7 @@ TEST(ChooserPictures, EveryBandShapeHasAPictureThatShowsIt) {
         for (int y = 0; y < bmp.height; ++y)
             for (int x = 0; x < bmp.width; ++x) {
                 const double u = unitX(x), v = unitY(y);
-                const bool in = InOutline(o, u, v), near = ToOutline(o, u, v) <= slack;
+                const bool in = InsideEvenOdd(o, u, v), near = ToOutline(o, u, v) <= slack;
                 const bool isShape = ShapePixel(BitmapPixelRgb(bmp, x, y));
                 if (isShape) EXPECT_TRUE(in || near) << x << "," << y;
                 if (in && !near) {
@@ -97,6 +92,38 @@ TEST(ChooserPictures, EveryBandShapeHasAPictureThatShowsIt) {
                 }
             }
         EXPECT_GT(deep, 100) << "the shape is filled";
+    }
+}
+
+TEST(ChooserPictures, EveryPatternElementHasAPictureThatShowsIt) {
+    for (int n = 1; n <= 66; ++n) {
+        const Str255 name = ShapePictureName("Fu", n);
+        SCOPED_TRACE(name.str());
+        TPictureBitmap bmp;
+        ASSERT_NO_FATAL_FAILURE(ReadChooserPicture(name, bmp));
+        int count = 0, x0 = bmp.width, x1 = -1, y0 = bmp.height, y1 = -1;
+        for (int y = 0; y < bmp.height; ++y)
+            for (int x = 0; x < bmp.width; ++x)
+                if (ShapePixel(BitmapPixelRgb(bmp, x, y))) {
+                    ++count;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GT(count, 20);
+        if (n <= 8) {
+            // A course runs over the whole picture.
+            EXPECT_TRUE(x1 - x0 > bmp.width * 0.9 || y1 - y0 > bmp.height * 0.9);
+        } else {
+            // One element about the middle of the picture, wholly inside it.
+            EXPECT_LE(x0, bmp.width / 2);
+            EXPECT_GE(x1, bmp.width / 2);
+            EXPECT_LE(y0, bmp.height / 2);
+            EXPECT_GE(y1, bmp.height / 2);
+            EXPECT_GT(x0, 0);
+            EXPECT_GT(y0, 0);
+            EXPECT_LT(x1, bmp.width - 1);
+            EXPECT_LT(y1, bmp.height - 1);
+        }
     }
 }
 
