@@ -5,6 +5,7 @@
 // without a profile refused, the curves going back to the clipboard.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/FileUtils.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/generators/GuideCurveSurface.h"
 #include "state/HScreenLayout.h"
@@ -153,6 +154,16 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     const std::string once = ReadFile(kWorkReliefFile);
     Rebuild();
     EXPECT_EQ(ReadFile(kWorkReliefFile), once);
+
+    // Without its profile file and cache the object adds nothing; the user is told.
+    DeleteFileIfExists(file.view());
+    DeleteFileIfExists(MakeFeatureReliefName(1).view());
+    Host().ScriptWait(200);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Rebuild();
+    Host().ClearScript();
+    EXPECT_EQ(Work().Rows, cleared.Rows);
+    WriteFile(kWorkReliefFile, once); // the surface again for the picture
 
     RedrawFileInRect(Str255(""), View.WorkArea, 7);
     if (!MatchReferencePicture(Host().Fb(), "tests/relief/data/GuideCurveRelief.png"))
