@@ -7,6 +7,7 @@
 #include "kernel/ProfileFiles.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -25,6 +26,7 @@
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
+#include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "state/HScreenLayout.h"
@@ -222,8 +224,10 @@ bool ReadGuideProfileValues(std::string_view file, TGuideProfileValues& v) {
     return true;
 }
 
-// The editor: the seven values, each set in a stepper box, and OK, which saves the profile when
-// a value changed or the file is not there yet. True when confirmed.
+// The editor: the seven values, each set in a stepper box; save as; open a profile of the folder
+// (taken as it is, ending the editor); and OK, which saves the profile when a value changed or
+// the file is not there yet. A built-in or empty name becomes a fresh "LEITK" name first. True
+// when confirmed or opened.
 bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
     MakeUniqueProfileName(name, 255, kTwoSidedProfileKind);
     TGuideProfileValues v;
@@ -241,6 +245,7 @@ bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
                                          {"H\x94he rechts HR [mm]", 0, 1000, 0.05f},
                                          {"Endwinkel rechts EWR  [\xb0]", 0, 90, 1}};
     constexpr int kFieldCount = 7;
+    constexpr int kSaveAs = kFieldCount + 1, kOpen = kFieldCount + 2, kOk = kFieldCount + 3;
     TIconMenu menu;
     InitGeneratorMenu(menu);
     menu.x = Win.ScreenMaxX;
@@ -253,17 +258,42 @@ bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
             menu.keys[i] = "1_VTRSVERLAUF32";
             menu.states[i] = kEntryState;
         }
-        menu.texts[kFieldCount] = GetText(787, -39).view();
-        menu.keys[kFieldCount] = "OK";
-        menu.states[kFieldCount] = kOkState;
-        for (int i = kFieldCount + 1; i < kIconMenuEntries; ++i) menu.texts[i] = "";
+        const std::pair<int16_t, const char*> actions[] = {
+            {597, "SpeichUnter"}, {598, "OEFFNEN"}, {787, "OK"}};
+        for (int i = kSaveAs; i <= kOk; ++i) {
+            menu.texts[i - 1] = GetText(actions[i - kSaveAs].first, -39).view();
+            menu.keys[i - 1] = actions[i - kSaveAs].second;
+            menu.states[i - 1] = i == kOk ? kOkState : kEntryState;
+        }
+        for (int i = kOk; i < kIconMenuEntries; ++i) menu.texts[i] = "";
         menu.result = 1;
         ShowGeneratorMenu(menu);
         const int chosen = menu.result;
-        if (chosen < 1 || chosen > kFieldCount + 1) break;
-        if (chosen == kFieldCount + 1) {
+        if (chosen < 1 || chosen > kOk) break;
+        if (chosen == kOk) {
             confirmed = true;
             break;
+        }
+        if (chosen == kSaveAs) {
+            // The profile as it stands under a name the user gives; an older file goes.
+            Str255 path;
+            if (FrameServices.ChooseFile)
+                FrameServices.ChooseFile(ProjectFolderPath(), Str255(".PLI"), 5, 1, path);
+            if (path.Length() == 0) continue;
+            DeleteFileIfExists(path.view());
+            if (WriteGuideProfile(path.view(), v)) name = path;
+            continue;
+        }
+        if (chosen == kOpen) {
+            // A profile of the folder taken as it is: its values when it has them, and done.
+            Str255 opened;
+            if (!ImportProfileFile(WorkFile(kVekAR2).view(), opened)) continue;
+            if (FileSizeBytes(WorkFile(kVekAR2).view()) <= int32_t(sizeof(TVectorRecord))) continue;
+            RememberImportedProfile(opened);
+            name = opened;
+            ReadGuideProfileValues(name.view(), v);
+            ShowProfilePreview(name.view(), box);
+            return true;
         }
         const TField& f = kFields[chosen - 1];
         uint8_t result = 0;

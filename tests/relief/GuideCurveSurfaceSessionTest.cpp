@@ -93,12 +93,14 @@ class GuideCurveSession : public ReliefCommandSession {
 
 TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     const TReliefFileContents before = Work();
-    host::Framebuffer menu;
+    host::Framebuffer menu, editor;
     PickCurves();
     Menu(1); // the profile editor
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] { editor = Host().Fb(); });
     Menu(3); // the crest height
     Type({"4"});
-    Menu(8); // the editor's OK
+    Menu(10); // the editor's OK
     Host().ScriptWait(300);
     Host().ScriptCall([&] {
         menu = Host().Fb();
@@ -118,6 +120,18 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     EXPECT_NEAR(profile.front().X, 0, 1e-6);
     EXPECT_NEAR(profile.back().X, 6, 1e-5);
     EXPECT_NEAR(ProfileAt(profile, 3), 4, 1e-4); // the crest in the middle
+    // Its header holds the seven values: the layout mark, crest height and width, the heights
+    // and angles of both sides.
+    const std::string bytes = ReadFile("PROJECT/LEITK0001.PLI");
+    ASSERT_GT(bytes.size(), 5 * sizeof(TH2RRecord));
+    TH2RRecord head[5];
+    std::memcpy(head, bytes.data(), sizeof head);
+    const float header[5][3] = {{135, 7, 3}, {136, 4, 6}, {137, 0, 0}, {138, 0, 0}, {139, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(head[i].Op, header[i][0]);
+        EXPECT_EQ(+head[i].X, header[i][1]);
+        EXPECT_EQ(+head[i].Y, header[i][2]);
+    }
     EXPECT_GT(CheckSurface(before, Work(), profile, 1), 1000);
     // The object: curve 1 with its number, curve 2 behind the join mark.
     const std::string layer = ObjectLayer();
@@ -170,6 +184,9 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
         wrote_ = true;
     ASSERT_GT(menu.width, 0);
     if (!MatchReferencePicture(menu, "tests/relief/data/GuideCurveMenu.png")) wrote_ = true;
+    ASSERT_GT(editor.width, 0);
+    if (!MatchReferencePicture(editor, "tests/relief/data/GuideCurveProfileEditor.png"))
+        wrote_ = true;
     if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
