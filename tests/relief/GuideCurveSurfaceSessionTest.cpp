@@ -1,8 +1,9 @@
 // The guide-curve surface as a relief object, run headless over the dome relief: two curves
 // picked from the clipboard (the centre curve declined), a two-sided profile made in the editor,
-// the surface added between the curves and nothing beside them; re-edited (the line changes,
-// the relief does not); rebuilt alone on a cleared relief and again from its cache; and OK
-// without a profile refused, the curves going back to the clipboard.
+// previewed alone on a cleared relief, then added between the curves and nothing beside them;
+// re-edited (the line changes, the relief does not); rebuilt alone on a cleared relief and again
+// from its cache, and without its profile not at all; OK without a profile refused, the curves
+// going back to the clipboard, and a single curve going back too.
 #include "tests/relief/ReliefCommandFixture.h"
 
 #include "platform/FileUtils.h"
@@ -101,8 +102,11 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     Menu(3); // the crest height
     Type({"4"});
     Menu(10); // the editor's OK
+    Menu(7);  // a preview: the surface alone on a cleared relief
     Host().ScriptWait(300);
+    std::string previewed;
     Host().ScriptCall([&] {
+        previewed = ReadFile(kWorkReliefFile);
         menu = Host().Fb();
         BlankInfoBoxCaption(menu); // the caption names the test's own folder
     });
@@ -132,6 +136,11 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
         EXPECT_EQ(+head[i].X, header[i][1]);
         EXPECT_EQ(+head[i].Y, header[i][2]);
     }
+    // The preview showed the surface alone; OK made it on the relief as it was.
+    TReliefFileContents cleared = before;
+    for (auto& row : cleared.Rows) std::fill(row.begin(), row.end(), int16_t(0));
+    ASSERT_FALSE(previewed.empty());
+    EXPECT_GT(CheckSurface(cleared, ReadRelief(previewed), profile, 1), 1000);
     EXPECT_GT(CheckSurface(before, Work(), profile, 1), 1000);
     // The object: curve 1 with its number, curve 2 behind the join mark.
     const std::string layer = ObjectLayer();
@@ -162,8 +171,6 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     // Rebuilt on a cleared relief: the surface alone, its crest (4 x 10 / 6) scaled to 5; from
     // its cache, the same.
     Rebuild();
-    TReliefFileContents cleared = before;
-    for (auto& row : cleared.Rows) std::fill(row.begin(), row.end(), int16_t(0));
     EXPECT_GT(CheckSurface(cleared, Work(), profile, 5 / (4 * 10 / 6.0)), 1000);
     const std::string once = ReadFile(kWorkReliefFile);
     Rebuild();
