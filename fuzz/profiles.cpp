@@ -1,18 +1,42 @@
 // Profile files: point files (".PLI", ".H2R") and vector files (".RO1", ".TMP"), with and
 // without the chooser's header, read into the 2000 samples of a profile, their header read for
 // every kind, copied into a path file; the copy judged as a stamp profile and sampled for the
-// stamp engines.
+// stamp engines; read as the cross-section of the guide-curve surface, split in its halves and
+// lofted between two short curves, with and without a centre curve.
 #include "cam/stamp/StampProfile.h"
 #include "fuzz/FuzzSeeds.h"
 #include "kernel/ProfileFiles.h"
 #include "relief/core/MirrorProfileShapes.h"
+#include "relief/generators/GuideCurveSurface.h"
 #include "relief/generators/ProfileChooser.h"
+#include "vectordata/ReliefFile.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace vumo::fuzz::profiles {
+
+// The guide-curve surface with the profile on a small grid.
+void LoftGuideProfile(std::string_view name) {
+    const std::vector<TVectorRecord> profile = ReadGuideProfile(name);
+    std::vector<TVectorRecord> left, right;
+    SplitGuideProfile(profile, left, right);
+    TGeneratorGrid g;
+    BuildReliefHeader(g.Header, 21, 21, 0, 0, 0.5f, 0.5f, 0.01f, 0, 0, 0, "fuzz");
+    g.Rows = 21, g.Columns = 21;
+    g.Cells.assign(21 * 21, kEmptyReliefHeight);
+    const auto curve = [](float y) {
+        return std::vector<TVectorRecord>{
+            {11, 1, y, 0}, {12, 1, y, 0}, {12, 5, y + 1, 1}, {12, 9, y, 0}};
+    };
+    TGuideCurves curves{curve(1), curve(9), {}};
+    TGuideSurfaceSettings s;
+    s.TargetHeight = 3;
+    LoftGuideCurveSurface(g, curves, profile, s);
+    curves.Centre = curve(5);
+    LoftGuideCurveSurface(g, curves, profile, s);
+}
 
 void RunInput(const uint8_t* data, size_t size) {
     for (const char* name : {"FUZZ.PLI", "FUZZ.RO1", "FUZZ.H2R", "FUZZ.TMP"}) {
@@ -23,6 +47,7 @@ void RunInput(const uint8_t* data, size_t size) {
         GetProfileCurveMax(curve);
         CheckProfileCurveRise(curve);
         LoadProfileCurveScaled(name, curve, 2.5f, 0.5f);
+        LoftGuideProfile(name);
         InvertProfileCurve(curve);
         for (int16_t kind : {ProfileKindRising, ProfileKindFalling, ProfileKindStamp}) {
             TProfileChooserParams p{1, 0, 1, 0, 0};

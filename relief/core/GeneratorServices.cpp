@@ -249,8 +249,9 @@ void MakeUniqueProfileName(Str255& name, int maxLength, int16_t kind) {
     if (!name.Empty() && upper(name.view()) != upper(kStandardProfileFile) &&
         upper(ext.view()) != ".000")
         return;
-    if (kind != 0 && kind != 1) return;
-    const std::string prefix = ProjectFolderPath().str() + (kind == 0 ? "SPIE" : "LINE");
+    static constexpr const char* kPrefixes[] = {"SPIE", "LINE", "LEITK"};
+    if (kind < 0 || kind > 2) return;
+    const std::string prefix = ProjectFolderPath().str() + kPrefixes[kind];
     for (int i = 1; i <= kProfileNumbers; ++i) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04d", i);

@@ -64,7 +64,8 @@ uint8_t InputSegmentEnd(const Str255& prompt, const TH2RRecord& a, TH2RRecord& b
 
 // ---- Profile files ------------------------------------------------------------------------
 // A name that is empty, "Standard.RO1" or of the extension ".000" becomes the first free
-// "SPIE" + 4 digits + ".PLI" (kind 0) or "LINE" ... (kind 1) of the "PROJECT" folder.
+// "SPIE" + 4 digits + ".PLI" (kind 0), "LINE" ... (kind 1) or "LEITK" ... (kind 2, the two-sided
+// profiles of the guide-curve surface) of the "PROJECT" folder.
 void MakeUniqueProfileName(Str255& name, int maxLength, int16_t kind);
 // A built-in name (or an empty one, the first) writes its profile to "Standard.RO1" in the work
 // folder and becomes that name; any other name stays and nothing is written.

@@ -65,19 +65,6 @@ bool CheckProfileForward(std::string_view file) {
     return true;
 }
 
-// The file dialog for a profile in "PROJECT"; a chosen file with records becomes the target as a
-// path file. False when nothing was imported.
-bool ImportProfileFile(std::string_view target, Str255& name) {
-    if (!FrameServices.ChooseFile) return false;
-    Str255 path;
-    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 0, path);
-    if (path.Length() == 0 || ReadAnyRecords(path.view(), 1).empty()) return false;
-    CopyProfileAsPathFile(path.view(), target);
-    CheckProfileForward(target);
-    name = path;
-    return true;
-}
-
 Str255 StoredProfileName(const TProfileShape& shape) {
     const int n = std::min<int>(shape.FileName[0], 255);
     return Str255(std::string_view(reinterpret_cast<const char*>(shape.FileName + 1),
@@ -100,6 +87,24 @@ bool IsBuiltInName(const Str255& name) {
 }
 
 } // namespace
+
+bool ImportProfileFile(std::string_view target, Str255& name) {
+    if (!FrameServices.ChooseFile) return false;
+    Str255 path;
+    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 0, path);
+    if (path.Length() == 0 || ReadAnyRecords(path.view(), 1).empty()) return false;
+    CopyProfileAsPathFile(path.view(), target);
+    CheckProfileForward(target);
+    name = path;
+    return true;
+}
+
+void RememberImportedProfile(const Str255& name) {
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    StoreProfileName(shape, name);
+    shape.Kind = kImportedKind;
+    WriteGroup(shape);
+}
 
 TProfileParamRange ProfileParamRange(int16_t kind, int i) {
     const bool rising = kind == ProfileKindRising;
@@ -279,10 +284,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
             if (button == 3) {
                 Str255 imported;
                 if (ImportProfileFile(ImportScratch().view(), imported)) {
-                    TProfileShape shape = ReadGroup<TProfileShape>();
-                    StoreProfileName(shape, imported);
-                    shape.Kind = kImportedKind;
-                    WriteGroup(shape);
+                    RememberImportedProfile(imported);
                     d.name = imported;
                     if (ReadProfileHeader(d.p, kind, imported.view())) {
                         d.p = ClampProfileParams(d.p, kind);

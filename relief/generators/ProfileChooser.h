@@ -55,6 +55,12 @@ bool WriteParametricProfile(std::string_view file, const TProfileChooserParams& 
 // The first free numbered name of the kind in the "PROJECT" folder ("LINE0001.PLI", ...).
 Str255 NumberedProfileName(int16_t kind);
 
+// The file dialog for a profile in "PROJECT"; a chosen file with records becomes the target as a
+// path file (checked to run forward) and its name the name. False when nothing was imported.
+bool ImportProfileFile(std::string_view target, Str255& name);
+// The profile chooser's settings (group 45) remember an imported profile as the last one.
+void RememberImportedProfile(const Str255& name);
+
 // The dialog: the name and the parameters change in place; result 1 imported, 2 accepted,
 // 3 cancelled.
 void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& result, int16_t kind);

@@ -9,6 +9,7 @@
 #include "relief/generators/DirectionalSurface.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Ellipse.h"
+#include "relief/generators/GuideCurveSurface.h"
 #include "relief/generators/Hammer.h"
 #include "relief/generators/InsertObjectLayer.h"
 #include "relief/generators/InsertRelief.h"
@@ -111,7 +112,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-959, "LEITKU",
          "Leitkurven Fl\x84"
          "che",
-         ReEditAny, nullptr, nullptr},
+         ReEditAny, EditGuideCurveSurfaceObject, RecomputeGuideCurveSurfaceObject},
         {-958, "SCULPT", "n.u.", ReEditAny, EditSculptObject, RecomputeSculptObject},
         {-957, "DREHBA", "Gedrehtes Band", ReEditAny, EditTwistedBandObject,
          RecomputeTwistedBandObject},

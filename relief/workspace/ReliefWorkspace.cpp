@@ -298,7 +298,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1814, RunGeneratorRow}, // hammer
     {1817, RunGeneratorRow}, // weave
     {1818, RunGeneratorRow}, // weave line
-    {1820, NotAvailableYet},
+    {1820, RunGeneratorRow}, // guide-curve surface
     {1821, RunGeneratorRow}, // sculpt
 
     {1822, [](uint16_t) { ShowSpecialFormsMenu(); }},

@@ -143,7 +143,8 @@ TEST_F(GeneratorServices, FreshProfileNamesTakeTheFirstFreeNumberInTheProjectFol
         {"#Rad003.000", 1, project + "LINE0003.PLI"},
         {"#Rad001.000", 0, project + "SPIE0002.PLI"},
         {project + "mine.PLI", 0, project + "mine.PLI"}, // a user's profile stays
-        {"", 2, ""},                                     // no numbered names of that kind
+        {"", 2, project + "LEITK0001.PLI"},              // the two-sided profiles
+        {"", 3, ""},                                     // no numbered names of that kind
     };
     for (const auto& c : cases) EXPECT_EQ(Unique(c.name, c.kind), c.expected) << c.name;
 }
