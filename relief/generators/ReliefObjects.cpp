@@ -24,6 +24,7 @@
 #include "relief/generators/Sculpt.h"
 #include "relief/generators/Spiral.h"
 #include "relief/generators/TwistedBand.h"
+#include "relief/generators/WallLattice.h"
 #include "relief/generators/Weave.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -67,11 +68,11 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          RecomputeLineGradientObject},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
          RecomputeMirrorSectionObject},
-        {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
+        {-984, "GITTER", "Gitter", ReEditClosed, EditLatticeObject, RecomputeLatticeObject},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, EditLineEngraveObject,
          RecomputeLineEngraveObject},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
-        {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
+        {-981, "RMAUER", "Mauer", ReEditClosed, EditWallObject, RecomputeWallObject},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
@@ -207,6 +208,10 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
         {-991, 1725, 0, 1725, 0, SelectionOnly, 1, FailureError, false, JoinBeforeKernel, nullptr,
          0, false, true, true, true},
         {-975, 1803, 0, 1803, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
+         true, true, true, true},
+        {-981, 0, 0, 1824, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
+         true, true, true, true},
+        {-984, 0, 0, 1825, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
          true, true, true, true},
     };
     return kMembers;

@@ -174,8 +174,8 @@ TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
 }
 
 TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
-    WriteFile(kFeatureStoreFile, "#000001\r\nGITTER 4\r\n#000002\r\nTASCHE 1\r\n");
-    // A closed lattice object: its kind has no generator yet, which the user hears.
+    WriteFile(kFeatureStoreFile, "#000001\r\nSURFA3 1\r\n#000002\r\nTASCHE 1\r\n");
+    // A closed mirror crest object: its kind has no generator yet, which the user hears.
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
     AnswerBoxes();
     EditSelectedReliefObject();
@@ -202,7 +202,7 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
 
 TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
-    EXPECT_FALSE(RecomputeReliefObjectOfKind(-984, 1));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-982, 1));
     EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
     EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
