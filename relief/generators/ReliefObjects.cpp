@@ -18,6 +18,7 @@
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
+#include "relief/generators/OrnamentPoint.h"
 #include "relief/generators/PatternInContour.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
@@ -76,7 +77,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-981, "RMAUER", "Mauer", ReEditClosed, EditWallObject, RecomputeWallObject},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
-        {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
+        {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, EditOrnamentPointObject,
+         RecomputeOrnamentPointObject},
         {-977, "STREKA", "Char.Projektion", ReEditAny, EditCharProjectionObject,
          RecomputeCharProjectionObject},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
