@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 34u);
+    EXPECT_EQ(members.size(), 36u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
@@ -75,6 +75,8 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
         {-972, 4, true, true},   {-972, 1, true, false}, {-973, 0, true, false},
         {-986, 4, true, true},   {-986, 1, true, false}, {-991, 1, true, true},
         {-991, 4, false, false}, {-987, 5, true, false}, {-975, 1, false, true},
+        {-981, 1, true, true},   {-981, 4, true, false}, {-984, 1, false, true},
+        {-984, 2, false, false}, {-978, 0, true, true},  {-978, 1, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectionAccepted(*FindGeneratorMember(c.code), c.result, c.creating), c.accepted)
