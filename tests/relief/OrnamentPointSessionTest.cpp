@@ -5,10 +5,10 @@
 // alone on a cleared relief.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/HMessages.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/OrnamentPoint.h"
 #include "relief/generators/ReliefObjects.h"
-#include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
