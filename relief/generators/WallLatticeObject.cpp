@@ -49,11 +49,9 @@ void ResolveStoredProfile(Str255& name, const char* builtin) {
         ResolveProjectFileName(name, 255);
 }
 
-// The same for a recompute: a built-in name is made into its file.
-Str255 RecomputeProfile(Str255 name, const char* builtin) {
-    if (IsStandardProfileName(name)) name = Str255(builtin);
-    ResolveLineSweepProfile(name, 255);
-    return name;
+// A stored name as the recompute resolves it: "Standard.RO1" is the built-in default.
+Str255 StoredProfile(const Str255& name, const char* builtin) {
+    return IsStandardProfileName(name) ? Str255(builtin) : name;
 }
 
 // The running profile of a kernel, or false (PendingErrorCode 1) when its file is missing.
@@ -66,6 +64,31 @@ bool LoadRunningProfile(std::string_view profileName, TProfileCurve& curve) {
     CopyProfileAsPathFile(profileName, running.view());
     LoadProfileCurve(running.view(), curve);
     return true;
+}
+
+// What a pattern's fill of the selection's grid works with.
+struct TPatternGridInput {
+    const std::vector<TVectorRecord>& Records;
+    const TExtentsPairH2R& Bounds;
+    const TProfileCurve& Profile;
+    std::string_view Lines;
+    TGeneratorGrid& Grid;
+};
+
+// The kernel of both patterns: the running profile, then a grid of the selection filled by the
+// pattern (its lines in "VekAR2.TMP") and combined by the logic code.
+template <class Fill>
+TGeneratorEnd RunPatternKernel(std::string_view profileName, TReliefLogic logic,
+                               TProgress& progress, const Fill& fill) {
+    TProfileCurve curve;
+    if (!LoadRunningProfile(profileName, curve)) return TGeneratorEnd{};
+    const Str255 lines = WorkFile(kVekAR2);
+    return RunSelectionGridKernel(
+        logic, progress,
+        [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
+            const TExtentsPairH2R& bounds) {
+            return fill(TPatternGridInput{records, bounds, curve, lines.view(), grid});
+        });
 }
 
 TWallSettings WallSettingsOf(const TFeatureRMAUER& p) {
@@ -129,52 +152,33 @@ TGeneratorEnd PreviewPlane(TProgress& progress) {
 
 TGeneratorEnd RasterizeWall(std::string_view profileName, const TWallSettings& s,
                             TReliefLogic logic, TProgress& progress) {
-    TProfileCurve curve;
-    if (!LoadRunningProfile(profileName, curve)) return TGeneratorEnd{};
-    const Str255 lines = WorkFile(kVekAR2);
-    return RunSelectionGridKernel(logic, progress,
-                                  [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
-                                      const TExtentsPairH2R& bounds) {
-                                      return RasterizeWallGrid(records, bounds, s, curve,
-                                                               lines.view(), grid, progress);
-                                  });
+    return RunPatternKernel(profileName, logic, progress, [&](const TPatternGridInput& in) {
+        return RasterizeWallGrid(in.Records, in.Bounds, s, in.Profile, in.Lines, in.Grid, progress);
+    });
 }
 
 TGeneratorEnd RasterizeLattice(std::string_view profileName, const TLatticeSettings& s,
                                TReliefLogic logic, TProgress& progress) {
-    TProfileCurve curve;
-    if (!LoadRunningProfile(profileName, curve)) return TGeneratorEnd{};
-    const Str255 lines = WorkFile(kVekAR2);
-    return RunSelectionGridKernel(logic, progress,
-                                  [&](TGeneratorGrid& grid, std::vector<TVectorRecord>& records,
-                                      const TExtentsPairH2R& bounds) {
-                                      return RasterizeLatticeGrid(records, bounds, s, curve,
-                                                                  lines.view(), grid, progress);
-                                  });
+    return RunPatternKernel(profileName, logic, progress, [&](const TPatternGridInput& in) {
+        return RasterizeLatticeGrid(in.Records, in.Bounds, s, in.Profile, in.Lines, in.Grid,
+                                    progress);
+    });
 }
 
 void RecomputeWallObject(int32_t n) {
     const TFeatureRMAUER p = ReadFeatureRMAUER(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            const Str255 profile = RecomputeProfile(p.Profile, kWallDefaultProfile);
-            return RasterizeWall(profile.view(), WallSettingsOf(p), p.Logic, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, StoredProfile(p.Profile, kWallDefaultProfile),
+                           [&](std::string_view profile, TProgress& pr) {
+                               return RasterizeWall(profile, WallSettingsOf(p), p.Logic, pr);
+                           });
 }
 
 void RecomputeLatticeObject(int32_t n) {
     const TFeatureGITTER p = ReadFeatureGITTER(n);
-    TScreenProgress progress;
-    RecomputeReliefObjectSteps(
-        n, p.Logic, true,
-        [&](TProgress& pr) {
-            const Str255 profile = RecomputeProfile(p.Profile, kLatticeDefaultProfile);
-            return RasterizeLattice(profile.view(), LatticeSettingsOf(p), p.Logic, pr);
-        },
-        progress);
+    RecomputeProfileObject(n, p.Logic, StoredProfile(p.Profile, kLatticeDefaultProfile),
+                           [&](std::string_view profile, TProgress& pr) {
+                               return RasterizeLattice(profile, LatticeSettingsOf(p), p.Logic, pr);
+                           });
 }
 
 void EditWallObject(uint8_t create) {

@@ -4,6 +4,7 @@
 // line changes, the relief does not); rebuilt alone on a cleared relief.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/FileUtils.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/WallLattice.h"
@@ -109,6 +110,12 @@ TEST_F(WallLatticeSession, AWallIsCutIntoItsContourReEditedAndRebuilt) {
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
 
     // Rebuilt on a cleared relief: the joints cut into 0 inside the square alone.
+    Rebuild();
+    EXPECT_GT(CheckInSquare(Cleared(before), Work(), -1), 200);
+    // A line that names the work folder's standard profile takes the wall's built-in one.
+    made.Profile = Str255("Standard.RO1");
+    WriteFeatureSection(1, Str255("RMAUER " + FormatFeatureRMAUER(made)));
+    DeleteFileIfExists(MakeFeatureReliefName(1).view());
     Rebuild();
     EXPECT_GT(CheckInSquare(Cleared(before), Work(), -1), 200);
     RedrawFileInRect(Str255(""), View.WorkArea, 7);
