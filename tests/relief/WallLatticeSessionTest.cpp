@@ -113,7 +113,7 @@ TEST_F(WallLatticeSession, AWallIsCutIntoItsContourReEditedAndRebuilt) {
     Rebuild();
     EXPECT_GT(CheckInSquare(Cleared(before), Work(), -1), 200);
     // A line that names the work folder's standard profile takes the wall's built-in one.
-    made.Profile = Str255("Standard.RO1");
+    made.Profile = Str255(kStandardProfileFile);
     WriteFeatureSection(1, Str255("RMAUER " + FormatFeatureRMAUER(made)));
     DeleteFileIfExists(MakeFeatureReliefName(1).view());
     Rebuild();
