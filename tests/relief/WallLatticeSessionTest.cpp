@@ -73,6 +73,17 @@ class WallLatticeSession : public ReliefCommandSession {
         for (auto& row : z.Rows) std::fill(row.begin(), row.end(), int16_t(0));
         return z;
     }
+    // The pattern menu's entry made with the dialog's values, its menu grabbed as it first shows.
+    void CreateFromPatternMenu(int entry, host::Framebuffer& menu) {
+        Menu(entry);
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] {
+            menu = Host().Fb();
+            BlankInfoBoxCaption(menu); // the profile's name holds the test's folder
+        });
+        Menu(7); // OK
+        Run(1736);
+    }
     bool wrote_ = false;
 };
 
@@ -80,14 +91,7 @@ TEST_F(WallLatticeSession, AWallIsCutIntoItsContourReEditedAndRebuilt) {
     SquareOnClipboard();
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
-    Menu(2); // the pattern menu's wall
-    Host().ScriptWait(300);
-    Host().ScriptCall([&] {
-        menu = Host().Fb();
-        BlankInfoBoxCaption(menu); // the profile's name holds the test's folder
-    });
-    Menu(7); // OK
-    Run(1736);
+    CreateFromPatternMenu(2, menu); // the wall
 
     std::vector<TVectorRecord> layer(ObjectLayer().size() / 13);
     ASSERT_EQ(layer.size(), 5u);
@@ -129,14 +133,7 @@ TEST_F(WallLatticeSession, ALatticeIsAddedInItsContourReEditedAndRebuilt) {
     SquareOnClipboard();
     const TReliefFileContents before = Work();
     host::Framebuffer menu;
-    Menu(1); // the pattern menu's lattice
-    Host().ScriptWait(300);
-    Host().ScriptCall([&] {
-        menu = Host().Fb();
-        BlankInfoBoxCaption(menu); // the profile's name holds the test's folder
-    });
-    Menu(7); // OK
-    Run(1736);
+    CreateFromPatternMenu(1, menu); // the lattice
 
     TFeatureGITTER made = ParseFeatureGITTER(Line(1));
     EXPECT_EQ(made.Value1, 5.0f);
