@@ -148,6 +148,23 @@ TEST_F(WallLatticeSession, ALatticeIsAddedInItsContourReEditedAndRebuilt) {
     made.RoundEnds = 1;
     EXPECT_EQ(ParseFeatureGITTER(Line(1)), made);
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+    // Re-edited in the pattern dialog: spacing 4 at 30 degrees, lift and bar width 1.
+    WriteFile(kVekAR1, ObjectLayer());
+    Drawing.MarkActive = 1;
+    Menu(1);
+    Host().ScriptWait(300);
+    for (const char* v : {"4", "30", "1", "1"}) {
+        Host().ScriptText(v);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(20);
+    }
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Menu(7);
+    EditLatticeObject(0);
+    Host().ClearScript();
+    made.Value1 = 4, made.Value2 = 30, made.Value3 = 1, made.Value4 = 1;
+    EXPECT_EQ(ParseFeatureGITTER(Line(1)), made);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
 
     Rebuild();
     EXPECT_GT(CheckInSquare(Cleared(before), Work(), 1), 200);
