@@ -3,11 +3,16 @@
 // a middle click, the placement ended by a right click; each point's dome added about its anchor;
 // re-edited (the line changes, the relief does not; a closed contour opens no dialog); rebuilt
 // alone on a cleared relief.
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "kernel/ProfileFiles.h"
+
 #include "platform/HMessages.h"
+#include "relief/core/GeneratorFiles.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/OrnamentPoint.h"
+#include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ReliefObjects.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
@@ -199,6 +204,63 @@ TEST_F(OrnamentPointSession, AProfileShapeNeedsItsProfileAndAPreviewStoresTheVal
             EXPECT_LE(std::hypot(x - 40, y - 25), 2.3) << x << "," << y;
         }
     EXPECT_GT(raised, 30); // about pi 2² / 0.25
+}
+
+// A motif placed with a stored profile: the profile swept along motif 7 about the clicked point,
+// nothing farther away than the profile reaches; the line keeps the profile's name without its
+// folder, and the rebuild stamps the same element again.
+TEST_F(OrnamentPointSession, AMotifIsSweptWithItsProfileAboutTheClick) {
+    const std::string name = ProjectFolderPath().str() + "ORN1.PLI";
+    ASSERT_TRUE(WriteParametricProfile(name, TProfileChooserParams{1, 0, 1.5f, -30, -30},
+                                       ProfileKindFalling));
+    TProfileCurve curve;
+    LoadProfileCurve(name, curve);
+    TOrnamentPointValues v;
+    v.Shape = 30, v.Size = 5, v.FileName = Str255(name);
+    const TReliefFileContents before = Work();
+    Host().ScriptWait(150);
+    Host().ScriptText("45 25");
+    Host().ScriptWait(40);
+    ClickAt(30, 20);
+    ClickAt(30, 20, host::MouseButton::Right);
+    PlaceOrnamentPoints(v);
+    Host().ClearScript();
+    TFeatureORNPKT want;
+    want.Size = 5, want.Shape = 30, want.Logic = kLogicAdd, want.FileName = Str255("ORN1.PLI");
+    EXPECT_EQ(ParseFeatureORNPKT(Line(1)), want);
+    EXPECT_EQ(Line(2), "");
+
+    const std::vector<TVectorRecord> motif = BuildOrnamentMotif(7, 45, 25, 5, 5);
+    auto check = [&](const TReliefFileContents& from, const TReliefFileContents& to) {
+        const TReliefHeader& h = to.Header;
+        int on = 0;
+        for (size_t r = 0; r < to.Rows.size(); ++r)
+            for (size_t c = 0; c < to.Rows[r].size(); ++c) {
+                const double x = h.OriginX + c * h.PitchX;
+                const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
+                const double d = SegmentDistance(motif, x, y);
+                const double rise = (to.Rows[r][c] - from.Rows[r][c]) * h.ZStep;
+                if (d > 1.5 + 0.3) {
+                    EXPECT_EQ(rise, 0) << x << "," << y;
+                    continue;
+                }
+                if (d > 1.3) continue;
+                double lo = 1e9, hi = -1e9;
+                for (double e : {-0.15, 0.0, 0.15}) {
+                    const double z = ProfileHeightAt(curve, float(std::max(0.0, d + e)));
+                    lo = std::min(lo, z), hi = std::max(hi, z);
+                }
+                EXPECT_GE(rise, lo - 0.02) << x << "," << y;
+                EXPECT_LE(rise, hi + 0.02) << x << "," << y;
+                ++on;
+            }
+        return on;
+    };
+    EXPECT_GT(check(before, Work()), 100);
+    Rebuild();
+    TReliefFileContents cleared = before;
+    for (auto& row : cleared.Rows) std::fill(row.begin(), row.end(), int16_t(0));
+    EXPECT_GT(check(cleared, Work()), 100);
 }
 
 } // namespace VUMO_TEST_LOCAL
