@@ -54,7 +54,8 @@ struct TOrnamentPointValues {
 };
 
 // The profile file a shape needs for its stamp loaded as a curve; an empty curve for the round
-// elements. False (the file problem said) when a profile shape's file is missing or empty.
+// elements. False when a profile shape's name is empty, or (the file problem said) its file is
+// missing or empty: the element is then not stamped.
 bool LoadOrnamentPointProfile(int16_t shape, const Str255& file, TProfileCurve& curve);
 
 // Stores one placed point as a new relief object: its anchor into "VekAR1.TMP", its parameter

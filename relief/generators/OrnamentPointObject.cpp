@@ -241,6 +241,8 @@ bool LoadOrnamentPointProfile(int16_t shape, const Str255& file, TProfileCurve& 
     curve = TProfileCurve{};
     const TOrnamentPointFamily family = OrnamentPointFamily(shape);
     if (family != TOrnamentPointFamily::Band && family != TOrnamentPointFamily::Motif) return true;
+    // An empty name is a stored one that could not be resolved, which has been said.
+    if (file.Empty()) return false;
     if (FileSizeBytes(file.view()) < 2) {
         ShowFileProblem(file.view());
         return false;

@@ -263,5 +263,28 @@ TEST_F(OrnamentPointSession, AMotifIsSweptWithItsProfileAboutTheClick) {
     EXPECT_GT(check(cleared, Work()), 100);
 }
 
+// A motif whose stored profile is gone is said and stamps nothing: the rebuild leaves the relief
+// at 0 rather than sweeping whatever profile ran last.
+TEST_F(OrnamentPointSession, AMotifWhoseProfileIsGoneStampsNothing) {
+    const std::string name = ProjectFolderPath().str() + "ORN2.PLI";
+    ASSERT_TRUE(WriteParametricProfile(name, TProfileChooserParams{1, 0, 1.5f, -30, -30},
+                                       ProfileKindFalling));
+    TProfileCurve curve;
+    ASSERT_TRUE(LoadOrnamentPointProfile(30, Str255(name), curve)); // now the running profile
+    TOrnamentPointValues v;
+    v.Shape = 30, v.Size = 5, v.FileName = Str255("GONE.PLI");
+    ASSERT_EQ(StoreOrnamentPointObject(40, 25, v, false), 1);
+    Messages.LastBoxText.clear();
+    for (int k = 0; k < 3; ++k) {
+        Host().ScriptWait(150);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+    }
+    Rebuild();
+    Host().ClearScript();
+    EXPECT_FALSE(Messages.LastBoxText.empty());
+    for (const auto& row : Work().Rows)
+        for (int16_t h : row) ASSERT_EQ(h, 0);
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
