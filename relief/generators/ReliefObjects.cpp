@@ -20,6 +20,7 @@
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
+#include "relief/generators/OrnamentPoint.h"
 #include "relief/generators/PatternInContour.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
@@ -28,6 +29,7 @@
 #include "relief/generators/Slope.h"
 #include "relief/generators/Spiral.h"
 #include "relief/generators/TwistedBand.h"
+#include "relief/generators/WallLattice.h"
 #include "relief/generators/Weave.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -72,14 +74,15 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          RecomputeLineGradientObject},
         {-985, "SURFA2", "Spiegel - Schnitt", ReEditClosed, EditMirrorSectionObject,
          RecomputeMirrorSectionObject},
-        {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
+        {-984, "GITTER", "Gitter", ReEditClosed, EditLatticeObject, RecomputeLatticeObject},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, EditLineEngraveObject,
          RecomputeLineEngraveObject},
         {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
-        {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
+        {-981, "RMAUER", "Mauer", ReEditClosed, EditWallObject, RecomputeWallObject},
         {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
-        {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
+        {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, EditOrnamentPointObject,
+         RecomputeOrnamentPointObject},
         {-977, "STREKA", "Char.Projektion", ReEditAny, EditCharProjectionObject,
          RecomputeCharProjectionObject},
         {-976, "RSSKAL", "skalieren / gl\x84tten", ReEditAny, EditScaleSmoothObject,
@@ -218,6 +221,10 @@ const std::vector<TGeneratorMember>& GeneratorMembers() {
         // entry itself.
         {-995, 0, 0, 1721, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 128,
          false, true, true, true},
+        {-981, 0, 0, 1824, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
+         true, true, true, true},
+        {-984, 0, 0, 1825, 0, SelectionOnly, 1, FailureError, false, JoinAfterKernel, nullptr, 0,
+         true, true, true, true},
     };
     return kMembers;
 }

@@ -82,7 +82,7 @@ class ObjectCommandSession : public ReliefCommandSession {
         Append(layer, c_);
         Append(layer, b2_);
         PutLayer(kObjectLayer, layer);
-        for (int32_t n : {1, 2, 3}) WriteFeatureSection(n, Str255("GITTER 4"));
+        for (int32_t n : {1, 2, 3}) WriteFeatureSection(n, Str255("SURFA3 1"));
         std::ofstream(CacheOf2()) << "cache";
         layerBefore_ = ReadFile(Layer(kObjectLayer));
     }
@@ -373,7 +373,7 @@ TEST_F(ObjectCommandSession, TheHeightProbeFollowsTheMouseUntilAClick) {
 TEST_F(ObjectCommandSession, CtrlClickOnAnotherObjectLayerSwitchesToItAndSelectsNothing) {
     // Layer 3 holds one object far right; its kind adds nothing, so the rebuilt relief is flat.
     PutLayer(3, Path4(80, 35, 8, Z(9)));
-    WriteFeatureSection(9, Str255("GITTER 4"));
+    WriteFeatureSection(9, Str255("SURFA3 1"));
     ReliefRecompute.CurrentReliefObjectIndex = 5;
     Host().ScriptWait(100);
     host::KeyEvent ctrl = Key(host::VkControl, 29);

@@ -42,7 +42,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
     const auto& members = GeneratorMembers();
-    EXPECT_EQ(members.size(), 35u);
+    EXPECT_EQ(members.size(), 37u);
     std::set<int16_t> codes;
     for (const TGeneratorMember& m : members) {
         EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
@@ -75,6 +75,8 @@ TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
         {-972, 4, true, true},   {-972, 1, true, false}, {-973, 0, true, false},
         {-986, 4, true, true},   {-986, 1, true, false}, {-991, 1, true, true},
         {-991, 4, false, false}, {-987, 5, true, false}, {-975, 1, false, true},
+        {-981, 1, true, true},   {-981, 4, true, false}, {-984, 1, false, true},
+        {-984, 2, false, false}, {-978, 0, true, true},  {-978, 1, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectionAccepted(*FindGeneratorMember(c.code), c.result, c.creating), c.accepted)
@@ -174,8 +176,8 @@ TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
 }
 
 TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
-    WriteFile(kFeatureStoreFile, "#000001\r\nGITTER 4\r\n#000002\r\nTASCHE 1\r\n");
-    // A closed lattice object: its kind has no generator yet, which the user hears.
+    WriteFile(kFeatureStoreFile, "#000001\r\nSURFA3 1\r\n#000002\r\nTASCHE 1\r\n");
+    // A closed mirror crest object: its kind has no generator yet, which the user hears.
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
     AnswerBoxes();
     EditSelectedReliefObject();
@@ -202,7 +204,7 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
 
 TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
-    EXPECT_FALSE(RecomputeReliefObjectOfKind(-984, 1));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-982, 1));
     EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
     EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
