@@ -3,6 +3,7 @@
 // separator, re-edited from the object list with a moved point, and rebuilt alike from its cache
 // and afresh; a net finer than its room is refused.
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Reference.h"
 
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
@@ -110,6 +111,10 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
     EndLoop();
     for (int i = 0; i < 3; ++i) Menu(8); // step 3 -> 1
     for (int i = 0; i < 5; ++i) Menu(9); // smoothing 1 -> 0
+    host::Framebuffer picture;
+    Menu(13); // the preview, the net drawn over it
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] { picture = Host().Fb(); });
     Menu(14);
     Run(1809);
     const TFeaturePOLYLA made = ReadFeaturePOLYLA(1);
@@ -163,6 +168,8 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
     std::filesystem::remove(Path(cache.substr(cache.find_last_of("\\/") + 1)));
     Rebuild();
     EXPECT_EQ(ReadFile(kWorkReliefFile), moved);
+    if (!MatchReferencePicture(picture, "tests/relief/data/PolyBlendObject.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 TEST_F(PolyBlendSession, ACurveQualityBeyondTheRoomOfACurveCombinesNothing) {

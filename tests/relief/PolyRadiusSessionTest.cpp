@@ -3,6 +3,7 @@
 // profile's bare name; re-edited to a target height and rebuilt alike from its cache and afresh;
 // a selection that is not one line is refused.
 #include "tests/relief/ReliefCommandFixture.h"
+#include "tests/support/Reference.h"
 
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/ReliefCombine.h"
@@ -63,6 +64,13 @@ class PolyRadiusSession : public ReliefCommandSession {
 
 TEST_F(PolyRadiusSession, ALineRaisesItsBodyIsReEditedToATargetHeightAndRebuilt) {
     // rows: profile, target height, base height; logic 4, preview 5, OK 6
+    host::Framebuffer picture;
+    Menu(5);
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] {
+        picture = Host().Fb();
+        BlankInfoBoxCaption(picture); // the profile's folder is the test's own
+    });
     Menu(6);
     Run(1807);
     const TFeaturePOLYRA made = ReadFeaturePOLYRA(1);
@@ -91,6 +99,8 @@ TEST_F(PolyRadiusSession, ALineRaisesItsBodyIsReEditedToATargetHeightAndRebuilt)
     std::filesystem::remove(Path(cache.substr(cache.find_last_of("\\/") + 1)));
     Rebuild();
     EXPECT_EQ(ReadFile(kWorkReliefFile), scaled);
+    if (!MatchReferencePicture(picture, "tests/relief/data/PolyRadiusObject.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 TEST_F(PolyRadiusSession, ABrokenLineIsRefused) {
