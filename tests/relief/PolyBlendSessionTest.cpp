@@ -172,6 +172,40 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
         GTEST_SKIP() << "wrote the reference";
 }
 
+TEST_F(PolyBlendSession, ACurveIsDeletedAfterAYesAndAPointRaisedByTheWheel) {
+    Menu(1);
+    Type({"35 20.05", "45 20.05", "35 30.05", "45 30.05", "36 25.05", "44 25.05"});
+    EndLoop();
+    Menu(3); // the lower curve asked about and kept, then the middle one deleted
+    Type({"36 20.05"});
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Menu(3);
+    Type({"36 25.05"});
+    Host().ScriptWait(150);
+    Host().ScriptText("j");
+    Menu(4); // the upper curve's end raised by three notches of 0.1 mm
+    Type({"45 30.05"});
+    Host().ScriptWait(100);
+    for (int i = 0; i < 3; ++i) {
+        Host().ScriptWheel(1, 500, 300);
+        Host().ScriptWait(60);
+    }
+    ClickAt(60, 20);
+    EndLoop();
+    Menu(14);
+    Run(1809);
+    std::vector<TVectorRecord> outline;
+    std::vector<TPolyBlendCurve> net;
+    StoredObject(outline, net);
+    ASSERT_EQ(net.size(), 2u);
+    EXPECT_FLOAT_EQ(+net[0].P[0].Y, 20.05f);
+    EXPECT_FLOAT_EQ(+net[1].P[0].Y, 30.05f);
+    for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(+net[1].P[k].Z, 0.5f) << k;
+    EXPECT_NEAR(+net[1].P[3].Z, 0.8f, 1e-5);
+    EXPECT_FLOAT_EQ(+net[0].P[3].Z, 0.5f);
+}
+
 TEST_F(PolyBlendSession, ACurveQualityBeyondTheRoomOfACurveCombinesNothing) {
     WriteFile(kVekAR1, ReadFile(kVekArZw));
     TPolyBlendCurve c;
