@@ -3,13 +3,12 @@
 // edited in the view: curves drawn, points moved, curves deleted, heights set by wheel or typed;
 // the blend, base height, column step, smoothing, method and wheel step), and its recompute entry.
 // The net is stored with the outline behind a separator and split off again for a re-edit.
+#include "platform/D_Fenster.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
-#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
-#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
@@ -42,6 +41,7 @@ constexpr int16_t kXorMode = 7;
 constexpr TColourCode kNetColour = 12; // the exclusive-or colour
 constexpr int16_t kBoxRow = 6;
 constexpr float kHeightLimit = 9999;
+constexpr int16_t kPickedMarker = 7;
 
 TPolyBlendSettings SettingsOf(const TFeaturePOLYLA& p) {
     TPolyBlendSettings s;
@@ -208,12 +208,20 @@ void SetPointHeight(std::vector<TPolyBlendCurve>& net, TNetView& view, const TNe
     view.Show(net);
 }
 
-// Heights by the wheel: each notch moves the picked point's height by the wheel step, shown in the
-// command bar, until a button is pressed or F1.
+// Heights by the wheel: the picked point marked, its height in a box beside it; each notch moves
+// the height by the wheel step, until a button is pressed or F1.
 void ScrollPolyBlendHeight(std::vector<TPolyBlendCurve>& net, TNetView& view, float wheelStep) {
     for (;;) {
         const std::optional<TNetPoint> at = PickNetPoint(net, 2136);
         if (!at) return;
+        const TVectorRecord p = net[at->Curve].P[at->Point];
+        HideMouseCursor();
+        SetDrawModeColour(kXorMode, kNetColour);
+        DrawMarker(kPickedMarker, p.X, p.Y);
+        ResetDrawMode();
+        TPopupWindow box{};
+        OpenPointZBox(p, box);
+        DrawPointZBox(box, p.Z);
         WaitMouseRelease();
         ResetStepperDrag();
         for (;;) {
@@ -222,10 +230,14 @@ void ScrollPolyBlendHeight(std::vector<TPolyBlendCurve>& net, TNetView& view, fl
             float z = net[at->Curve].P[at->Point].Z;
             if (ApplyWheelStep(z, wheelStep)) {
                 SetPointHeight(net, view, *at, z);
-                ShowPrompt(Str255(GetText(2136, -39).str() + "  Z " +
-                                  FormatFloat(0, 3, net[at->Curve].P[at->Point].Z).str()));
+                DrawPointZBox(box, net[at->Curve].P[at->Point].Z);
             }
         }
+        ClosePopup(box);
+        HideMouseCursor();
+        SetDrawModeColour(kXorMode, kNetColour);
+        DrawMarker(kPickedMarker, p.X, p.Y);
+        ResetDrawMode();
     }
 }
 
