@@ -1,38 +1,29 @@
 // The poly blend's stored object: the input as the object's records, its net split off behind the
 // separator, read as curves and, when it fits, expanded and measured; the net written back and
 // read again the same.
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTarget.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/PolyBlend.h"
+#include "state/WorkFiles.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace vumo::fuzz::poly_blend_net {
 
-namespace {
-constexpr char kOutline[] = "VekAR1.TMP";
-constexpr char kNet[] = "VekAR2.TMP";
-
-TVectorRecord Rec(uint8_t op, float x, float y, float z) {
-    TVectorRecord r{};
-    r.Op = op, r.X = x, r.Y = y, r.Z = z;
-    return r;
-}
-} // namespace
-
 void RunInput(const uint8_t* data, size_t size) {
-    PutFile(kOutline, data, size);
-    if (SplitMarkedPathFile(kOutline, kNet) != TGeneratorInputError::None) return;
+    PutFile(kVekAR1, data, size);
+    if (SplitMarkedPathFile(kVekAR1, kVekAR2) != TGeneratorInputError::None) return;
     std::vector<TPolyBlendCurve> net;
-    if (ReadPolyBlendNet(kNet, net) != TPolyBlendError::None) return;
+    if (ReadPolyBlendNet(kVekAR2, net) != TPolyBlendError::None) return;
     const TPolyBlendNet expanded = ExpandPolyBlendNet(net, 10);
     for (double x : {-1.0, 0.5, 3.0})
         for (uint8_t method : {PolyBlendNearest, PolyBlendHighest})
             PolyBlendHeight(expanded, 1, x, x / 2, 1, method);
-    if (!WritePolyBlendNet(kNet, net)) std::abort();
+    if (!WritePolyBlendNet(kVekAR2, net)) std::abort();
     std::vector<TPolyBlendCurve> again;
-    if (ReadPolyBlendNet(kNet, again) != TPolyBlendError::None || again.size() != net.size())
+    if (ReadPolyBlendNet(kVekAR2, again) != TPolyBlendError::None || again.size() != net.size())
         std::abort();
     // The writer makes every control point a draw with Z; the coordinates come back as they were.
     for (size_t c = 0; c < net.size(); ++c)
@@ -44,12 +35,12 @@ void RunInput(const uint8_t* data, size_t size) {
 
 std::vector<TSeed> Seeds() {
     // Object 1: a square outline, the separator, two curves joined by a mark.
-    std::vector<TVectorRecord> object = {Rec(11, 0, 0, -1001), Rec(10, 4, 0, 0), Rec(10, 4, 4, 0),
-                                         Rec(10, 0, 4, 0), Rec(10, 0, 0, 0)};
-    object.push_back(Rec(10, 1, 1, -10001));
-    for (float x : {1.0f, 2.0f, 3.0f, 3.5f}) object.push_back(Rec(12, x, 1, 0.5f));
-    object.push_back(Rec(10, 1, 3, -10000));
-    for (float x : {1.0f, 1.5f, 2.0f, 3.0f}) object.push_back(Rec(12, x, 3, -0.25f));
+    std::vector<TVectorRecord> object = {R(11, 0, 0, -1001), R(10, 4, 0, 0), R(10, 4, 4, 0),
+                                         R(10, 0, 4, 0), R(10, 0, 0, 0)};
+    object.push_back(R(10, 1, 1, -10001));
+    for (float x : {1.0f, 2.0f, 3.0f, 3.5f}) object.push_back(R(12, x, 1, 0.5f));
+    object.push_back(R(10, 1, 3, -10000));
+    for (float x : {1.0f, 1.5f, 2.0f, 3.0f}) object.push_back(R(12, x, 3, -0.25f));
     return {{"object.tmp", RecordBytes(object)}};
 }
 
