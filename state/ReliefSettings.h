@@ -109,6 +109,19 @@ static_assert(offsetof(TLineGradientSettings, Profile1) == 4 &&
                   offsetof(TLineGradientSettings, Logic) == 516,
               "field offsets of parameter group 52");
 
+// Parameter group 53: the poly radius generator's last confirmed values (the target height is not
+// kept), with which a new poly radius object starts.
+#pragma pack(push, 1)
+struct TPolyRadiusSettings {
+    static constexpr int16_t kGroup = 53;
+
+    float BaseHeight; // mm
+    Str255 Profile;
+    uint8_t Logic; // the combine mode
+};
+#pragma pack(pop)
+static_assert(sizeof(TPolyRadiusSettings) == 261, "parameter group 53 is 261 bytes");
+
 // Parameter group 66: the scale, mirror and tilt menu of the working relief. The factors are
 // shares (1.0 = 100 %), the angles degrees.
 #pragma pack(push, 1)

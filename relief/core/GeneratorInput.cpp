@@ -163,11 +163,13 @@ TGeneratorInputError AppendMarkedPathFile(std::string_view target, std::string_v
 TGeneratorInputError SplitMarkedPathFile(std::string_view file, std::string_view second) {
     std::vector<TVectorRecord> all;
     if (!LoadAllRecords(file, all)) return TGeneratorInputError::CannotOpen;
+    // Marks are draws: a path start whose object number codes to the same Z is no mark.
+    auto isMark = [](const TVectorRecord& r, float z) { return r.Op == OpLine && r.Z == z; };
     size_t mark = 0;
-    while (mark < all.size() && all[mark].Z != kSecondSetMark) ++mark;
+    while (mark < all.size() && !isMark(all[mark], kSecondSetMark)) ++mark;
     std::vector<TVectorRecord> moved(all.begin() + ptrdiff_t(mark), all.end());
     for (TVectorRecord& r : moved)
-        if (r.Z == kJoinMark || r.Z == kSecondSetMark) r.Op = OpMove, r.Z = 0;
+        if (isMark(r, kJoinMark) || isMark(r, kSecondSetMark)) r.Op = OpMove, r.Z = 0;
     all.resize(mark);
     const bool ok = WriteSelectionFile(second, moved.data(), int32_t(moved.size())) &&
                     WriteSelectionFile(file, all.data(), int32_t(all.size()));

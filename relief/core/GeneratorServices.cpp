@@ -581,4 +581,22 @@ void DrawInfoPanelFrame(int16_t left, int16_t top, int16_t right, const Str255& 
                    static_cast<int16_t>(right - 3), static_cast<int16_t>(top + 24), caption);
 }
 
+void OpenPointZBox(const TVectorRecord& r, TPopupWindow& box) {
+    int16_t x = 0, y = 0;
+    WorldToScreen(r.X, r.Y, x, y);
+    box.x1 = int16_t(x + 3), box.x2 = int16_t(x + 68);
+    box.y1 = y - 16 < ScreenLayout.GraphicArea.top ? int16_t(y + 4) : int16_t(y - 20);
+    box.y2 = int16_t(box.y1 + 14);
+    box.lineCount = 1;
+    OpenPopup(box);
+}
+
+void DrawPointZBox(const TPopupWindow& box, float z) {
+    HideMouseCursor();
+    FillRectangleRgb(box.x1, box.y1, box.x2, box.y2, ColourCodeToRgb(14));
+    DrawSunkenFrame(box.x1, box.y1, box.x2, box.y2);
+    SetColour(274);
+    DrawTextSmall(int16_t(box.x1 + 4), int16_t(box.y1 + 4), FormatFloat(8, 3, z));
+}
+
 } // namespace vumo

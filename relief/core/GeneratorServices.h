@@ -48,6 +48,10 @@ bool PointInView(float x, float y);
 
 // A box (ops 11 and 27) or a triangle at a point strictly inside the view.
 void DrawPointMarker(const TH2RRecord& point);
+// A one-line box beside the point (above it, below when the graphic area's top is near) and its
+// Z written in it with three decimals.
+void OpenPointZBox(const TVectorRecord& point, TPopupWindow& box);
+void DrawPointZBox(const TPopupWindow& box, float z);
 
 // ---- Segments picked in the view -----------------------------------------------------------
 // The segment a-b in the colour (12 is the rubber-band colour in exclusive-or mode) with the

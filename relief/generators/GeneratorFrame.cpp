@@ -1,6 +1,7 @@
 #include "relief/generators/GeneratorFrame.h"
 
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -275,11 +276,11 @@ bool GeneratorProfileChosen(const Str255& profile) {
 }
 
 TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
-                                 uint8_t create, std::function<void()> shown) {
+                                 uint8_t create, std::function<void()> shown, int16_t kind) {
     d.BelowInfoBox = true;
-    d.BeforeMenu = [&profile, &box, shown] {
+    d.BeforeMenu = [&profile, &box, shown, kind] {
         OpenGeneratorInfoBox(2, box);
-        EnsureProfileFile(profile, 255, box, ProfileKindFalling);
+        EnsureProfileFile(profile, 255, box, kind);
         if (shown) shown();
     };
     d.AfterMenu = [&profile, &box, create](bool confirmed) {
@@ -292,13 +293,22 @@ TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWin
                          "1_VTRSVERLAUF32",
                          ' ',
                          nullptr,
-                         [&profile, &box, shown] {
-                             if (!ChooseProfileCurve(profile, ProfileKindFalling)) return;
+                         [&profile, &box, shown, kind] {
+                             if (!ChooseProfileCurve(profile, kind)) return;
                              ShowProfilePreview(profile.view(), box);
                              if (shown) shown();
                          },
                          {},
                          {}};
+}
+
+bool SelectionIsOneLine() {
+    std::vector<TVectorRecord> r;
+    LoadRecords(WorkFile(kVekAR1).view(), r);
+    if (r.size() != 2 || SamePointXY(r[0], r[1])) return false;
+    DrawPointMarker(TH2RRecord{OpMove, r[0].X, r[0].Y});
+    DrawPointMarker(TH2RRecord{OpLine, r[1].X, r[1].Y});
+    return true;
 }
 
 bool RunGeneratorCommand(uint16_t command) {

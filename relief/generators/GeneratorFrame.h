@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/D_Fenster.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
 #include "state/Progress.h"
@@ -97,10 +98,13 @@ TGeneratorRow BaseHeightRow(float& base);
 bool GeneratorProfileChosen(const Str255& profile);
 // The parts of a profile generator's dialog: the info box at text row 2 showing the profile, the
 // menu below it, the profile made usable before the menu and a temporary one deleted after it,
-// preview and OK only with a profile. Returns the row that chooses the profile (falling kind);
+// preview and OK only with a profile. Returns the row that chooses the profile (of the kind);
 // shown runs whenever the profile shown is set or chosen.
 TGeneratorRow UseProfileInDialog(TGeneratorDialog& d, Str255& profile, TPopupWindow& box,
-                                 uint8_t create, std::function<void()> shown = {});
+                                 uint8_t create, std::function<void()> shown = {},
+                                 int16_t kind = ProfileKindFalling);
+// Whether the selection is one straight line: two records at distinct points, then marked.
+bool SelectionIsOneLine();
 
 // The edit entry: create 1 makes a new object from the selection, 0 re-edits the object whose
 // contours are in "VekAR1.TMP".

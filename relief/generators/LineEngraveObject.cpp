@@ -208,25 +208,6 @@ bool MovePoints(std::vector<TVectorRecord>& r) {
     return changed;
 }
 
-// The box beside point r with its Z.
-void OpenZBox(const TVectorRecord& r, TPopupWindow& box) {
-    int16_t x = 0, y = 0;
-    ScreenOf(r, x, y);
-    box.x1 = int16_t(x + 3), box.x2 = int16_t(x + 68);
-    box.y1 = y - 16 < ScreenLayout.GraphicArea.top ? int16_t(y + 4) : int16_t(y - 20);
-    box.y2 = int16_t(box.y1 + 14);
-    box.lineCount = 1;
-    OpenPopup(box);
-}
-
-void DrawZBox(const TPopupWindow& box, float z) {
-    HideMouseCursor();
-    FillRectangleRgb(box.x1, box.y1, box.x2, box.y2, ColourCodeToRgb(14));
-    DrawSunkenFrame(box.x1, box.y1, box.x2, box.y2);
-    SetColour(274);
-    DrawTextSmall(int16_t(box.x1 + 4), int16_t(box.y1 + 4), FormatFloat(8, 3, z));
-}
-
 // Returns 1 when the point's Z changed, 2 when F1 asks to go on typing.
 int WheelPointZ(std::vector<TVectorRecord>& r, const TLineEngraveSettings& s, bool& changed) {
     for (;;) {
@@ -239,8 +220,8 @@ int WheelPointZ(std::vector<TVectorRecord>& r, const TLineEngraveSettings& s, bo
         TVectorRecord& p = r[size_t(i)];
         MarkPoint(p, kPickColour);
         TPopupWindow box{};
-        OpenZBox(p, box);
-        DrawZBox(box, p.Z);
+        OpenPointZBox(p, box);
+        DrawPointZBox(box, p.Z);
         WaitMouseRelease();
         ResetStepperDrag();
         bool f1 = at.Op == 8;
@@ -252,7 +233,7 @@ int WheelPointZ(std::vector<TVectorRecord>& r, const TLineEngraveSettings& s, bo
             if (ApplyWheelStep(z, s.ZStep)) {
                 p.Z = z;
                 changed = true;
-                DrawZBox(box, p.Z);
+                DrawPointZBox(box, p.Z);
             }
         }
         ClosePopup(box);

@@ -43,16 +43,6 @@ Str255 ShortProfileName(const Str255& name) {
     return Str255(v.substr(0, 20));
 }
 
-// The selection is one straight line: two records at distinct points.
-bool SelectionIsOneLine() {
-    std::vector<TVectorRecord> r;
-    LoadRecords(WorkFile(kVekAR1).view(), r);
-    if (r.size() != 2 || SamePointXY(r[0], r[1])) return false;
-    DrawPointMarker(TH2RRecord{OpMove, r[0].X, r[0].Y});
-    DrawPointMarker(TH2RRecord{OpLine, r[1].X, r[1].Y});
-    return true;
-}
-
 } // namespace
 
 TGeneratorEnd RasterizeLineGradient(std::string_view profile1, std::string_view profile2,

@@ -22,6 +22,8 @@
 #include "relief/generators/MirrorSurface.h"
 #include "relief/generators/OrnamentPoint.h"
 #include "relief/generators/PatternInContour.h"
+#include "relief/generators/PolyBlend.h"
+#include "relief/generators/PolyRadius.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
@@ -92,12 +94,15 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, EditInsertObjectLayerObject,
          RecomputeInsertObjectLayerObject},
         {-973, "FLAE3D", "n.u.", ReEditAny, nullptr, nullptr},
-        {-972, "POLYRA", "Polyradius", ReEditAny, nullptr, nullptr},
+        {-972, "POLYRA", "Polyradius", ReEditAny, EditPolyRadiusObject, RecomputePolyRadiusObject},
         {-971, "SURFAR",
          "Richtungsfl\x84"
          "che",
          ReEditClosed, EditDirectionalSurfaceObject, RecomputeDirectionalSurfaceObject},
-        {-970, "POLYLA", "Poly Ausgleich", ReEditClosed, nullptr, nullptr},
+        // The stored poly blend carries its net behind the outline: its entry splits it off and
+        // tests the outline.
+        {-970, "POLYLA", "Poly Ausgleich", ReEditAny, EditPolyBlendObject,
+         RecomputePolyBlendObject},
         {-969, "KORDEL", "Kordel", ReEditAny, EditCordObject, RecomputeCordObject},
         {-968, "BALLFL",
          "Ballige Fl\x84"

@@ -290,9 +290,9 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1804, [](uint16_t) { RunThenAutoRecompute([] { EditInsertObjectLayerObject(1); }); }},
     {1805, NotAvailableYet},
-    {1807, NotAvailableYet},
+    {1807, RunGeneratorRow}, // poly radius
     {1808, RunGeneratorRow}, // directional surface
-    {1809, NotAvailableYet},
+    {1809, RunGeneratorRow}, // poly blend
     {1811, NotAvailableYet},
     {1812, RunGeneratorRow}, // 3D line
     {1814, RunGeneratorRow}, // hammer
