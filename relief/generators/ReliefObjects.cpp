@@ -18,6 +18,7 @@
 #include "relief/generators/LineSweep.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
+#include "relief/generators/PatternAlongLine.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
@@ -102,7 +103,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
         {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},
         {-961, "RWEAS1", "Weave 1 Line", ReEditAny, EditWeaveLineObject, RecomputeWeaveLineObject},
-        {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, nullptr, nullptr},
+        {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, EditPatternAlongLineObject,
+         RecomputePatternAlongLineObject},
         {-959, "LEITKU",
          "Leitkurven Fl\x84"
          "che",
