@@ -7,12 +7,12 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
-#include "platform/HFields.h"
-#include "platform/HTrack.h"
 #include "platform/HDialogs.h"
+#include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/GeneratorMenu.h"
@@ -233,13 +233,10 @@ void EditPatternAlongLineObject(uint8_t create) {
     const auto number = [](float x) { return FormatFloat(0, 3, x).str(); };
     const auto row = [](const char* icon, std::function<void()> act,
                         std::function<std::string()> shown) {
-        return TGeneratorRow{0,
-                             icon,
-                             ' ',
-                             nullptr,
-                             std::move(act),
-                             {},
-                             [shown](Str255& t, const char*&) { t = Str255(shown()); }};
+        return TGeneratorRow{
+            0, icon, ' ', nullptr, std::move(act), {}, [shown](Str255& t, const char*&) {
+                t = Str255(shown());
+            }};
     };
     const auto stepper = [](int16_t title, float& value, float lo, float hi, float step) {
         return [title, &value, lo, hi, step] {
