@@ -2,21 +2,26 @@
 // pattern menu's entry with domes twice the size every 20 mm (the relief keeps the higher height,
 // the domes only near their positions), re-edited (the line changes, the relief does not),
 // rebuilt alone on a cleared relief, where each dome stands at its position as high as its
-// size, and again from its cache; a profile element without its profile is refused.
+// size, and again from its cache; a motif takes its profile from the project folder and a
+// profile element without its profile, like relief copies without their file, is refused.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/HMessages.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/PatternAlongLine.h"
 #include "relief/generators/ReliefObjectCommands.h"
 #include "relief/generators/ReliefObjects.h"
+#include "relief/generators/ReliefRecompute.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefObjectParams_set2.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -123,6 +128,76 @@ TEST_F(PatternLineSession, MadeReEditedAndRebuilt) {
     ASSERT_GT(menu.width, 0);
     if (!MatchReferencePicture(menu, "tests/relief/data/PatternLineMenu.png")) wrote_ = true;
     if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+// A motif swept with a profile of the project folder: the line keeps the profile's bare name, the
+// rebuild finds it there and sweeps the strokes along the line; a re-edit keeps it, and once the
+// profile is gone OK is refused.
+TEST_F(PatternLineSession, AMotifTakesItsProfileFromTheProjectFolder) {
+    // A falling profile 0.5 mm wide and high, as point records.
+    const TH2RRecord points[] = {{OpMove, 0, 0.5f}, {OpLine, 0.5f, 0}};
+    WriteFile("PROJECT/LINE0001.PLI",
+              std::string(reinterpret_cast<const char*>(points), sizeof points));
+    WriteFile(kVekArZw,
+              RecordBytes({TVectorRecord{OpMove, 30, 25, 0}, TVectorRecord{OpLine, 70, 25, 0}}));
+    Menu(kPatternLineEntry);
+    Menu(kOkEntry);
+    Run(1736);
+    // The object becomes horizontal strokes of half-length 2 every 20 mm, turned with the line.
+    TFeatureMUSTLI p = Line(1);
+    p.Int1 = 24;
+    p.FileName = "LINE0001.PLI";
+    p.Number1 = 20, p.Number2 = 2;
+    p.Rotate = 'J';
+    Str255 section;
+    ReadFeatureSection(1, section);
+    SetFeatureLine(section, "MUSTLI", FormatFeatureMUSTLI(p));
+    WriteFeatureSection(1, section);
+    // The raster kept of the domes is no longer the object's.
+    const std::string cache = ReliefObjectCacheName(1);
+    std::filesystem::remove(Path(cache.substr(cache.find_last_of("\\/") + 1)));
+
+    Rebuild();
+    const TReliefFileContents alone = Work();
+    const TReliefHeader& h = alone.Header;
+    int raised = 0;
+    for (size_t row = 0; row < alone.Rows.size(); ++row)
+        for (size_t c = 0; c < alone.Rows[row].size(); ++c) {
+            const double x = h.OriginX + c * h.PitchX;
+            const double y = h.OriginY + (h.Rows - 1 - double(row)) * h.PitchY;
+            double toStroke = 1e9;
+            for (double cx : {30.0, 50.0, 70.0})
+                toStroke =
+                    std::min(toStroke, std::hypot(x - std::clamp(x, cx - 2, cx + 2), y - 25));
+            const double z = alone.Rows[row][c] * h.ZStep;
+            // The profile's height at the distance from the stroke, nothing beyond its width (the
+            // sweep takes the height a tenth of a pitch away: 0.05 mm on this slope of 1).
+            EXPECT_NEAR(z, std::max(0.0, 0.5 - toStroke), 0.06) << x << "," << y;
+            raised += z > 0;
+        }
+    EXPECT_GT(raised, 30);
+
+    // Re-edited and confirmed: the bare name stays.
+    WriteFile(kVekAR1, ObjectLayer());
+    Drawing.MarkActive = 1;
+    Menu(kOkEntry);
+    EditPatternAlongLineObject(0);
+    Host().ClearScript();
+    EXPECT_EQ(Line(1), p);
+    // Without the profile, OK is refused and the object stays as it was.
+    std::filesystem::remove(Path("PROJECT/LINE0001.PLI"));
+    WriteFile(kVekAR1, ObjectLayer());
+    Drawing.MarkActive = 1;
+    Menu(kTurnEntry);
+    Menu(kOkEntry);
+    Host().ScriptWait(300);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message
+    Host().ScriptWait(300);
+    ScriptClick(20, 20, host::MouseButton::Right); // the menu cancelled
+    EditPatternAlongLineObject(0);
+    Host().ClearScript();
+    EXPECT_NE(Messages.LastBoxText.find(GetText(2693, -39).str()), std::string::npos);
+    EXPECT_EQ(Line(1), p);
 }
 
 // Relief copies without a relief file: OK is refused with the message and the menu stays, so
