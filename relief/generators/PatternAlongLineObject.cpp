@@ -189,14 +189,18 @@ TGeneratorEnd RasterizePatternAlongLine(const TPatternLineSettings& s, std::stri
             // The copies are taken from a work copy of the relief file.
             const Str255 work = WorkFile(kRelief2File);
             TExtentsPair extents{};
-            if (fileName.empty() ||
-                MakeReliefWorkCopy(fileName, work.view(), progress) != TReliefKernelError::None ||
-                GetReliefFileExtentsAtZero(work.view(), extents) != TReliefKernelError::None) {
-                ShowFileProblem(fileName);
-                return Refused();
-            }
-            return FromEnd(
-                RasterizeLineReliefCopies(positions, s, extents, work.view(), grid, progress));
+            const TReliefKernelError made =
+                fileName.empty() ? TReliefKernelError::CannotRead
+                                 : MakeReliefWorkCopy(fileName, work.view(), progress);
+            if (made == TReliefKernelError::Cancelled) return TGeneratorInputError::Cancelled;
+            const TPatternLineEnd end =
+                made != TReliefKernelError::None ||
+                        GetReliefFileExtentsAtZero(work.view(), extents) != TReliefKernelError::None
+                    ? TPatternLineEnd::Failed
+                    : RasterizeLineReliefCopies(positions, s, extents, work.view(), grid, progress);
+            if (end != TPatternLineEnd::Failed) return FromEnd(end);
+            ShowFileProblem(fileName);
+            return Refused();
         });
 }
 

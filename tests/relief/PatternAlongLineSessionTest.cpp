@@ -47,19 +47,16 @@ class PatternLineSession : public ReliefCommandSession {
     static int CheckDomes(const TReliefFileContents& before, const TReliefFileContents& after,
                           double r) {
         int changed = 0;
-        const TReliefHeader& h = after.Header;
-        for (size_t row = 0; row < after.Rows.size(); ++row)
-            for (size_t c = 0; c < after.Rows[row].size(); ++c) {
-                const double x = h.OriginX + c * h.PitchX;
-                const double y = h.OriginY + (h.Rows - 1 - double(row)) * h.PitchY;
-                const int rise = after.Rows[row][c] - before.Rows[row][c];
-                EXPECT_GE(rise, 0) << x << "," << y;
-                double nearest = 1e9;
-                for (double cx : {30.0, 50.0, 70.0})
-                    nearest = std::min(nearest, std::hypot(x - cx, y - 25));
-                if (nearest > r + h.PitchX) EXPECT_EQ(rise, 0) << x << "," << y;
-                changed += rise > 0;
-            }
+        const double reach = r + after.Header.PitchX;
+        ForEachReliefPoint(after, [&](size_t row, size_t c, double x, double y) {
+            const int rise = after.Rows[row][c] - before.Rows[row][c];
+            EXPECT_GE(rise, 0) << x << "," << y;
+            double nearest = 1e9;
+            for (double cx : {30.0, 50.0, 70.0})
+                nearest = std::min(nearest, std::hypot(x - cx, y - 25));
+            if (nearest > reach) EXPECT_EQ(rise, 0) << x << "," << y;
+            changed += rise > 0;
+        });
         return changed;
     }
     bool wrote_ = false;
@@ -159,22 +156,17 @@ TEST_F(PatternLineSession, AMotifTakesItsProfileFromTheProjectFolder) {
 
     Rebuild();
     const TReliefFileContents alone = Work();
-    const TReliefHeader& h = alone.Header;
     int raised = 0;
-    for (size_t row = 0; row < alone.Rows.size(); ++row)
-        for (size_t c = 0; c < alone.Rows[row].size(); ++c) {
-            const double x = h.OriginX + c * h.PitchX;
-            const double y = h.OriginY + (h.Rows - 1 - double(row)) * h.PitchY;
-            double toStroke = 1e9;
-            for (double cx : {30.0, 50.0, 70.0})
-                toStroke =
-                    std::min(toStroke, std::hypot(x - std::clamp(x, cx - 2, cx + 2), y - 25));
-            const double z = alone.Rows[row][c] * h.ZStep;
-            // The profile's height at the distance from the stroke, nothing beyond its width (the
-            // sweep takes the height a tenth of a pitch away: 0.05 mm on this slope of 1).
-            EXPECT_NEAR(z, std::max(0.0, 0.5 - toStroke), 0.06) << x << "," << y;
-            raised += z > 0;
-        }
+    ForEachReliefPoint(alone, [&](size_t row, size_t c, double x, double y) {
+        double toStroke = 1e9;
+        for (double cx : {30.0, 50.0, 70.0})
+            toStroke = std::min(toStroke, std::hypot(x - std::clamp(x, cx - 2, cx + 2), y - 25));
+        const double z = alone.Rows[row][c] * alone.Header.ZStep;
+        // The profile's height at the distance from the stroke, nothing beyond its width (the
+        // sweep takes the height a tenth of a pitch away: 0.05 mm on this slope of 1).
+        EXPECT_NEAR(z, std::max(0.0, 0.5 - toStroke), 0.06) << x << "," << y;
+        raised += z > 0;
+    });
     EXPECT_GT(raised, 30);
 
     // Re-edited and confirmed: the bare name stays.

@@ -257,20 +257,6 @@ TEST(PatternLineSizes, CoursesAlongOpenAndClosedLines) {
 
 constexpr float kZStep = 0.001f;
 
-struct TCell {
-    double X, Y;
-    int16_t Value;
-};
-std::vector<TCell> Written(const TGeneratorGrid& g) {
-    std::vector<TCell> cells;
-    for (int32_t r = 0; r < g.Rows; ++r)
-        for (int32_t c = 0; c < g.Columns; ++c)
-            if (g.Row(r)[c] != kEmptyReliefHeight)
-                cells.push_back({g.Header.OriginX + c * double(g.Header.PitchX),
-                                 g.Header.OriginY + r * double(g.Header.PitchY), g.Row(r)[c]});
-    return cells;
-}
-
 std::vector<TLinePosition> Positions(const std::vector<TVectorRecord>& path, float spacing,
                                      int16_t course, float factor) {
     std::vector<TLinePosition> list;
@@ -290,10 +276,10 @@ TEST(PatternLineElements, DomesGrowAlongTheLine) {
     ASSERT_EQ(at.size(), 4u);
     ASSERT_EQ(RasterizeLineElements(at, s, TProfileCurve{}, g, NoProgress()),
               TPatternLineEnd::Done);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     for (const TLinePosition& p : at) {
         double reach = 0, top = 0;
-        for (const TCell& c : cells) {
+        for (const TWrittenCell& c : cells) {
             const double d = std::hypot(c.X - p.X, c.Y - p.Y);
             if (d > 4.5) continue;
             reach = std::max(reach, d);
@@ -303,10 +289,10 @@ TEST(PatternLineElements, DomesGrowAlongTheLine) {
         EXPECT_NEAR(top, p.Size, 0.01) << p.X;
     }
     // Nothing lies off the domes.
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         double nearest = 1e9;
         for (const TLinePosition& p : at)
-            nearest = std::min(nearest, std::hypot(c.X - p.X, c.Y - p.Y) - p.Size);
+            nearest = std::min(nearest, double(std::hypot(c.X - p.X, c.Y - p.Y) - p.Size));
         EXPECT_LE(nearest, 0.01) << c.X << " " << c.Y;
     }
 }
@@ -326,9 +312,9 @@ TEST(PatternLineElements, MotifsTurnWithTheLineAndOverhangIt) {
         ASSERT_EQ(at.size(), 3u);
         ASSERT_EQ(RasterizeLineElements(at, s, ridge, g, NoProgress()), TPatternLineEnd::Done);
         double reachX = 0, reachY = 0;
-        for (const TCell& c : Written(g)) {
-            reachX = std::max(reachX, std::fabs(c.X));
-            reachY = std::max(reachY, std::fabs(c.Y));
+        for (const TWrittenCell& c : WrittenCells(g)) {
+            reachX = std::max(reachX, double(std::fabs(c.X)));
+            reachY = std::max(reachY, double(std::fabs(c.Y)));
         }
         // The stroke's half-length 3 plus the profile's width 0.5.
         EXPECT_NEAR(reachX, turn ? 0.5 : 3.5, 0.11) << turn;
@@ -350,11 +336,11 @@ TEST(PatternLineElements, BandElementsFillTheirOutlineAtEachPosition) {
     ASSERT_EQ(at.size(), 4u); // the corners
     ASSERT_EQ(RasterizeLineElements(at, s, RisingProfile(1), g, NoProgress()),
               TPatternLineEnd::Done);
-    const std::vector<TCell> cells = Written(g);
-    for (const TCell& c : cells) {
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
+    for (const TWrittenCell& c : cells) {
         double nearest = 1e9;
         for (const TLinePosition& p : at)
-            nearest = std::min(nearest, std::hypot(c.X - p.X, c.Y - p.Y));
+            nearest = std::min(nearest, double(std::hypot(c.X - p.X, c.Y - p.Y)));
         EXPECT_LE(nearest, 2.06) << c.X << " " << c.Y;
     }
     for (const TLinePosition& p : at) {
@@ -369,14 +355,14 @@ TEST(PatternLineElements, BandElementsFillTheirOutlineAtEachPosition) {
         s.Shape = shape;
         EXPECT_EQ(RasterizeLineElements(at, s, RisingProfile(1), e, NoProgress()),
                   TPatternLineEnd::Done);
-        EXPECT_TRUE(Written(e).empty());
+        EXPECT_TRUE(WrittenCells(e).empty());
     }
     TGeneratorGrid e = EmptyGeneratorGrid(11, 11, 0.1f, 0, 0, kZStep);
     s.Shape = 22;
     s.Size = 0;
     EXPECT_EQ(RasterizeLineElements({{0.5f, 0.5f, 0, 1}}, s, RisingProfile(1), e, NoProgress()),
               TPatternLineEnd::Done);
-    EXPECT_TRUE(Written(e).empty());
+    EXPECT_TRUE(WrittenCells(e).empty());
 }
 
 TEST(PatternLineElements, ACancelEndsTheRun) {
@@ -385,7 +371,7 @@ TEST(PatternLineElements, ACancelEndsTheRun) {
     TCancelAt cancel(1);
     EXPECT_EQ(RasterizeLineElements({{2, 2, 0, 1}}, s, TProfileCurve{}, g, cancel),
               TPatternLineEnd::Cancelled);
-    EXPECT_TRUE(Written(g).empty());
+    EXPECT_TRUE(WrittenCells(g).empty());
 }
 
 // ---- Relief copies -----------------------------------------------------------------------------
@@ -412,10 +398,10 @@ TEST_F(PatternLineCopies, EachCopyIsCentredOnItsPosition) {
             // The copy's half-sizes: 2 across and 3 along Y, swapped by the quarter turn.
             const double hx = (turn ? 3 : 2) * p.Size, hy = (turn ? 2 : 3) * p.Size;
             double lo = 1e9, hi = -1e9, bottom = 1e9, top = -1e9;
-            for (const TCell& c : Written(g)) {
+            for (const TWrittenCell& c : WrittenCells(g)) {
                 if (std::fabs(c.Y - p.Y) > 5) continue;
-                lo = std::min(lo, c.X), hi = std::max(hi, c.X);
-                bottom = std::min(bottom, c.Y), top = std::max(top, c.Y);
+                lo = std::min(lo, double(c.X)), hi = std::max(hi, double(c.X));
+                bottom = std::min(bottom, double(c.Y)), top = std::max(top, double(c.Y));
             }
             EXPECT_NEAR((lo + hi) / 2, p.X, 0.11) << turn << " " << p.Y;
             EXPECT_NEAR((bottom + top) / 2, p.Y, 0.11) << turn << " " << p.Y;
