@@ -10,6 +10,7 @@
 #include "relief/generators/ShapeOutline.h"
 #include "relief/generators/TwistedBand.h"
 #include "tests/support/Paths.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,27 @@ TEST(ChooserPictures, MotifsFollowTheirPathsAtOneScale) {
             }
         }
     }
+}
+
+// The pattern elements' pictures 1 to 57 side by side, ten to a row, looked at.
+TEST(ChooserPictures, ThePatternElementSheet) {
+    constexpr int kColumns = 10, kGap = 2;
+    host::Framebuffer sheet;
+    const TPictureBitmap first = Picture(PatternPicture(1));
+    ASSERT_GT(first.width, 0);
+    const int w = first.width + kGap, h = first.height + kGap;
+    sheet.Resize(kColumns * w, (57 + kColumns - 1) / kColumns * h, 0x404040);
+    for (int number = 1; number <= 57; ++number) {
+        const TPictureBitmap bmp = Picture(PatternPicture(number));
+        ASSERT_EQ(bmp.width, first.width);
+        ASSERT_EQ(bmp.height, first.height);
+        const int x0 = (number - 1) % kColumns * w, y0 = (number - 1) / kColumns * h;
+        for (int y = 0; y < bmp.height; ++y)
+            for (int x = 0; x < bmp.width; ++x)
+                sheet.Row(y0 + y)[x0 + x] = BitmapPixelRgb(bmp, x, y);
+    }
+    if (!MatchReferencePicture(sheet, "tests/data/data/PatternElementPictures.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 } // namespace VUMO_TEST_LOCAL
