@@ -169,13 +169,21 @@ TEST_F(PatternLineSession, AMotifTakesItsProfileFromTheProjectFolder) {
     });
     EXPECT_GT(raised, 30);
 
-    // Re-edited and confirmed: the bare name stays.
+    // Re-edited and confirmed: the bare name stays; the box above the menu shows the profile.
     WriteFile(kVekAR1, ObjectLayer());
     Drawing.MarkActive = 1;
+    host::Framebuffer menu;
+    Host().ScriptWait(300);
+    Host().ScriptCall([&] {
+        menu = Host().Fb();
+        BlankInfoBoxCaption(menu);
+    });
     Menu(kOkEntry);
     EditPatternAlongLineObject(0);
     Host().ClearScript();
     EXPECT_EQ(Line(1), p);
+    ASSERT_GT(menu.width, 0);
+    const bool wrote = !MatchReferencePicture(menu, "tests/relief/data/PatternLineProfileMenu.png");
     // Without the profile, OK is refused and the object stays as it was.
     std::filesystem::remove(Path("PROJECT/LINE0001.PLI"));
     WriteFile(kVekAR1, ObjectLayer());
@@ -190,6 +198,7 @@ TEST_F(PatternLineSession, AMotifTakesItsProfileFromTheProjectFolder) {
     Host().ClearScript();
     EXPECT_NE(Messages.LastBoxText.find(GetText(2693, -39).str()), std::string::npos);
     EXPECT_EQ(Line(1), p);
+    if (wrote) GTEST_SKIP() << "wrote the reference";
 }
 
 // Relief copies without a relief file: OK is refused with the message and the menu stays, so
