@@ -11,6 +11,8 @@
 #include "platform/PictureBitmap.h"
 #include "platform/host/HostRaster.h"
 #include "relief/generators/OrnamentElements.h"
+#include "relief/generators/PatternInContour.h"
+#include "relief/generators/ShapeChooser.h"
 #include "relief/generators/ShapeOutline.h"
 #include "state/Progress.h"
 #include "vectordata/ReliefFile.h"
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 120, kHeight = 84;
-constexpr uint32_t kPanel = 0xF2F0EA, kAxis = 0xB8B8C8, kFill = 0xD9A93A;
+constexpr uint32_t kPanel = 0xF2F0EA, kAxis = 0xB8B8C8, kFill = 0xD9A93A, kEdge = 0x6A4A12;
 // Pixels per unit of element size: round and band elements of size 1 fill the height of the
 // picture; motifs reach up to 1.414 sizes from their centre (and the profile's width beyond).
 constexpr double kElementScale = 36, kMotifScale = 25;
@@ -86,6 +88,20 @@ void ShadeGrid(vumo::host::Framebuffer& fb, const vumo::TGeneratorGrid& g) {
     if (written == 0) throw std::runtime_error("the element wrote no point");
 }
 
+// A profile of the given width whose height falls like a quarter circle from the path outwards
+// (the swept shapes' section).
+vumo::TProfileCurve RoundProfile(float width) {
+    vumo::TProfileCurve p;
+    p.Length = width;
+    p.Step = width / float(vumo::kProfileSamples - 1);
+    for (int i = 0; i < vumo::kProfileSamples; ++i) {
+        const double t = double(i) / (vumo::kProfileSamples - 1);
+        p.Samples[size_t(i)] = float(width * std::sqrt(std::max(0.0, 1 - t * t)));
+    }
+    p.EndHeight = 0;
+    return p;
+}
+
 // The rounded edge of the band elements: a quarter circle rising from the outline inwards.
 vumo::TProfileCurve RoundedEdge(float width) {
     vumo::TProfileCurve p;
@@ -98,19 +114,6 @@ vumo::TProfileCurve RoundedEdge(float width) {
     p.EndHeight = width;
     return p;
 }
-// The round cord the motifs are swept with: a half circle across the path.
-vumo::TProfileCurve RoundCord(float radius) {
-    vumo::TProfileCurve p;
-    p.Length = radius;
-    p.Step = radius / float(vumo::kProfileSamples - 1);
-    for (int i = 0; i < vumo::kProfileSamples; ++i) {
-        const float d = float(i) * p.Step;
-        p.Samples[size_t(i)] = std::sqrt(std::max(0.0f, radius * radius - d * d));
-    }
-    p.EndHeight = 0.001f;
-    return p;
-}
-
 void Check(vumo::TOrnamentEnd end, const char* what, int argument) {
     if (end != vumo::TOrnamentEnd::Done)
         throw std::runtime_error(std::string(what) + " " + std::to_string(argument) + " failed");
@@ -143,10 +146,66 @@ void DrawBandElement(vumo::host::Framebuffer& fb, int type) {
 void DrawMotif(vumo::host::Framebuffer& fb, int kind) {
     vumo::TGeneratorGrid g = PictureGrid(kMotifScale);
     vumo::TNoProgress none;
-    Check(vumo::SweepOrnamentMotif(int16_t(kind), RoundCord(0.14f), vumo::TOrnamentPlacement{}, g,
-                                   none),
+    Check(vumo::SweepOrnamentMotif(int16_t(kind), RoundProfile(0.14f), vumo::TOrnamentPlacement{},
+                                   g, none),
           "motif", kind);
     ShadeGrid(fb, g);
+}
+
+// A pattern in contour element, rendered from the generator's own kernel over the picture's
+// area (12 x 8.4 mm, a tenth of a mm a pixel): one element at the centre (courses fill the area),
+// its heights shaded from the fill colour's dark edge to its light top.
+void DrawPatternElement(vumo::host::Framebuffer& fb, int shape) {
+    using namespace vumo;
+    constexpr float kPitch = 0.1f, kZStep = 0.001f;
+    const float w = float(fb.width - 1) * kPitch, h = float(fb.height - 1) * kPitch;
+    TGeneratorGrid grid;
+    BuildReliefHeader(grid.Header, uint16_t(fb.height), uint16_t(fb.width), 0, 0, kPitch, kPitch,
+                      kZStep, 0, 0, 0, "chooser");
+    grid.Rows = fb.height, grid.Columns = fb.width;
+    grid.Cells.assign(size_t(fb.width) * size_t(fb.height), kEmptyReliefHeight);
+    const std::vector<TVectorRecord> frame = {{OpMove, 0.05f, 0.05f, 0},
+                                              {OpLine, w - 0.05f, 0.05f, 0},
+                                              {OpLine, w - 0.05f, h - 0.05f, 0},
+                                              {OpLine, 0.05f, h - 0.05f, 0},
+                                              {OpLine, 0.05f, 0.05f, 0}};
+    TAreaRect area{};
+    area.upperRight.X = w, area.upperRight.Y = h;
+    TPatternInContourSettings s;
+    s.Grid.Shape = int16_t(shape);
+    const bool course = shape <= kPatternLastCourse;
+    s.Grid.SpacingX = course ? w / 4 : w;
+    s.Grid.SpacingY = course ? h / 3 : h;
+    TProfileCurve profile = RoundProfile(0.35f);
+    if (shape == kPatternProfileDome) profile = RoundProfile(3);
+    if (shape >= kPatternFirstMotif && shape <= kPatternLastMotif) s.Size = 1.2f;
+    if (shape >= kPatternFirstRound && shape <= kPatternLastRound) s.Size = s.Size2 = 3;
+    if (shape >= kPatternFirstBand) {
+        s.Size = 3;
+        profile = RoundProfile(3);
+    }
+    TNoProgress none;
+    if (FillPatternInContourGrid(grid, frame, area, s, profile, "", none) !=
+        TPatternInContourError::None)
+        throw std::runtime_error("element " + std::to_string(shape) + " failed");
+    int16_t top = 1;
+    for (int16_t v : grid.Cells) top = std::max(top, v);
+    bool any = false;
+    for (int r = 0; r < grid.Rows; ++r)
+        for (int c = 0; c < grid.Columns; ++c) {
+            const int16_t v = grid.Row(r)[c];
+            if (v == kEmptyReliefHeight || v <= 0) continue;
+            any = true;
+            const double t = 0.35 + 0.65 * double(v) / top;
+            const auto mix = [t](uint32_t a, uint32_t b, int shift) {
+                const double x =
+                    double((a >> shift) & 0xFF) * (1 - t) + double((b >> shift) & 0xFF) * t;
+                return uint32_t(std::lround(x)) << shift;
+            };
+            fb.Row(fb.height - 1 - r)[c] =
+                mix(kEdge, kFill, 16) | mix(kEdge, kFill, 8) | mix(kEdge, kFill, 0);
+        }
+    if (!any) throw std::runtime_error("element " + std::to_string(shape) + " is empty");
 }
 
 // The chooser pictures of the pattern generators' elements: "FUP001" to "FUP005" the round
@@ -215,6 +274,9 @@ const TChooserPicture kPictures[] = {
     {"FUP057.GIF", DrawMotif, 34},
 };
 
+// The pattern in contour's element chooser shows element n as "Fu" + n in three digits + ".GIF".
+constexpr int kPatternElements = 66;
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,7 +287,13 @@ int main(int argc, char** argv) {
     try {
         const fs::path folder = argv[1];
         fs::create_directories(folder);
-        for (const TChooserPicture& p : kPictures) {
+        std::vector<TChooserPicture> pictures(std::begin(kPictures), std::end(kPictures));
+        std::vector<std::string> names;
+        for (int n = 1; n <= kPatternElements; ++n)
+            names.push_back(vumo::ShapePictureName("Fu", n).str());
+        for (int n = 1; n <= kPatternElements; ++n)
+            pictures.push_back({names[size_t(n - 1)].c_str(), DrawPatternElement, n});
+        for (const TChooserPicture& p : pictures) {
             vumo::host::Framebuffer fb;
             fb.Resize(kWidth, kHeight, kPanel);
             p.draw(fb, p.argument);

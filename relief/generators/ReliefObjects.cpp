@@ -19,6 +19,7 @@
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
 #include "relief/generators/PatternAlongLine.h"
+#include "relief/generators/PatternInContour.h"
 #include "relief/generators/ReliefGradient.h"
 #include "relief/generators/Sand.h"
 #include "relief/generators/ScaleSmooth.h"
@@ -98,7 +99,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          ReEditAny, nullptr, nullptr},
         {-967, "LINE3D", "3D-Linie(n)", ReEditAny, EditLine3DObject, RecomputeLine3DObject},
         {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
-        {-965, "MUSTFL", "Muster in Kontur", ReEditAny, nullptr, nullptr},
+        {-965, "MUSTFL", "Muster in Kontur", ReEditAny, EditPatternInContourObject,
+         RecomputePatternInContourObject},
         {-964, "RWEAVE", "Weave", ReEditAny, EditWeaveObject, RecomputeWeaveObject},
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
         {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},

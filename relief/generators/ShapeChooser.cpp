@@ -65,6 +65,22 @@ bool ChooseShapeNumber(const TShapeChooser& c, int16_t& shape) {
     return confirmed;
 }
 
+namespace {
+
+// The pictures and layout of the elements placed along lines and at points ("FUP", 1 .. 57).
+TShapeChooser PointElementChooser() {
+    TShapeChooser c;
+    c.PicturePrefix = "FUP";
+    c.Last = 57;
+    c.ClampStart = false;
+    c.PopupTop = 47;
+    c.InsetX = 25;
+    c.InsetY = 4;
+    return c;
+}
+
+} // namespace
+
 bool ChoosePatternShape(int16_t& shape) {
     TShapeChooser c;
     c.PicturePrefix = "Fu";
@@ -77,13 +93,7 @@ bool ChoosePatternShape(int16_t& shape) {
 }
 
 bool ChoosePatternLineShape(int16_t& shape) {
-    TShapeChooser c;
-    c.PicturePrefix = "FUP";
-    c.Last = 57;
-    c.ClampStart = false;
-    c.PopupTop = 47;
-    c.InsetX = 25;
-    c.InsetY = 4;
+    TShapeChooser c = PointElementChooser();
     c.Title = GetText(3458, -39);
     c.Next = GetText(3459, -39);
     c.Previous = GetText(3460, -39);
@@ -92,13 +102,7 @@ bool ChoosePatternLineShape(int16_t& shape) {
 }
 
 bool ChooseOrnamentPointShape(int16_t& shape) {
-    TShapeChooser c;
-    c.PicturePrefix = "FUP";
-    c.Last = 57;
-    c.ClampStart = false;
-    c.PopupTop = 47;
-    c.InsetX = 25;
-    c.InsetY = 4;
+    TShapeChooser c = PointElementChooser();
     // This chooser's texts are its own, not message texts.
     c.Title = Str255("Formenwahl");
     c.Next = Str255("n\x84"

@@ -7,8 +7,10 @@
 #include "platform/PictureArchive.h"
 #include "platform/PictureBitmap.h"
 #include "relief/generators/OrnamentElements.h"
+#include "relief/generators/ShapeChooser.h"
 #include "relief/generators/ShapeOutline.h"
 #include "relief/generators/TwistedBand.h"
+#include "tests/relief/GeneratorGrids.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 
@@ -16,27 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Even-odd inside test over all contours of the outline.
-bool InOutline(const std::vector<TVectorRecord>& o, double x, double y) {
-    bool in = false;
-    for (size_t i = 1; i < o.size(); ++i) {
-        if (o[i].Op == OpMove) continue;
-        const TVectorRecord& a = o[i - 1];
-        const TVectorRecord& b = o[i];
-        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
-    }
-    return in;
-}
 
 // The distance from a point to the outline's edges.
 double ToOutline(const std::vector<TVectorRecord>& o, double x, double y) {
@@ -57,23 +45,25 @@ bool ShapePixel(uint32_t rgb) {
     return r > b + 60;
 }
 
-TPictureBitmap Picture(const std::string& name) {
+// The picture of that name in the installed picture archive, decoded.
+void ReadChooserPicture(const Str255& name, TPictureBitmap& bmp) {
     TPictureArchive archive;
-    EXPECT_TRUE(OpenPictureArchive((std::filesystem::path(ProgramDir()) / "TLVBild.DAT").string(),
+    ASSERT_TRUE(OpenPictureArchive((std::filesystem::path(ProgramDir()) / "TLVBild.DAT").string(),
                                    archive));
-    TPictureBitmap bmp;
-    const int entry = FindPictureEntry(archive, name);
-    EXPECT_GE(entry, 0) << name;
+    const int entry = FindPictureEntry(archive, name.view());
+    ASSERT_GE(entry, 0);
     std::vector<uint8_t> bytes;
-    if (entry < 0 || !ReadPictureEntry(archive, entry, bytes)) return bmp;
-    EXPECT_TRUE(ReadGifBitmap(bytes.data(), bytes.size(), bmp)) << name;
+    ASSERT_TRUE(ReadPictureEntry(archive, entry, bytes));
+    ASSERT_TRUE(ReadGifBitmap(bytes.data(), bytes.size(), bmp));
+}
+TPictureBitmap Picture(const Str255& name) {
+    TPictureBitmap bmp;
+    ReadChooserPicture(name, bmp);
     return bmp;
 }
 
-std::string PatternPicture(int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "FUP%03d.GIF", number);
-    return name;
+Str255 PatternPicture(int number) {
+    return ShapePictureName("FUP", number);
 }
 
 struct TBox {
@@ -111,7 +101,7 @@ void ExpectFilledOutline(const TPictureBitmap& bmp, const std::vector<TVectorRec
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) {
             const double u = unitX(x), v = unitY(y);
-            const bool in = InOutline(o, u, v), near = ToOutline(o, u, v) <= slack;
+            const bool in = InsideEvenOdd(o, u, v), near = ToOutline(o, u, v) <= slack;
             const bool isShape = ShapePixel(BitmapPixelRgb(bmp, x, y));
             if (isShape) EXPECT_TRUE(in || near) << x << "," << y;
             if (in && !near) {
@@ -126,13 +116,45 @@ TEST(ChooserPictures, EveryBandShapeHasAPictureThatShowsIt) {
     for (int16_t type = 0; type <= 17; ++type) {
         const Str255 name = BandShapePictureName(type);
         SCOPED_TRACE(name.str());
-        ExpectFilledOutline(Picture(name.str()), ShapeOutline(type, 0, 0, 1, 1));
+        ExpectFilledOutline(Picture(name), ShapeOutline(type, 0, 0, 1, 1));
     }
     // The pattern elements 6 to 23 are the band elements of the outline types 1 to 18.
     for (int number = 6; number <= 23; ++number) {
-        SCOPED_TRACE(PatternPicture(number));
+        SCOPED_TRACE(PatternPicture(number).str());
         ExpectFilledOutline(Picture(PatternPicture(number)),
                             ShapeOutline(int16_t(number - 5), 0, 0, 1, 1));
+    }
+}
+
+TEST(ChooserPictures, EveryPatternElementHasAPictureThatShowsIt) {
+    for (int n = 1; n <= 66; ++n) {
+        const Str255 name = ShapePictureName("Fu", n);
+        SCOPED_TRACE(name.str());
+        TPictureBitmap bmp;
+        ASSERT_NO_FATAL_FAILURE(ReadChooserPicture(name, bmp));
+        int count = 0, x0 = bmp.width, x1 = -1, y0 = bmp.height, y1 = -1;
+        for (int y = 0; y < bmp.height; ++y)
+            for (int x = 0; x < bmp.width; ++x)
+                if (ShapePixel(BitmapPixelRgb(bmp, x, y))) {
+                    ++count;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GT(count, 20);
+        if (n <= 8) {
+            // A course runs over the whole picture.
+            EXPECT_TRUE(x1 - x0 > bmp.width * 0.9 || y1 - y0 > bmp.height * 0.9);
+        } else {
+            // One element about the middle of the picture, wholly inside it.
+            EXPECT_LE(x0, bmp.width / 2);
+            EXPECT_GE(x1, bmp.width / 2);
+            EXPECT_LE(y0, bmp.height / 2);
+            EXPECT_GE(y1, bmp.height / 2);
+            EXPECT_GT(x0, 0);
+            EXPECT_GT(y0, 0);
+            EXPECT_LT(x1, bmp.width - 1);
+            EXPECT_LT(y1, bmp.height - 1);
+        }
     }
 }
 
@@ -170,7 +192,7 @@ TEST(ChooserPictures, RoundElementsFillTheirContours) {
                 const double u = (x - mx) / s, v = (my - y) / s;
                 bool in = false, near = false;
                 for (const auto& c : contours) {
-                    in = in || InOutline(c, u, v);
+                    in = in || InsideEvenOdd(c, u, v);
                     near = near || ToOutline(c, u, v) <= 1.5 / s;
                 }
                 const bool isShape = ShapePixel(BitmapPixelRgb(bmp, x, y));

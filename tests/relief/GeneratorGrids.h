@@ -63,6 +63,18 @@ inline double SegmentDistance(const std::vector<TVectorRecord>& r, double x, dou
     return best;
 }
 
+// Whether a point lies inside the closed paths of the records by the even-odd rule.
+inline bool InsideEvenOdd(const std::vector<TVectorRecord>& r, double x, double y) {
+    bool in = false;
+    for (size_t i = 1; i < r.size(); ++i) {
+        if (r[i].Op == OpMove) continue;
+        const TVectorRecord& a = r[i - 1];
+        const TVectorRecord& b = r[i];
+        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) in = !in;
+    }
+    return in;
+}
+
 // A profile whose height is its distance: samples i x step, end height the length.
 inline TProfileCurve RisingProfile(float length) {
     TProfileCurve p;
