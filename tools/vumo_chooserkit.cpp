@@ -4,14 +4,17 @@
 //
 //   vumo_chooserkit <output folder>
 //
-// Every picture is one row of the table below: its file name and what it shows. A shape row
-// shows a shape of the shape outline builder with both radii 1, filled, on a light panel with
-// the section's axes, so the picture is the shape the generator sweeps.
+// Every picture is one row of the table below: its file name and what it shows. Each shows the
+// element that its number stands for, made by the element builders themselves: the element is
+// stamped into a small relief grid as a generator would stamp it and the grid is shaded as a
+// relief lit from the upper left, on a light panel with the element's axes.
 #include "platform/PictureBitmap.h"
 #include "platform/host/HostRaster.h"
+#include "relief/generators/OrnamentElements.h"
 #include "relief/generators/PatternInContour.h"
 #include "relief/generators/ShapeChooser.h"
 #include "relief/generators/ShapeOutline.h"
+#include "state/Progress.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -29,8 +32,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 120, kHeight = 84;
-constexpr double kPixelsPerRadius = 36;
 constexpr uint32_t kPanel = 0xF2F0EA, kAxis = 0xB8B8C8, kFill = 0xD9A93A, kEdge = 0x6A4A12;
+// Pixels per unit of element size: round and band elements of size 1 fill the height of the
+// picture; motifs reach up to 1.414 sizes from their centre (and the profile's width beyond).
+constexpr double kElementScale = 36, kMotifScale = 25;
+constexpr float kZStep = 0.001f;
 
 using Draw = void (*)(vumo::host::Framebuffer& fb, int argument);
 
@@ -40,22 +46,46 @@ struct TChooserPicture {
     int argument;
 };
 
-// A shape of the outline builder about the picture's centre, radii 1, filled by the even-odd rule
-// (a ring keeps its hole) and outlined.
-void DrawShape(vumo::host::Framebuffer& fb, int type) {
+// A grid with one point per pixel, the element's centre in the middle of the picture.
+vumo::TGeneratorGrid PictureGrid(double pixelsPerUnit) {
+    vumo::TGeneratorGrid g;
+    const float pitch = float(1 / pixelsPerUnit);
+    vumo::BuildReliefHeader(g.Header, kHeight, kWidth, 0, 0, pitch, pitch, kZStep,
+                            -pitch * (kWidth / 2), -pitch * (kHeight / 2), 0, "chooser");
+    g.Rows = kHeight, g.Columns = kWidth;
+    g.Cells.assign(size_t(kWidth) * kHeight, vumo::kEmptyReliefHeight);
+    return g;
+}
+
+// The points the element wrote, shaded in the element's colour; the panel and axes elsewhere.
+void ShadeGrid(vumo::host::Framebuffer& fb, const vumo::TGeneratorGrid& g) {
     using namespace vumo::host;
     RasterTarget t{&fb, 0, 0, Rect{0, 0, fb.width, fb.height}, 13};
-    const int cx = fb.width / 2, cy = fb.height / 2;
+    const int cx = kWidth / 2, cy = kHeight - 1 - kHeight / 2;
     DrawLine(t, Pen{PenStyle::Dot, 1, kAxis}, 4, cy, fb.width - 4, cy);
     DrawLine(t, Pen{PenStyle::Dot, 1, kAxis}, cx, 3, cx, fb.height - 3);
-    const std::vector<vumo::TVectorRecord> outline = vumo::ShapeOutline(int16_t(type), 0, 0, 1, 1);
-    if (outline.empty()) throw std::runtime_error("shape " + std::to_string(type) + " is empty");
-    std::vector<Point> pts;
-    for (const vumo::TVectorRecord& r : outline)
-        pts.push_back(Point{int32_t(std::lround(cx + r.X * kPixelsPerRadius)),
-                            int32_t(std::lround(cy - r.Y * kPixelsPerRadius))});
-    DrawPolygon(t, Pen{PenStyle::Solid, 1, kEdge}, Brush{BrushStyle::Solid, 0, kFill}, Background{},
-                pts.data(), int(pts.size()));
+    const auto h = [&](int32_t r, int32_t c) {
+        r = std::clamp(r, 0, g.Rows - 1), c = std::clamp(c, 0, g.Columns - 1);
+        const int16_t v = g.Row(r)[c];
+        return v == vumo::kEmptyReliefHeight ? 0.0 : v * double(g.Header.ZStep);
+    };
+    const double l = 1 / std::sqrt(3.0);
+    int written = 0;
+    for (int32_t r = 0; r < g.Rows; ++r)
+        for (int32_t c = 0; c < g.Columns; ++c) {
+            if (g.Row(r)[c] == vumo::kEmptyReliefHeight) continue;
+            ++written;
+            const double dx = (h(r, c + 1) - h(r, c - 1)) / (2 * g.Header.PitchX);
+            const double dy = (h(r + 1, c) - h(r - 1, c)) / (2 * g.Header.PitchY);
+            const double light =
+                std::max(0.0, (dx * l - dy * l + l) / std::sqrt(dx * dx + dy * dy + 1));
+            const double f = 0.45 + 0.55 * std::min(1.0, light);
+            const auto channel = [&](int shift) {
+                return uint32_t(std::lround(((kFill >> shift) & 0xFF) * f)) << shift;
+            };
+            fb.Row(g.Rows - 1 - r)[c] = channel(16) | channel(8) | channel(0);
+        }
+    if (written == 0) throw std::runtime_error("the element wrote no point");
 }
 
 // A profile of the given width whose height falls like a quarter circle from the path outwards
@@ -70,6 +100,56 @@ vumo::TProfileCurve RoundProfile(float width) {
     }
     p.EndHeight = 0;
     return p;
+}
+
+// The rounded edge of the band elements: a quarter circle rising from the outline inwards.
+vumo::TProfileCurve RoundedEdge(float width) {
+    vumo::TProfileCurve p;
+    p.Length = width;
+    p.Step = width / float(vumo::kProfileSamples - 1);
+    for (int i = 0; i < vumo::kProfileSamples; ++i) {
+        const float d = width - float(i) * p.Step;
+        p.Samples[size_t(i)] = std::sqrt(std::max(0.0f, width * width - d * d));
+    }
+    p.EndHeight = width;
+    return p;
+}
+void Check(vumo::TOrnamentEnd end, const char* what, int argument) {
+    if (end != vumo::TOrnamentEnd::Done)
+        throw std::runtime_error(std::string(what) + " " + std::to_string(argument) + " failed");
+}
+
+// A round element of size 1; the dome shows its two half-axes apart.
+void DrawRoundElement(vumo::host::Framebuffer& fb, int kind) {
+    vumo::TGeneratorGrid g = PictureGrid(kElementScale);
+    vumo::TNoProgress none;
+    const bool dome = kind == 1;
+    Check(vumo::RasterizeRoundElement(int16_t(kind), vumo::TOrnamentPlacement{}, dome ? 1.3f : 1,
+                                      dome ? 0.8f : 1, g, none),
+          "round element", kind);
+    ShadeGrid(fb, g);
+}
+
+// A band element of the shape outline type, radius 1, with a rounded edge.
+void DrawBandElement(vumo::host::Framebuffer& fb, int type) {
+    if (vumo::ShapeOutline(int16_t(type), 0, 0, 1, 1).empty())
+        throw std::runtime_error("shape " + std::to_string(type) + " is empty");
+    vumo::TGeneratorGrid g = PictureGrid(kElementScale);
+    vumo::TNoProgress none;
+    Check(vumo::RasterizeBandElement(int16_t(type), RoundedEdge(0.25f), vumo::TOrnamentPlacement{},
+                                     g, none),
+          "band element", type);
+    ShadeGrid(fb, g);
+}
+
+// A motif of size 1 swept with a round cord.
+void DrawMotif(vumo::host::Framebuffer& fb, int kind) {
+    vumo::TGeneratorGrid g = PictureGrid(kMotifScale);
+    vumo::TNoProgress none;
+    Check(vumo::SweepOrnamentMotif(int16_t(kind), RoundProfile(0.14f), vumo::TOrnamentPlacement{},
+                                   g, none),
+          "motif", kind);
+    ShadeGrid(fb, g);
 }
 
 // A pattern in contour element, rendered from the generator's own kernel over the picture's
@@ -128,15 +208,70 @@ void DrawPatternElement(vumo::host::Framebuffer& fb, int shape) {
     if (!any) throw std::runtime_error("element " + std::to_string(shape) + " is empty");
 }
 
-// The chooser pictures. The twisted band's shape chooser shows type 0 as "FUP041.GIF" and the
-// types 1 to 17 as "FUP006.GIF" to "FUP022.GIF".
+// The chooser pictures of the pattern generators' elements: "FUP001" to "FUP005" the round
+// elements 1-5, "FUP006" to "FUP023" the band elements of the shape outline types 1-18, "FUP024"
+// to "FUP057" the motifs 1-34. The twisted band's chooser shows its types 1 to 17 by the same
+// pictures (the same outlines) and its rectangle, type 0, by "FUP000" ("FUP041" is the square
+// motif, an outline, not a filled rectangle).
 const TChooserPicture kPictures[] = {
-    {"FUP041.GIF", DrawShape, 0},  {"FUP006.GIF", DrawShape, 1},  {"FUP007.GIF", DrawShape, 2},
-    {"FUP008.GIF", DrawShape, 3},  {"FUP009.GIF", DrawShape, 4},  {"FUP010.GIF", DrawShape, 5},
-    {"FUP011.GIF", DrawShape, 6},  {"FUP012.GIF", DrawShape, 7},  {"FUP013.GIF", DrawShape, 8},
-    {"FUP014.GIF", DrawShape, 9},  {"FUP015.GIF", DrawShape, 10}, {"FUP016.GIF", DrawShape, 11},
-    {"FUP017.GIF", DrawShape, 12}, {"FUP018.GIF", DrawShape, 13}, {"FUP019.GIF", DrawShape, 14},
-    {"FUP020.GIF", DrawShape, 15}, {"FUP021.GIF", DrawShape, 16}, {"FUP022.GIF", DrawShape, 17},
+    {"FUP000.GIF", DrawBandElement, vumo::kShapeRectangle},
+    {"FUP001.GIF", DrawRoundElement, 1},
+    {"FUP002.GIF", DrawRoundElement, 2},
+    {"FUP003.GIF", DrawRoundElement, 3},
+    {"FUP004.GIF", DrawRoundElement, 4},
+    {"FUP005.GIF", DrawRoundElement, 5},
+    {"FUP006.GIF", DrawBandElement, 1},
+    {"FUP007.GIF", DrawBandElement, 2},
+    {"FUP008.GIF", DrawBandElement, 3},
+    {"FUP009.GIF", DrawBandElement, 4},
+    {"FUP010.GIF", DrawBandElement, 5},
+    {"FUP011.GIF", DrawBandElement, 6},
+    {"FUP012.GIF", DrawBandElement, 7},
+    {"FUP013.GIF", DrawBandElement, 8},
+    {"FUP014.GIF", DrawBandElement, 9},
+    {"FUP015.GIF", DrawBandElement, 10},
+    {"FUP016.GIF", DrawBandElement, 11},
+    {"FUP017.GIF", DrawBandElement, 12},
+    {"FUP018.GIF", DrawBandElement, 13},
+    {"FUP019.GIF", DrawBandElement, 14},
+    {"FUP020.GIF", DrawBandElement, 15},
+    {"FUP021.GIF", DrawBandElement, 16},
+    {"FUP022.GIF", DrawBandElement, 17},
+    {"FUP023.GIF", DrawBandElement, 18},
+    {"FUP024.GIF", DrawMotif, 1},
+    {"FUP025.GIF", DrawMotif, 2},
+    {"FUP026.GIF", DrawMotif, 3},
+    {"FUP027.GIF", DrawMotif, 4},
+    {"FUP028.GIF", DrawMotif, 5},
+    {"FUP029.GIF", DrawMotif, 6},
+    {"FUP030.GIF", DrawMotif, 7},
+    {"FUP031.GIF", DrawMotif, 8},
+    {"FUP032.GIF", DrawMotif, 9},
+    {"FUP033.GIF", DrawMotif, 10},
+    {"FUP034.GIF", DrawMotif, 11},
+    {"FUP035.GIF", DrawMotif, 12},
+    {"FUP036.GIF", DrawMotif, 13},
+    {"FUP037.GIF", DrawMotif, 14},
+    {"FUP038.GIF", DrawMotif, 15},
+    {"FUP039.GIF", DrawMotif, 16},
+    {"FUP040.GIF", DrawMotif, 17},
+    {"FUP041.GIF", DrawMotif, 18},
+    {"FUP042.GIF", DrawMotif, 19},
+    {"FUP043.GIF", DrawMotif, 20},
+    {"FUP044.GIF", DrawMotif, 21},
+    {"FUP045.GIF", DrawMotif, 22},
+    {"FUP046.GIF", DrawMotif, 23},
+    {"FUP047.GIF", DrawMotif, 24},
+    {"FUP048.GIF", DrawMotif, 25},
+    {"FUP049.GIF", DrawMotif, 26},
+    {"FUP050.GIF", DrawMotif, 27},
+    {"FUP051.GIF", DrawMotif, 28},
+    {"FUP052.GIF", DrawMotif, 29},
+    {"FUP053.GIF", DrawMotif, 30},
+    {"FUP054.GIF", DrawMotif, 31},
+    {"FUP055.GIF", DrawMotif, 32},
+    {"FUP056.GIF", DrawMotif, 33},
+    {"FUP057.GIF", DrawMotif, 34},
 };
 
 // The pattern in contour's element chooser shows element n as "Fu" + n in three digits + ".GIF".

@@ -5,6 +5,7 @@
 // out, a named error; no dialog and no question about Esc (the progress asks).
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefRowStream.h"
@@ -172,6 +173,10 @@ TPictureFit PictureReliefFit(const TReliefHeader& header);
 // code (the grid becomes "ROSICH.TMR"). A run that fails or is cancelled combines nothing.
 TGeneratorEnd RasterizeInsertRelief(const TReliefPlacement& placement, TReliefLogic logic,
                                     std::string_view reliefFile, TProgress& progress);
+// The generator info box of a relief file: its name without folder and extension as the title,
+// a grey picture of the file and its size (the extents) below.
+void ShowReliefInfoBox(const TPopupWindow& box, const Str255& source, std::string_view file,
+                       const TExtentsPair& extents);
 // The relief file dialog in the folder of the relief files; false when cancelled.
 bool AskReliefFile(Str255& name);
 // The first "PixRel" + four digits + ".HRL" of the "PROJECT" folder that does not exist yet.

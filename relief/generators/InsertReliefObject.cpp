@@ -205,18 +205,7 @@ void DrawReliefThumbnail(std::string_view file, int16_t x1, int16_t y1, int16_t 
 }
 
 void ShowInsertReliefInfo(const TPlacementDialog& d) {
-    const TPopupWindow& b = d.Box;
-    HideMouseCursor();
-    FillRectangleRgb(int16_t(b.x1 + 1), int16_t(b.y1 + 1), int16_t(b.x2 - 1), int16_t(b.y2 - 1),
-                     0xE8E8E8);
-    DrawTitleBarGradient(int16_t(b.x1 + 2), int16_t(b.y1 + 2), int16_t(b.x2 - 2),
-                         int16_t(b.y1 + 22), BareName(d.Source));
-    DrawReliefThumbnail(d.Work, int16_t(b.x1 + 8), int16_t(b.y1 + 28), int16_t(b.x2 - 8),
-                        int16_t(b.y2 - 22));
-    const Str255 size = Number(d.Extents.Max.X - d.Extents.Min.X) + "mm x " +
-                        Number(d.Extents.Max.Y - d.Extents.Min.Y).view() + "mm";
-    SetColour(0);
-    DrawSmallTextRight(int16_t(b.x2 - 6), int16_t(b.y2 - 18), size);
+    ShowReliefInfoBox(d.Box, d.Source, d.Work, d.Extents);
 }
 
 // ---- The mouse modes ---------------------------------------------------------------------------
@@ -540,6 +529,21 @@ void StoreObjectContour(float key) {
 }
 
 } // namespace
+
+void ShowReliefInfoBox(const TPopupWindow& b, const Str255& source, std::string_view file,
+                       const TExtentsPair& extents) {
+    HideMouseCursor();
+    FillRectangleRgb(int16_t(b.x1 + 1), int16_t(b.y1 + 1), int16_t(b.x2 - 1), int16_t(b.y2 - 1),
+                     0xE8E8E8);
+    DrawTitleBarGradient(int16_t(b.x1 + 2), int16_t(b.y1 + 2), int16_t(b.x2 - 2),
+                         int16_t(b.y1 + 22), BareName(source));
+    DrawReliefThumbnail(file, int16_t(b.x1 + 8), int16_t(b.y1 + 28), int16_t(b.x2 - 8),
+                        int16_t(b.y2 - 22));
+    const Str255 size = Number(extents.Max.X - extents.Min.X) + "mm x " +
+                        Number(extents.Max.Y - extents.Min.Y).view() + "mm";
+    SetColour(0);
+    DrawSmallTextRight(int16_t(b.x2 - 6), int16_t(b.y2 - 18), size);
+}
 
 TGeneratorEnd RasterizeInsertRelief(const TReliefPlacement& placement, TReliefLogic logic,
                                     std::string_view reliefFile, TProgress& progress) {

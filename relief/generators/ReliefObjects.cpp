@@ -21,6 +21,7 @@
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
 #include "relief/generators/OrnamentPoint.h"
+#include "relief/generators/PatternAlongLine.h"
 #include "relief/generators/PatternInContour.h"
 #include "relief/generators/PolyBlend.h"
 #include "relief/generators/PolyRadius.h"
@@ -116,7 +117,8 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-963, "RSCHNE", "Schnecke", ReEditAny, EditSpiralObject, RecomputeSpiralObject},
         {-962, "HAMMER", "Hammereffekt", ReEditAny, EditHammerObject, RecomputeHammerObject},
         {-961, "RWEAS1", "Weave 1 Line", ReEditAny, EditWeaveLineObject, RecomputeWeaveLineObject},
-        {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, nullptr, nullptr},
+        {-960, "MUSTLI", "Muster entlang Linie", ReEditAny, EditPatternAlongLineObject,
+         RecomputePatternAlongLineObject},
         {-959, "LEITKU",
          "Leitkurven Fl\x84"
          "che",

@@ -61,7 +61,9 @@ TFeatureDREHBA NewBandValues() {
 
 Str255 BandShapePictureName(int16_t type) {
     char name[16];
-    std::snprintf(name, sizeof name, "FUP%03d.GIF", type == 0 ? 41 : int(type) + 5);
+    // Types 1 to 17 share the pictures of the pattern elements of the same outlines; the rectangle
+    // has its own, the pattern's number 41 being the square motif, an outline.
+    std::snprintf(name, sizeof name, "FUP%03d.GIF", type == 0 ? 0 : int(type) + 5);
     return Str255(name);
 }
 

@@ -38,18 +38,14 @@ class ChainSession : public ReliefCommandSession {
     static int CheckChain(const TReliefFileContents& before, const TReliefFileContents& after,
                           double halfWidth) {
         int changed = 0;
-        const TReliefHeader& h = after.Header;
-        for (size_t r = 0; r < after.Rows.size(); ++r)
-            for (size_t c = 0; c < after.Rows[r].size(); ++c) {
-                const double x = h.OriginX + c * h.PitchX;
-                const double y = h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY;
-                const int rise = after.Rows[r][c] - before.Rows[r][c];
-                EXPECT_GE(rise, 0) << x << "," << y;
-                const double reach = halfWidth + h.PitchX;
-                if (std::fabs(y - 25) > reach || x < 22 - reach || x > 78 + reach)
-                    EXPECT_EQ(rise, 0) << x << "," << y;
-                changed += rise > 0;
-            }
+        const double reach = halfWidth + after.Header.PitchX;
+        ForEachReliefPoint(after, [&](size_t r, size_t c, double x, double y) {
+            const int rise = after.Rows[r][c] - before.Rows[r][c];
+            EXPECT_GE(rise, 0) << x << "," << y;
+            if (std::fabs(y - 25) > reach || x < 22 - reach || x > 78 + reach)
+                EXPECT_EQ(rise, 0) << x << "," << y;
+            changed += rise > 0;
+        });
         return changed;
     }
     bool wrote_ = false;

@@ -35,6 +35,21 @@ inline void FillGrid(TGeneratorGrid& g, const std::function<int16_t(int32_t r, i
         for (int32_t c = 0; c < g.Columns; ++c) g.Row(r)[c] = f(r, c);
 }
 
+// The points of the grid that a kernel wrote: their place and value.
+struct TWrittenCell {
+    float X, Y;
+    int16_t Value;
+};
+inline std::vector<TWrittenCell> WrittenCells(const TGeneratorGrid& g) {
+    std::vector<TWrittenCell> cells;
+    for (int32_t r = 0; r < g.Rows; ++r)
+        for (int32_t c = 0; c < g.Columns; ++c)
+            if (g.Row(r)[c] != kEmptyReliefHeight)
+                cells.push_back({g.Header.OriginX + float(c) * g.Header.PitchX,
+                                 g.Header.OriginY + float(r) * g.Header.PitchY, g.Row(r)[c]});
+    return cells;
+}
+
 // The distance from a point to the line segments of the records (exact, in doubles).
 inline double SegmentDistance(const std::vector<TVectorRecord>& r, double x, double y) {
     double best = 1e30;

@@ -47,20 +47,6 @@ bool IsClosed(const std::vector<TVectorRecord>& p) {
     return p.size() > 3 && std::hypot(p.front().X - p.back().X, p.front().Y - p.back().Y) < 1e-4;
 }
 
-struct TCell {
-    float X, Y;
-    int16_t Value;
-};
-// The points of the grid that an element wrote.
-std::vector<TCell> Written(const TGeneratorGrid& g) {
-    std::vector<TCell> cells;
-    for (int32_t r = 0; r < g.Rows; ++r)
-        for (int32_t c = 0; c < g.Columns; ++c)
-            if (g.Row(r)[c] != kEmptyReliefHeight)
-                cells.push_back({g.Header.OriginX + float(c) * g.Header.PitchX,
-                                 g.Header.OriginY + float(r) * g.Header.PitchY, g.Row(r)[c]});
-    return cells;
-}
 int16_t ValueAt(const TGeneratorGrid& g, float x, float y) {
     const int32_t c = int32_t(std::lround((x - g.Header.OriginX) / g.Header.PitchX));
     const int32_t r = int32_t(std::lround((y - g.Header.OriginY) / g.Header.PitchY));
@@ -235,9 +221,9 @@ TEST(SweepOrnamentMotif, AStrokeTurnedAndScaledCarriesTheProfile) {
     at.BaseHeight = 0.5f;
     ASSERT_EQ(SweepOrnamentMotif(1, Ridge(), at, g, none), TOrnamentEnd::Done);
     const std::vector<TVectorRecord> stroke = {{OpMove, 1, -9, 0}, {OpLine, 1, 7, 0}};
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = SegmentDistance(stroke, c.X, c.Y);
         ASSERT_LE(d, 2.0 + 0.08) << c.X << " " << c.Y;
         if (d < 1.9)
@@ -254,9 +240,9 @@ TEST(SweepOrnamentMotif, ScaleZeroMakesOneProfileDomeAtTheCentre) {
     TOrnamentPlacement at;
     at.X = 2, at.Y = 3, at.Size = 5, at.Scale = 0;
     ASSERT_EQ(SweepOrnamentMotif(18, Ridge(), at, g, none), TOrnamentEnd::Done);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = std::hypot(c.X - 2, c.Y - 3);
         ASSERT_LE(d, 2.0 + 0.01);
         EXPECT_NEAR(c.Value * kZStep, 2 - d, kSweepTolerance);
@@ -270,14 +256,14 @@ TEST(SweepOrnamentMotif, EmptyKindsTinySizesAndEmptyProfilesDrawNothing) {
     for (int16_t kind : {0, 35}) {
         TGeneratorGrid g = ElementGrid();
         EXPECT_EQ(SweepOrnamentMotif(kind, Ridge(), at, g, none), TOrnamentEnd::Done);
-        EXPECT_TRUE(Written(g).empty()) << kind;
+        EXPECT_TRUE(WrittenCells(g).empty()) << kind;
     }
     TGeneratorGrid g = ElementGrid();
     at.Size = 0.009f;
     SweepOrnamentMotif(1, Ridge(), at, g, none);
     at.Size = 5;
     SweepOrnamentMotif(1, TProfileCurve{}, at, g, none);
-    EXPECT_TRUE(Written(g).empty());
+    EXPECT_TRUE(WrittenCells(g).empty());
 }
 
 // ---- Round elements
@@ -296,9 +282,9 @@ TEST(RoundElement, TheDomeIsAnEllipsoidCapAlongTheAxes) {
     TOrnamentPlacement at;
     at.X = 1, at.Y = -2, at.Size = 3, at.Rotation = 0.7f, at.BaseHeight = 0.5f;
     ASSERT_EQ(RasterizeRoundElement(1, at, 2, 1, g, none), TOrnamentEnd::Done);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double u = (c.X - 1) / 6, v = (c.Y + 2) / 3;
         ASSERT_LE(u * u + v * v, 1 + 1e-4) << c.X << " " << c.Y;
         // On the sphere of radius 3 squeezed by 2 along X, less the 0.001 it stands below.
@@ -318,10 +304,10 @@ TEST(RoundElement, TheBossFillsItsCircleUpToItsSize) {
     TOrnamentPlacement at;
     at.X = 1, at.Y = 2, at.Size = 4, at.BaseHeight = 0.25f;
     ASSERT_EQ(RasterizeRoundElement(2, at, 1.5f, 9, g, none), TOrnamentEnd::Done);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
     int16_t top = 0;
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         EXPECT_LE(std::hypot(c.X - 1, c.Y - 2), 6.0 + kEdgeTolerance);
         top = std::max(top, c.Value);
     }
@@ -358,9 +344,9 @@ TEST(RoundElement, FlowersAreTheirPetalsEachRaisedByTheSlope) {
         std::vector<std::vector<TVectorRecord>> petals;
         for (int i = 0; i < n; ++i)
             petals.push_back(Petal(-1, 1, 6, 2.4f, 2 * std::numbers::pi * i / n + 0.3));
-        const std::vector<TCell> cells = Written(g);
+        const std::vector<TWrittenCell> cells = WrittenCells(g);
         ASSERT_FALSE(cells.empty());
-        for (const TCell& c : cells) {
+        for (const TWrittenCell& c : cells) {
             // Inside a petal, or on an edge within a hair's breadth.
             double height = 0, nearest = 1e9;
             for (const auto& p : petals) {
@@ -398,9 +384,9 @@ TEST(RoundElement, TheStarReachesItsTipsAndRisesByTheSlope) {
         star.push_back(
             {uint8_t(k == 0 ? OpMove : OpLine), float(r * std::cos(a)), float(r * std::sin(a)), 0});
     }
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = SegmentDistance(star, c.X, c.Y);
         ASSERT_TRUE(PointInsideClosedPath(star.data(), 17, c.X, c.Y) || d < kEdgeTolerance)
             << c.X << " " << c.Y << " " << d << " " << c.Value;
@@ -423,7 +409,7 @@ TEST(RoundElement, OtherKindsAndTinySizesDrawNothing) {
         EXPECT_EQ(RasterizeRoundElement(kind, at, 1, 1, g, none), TOrnamentEnd::Done);
     at.Size = 0.005f;
     for (int16_t kind = 1; kind <= 5; ++kind) RasterizeRoundElement(kind, at, 1, 1, g, none);
-    EXPECT_TRUE(Written(g).empty());
+    EXPECT_TRUE(WrittenCells(g).empty());
 }
 
 // ---- Band elements ------------------------------------------------------------------------------
@@ -444,9 +430,9 @@ TEST(BandElement, ARectangleTurnedAndScaledIsFilledByItsDistanceFromTheOutline) 
         square.push_back({uint8_t(k == 0 ? OpMove : OpLine), float(1 + 6 * kRoot2 * std::cos(a)),
                           float(-1 + 6 * kRoot2 * std::sin(a)), 0});
     }
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = SegmentDistance(square, c.X, c.Y);
         ASSERT_TRUE(PointInsideClosedPath(square.data(), 5, c.X, c.Y) || d < kEdgeTolerance)
             << c.X << " " << c.Y;
@@ -473,10 +459,10 @@ TEST(BandElement, EveryTypeLiesWithinItsRadiusAndTheRingKeepsItsHole) {
         TOrnamentPlacement at;
         at.X = 2, at.Y = 1, at.Size = 5, at.Rotation = 0.4f, at.Scale = 2;
         ASSERT_EQ(RasterizeBandElement(type, RisingProfile(1), at, g, none), TOrnamentEnd::Done);
-        const std::vector<TCell> cells = Written(g);
+        const std::vector<TWrittenCell> cells = WrittenCells(g);
         ASSERT_GT(cells.size(), 1000u);
         double reach = 0;
-        for (const TCell& c : cells)
+        for (const TWrittenCell& c : cells)
             reach = std::max(reach, std::hypot(double(c.X) - 2, double(c.Y) - 1));
         EXPECT_LE(reach, (type == 0 ? kRoot2 : 1) * 10 + kEdgeTolerance); // the corners
         EXPECT_GT(reach, 0.5 * 10);
@@ -491,7 +477,7 @@ TEST(BandElement, EveryTypeLiesWithinItsRadiusAndTheRingKeepsItsHole) {
     for (int16_t type : {-1, 19, 100}) RasterizeBandElement(type, RisingProfile(1), at, g, none);
     at.Size = 0.009f;
     RasterizeBandElement(0, RisingProfile(1), at, g, none);
-    EXPECT_TRUE(Written(g).empty());
+    EXPECT_TRUE(WrittenCells(g).empty());
 }
 
 // A cancel at the first question ends every kind of element as cancelled; a flower cancelled in

@@ -75,6 +75,14 @@ class ReliefCommandSession : public ReliefView {
         Host().ClearScript(); // the waits behind the command's last step
     }
     TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
+    // Every point of a relief's rows (top row first) with its place: f(row, column, x, y).
+    template <class F> static void ForEachReliefPoint(const TReliefFileContents& relief, F f) {
+        const TReliefHeader& h = relief.Header;
+        for (size_t r = 0; r < relief.Rows.size(); ++r)
+            for (size_t c = 0; c < relief.Rows[r].size(); ++c)
+                f(r, c, h.OriginX + c * double(h.PitchX),
+                  h.OriginY + (h.Rows - 1 - double(r)) * h.PitchY);
+    }
     // The rebuild of every object of the layer on a relief of height 0.
     void Rebuild() {
         const std::string layer = ReliefObjectLayerFile().str();
