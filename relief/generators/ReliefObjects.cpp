@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/core/GeneratorInput.h"
 #include "relief/generators/Chain.h"
 #include "relief/generators/CharProjection.h"
 #include "relief/generators/ContourCylinder.h"
@@ -16,6 +17,7 @@
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
+#include "relief/generators/MirrorCrest.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
 #include "relief/generators/ReliefGradient.h"
@@ -23,6 +25,7 @@
 #include "relief/generators/ScaleSmooth.h"
 #include "relief/generators/Sculpt.h"
 #include "relief/generators/Spiral.h"
+#include "relief/generators/Surface.h"
 #include "relief/generators/TwistedBand.h"
 #include "relief/generators/Weave.h"
 #include "state/ProgramState.h"
@@ -70,9 +73,10 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-984, "GITTER", "Gitter", ReEditClosed, nullptr, nullptr},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, EditLineEngraveObject,
          RecomputeLineEngraveObject},
-        {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
+        {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, EditMirrorCrestObject,
+         RecomputeMirrorCrestObject},
         {-981, "RMAUER", "Mauer", ReEditClosed, nullptr, nullptr},
-        {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
+        {-980, "SURFAS", "Surface", ReEditClosed, EditSurfaceObject, RecomputeSurfaceObject},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, nullptr, nullptr},
         {-977, "STREKA", "Char.Projektion", ReEditAny, EditCharProjectionObject,
@@ -216,6 +220,18 @@ const TGeneratorMember* FindGeneratorMember(int16_t code) {
     for (const TGeneratorMember& m : GeneratorMembers())
         if (m.Code == code) return &m;
     return nullptr;
+}
+
+void SplitObjectNetFile(int16_t code) {
+    const TGeneratorMember* m = FindGeneratorMember(code);
+    if (m == nullptr || m->Joining != JoinNet || m->NetFile == nullptr) return;
+    const Str255 selection = WorkFile(kVekAR1);
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(selection.view(), recs)) return;
+    if (std::none_of(recs.begin(), recs.end(),
+                     [](const TVectorRecord& r) { return r.Z == kNetSeparatorZ; }))
+        return;
+    SplitMarkedPathFile(selection.view(), WorkFile(m->NetFile).view());
 }
 
 bool SelectionAccepted(const TGeneratorMember& m, uint8_t scanResult, bool creating) {
@@ -403,7 +419,13 @@ void EditSelectedReliefObject() {
         DropSelection();
         return;
     }
-    if (k->ReEdit != ReEditAny && kind != k->ReEdit) return;
+    uint8_t contours = kind;
+    if (const TGeneratorMember* m = FindGeneratorMember(k->Code); m && m->Joining == JoinNet) {
+        // The second file behind the contours would hide their kind.
+        SplitObjectNetFile(k->Code);
+        contours = ScanPathFeatureIds(selection.view(), 0, n);
+    }
+    if (k->ReEdit != ReEditAny && contours != k->ReEdit) return;
     if (k->Edit == nullptr) {
         ReportFeatureMissing(Program.CurrentCommand);
         return;
