@@ -21,6 +21,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
+#include "vectordata/FeatureExamine.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
@@ -59,6 +60,9 @@ std::vector<TVectorRecord> CrestOfPickedPath(const std::vector<TVectorRecord>& p
 // contours stay the selection. Nothing picked: the contours go back and the selection is empty.
 void PickCrest() {
     const Str255 selection = WorkFile(kVekAR1), contours = WorkFile(kVekAR2);
+    // Contours that the dialog refuses need no crest: none is taken from the clipboard then.
+    int32_t n = 0;
+    if (ScanPathFeatureIds(selection.view(), 0, n) != 1) return;
     std::vector<TVectorRecord> kept, picked;
     ReadSelectionFile(selection.view(), kept);
     WriteSelectionFile(contours.view(), kept.data(), int32_t(kept.size()));
@@ -66,6 +70,7 @@ void PickCrest() {
     ShowStatusMessage(0, GetText(kPickCrestText, -39), 261, 274);
     BeepBySoundMode();
     SelectInteractively(WorkFile(kVekArZw), 8);
+    RestoreCommandBar();
     if (Drawing.MarkActive == 0 ||
         ReadSelectionFile(selection.view(), picked) != TGeneratorInputError::None ||
         picked.empty()) {
@@ -86,11 +91,11 @@ bool CrestProfile(const TFeatureSURFA3& v, TProfileCurve& curve) {
     return true;
 }
 
-// The profile box to the left of the menu.
+// The profile box at the top left of the view, clear of the menu at the right.
 void OpenProfileBox(TPopupWindow& box) {
     box = TPopupWindow{};
-    box.x2 = int16_t(Win.ScreenMaxX - kGeneratorPanelWidth - 4);
-    box.x1 = int16_t(box.x2 - kGeneratorPanelWidth);
+    box.x1 = int16_t(ScreenLayout.GraphicArea.left + 8);
+    box.x2 = int16_t(box.x1 + kGeneratorPanelWidth);
     box.y1 = int16_t(ScreenLayout.GraphicArea.top + 32);
     box.y2 = int16_t(box.y1 + 126);
     box.lineCount = 9;
@@ -141,6 +146,10 @@ void EditMirrorCrestObject(uint8_t create) {
         if (!boxOpen || !LoadProfileToWork(p.TransitionType, p.MirrorRadius, p.MirrorSurface))
             return;
         ShowProfilePreview(WorkFile(kVekAR2).view(), box);
+        // The shape's name rather than the work file's.
+        Str255 caption;
+        GetReliefTransitionText(p.TransitionType, caption);
+        DrawCaptionBar(box.x1, box.y1, box.x2, int16_t(box.y1 + 25), caption);
     };
     TGeneratorDialog d;
     d.Code = kMirrorCrestCode;
@@ -227,6 +236,7 @@ void EditMirrorCrestObject(uint8_t create) {
         boxOpen = true;
         showProfile();
     };
+    d.AfterPreview = showProfile;
     d.AfterMenu = [&](bool confirmed) {
         ClosePopup(box);
         boxOpen = false;

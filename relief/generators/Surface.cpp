@@ -94,11 +94,8 @@ std::optional<double> SurfaceLinearHeight(const TSurfaceNet& net, double x, doub
 
 // ---- Spline lattice ----------------------------------------------------------------------------
 
-namespace {
-
-constexpr int16_t kSpanSegments = 20;
-
-std::vector<TVectorRecord> SmoothCurve(const std::vector<TVectorRecord>& points) {
+std::vector<TVectorRecord> SmoothSurfaceCurve(const std::vector<TVectorRecord>& points) {
+    constexpr int16_t kSpanSegments = 20;
     std::vector<TVectorRecord> out(points.size() * kSpanSegments + 1);
     int32_t count = 0;
     InterpolateSplinePoints(points.data(), int32_t(points.size()), kSpanSegments, count, out.data(),
@@ -106,6 +103,8 @@ std::vector<TVectorRecord> SmoothCurve(const std::vector<TVectorRecord>& points)
     out.resize(size_t(std::max(count, 0)));
     return out;
 }
+
+namespace {
 
 bool VertexOnLine(const std::vector<std::vector<TVectorRecord>>& curves, double y) {
     for (const auto& c : curves)
@@ -144,7 +143,7 @@ TSurfaceLattice BuildSurfaceLattice(const TSurfaceNet& net, const TExtentsPairH2
     for (int32_t c = 0; c < net.Columns; ++c) {
         std::vector<TVectorRecord> points;
         for (int32_t r = 0; r < net.Rows; ++r) points.push_back(net.At(r, c));
-        columns[size_t(c)] = SmoothCurve(points);
+        columns[size_t(c)] = SmoothSurfaceCurve(points);
     }
     std::vector<TVectorRecord> section;
     for (int32_t i = 1; i <= l.NY; ++i) {
@@ -171,7 +170,7 @@ TSurfaceLattice BuildSurfaceLattice(const TSurfaceNet& net, const TExtentsPairH2
             section.push_back({OpLine3D, float(xMax + 0.001), float(y), 0});
         else if (section.back().X < xMax)
             section.back().X = float(xMax + 0.001);
-        std::vector<TVectorRecord> curve = SmoothCurve(section);
+        std::vector<TVectorRecord> curve = SmoothSurfaceCurve(section);
         if (curve.back().X <= xMax) curve.back().X = float(xMax + 0.001);
         size_t k = 0;
         for (int32_t j = 1; j <= l.NX; ++j) {

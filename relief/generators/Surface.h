@@ -61,6 +61,9 @@ TSurfaceNet BuildSurfaceNet(const TSurfaceNetFrame& frame, int16_t columns, int1
 // through a net vertex is moved left by 0.0001, ten times at most.
 std::optional<double> SurfaceLinearHeight(const TSurfaceNet& net, double x, double y);
 
+// The smooth curve through the points with 20 segments a span (X, Y and Z).
+std::vector<TVectorRecord> SmoothSurfaceCurve(const std::vector<TVectorRecord>& points);
+
 // The spline lattice over the contours' bounds: smooth curves through the net's columns, cut by
 // each lattice row and the cross-section made a smooth curve, sampled at the lattice columns.
 struct TSurfaceLattice {

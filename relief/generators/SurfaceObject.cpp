@@ -258,12 +258,58 @@ struct TNetEditor {
         DrawTextSmall(int16_t(box.x1 + 4), int16_t(box.y1 + 2), FormatFloat(8, 3, z));
     }
 
+    // The popup along the bottom of the view that shows a net row as a section.
+    static void OpenSection(TPopupWindow& section) {
+        section = TPopupWindow{};
+        section.x1 = int16_t(ScreenLayout.GraphicArea.left + 8);
+        section.x2 = int16_t(ScreenLayout.GraphicArea.right - 8);
+        section.y2 = int16_t(ScreenLayout.GraphicArea.bottom - 8);
+        section.y1 = int16_t(section.y2 - 96);
+        section.lineCount = 7;
+        HideMouseCursor();
+        OpenPopup(section);
+    }
+    // The row of record i as X against height: the polyline of its points, or with the spline
+    // the smooth curve through them; the heights of the whole net fill the popup.
+    void ShowSection(const TPopupWindow& section, int32_t i) const {
+        const int32_t row = i / (Net.Columns + 1);
+        std::vector<TVectorRecord> points;
+        for (int32_t c = 0; c < Net.Columns; ++c) {
+            const TVectorRecord& q = Net.At(row, c);
+            points.push_back({OpLine3D, q.X, q.Z, 0});
+        }
+        if (P.Interpolation == SurfaceSpline) points = SmoothSurfaceCurve(points);
+        float lo = 1e30f, hi = -1e30f;
+        for (const TVectorRecord& r : Net.Records)
+            if (r.Op == OpLine3D) lo = std::min(lo, +r.Z), hi = std::max(hi, +r.Z);
+        const float x0 = Net.At(row, 0).X, x1 = Net.At(row, Net.Columns - 1).X;
+        const double sx = double(section.x2 - section.x1 - 16) / std::max(x1 - x0, 1e-6f);
+        const double sz = double(section.y2 - section.y1 - 16) / std::max(hi - lo, 1e-6f);
+        HideMouseCursor();
+        FillRectangleRgb(section.x1, section.y1, section.x2, section.y2, 0xFFFFFF);
+        DrawSunkenFrame(section.x1, section.y1, section.x2, section.y2);
+        SetColour(1);
+        SetLineStyle(0, 0xFFFF, 1);
+        auto at = [&](const TVectorRecord& r, int16_t& x, int16_t& y) {
+            x = int16_t(section.x1 + 8 + std::lround((r.X - x0) * sx));
+            y = int16_t(section.y2 - 8 - std::lround((r.Y - lo) * sz));
+        };
+        for (size_t k = 1; k < points.size(); ++k) {
+            int16_t ax = 0, ay = 0, bx = 0, by = 0;
+            at(points[k - 1], ax, ay);
+            at(points[k], bx, by);
+            DrawLine(ax, ay, bx, by);
+        }
+    }
+
     void Wheel() {
         for (;;) {
             const int32_t i = Pick(kWheelText);
             if (i < 0) break;
             TVectorRecord& p = Net.Records[size_t(i)];
-            TPopupWindow box{};
+            TPopupWindow box{}, section{};
+            OpenSection(section);
+            ShowSection(section, i);
             HeightBox(p, box);
             ShowHeight(box, p.Z);
             WaitMouseRelease();
@@ -277,9 +323,11 @@ struct TNetEditor {
                     p.Z = z;
                     ShowHeight(box, p.Z);
                     Store();
+                    ShowSection(section, i);
                 }
             }
             ClosePopup(box);
+            ClosePopup(section);
             if (GetMouseButtons() == 4) break;
         }
     }

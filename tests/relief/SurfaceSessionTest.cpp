@@ -62,9 +62,18 @@ TEST_F(SurfaceSession, ASurfaceIsMadeStoredWithItsNetReEditedAndRebuilt) {
     ConfirmNetDialog();
     host::Framebuffer picture;
     GrabAfterPreview(8, picture); // 6 rows, logic, preview, OK
+    std::string preview;
+    Host().ScriptCall([&] { preview = ReadFile(kWorkReliefFile); });
     Click(9);
     EditSurfaceObject(1);
     Host().ClearScript();
+    // The preview shows the surface alone on the cleared relief.
+    ForEachPoint(preview, [](double x, double y, int16_t v) {
+        if (Outside(x, y)) EXPECT_EQ(v, 0) << x << " " << y;
+        if (!Inside(x, y)) return false;
+        EXPECT_NEAR(v * 0.01, Slope(x), 0.05) << x << " " << y;
+        return true;
+    });
     const TFeatureSURFAS made = ReadFeatureSURFAS(1);
     EXPECT_EQ(made.NetColumns, 4);
     EXPECT_EQ(made.NetRows, 4);
