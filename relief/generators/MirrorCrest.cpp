@@ -63,35 +63,57 @@ TMirrorCrestLine MakeMirrorCrestLine(const std::vector<TVectorRecord>& crest) {
 
 // ---- The contours and their buckets ------------------------------------------------------------
 
+namespace {
+
+bool Finite(const TVectorRecord& r) {
+    return std::isfinite(r.X) && std::isfinite(r.Y);
+}
+
+} // namespace
+
 TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
     : records_(std::move(records)) {
-    if (records_.empty()) return;
-    double minX = records_[0].X, maxX = minX, minY = records_[0].Y, maxY = minY;
+    // Points without finite coordinates are never candidates and never hide one.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
     for (const TVectorRecord& r : records_) {
+        if (!Finite(r)) continue;
+        if (!any) minX = maxX = r.X, minY = maxY = r.Y, any = true;
         minX = std::min(minX, double(r.X)), maxX = std::max(maxX, double(r.X));
         minY = std::min(minY, double(r.Y)), maxY = std::max(maxY, double(r.Y));
     }
+    if (!any) return;
     const double w = maxX - minX, h = maxY - minY;
     const double n = double(records_.size());
     // About two segments a bucket; at most 1024 buckets a side.
     double cell = std::sqrt(std::max(w * h, 1e-12) * 2 / n);
     cell = std::max({cell, w / 1024, h / 1024, 1e-6});
     x0_ = minX, y0_ = minY, cell_ = cell;
-    nx_ = std::max(1, int32_t(std::floor(w / cell)) + 1);
-    ny_ = std::max(1, int32_t(std::floor(h / cell)) + 1);
+    nx_ = std::clamp(int32_t(std::floor(w / cell)) + 1, 1, 1025);
+    ny_ = std::clamp(int32_t(std::floor(h / cell)) + 1, 1, 1025);
     buckets_.assign(size_t(nx_) * size_t(ny_), {});
     for (size_t i = 0; i < records_.size(); ++i) {
         const TVectorRecord& b = records_[i];
-        const TVectorRecord& a = i > 0 && b.Op != OpMove ? records_[i - 1] : b;
+        if (!Finite(b)) continue;
+        // A segment from a point that is not finite has its end as its only candidate.
+        const TVectorRecord& a =
+            i > 0 && b.Op != OpMove && Finite(records_[i - 1]) ? records_[i - 1] : b;
         CellsAlong(a.X, a.Y, b.X, b.Y, [&](int32_t ci, int32_t cj) {
             buckets_[size_t(cj) * size_t(nx_) + size_t(ci)].push_back(int32_t(i));
         });
     }
 }
 
+// The bucket column (row) of a coordinate, held to one beyond either end of the grid.
+int32_t TMirrorCrestContours::Cell(double v, double origin, int32_t count) const {
+    const double k = std::floor((v - origin) / cell_);
+    if (!(k >= -1)) return -1;
+    return int32_t(std::min(k, double(count)));
+}
+
 void TMirrorCrestContours::CellRange(double x, double y, int32_t& i, int32_t& j) const {
-    i = int32_t(std::floor((x - x0_) / cell_));
-    j = int32_t(std::floor((y - y0_) / cell_));
+    i = Cell(x, x0_, nx_);
+    j = Cell(y, y0_, ny_);
 }
 
 // Every bucket that the segment a-b passes through, and a little around it, so that no crossing
@@ -99,10 +121,12 @@ void TMirrorCrestContours::CellRange(double x, double y, int32_t& i, int32_t& j)
 template <class Each>
 void TMirrorCrestContours::CellsAlong(double ax, double ay, double bx, double by,
                                       const Each& each) const {
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return;
     const double pad = cell_ * 0.01;
     const double lowY = std::min(ay, by) - pad, highY = std::max(ay, by) + pad;
-    const int32_t j0 = std::max(0, int32_t(std::floor((lowY - y0_) / cell_)));
-    const int32_t j1 = std::min(ny_ - 1, int32_t(std::floor((highY - y0_) / cell_)));
+    const int32_t j0 = std::max(0, Cell(lowY, y0_, ny_));
+    const int32_t j1 = std::min(ny_ - 1, Cell(highY, y0_, ny_));
     for (int32_t j = j0; j <= j1; ++j) {
         double xa = std::min(ax, bx), xb = std::max(ax, bx);
         if (std::fabs(by - ay) > 1e-12) {
@@ -113,8 +137,8 @@ void TMirrorCrestContours::CellsAlong(double ax, double ay, double bx, double by
             const double x1 = ax + t1 * (bx - ax), x2 = ax + t2 * (bx - ax);
             xa = std::min(x1, x2), xb = std::max(x1, x2);
         }
-        const int32_t i0 = std::max(0, int32_t(std::floor((xa - pad - x0_) / cell_)));
-        const int32_t i1 = std::min(nx_ - 1, int32_t(std::floor((xb + pad - x0_) / cell_)));
+        const int32_t i0 = std::max(0, Cell(xa - pad, x0_, nx_));
+        const int32_t i1 = std::min(nx_ - 1, Cell(xb + pad, x0_, nx_));
         for (int32_t i = i0; i <= i1; ++i) each(i, j);
     }
 }
@@ -154,7 +178,9 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         double d2 = 0, x = 0, y = 0;
         bool needsView = true;
         if (!candidate(size_t(i), d2, x, y, needsView)) return;
-        if (d2 > bestD2 || (d2 == bestD2 && i >= best)) return;
+        // As the scan in record order with a strict comparison: never a distance that is no
+        // number, the earlier record on a tie.
+        if (!(d2 < bestD2 || (d2 == bestD2 && i < best))) return;
         if (needsView && !Visible(px, py, x, y, true)) return;
         bestD2 = d2, best = i, ex = x, ey = y;
     };
@@ -289,6 +315,7 @@ bool CrestCrossing(const TMirrorCrestLine& c, double ex, double ey, double px, d
 }
 
 double ProfileAt(const TProfileCurve& p, double r, double factor) {
+    if (std::isnan(r)) return r;
     if (r >= 1) return double(p.EndHeight) * factor;
     const double k = p.Step > 0 ? std::trunc(r * p.Length / p.Step) : 0;
     const size_t i = size_t(std::clamp(k, 0.0, double(kProfileSamples - 1)));
@@ -357,7 +384,8 @@ TGeneratorInputError RasterizeMirrorCrestGrid(
                     if (step > 1 && j % step != 0 && j > s.First + 1 && j < s.Last - 1) continue;
                     const double x = double(j) * h.PitchX + h.OriginX;
                     const auto height = MirrorCrestHeight(index, crest, profile, v.Rule, x, y);
-                    if (!height) continue;
+                    // Damaged crest factors give no height rather than a wrapped one.
+                    if (!height || !std::isfinite(*height + v.BaseHeight)) continue;
                     const double z = RoundHalfEven((*height + v.BaseHeight) / h.ZStep);
                     const int16_t value = int16_t(std::clamp(z, -32766.0, 32767.0));
                     if (value > row[j]) row[j] = value;

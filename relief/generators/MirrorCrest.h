@@ -52,6 +52,7 @@ class TMirrorCrestContours {
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey) const;
     template <class Each>
     void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
+    int32_t Cell(double v, double origin, int32_t count) const;
     void CellRange(double x, double y, int32_t& i, int32_t& j) const;
 
     std::vector<TVectorRecord> records_;

@@ -195,6 +195,7 @@ TSurfaceLattice BuildSurfaceLattice(const TSurfaceNet& net, const TExtentsPairH2
 double SurfaceLatticeHeight(const TSurfaceLattice& l, double x, double y) {
     if (l.NX < 1 || l.NY < 1) return 0;
     const double u = (x - l.XMin) / l.XStep, v = (y - l.YMin) / l.YStep;
+    if (!std::isfinite(u) || !std::isfinite(v)) return std::nan("");
     int32_t e = u < 0 ? 1 : int32_t(std::min(std::trunc(u) + 1, double(l.NX)));
     int32_t f = v < 0 ? 1 : int32_t(std::min(std::trunc(v) + 1, double(l.NY)));
     const double dx = u - (e - 1), dy = v - (f - 1);
@@ -272,7 +273,9 @@ TGeneratorInputError RasterizeSurfaceGrid(TGeneratorGrid& grid,
                                            z = SurfaceLatticeHeight(lattice, x, y);
                                        else
                                            z = SurfaceLinearHeight(net, x, y);
-                                       if (z) row[j] = GridHeight(*z + base, h.ZStep);
+                                       // A net of damaged heights leaves the point as it is.
+                                       if (z && std::isfinite(*z + base))
+                                           row[j] = GridHeight(*z + base, h.ZStep);
                                    }
                            });
 }
