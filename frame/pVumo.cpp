@@ -8,6 +8,7 @@
 
 #include "construct/BackgroundPicture.h"
 #include "construct/SelectionGrips.h"
+#include "construct/SelectionTransforms.h"
 #include "drawing/DrawingFile.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
@@ -145,6 +146,7 @@ void ConnectModules() {
     FrameServices.ShowProjectFolderList = ShowProjectFolderPanel;
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     FrameServices.DispatchFileCommand = DispatchFileCommand;
+    FrameServices.SetLineHeightsLinear = ApplyZRamp;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
     // The font engine's messages and questions in the program's boxes.
     FontEngine.ShowMessage = [](std::string_view text, bool error) {

@@ -47,6 +47,9 @@ struct TFrameServicesState {
     // file; false for a command that is not a file command.
     bool (*DispatchFileCommand)(uint16_t command, std::string_view file, bool automatic) =
         [](uint16_t, std::string_view, bool) { return false; };
+    // The heights of the one path of a vector file running linearly along it from a start to an
+    // end height that the user gives (drawing construction); false when nothing was changed.
+    bool (*SetLineHeightsLinear)(const Str255& file) = [](const Str255&) { return false; };
 };
 extern TFrameServicesState FrameServices;
 

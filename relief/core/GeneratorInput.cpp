@@ -122,7 +122,7 @@ void AddFrameContour(std::vector<TVectorRecord>& records, TExtentsPairH2R& b,
 
 namespace {
 
-constexpr float kSecondSetMark = -10001, kJoinMark = -10000;
+constexpr float kSecondSetMark = kNetSeparatorZ, kJoinMark = -10000;
 
 // Every record of a path file, however many.
 bool LoadAllRecords(std::string_view fileName, std::vector<TVectorRecord>& records) {

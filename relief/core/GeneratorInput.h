@@ -57,6 +57,7 @@ void AddFrameContour(std::vector<TVectorRecord>& records, TExtentsPairH2R& bound
 // first record a draw with Z -10001) and all paths joined into one (every further path start a
 // draw with Z -10000); the split puts everything from the mark on into the second file with the
 // path starts restored, and cuts the first file before the mark.
+inline constexpr float kNetSeparatorZ = -10001;
 TGeneratorInputError AppendMarkedPathFile(std::string_view target, std::string_view source);
 TGeneratorInputError SplitMarkedPathFile(std::string_view file, std::string_view second);
 

@@ -174,7 +174,11 @@ void RunGeneratorEdit(const TGeneratorDialog& d, uint8_t create) {
         if (Drawing.MarkActive == 0) return;
         DrawSelectionOutline();
         if (d.PrepareNew) d.PrepareNew();
+        // A preparation that ends with no selection (a second path not picked) ends the entry.
+        if (Drawing.MarkActive == 0) return;
     }
+    // A re-edited object keeps its second file behind its contours.
+    if (!creating) SplitObjectNetFile(d.Code);
     TIconMenu menu;
     InitGeneratorMenu(menu);
     int32_t n = 0;

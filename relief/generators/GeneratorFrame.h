@@ -50,7 +50,8 @@ struct TGeneratorDialog {
     // The menu offers the combine mode (a kind with a fixed mode has no such entry).
     bool LogicEntry = true;
 
-    // A new selection made fit for the kind before its path test.
+    // A new selection made fit for the kind before its path test; one that leaves no selection
+    // ends the entry.
     std::function<void()> PrepareNew;
     // The values of a new object (also of a re-edited path that carries no object yet).
     std::function<void()> NewValues;

@@ -19,6 +19,7 @@
 #include "relief/core/ReliefInspect.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/PolyBlend.h"
+#include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -313,7 +314,7 @@ void RecomputePolyBlendObject(int32_t n) {
         n, p.Logic, true,
         [&](TProgress& pr) {
             // The object's contours: the outline, then the net behind its separator.
-            SplitMarkedPathFile(WorkFile(kVekAR1).view(), WorkFile(kVekAR2).view());
+            SplitObjectNetFile(kPolyBlendCode, true);
             return RunPolyBlend(p, p.Logic, pr);
         },
         progress);
@@ -328,7 +329,7 @@ void EditPolyBlendObject(uint8_t create) {
     if (create == 1)
         SaveRecords(WorkFile(kVekAR2).view(), nullptr, 0, false);
     else
-        SplitMarkedPathFile(WorkFile(kVekAR1).view(), WorkFile(kVekAR2).view());
+        SplitObjectNetFile(kPolyBlendCode);
     auto netState = [&net] { return net.empty() ? kEmptyNetState : int16_t(257); };
     TGeneratorDialog d;
     d.Code = kPolyBlendCode;

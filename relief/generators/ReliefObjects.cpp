@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefObjects.h"
 
 #include "platform/HMessages.h"
+#include "relief/core/GeneratorInput.h"
 #include "relief/generators/Chain.h"
 #include "relief/generators/CharProjection.h"
 #include "relief/generators/ContourCylinder.h"
@@ -18,6 +19,7 @@
 #include "relief/generators/LineEngrave.h"
 #include "relief/generators/LineGradient.h"
 #include "relief/generators/LineSweep.h"
+#include "relief/generators/MirrorCrest.h"
 #include "relief/generators/MirrorSection.h"
 #include "relief/generators/MirrorSurface.h"
 #include "relief/generators/OrnamentPoint.h"
@@ -31,6 +33,7 @@
 #include "relief/generators/Sculpt.h"
 #include "relief/generators/Slope.h"
 #include "relief/generators/Spiral.h"
+#include "relief/generators/Surface.h"
 #include "relief/generators/TwistedBand.h"
 #include "relief/generators/WallLattice.h"
 #include "relief/generators/Weave.h"
@@ -80,9 +83,10 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-984, "GITTER", "Gitter", ReEditClosed, EditLatticeObject, RecomputeLatticeObject},
         {-983, "LINGRA", "LINE - Grav", ReEditAny, EditLineEngraveObject,
          RecomputeLineEngraveObject},
-        {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, nullptr, nullptr},
+        {-982, "SURFA3", "Spiegel - Scheitel", ReEditClosed, EditMirrorCrestObject,
+         RecomputeMirrorCrestObject},
         {-981, "RMAUER", "Mauer", ReEditClosed, EditWallObject, RecomputeWallObject},
-        {-980, "SURFAS", "Surface", ReEditClosed, nullptr, nullptr},
+        {-980, "SURFAS", "Surface", ReEditClosed, EditSurfaceObject, RecomputeSurfaceObject},
         {-979, "SAND__", "Sand", ReEditClosed, EditSandObject, RecomputeSandObject},
         {-978, "ORNPKT", "Ornamentpunkt", ReEditPoints, EditOrnamentPointObject,
          RecomputeOrnamentPointObject},
@@ -240,6 +244,22 @@ const TGeneratorMember* FindGeneratorMember(int16_t code) {
     for (const TGeneratorMember& m : GeneratorMembers())
         if (m.Code == code) return &m;
     return nullptr;
+}
+
+void SplitObjectNetFile(int16_t code, bool justLoaded) {
+    const TGeneratorMember* m = FindGeneratorMember(code);
+    if (m == nullptr || m->Joining != JoinNet || m->NetFile == nullptr) return;
+    const Str255 selection = WorkFile(kVekAR1);
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(selection.view(), recs)) return;
+    // The separator is a draw; a path start of object 9001 codes to the same Z.
+    if (std::none_of(recs.begin(), recs.end(), [](const TVectorRecord& r) {
+            return r.Op == OpLine && r.Z == kNetSeparatorZ;
+        })) {
+        if (justLoaded) SaveRecords(WorkFile(m->NetFile).view(), nullptr, 0, false);
+        return;
+    }
+    SplitMarkedPathFile(selection.view(), WorkFile(m->NetFile).view());
 }
 
 bool SelectionAccepted(const TGeneratorMember& m, uint8_t scanResult, bool creating) {
@@ -427,7 +447,13 @@ void EditSelectedReliefObject() {
         DropSelection();
         return;
     }
-    if (k->ReEdit != ReEditAny && kind != k->ReEdit) return;
+    uint8_t contours = kind;
+    if (const TGeneratorMember* m = FindGeneratorMember(k->Code); m && m->Joining == JoinNet) {
+        // The second file behind the contours would hide their kind.
+        SplitObjectNetFile(k->Code, true);
+        contours = ScanPathFeatureIds(selection.view(), 0, n);
+    }
+    if (k->ReEdit != ReEditAny && contours != k->ReEdit) return;
     if (k->Edit == nullptr) {
         ReportFeatureMissing(Program.CurrentCommand);
         return;

@@ -75,6 +75,11 @@ struct TGeneratorMember {
 };
 
 const std::vector<TGeneratorMember>& GeneratorMembers();
+// An object of a kind with a second vector file, stored behind its contours after a separator
+// record, is split in "VekAR1.TMP": the contours stay, the second file takes the rest. A selection
+// without the separator stays as it is; when it was just read from the object (justLoaded) the
+// object has no second file, so the second file is emptied rather than left from an earlier run.
+void SplitObjectNetFile(int16_t code, bool justLoaded = false);
 const TGeneratorMember* FindGeneratorMember(int16_t code);
 // Whether the scan result of the selection opens the member's dialog.
 bool SelectionAccepted(const TGeneratorMember& m, uint8_t scanResult, bool creating);

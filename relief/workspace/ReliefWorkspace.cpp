@@ -257,7 +257,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1725, RunGeneratorRow}, // line blend
 
-    {1726, NotAvailableYet},
+    {1726, RunGeneratorRow}, // surface
     {1727, RunGeneratorRow}, // ellipse
     {1728, RunGeneratorRow},
     {1729, RunGeneratorRow}, // contour cylinder
@@ -277,7 +277,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
 
     {1743, [](uint16_t) { RunThenAutoRecompute(CreateLineEngraveObject); }},
     {1769, [](uint16_t) { RunThenAutoRecompute(CreateInsertReliefObject); }}, // a relief file
-    {1770, NotAvailableYet},
+    {1770, RunGeneratorRow}, // mirror crest
     {1772, [](uint16_t) { ResortReliefObjectContours(); }},
 
     {1773, RunGeneratorRow}, // scale and smooth

@@ -471,13 +471,13 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
 
 TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
     TSeen after;
-    Choose(1726);
+    Choose(1721);
     CloseBox();
     Then(See(after), 9900);
     ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1726).str());
+    EXPECT_EQ(after.box, FeatureMissingText(1721).str());
     EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1726 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1721 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
 }
 

@@ -1,0 +1,398 @@
+// The mirror crest's kernel: the crest point nearest to each place, the contour point of the
+// measuring rule (found through a bucket grid over the contour segments), the profile between
+// them and the grid raised inside the contours.
+#include "relief/generators/MirrorCrest.h"
+
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vumo {
+
+namespace {
+
+// Rule 1's crossings are searched from this squared distance.
+constexpr double kFarCrossing = 99980000.0;
+// A chord that was not found.
+constexpr double kMissingChord = 10000.0;
+
+double Dist(double ax, double ay, double bx, double by) {
+    return std::hypot(bx - ax, by - ay);
+}
+
+// The crossing of segment a-b with the infinite line through p and q (direction q - p): the
+// segment's parameter s in [0, 1] and the line's parameter u (0 at p, 1 at q).
+bool CrossLine(double px, double py, double qx, double qy, double ax, double ay, double bx,
+               double by, double& s, double& u) {
+    const double dx = qx - px, dy = qy - py, ex = bx - ax, ey = by - ay;
+    const double den = dx * ey - dy * ex;
+    if (den == 0) return false;
+    u = ((ax - px) * ey - (ay - py) * ex) / den;
+    s = ((ax - px) * dy - (ay - py) * dx) / den;
+    return s >= 0 && s <= 1;
+}
+
+// Whether segment a-b crosses the way from p to c before c (beyond 0.001 of its parameter).
+bool Blocks(const TVectorRecord& a, const TVectorRecord& b, double px, double py, double cx,
+            double cy) {
+    double s = 0, u = 0;
+    if (!CrossLine(px, py, cx, cy, a.X, a.Y, b.X, b.Y, s, u)) return false;
+    // Just short of 1: the segment that holds the candidate itself does not hide it.
+    return u > 0.001 && u < 1 - 1e-7;
+}
+
+} // namespace
+
+std::vector<float> MirrorCrestFactors(const std::vector<TVectorRecord>& crest) {
+    std::vector<float> f(crest.size(), 1.0f);
+    for (size_t i = 0; i < crest.size(); ++i) {
+        const TVectorRecord& r = crest[i];
+        if (r.Op == OpLine3D)
+            f[i] = r.Z;
+        else if (r.Op == OpMove && i + 1 < crest.size() && crest[i + 1].Op == OpLine3D)
+            f[i] = crest[i + 1].Z;
+    }
+    return f;
+}
+
+TMirrorCrestLine MakeMirrorCrestLine(const std::vector<TVectorRecord>& crest) {
+    return {crest, MirrorCrestFactors(crest)};
+}
+
+// ---- The contours and their buckets ------------------------------------------------------------
+
+namespace {
+
+bool Finite(const TVectorRecord& r) {
+    return std::isfinite(r.X) && std::isfinite(r.Y);
+}
+
+} // namespace
+
+TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
+    : records_(std::move(records)) {
+    // Points without finite coordinates are never candidates and never hide one.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (const TVectorRecord& r : records_) {
+        if (!Finite(r)) continue;
+        if (!any) minX = maxX = r.X, minY = maxY = r.Y, any = true;
+        minX = std::min(minX, double(r.X)), maxX = std::max(maxX, double(r.X));
+        minY = std::min(minY, double(r.Y)), maxY = std::max(maxY, double(r.Y));
+    }
+    if (!any) return;
+    const double w = maxX - minX, h = maxY - minY;
+    const double n = double(records_.size());
+    // About two segments a bucket; at most 1024 buckets a side.
+    double cell = std::sqrt(std::max(w * h, 1e-12) * 2 / n);
+    cell = std::max({cell, w / 1024, h / 1024, 1e-6});
+    x0_ = minX, y0_ = minY, cell_ = cell;
+    nx_ = std::clamp(int32_t(std::floor(w / cell)) + 1, 1, 1025);
+    ny_ = std::clamp(int32_t(std::floor(h / cell)) + 1, 1, 1025);
+    buckets_.assign(size_t(nx_) * size_t(ny_), {});
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const TVectorRecord& b = records_[i];
+        if (!Finite(b)) continue;
+        // A segment from a point that is not finite has its end as its only candidate.
+        const TVectorRecord& a =
+            i > 0 && b.Op != OpMove && Finite(records_[i - 1]) ? records_[i - 1] : b;
+        CellsAlong(a.X, a.Y, b.X, b.Y, [&](int32_t ci, int32_t cj) {
+            buckets_[size_t(cj) * size_t(nx_) + size_t(ci)].push_back(int32_t(i));
+        });
+    }
+}
+
+// The bucket column (row) of a coordinate, held to one beyond either end of the grid.
+int32_t TMirrorCrestContours::Cell(double v, double origin, int32_t count) const {
+    const double k = std::floor((v - origin) / cell_);
+    if (!(k >= -1)) return -1;
+    return int32_t(std::min(k, double(count)));
+}
+
+void TMirrorCrestContours::CellRange(double x, double y, int32_t& i, int32_t& j) const {
+    i = Cell(x, x0_, nx_);
+    j = Cell(y, y0_, ny_);
+}
+
+// Every bucket that the segment a-b passes through, and a little around it, so that no crossing
+// on the segment lies in a bucket it is not listed in.
+template <class Each>
+void TMirrorCrestContours::CellsAlong(double ax, double ay, double bx, double by,
+                                      const Each& each) const {
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return;
+    const double pad = cell_ * 0.01;
+    const double lowY = std::min(ay, by) - pad, highY = std::max(ay, by) + pad;
+    const int32_t j0 = std::max(0, Cell(lowY, y0_, ny_));
+    const int32_t j1 = std::min(ny_ - 1, Cell(highY, y0_, ny_));
+    for (int32_t j = j0; j <= j1; ++j) {
+        double xa = std::min(ax, bx), xb = std::max(ax, bx);
+        if (std::fabs(by - ay) > 1e-12) {
+            const double bandLow = y0_ + double(j) * cell_ - pad;
+            const double bandHigh = y0_ + double(j + 1) * cell_ + pad;
+            const double t1 = std::clamp((bandLow - ay) / (by - ay), 0.0, 1.0);
+            const double t2 = std::clamp((bandHigh - ay) / (by - ay), 0.0, 1.0);
+            const double x1 = ax + t1 * (bx - ax), x2 = ax + t2 * (bx - ax);
+            xa = std::min(x1, x2), xb = std::max(x1, x2);
+        }
+        const int32_t i0 = std::max(0, Cell(xa - pad, x0_, nx_));
+        const int32_t i1 = std::min(nx_ - 1, Cell(xb + pad, x0_, nx_));
+        for (int32_t i = i0; i <= i1; ++i) each(i, j);
+    }
+}
+
+bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, bool indexed) const {
+    auto blocked = [&](size_t i) {
+        return i > 0 && records_[i].Op != OpMove &&
+               Blocks(records_[i - 1], records_[i], px, py, cx, cy);
+    };
+    if (!indexed) {
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (blocked(i)) return false;
+        return true;
+    }
+    if (buckets_.empty()) return true;
+    bool visible = true;
+    CellsAlong(px, py, cx, cy, [&](int32_t ci, int32_t cj) {
+        if (!visible) return;
+        for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
+            if (blocked(size_t(i))) {
+                visible = false;
+                return;
+            }
+    });
+    return visible;
+}
+
+// The best candidate by (squared distance, record number), as the plain scan in record order
+// with a strict comparison finds it: the buckets are taken in rings around p until no bucket
+// left can hold anything nearer.
+template <class Candidate>
+bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& candidate, double& ex,
+                                      double& ey) const {
+    double bestD2 = std::numeric_limits<double>::infinity();
+    int32_t best = -1;
+    auto offer = [&](int32_t i) {
+        double d2 = 0, x = 0, y = 0;
+        bool needsView = true;
+        if (!candidate(size_t(i), d2, x, y, needsView)) return;
+        // As the scan in record order with a strict comparison: never a distance that is no
+        // number, the earlier record on a tie.
+        if (!(d2 < bestD2 || (d2 == bestD2 && i < best))) return;
+        if (needsView && !Visible(px, py, x, y, true)) return;
+        bestD2 = d2, best = i, ex = x, ey = y;
+    };
+    if (buckets_.empty()) return false;
+    int32_t ci = 0, cj = 0;
+    CellRange(px, py, ci, cj);
+    const int32_t reach =
+        std::max({std::abs(ci), std::abs(cj), std::abs(nx_ - 1 - ci), std::abs(ny_ - 1 - cj)});
+    for (int32_t k = 0; k <= reach; ++k) {
+        // Buckets k rings away lie at least k - 1 buckets from p.
+        if (k >= 1 && best >= 0) {
+            const double low = double(k - 1) * cell_;
+            if (low * low > bestD2) break;
+        }
+        for (int32_t j = cj - k; j <= cj + k; ++j) {
+            if (j < 0 || j >= ny_) continue;
+            const bool edgeRow = j == cj - k || j == cj + k;
+            for (int32_t i = ci - k; i <= ci + k; i += edgeRow ? 1 : 2 * k) {
+                if (i >= 0 && i < nx_)
+                    for (int32_t r : buckets_[size_t(j) * size_t(nx_) + size_t(i)]) offer(r);
+                if (k == 0) break;
+            }
+        }
+    }
+    return best >= 0;
+}
+
+bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey,
+                                   bool indexed) const {
+    auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
+        const TVectorRecord& b = records_[i];
+        if (i == 0 || b.Op == OpMove) {
+            x = b.X, y = b.Y, needsView = false;
+        } else {
+            const TVectorRecord& a = records_[i - 1];
+            const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+            const double l2 = dx * dx + dy * dy;
+            const double s = l2 > 0 ? ((px - a.X) * dx + (py - a.Y) * dy) / l2 : -1;
+            if (s >= 0 && s <= 1)
+                x = a.X + s * dx, y = a.Y + s * dy;
+            else
+                x = b.X, y = b.Y;
+            needsView = true;
+        }
+        d2 = (x - px) * (x - px) + (y - py) * (y - py);
+        return true;
+    };
+    if (indexed) return RingSearch(px, py, candidate, ex, ey);
+    double bestD2 = std::numeric_limits<double>::infinity();
+    bool found = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        double d2 = 0, x = 0, y = 0;
+        bool needsView = true;
+        candidate(i, d2, x, y, needsView);
+        if (!(d2 < bestD2)) continue;
+        if (needsView && !Visible(px, py, x, y, false)) continue;
+        bestD2 = d2, ex = x, ey = y, found = true;
+    }
+    return found;
+}
+
+bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, double py, double& ex,
+                                          double& ey, bool indexed) const {
+    auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
+        if (i == 0 || records_[i].Op == OpMove) return false;
+        const TVectorRecord &a = records_[i - 1], &b = records_[i];
+        double s = 0, u = 0;
+        if (!CrossLine(ax, ay, px, py, a.X, a.Y, b.X, b.Y, s, u)) return false;
+        x = ax + u * (px - ax), y = ay + u * (py - ay);
+        d2 = (x - px) * (x - px) + (y - py) * (y - py);
+        needsView = true;
+        return d2 < kFarCrossing;
+    };
+    if (indexed) return RingSearch(px, py, candidate, ex, ey);
+    double bestD2 = kFarCrossing;
+    bool found = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        double d2 = 0, x = 0, y = 0;
+        bool needsView = true;
+        if (!candidate(i, d2, x, y, needsView) || !(d2 < bestD2)) continue;
+        if (!Visible(px, py, x, y, false)) continue;
+        bestD2 = d2, ex = x, ey = y, found = true;
+    }
+    return found;
+}
+
+// ---- The height ------------------------------------------------------------------------------
+
+namespace {
+
+struct TCrestPoint {
+    double X = 0, Y = 0, Factor = 1;
+};
+
+// The crest point nearest to p: a move counts as a vertex, every other record with its
+// predecessor as a segment (its foot within it, else the record itself).
+bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPoint& f) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < c.Records.size(); ++i) {
+        const TVectorRecord& b = c.Records[i];
+        TCrestPoint q{b.X, b.Y, c.Factors[i]};
+        if (i > 0 && b.Op != OpMove) {
+            const TVectorRecord& a = c.Records[i - 1];
+            const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+            const double l2 = dx * dx + dy * dy;
+            const double s = l2 > 0 ? ((px - a.X) * dx + (py - a.Y) * dy) / l2 : -1;
+            if (s >= 0 && s <= 1)
+                q = {a.X + s * dx, a.Y + s * dy,
+                     c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1])};
+        }
+        const double d = Dist(px, py, q.X, q.Y);
+        if (d < best) best = d, f = q;
+    }
+    return best < std::numeric_limits<double>::infinity();
+}
+
+// The crossing nearest to p of the line through e and p with the crest's segments.
+bool CrestCrossing(const TMirrorCrestLine& c, double ex, double ey, double px, double py,
+                   TCrestPoint& g) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < c.Records.size(); ++i) {
+        if (c.Records[i].Op == OpMove) continue;
+        const TVectorRecord &a = c.Records[i - 1], &b = c.Records[i];
+        double s = 0, u = 0;
+        if (!CrossLine(ex, ey, px, py, a.X, a.Y, b.X, b.Y, s, u)) continue;
+        const double x = ex + u * (px - ex), y = ey + u * (py - ey);
+        const double d = Dist(px, py, x, y);
+        if (d < best)
+            best = d, g = {x, y, c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1])};
+    }
+    return best < std::numeric_limits<double>::infinity();
+}
+
+double ProfileAt(const TProfileCurve& p, double r, double factor) {
+    if (std::isnan(r)) return r;
+    if (r >= 1) return double(p.EndHeight) * factor;
+    const double k = p.Step > 0 ? std::trunc(r * p.Length / p.Step) : 0;
+    const size_t i = size_t(std::clamp(k, 0.0, double(kProfileSamples - 1)));
+    return double(p.Samples[i]) * factor;
+}
+
+} // namespace
+
+std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
+                                        const TMirrorCrestLine& crest, const TProfileCurve& profile,
+                                        uint8_t rule, double px, double py, bool indexed) {
+    TCrestPoint f;
+    if (!NearestCrestPoint(crest, px, py, f)) return std::nullopt;
+    double chord = 0, d = 0, factor = f.Factor;
+    // Rule 1's chord from the crest point through p to the contour.
+    bool found1 = false;
+    double e1x = 0, e1y = 0;
+    const bool onCrest = Dist(px, py, f.X, f.Y) < 1e-9;
+    if (rule != CrestNearestContour && !onCrest)
+        found1 = contours.CrossingOnLine(f.X, f.Y, px, py, e1x, e1y, indexed);
+    // On the crest rule 1's chord has no direction (nor has rule 3's along the crest): the point
+    // takes the crest's height.
+    if (onCrest && rule != CrestNearestContour) return ProfileAt(profile, 1, f.Factor);
+    if (rule == CrestAlongCrestLine) {
+        if (!found1) return std::nullopt;
+        chord = Dist(f.X, f.Y, e1x, e1y), d = Dist(px, py, e1x, e1y);
+    } else {
+        double e2x = 0, e2y = 0;
+        if (!contours.Nearest(px, py, e2x, e2y, indexed)) return std::nullopt;
+        if (rule == CrestNearestContour) {
+            chord = Dist(px, py, f.X, f.Y) + Dist(px, py, e2x, e2y);
+            d = Dist(px, py, e2x, e2y);
+        } else {
+            const double chord1 = found1 ? Dist(f.X, f.Y, e1x, e1y) : kMissingChord;
+            TCrestPoint g;
+            const bool found2 = CrestCrossing(crest, e2x, e2y, px, py, g);
+            const double chord2 = found2 ? Dist(g.X, g.Y, e2x, e2y) : kMissingChord;
+            if (!found1 && !found2) return std::nullopt;
+            if (found2 && chord2 <= chord1) {
+                chord = chord2, d = Dist(px, py, e2x, e2y), factor = g.Factor;
+            } else {
+                chord = chord1, d = Dist(px, py, e1x, e1y), factor = f.Factor;
+            }
+        }
+    }
+    if (!(chord > 0)) return 0.0;
+    return ProfileAt(profile, d / chord, factor);
+}
+
+TGeneratorInputError RasterizeMirrorCrestGrid(
+    TGeneratorGrid& grid, const std::vector<TVectorRecord>& contours, const TExtentsPairH2R& bounds,
+    const std::vector<TVectorRecord>& crestRecords, const TProfileCurve& profile,
+    const TMirrorCrestValues& v, TProgress& progress, int threads) {
+    const TReliefHeader& h = grid.Header;
+    if (contours.size() < 2 || crestRecords.empty() || grid.Rows <= 0 || grid.Columns <= 0 ||
+        !(h.ZStep > 0))
+        return TGeneratorInputError::None;
+    const TMirrorCrestContours index(contours);
+    const TMirrorCrestLine crest = MakeMirrorCrestLine(crestRecords);
+    const int32_t step = std::max<int32_t>(v.ColumnStep, 1);
+    const TGeneratorInputError e = ScanContourRows(
+        grid, contours.data(), int32_t(contours.size()), bounds, TRowScanCrossingRule::Fail,
+        progress, threads, [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+            for (const TColumnSpan& s : spans)
+                for (int32_t j = s.First; j <= s.Last; ++j) {
+                    if (step > 1 && j % step != 0 && j > s.First + 1 && j < s.Last - 1) continue;
+                    const double x = double(j) * h.PitchX + h.OriginX;
+                    const auto height = MirrorCrestHeight(index, crest, profile, v.Rule, x, y);
+                    // Damaged crest factors give no height rather than a wrapped one.
+                    if (!height || !std::isfinite(*height + v.BaseHeight)) continue;
+                    const double z = RoundHalfEven((*height + v.BaseHeight) / h.ZStep);
+                    const int16_t value = int16_t(std::clamp(z, -32766.0, 32767.0));
+                    if (value > row[j]) row[j] = value;
+                }
+        });
+    if (e == TGeneratorInputError::None && step > 1) FillGapsAlongRows(grid, step);
+    return e;
+}
+
+} // namespace vumo

@@ -1,0 +1,102 @@
+// The mirror crest generator: the area inside the selected contours rises towards a crest line
+// picked beside them. Every point takes a profile's height at its relative place between a
+// contour point (the profile's start) and a crest point (its end), times the height factor that
+// the crest carries at that point. Three measuring rules choose the two points.
+#pragma once
+
+#include "kernel/ProfileFiles.h"
+#include "relief/core/GeneratorInput.h"
+#include "relief/core/ReliefCombine.h"
+#include "relief/core/ReliefGenerator.h"
+#include "state/Progress.h"
+#include "state/VecRecords.h"
+#include "vectordata/ReliefObjectParams.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vumo {
+
+enum TMirrorCrestRule : uint8_t {
+    CrestAlongCrestLine = 1, // the contour where the line from the crest point through P meets it
+    CrestNearestContour = 2, // the nearest contour point; the chord bends at P
+    CrestShorterChord = 3,   // the shorter of the chords of rules 1 and 2 (from the contour)
+};
+
+// The crest's height factor at each record: a line of op 12 carries it in Z, op 10 has 1, a move
+// takes the factor of the record after it (1 when that is an op-10 line).
+std::vector<float> MirrorCrestFactors(const std::vector<TVectorRecord>& crest);
+
+// The contours (pen-up marks moves) with a grid of buckets over their segments, so that the
+// nearest-point and visibility questions look at the segments near the place only.
+class TMirrorCrestContours {
+  public:
+    explicit TMirrorCrestContours(std::vector<TVectorRecord> records);
+    const std::vector<TVectorRecord>& Records() const { return records_; }
+    // Whether the candidate c is visible from p: no segment crosses the line from p towards c
+    // beyond 0.001 of its parameter at a point nearer to p than c. indexed false: every segment
+    // is asked (the plain scan, which gives the same answer).
+    bool Visible(double px, double py, double cx, double cy, bool indexed = true) const;
+    // The nearest contour point of rule 2 (path starts count without the visibility test, a
+    // segment's candidate is its foot within it or else its end, and must be visible); false when
+    // there is none.
+    bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true) const;
+    // The crossing nearest to p of the straight line through a and p with the segments that is
+    // visible from p; false when there is none.
+    bool CrossingOnLine(double ax, double ay, double px, double py, double& ex, double& ey,
+                        bool indexed = true) const;
+
+  private:
+    template <class Candidate>
+    bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey) const;
+    template <class Each>
+    void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
+    int32_t Cell(double v, double origin, int32_t count) const;
+    void CellRange(double x, double y, int32_t& i, int32_t& j) const;
+
+    std::vector<TVectorRecord> records_;
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    int32_t nx_ = 1, ny_ = 1;
+    std::vector<std::vector<int32_t>> buckets_; // the records whose segment (or start) is there
+};
+
+// The crest with its factors.
+struct TMirrorCrestLine {
+    std::vector<TVectorRecord> Records;
+    std::vector<float> Factors;
+};
+TMirrorCrestLine MakeMirrorCrestLine(const std::vector<TVectorRecord>& crest);
+
+struct TMirrorCrestValues {
+    uint8_t Rule = CrestNearestContour;
+    float BaseHeight = 0;
+    int32_t ColumnStep = 1;
+};
+
+// The height H at p (before the base height): the profile at d / D times the crest factor; none
+// where the rule finds no contour point (rule 1 without a crossing leaves the point empty).
+std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
+                                        const TMirrorCrestLine& crest, const TProfileCurve& profile,
+                                        uint8_t rule, double px, double py, bool indexed = true);
+
+// Raises the begun grid inside the contours: a computed point takes round((H + base) / Z step),
+// held to the int16 range, where that is higher than what is there. With a column step above 1
+// only the columns j with j mod step 0 and the first two and last two of a span are computed and
+// the gaps filled along the rows. Rows are shared out among the threads (0: as many as the
+// machine has); any count gives the same grid.
+TGeneratorInputError
+RasterizeMirrorCrestGrid(TGeneratorGrid& grid, const std::vector<TVectorRecord>& contours,
+                         const TExtentsPairH2R& bounds, const std::vector<TVectorRecord>& crest,
+                         const TProfileCurve& profile, const TMirrorCrestValues& values,
+                         TProgress& progress, int threads = 0);
+
+// ---- The object --------------------------------------------------------------------------------
+
+// The kernel on the contours of "VekAR1.TMP" and the crest of "VekAR3.TMP" with the profile of
+// the transition type, combined into the working relief by the logic code.
+TGeneratorEnd RasterizeMirrorCrest(const TFeatureSURFA3& values, TProgress& progress);
+void EditMirrorCrestObject(uint8_t create);
+void RecomputeMirrorCrestObject(int32_t n);
+
+} // namespace vumo
