@@ -34,6 +34,8 @@ constexpr int16_t kOutlineColour = 85, kMarkerColour = 12;
 constexpr int kXorMode = 7;
 constexpr int16_t kBoxRow = 6;
 constexpr int16_t kRadiusText = 3107;
+// The catalogue's 2641 says something else: the transition entry has a text of its own.
+constexpr int16_t kTransitionText = 4373;
 
 TDomeShape ShapeOf(const TFeatureBALLFL& p) {
     return {p.Height, p.CentreX, p.CentreY, p.RadiusX, p.RadiusY};
@@ -176,7 +178,7 @@ void EditDomedSurfaceObject(uint8_t create) {
              });
          },
          {}},
-        {2641,
+        {kTransitionText,
          "",
          ':',
          nullptr,
@@ -186,7 +188,7 @@ void EditDomedSurfaceObject(uint8_t create) {
              Str255 name, key;
              GetReliefTransitionText(p.Transition, name);
              GetReliefTransitionIcon(p.Transition, key);
-             text = Str255(GetText(2641, -39).str() + ":" + name.str());
+             text = Str255(GetText(kTransitionText, -39).str() + ":" + name.str());
              transitionIcon = key.str();
              icon = transitionIcon.c_str();
          }},

@@ -8,6 +8,7 @@
 #include "relief/generators/DomedSurface.h"
 #include "state/HScreenLayout.h"
 #include "state/ReliefSettings.h"
+#include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/ReliefObjectParams_set2.h"
 
@@ -43,6 +44,23 @@ class DomedSurfaceSession : public ReliefCommandSession {
         ScreenLayout.AutomarkOn = 1;
         RebuildOnlyOnRequest();
     }
+    // The menu at the right of the screen, grabbed once it shows.
+    void GrabMenu(host::Framebuffer& fb) {
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] { fb = Host().Fb(); });
+    }
+    void MenuPicture(const host::Framebuffer& fb, const char* name) {
+        ASSERT_GT(fb.width, 0);
+        const int top = ScreenLayout.GraphicArea.top;
+        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
+                                   name))
+            wrote_ = true;
+    }
+    void Picture(const char* name) {
+        RedrawFileInRect(Str255(""), View.WorkArea, 7);
+        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
+    }
+    bool wrote_ = false;
     static std::string Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
@@ -74,6 +92,8 @@ TEST_F(DomedSurfaceSession, TheDomeIsFittedToTheCircleReEditedHigherAndRebuilt) 
     WriteFile(kVekArZw, RecordBytes(Circle()));
     const TReliefFileContents before = Work();
     std::string during;
+    host::Framebuffer menu;
+    GrabMenu(menu);
     Menu(9); // the preview: the dome alone on a cleared relief
     Host().ScriptCall([&] { during = ReadFile(kWorkReliefFile); });
     Menu(10);
@@ -130,10 +150,14 @@ TEST_F(DomedSurfaceSession, TheDomeIsFittedToTheCircleReEditedHigherAndRebuilt) 
     const std::string once = ReadFile(kWorkReliefFile);
     Rebuild();
     EXPECT_EQ(ReadFile(kWorkReliefFile), once);
+    Picture("tests/relief/data/DomedSurfaceRelief.png");
+    MenuPicture(menu, "tests/relief/data/DomedSurfaceMenu.png");
+    if (wrote_) GTEST_SKIP() << "wrote the references";
 }
 
 TEST_F(DomedSurfaceSession, AnOpenPathIsRefused) {
-    WriteFile(kVekArZw, RecordBytes({{OpMove, 40, 20, 0}, {OpLine, 60, 20, 0}, {OpLine, 60, 30, 0}}));
+    WriteFile(kVekArZw,
+              RecordBytes({{OpMove, 40, 20, 0}, {OpLine, 60, 20, 0}, {OpLine, 60, 30, 0}}));
     const std::string before = ReadFile(kWorkReliefFile);
     Host().ScriptWait(200);
     Host().ScriptKey(Key(host::VkReturn, 28)); // the message

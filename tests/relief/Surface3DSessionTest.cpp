@@ -7,6 +7,7 @@
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/Surface3D.h"
 #include "state/HScreenLayout.h"
+#include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/ReliefObjectParams_set2.h"
 
@@ -31,6 +32,23 @@ class Surface3DSession : public ReliefCommandSession {
         ScreenLayout.AutomarkOn = 1;
         RebuildOnlyOnRequest();
     }
+    // The menu at the right of the screen, grabbed once it shows.
+    void GrabMenu(host::Framebuffer& fb) {
+        Host().ScriptWait(300);
+        Host().ScriptCall([&] { fb = Host().Fb(); });
+    }
+    void MenuPicture(const host::Framebuffer& fb, const char* name) {
+        ASSERT_GT(fb.width, 0);
+        const int top = ScreenLayout.GraphicArea.top;
+        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
+                                   name))
+            wrote_ = true;
+    }
+    void Picture(const char* name) {
+        RedrawFileInRect(Str255(""), View.WorkArea, 7);
+        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
+    }
+    bool wrote_ = false;
     static std::string Line(int32_t n) {
         Str255 line;
         ReadFeatureSection(n, line);
@@ -60,6 +78,8 @@ class Surface3DSession : public ReliefCommandSession {
 TEST_F(Surface3DSession, TheFaceIsMadeReEditedToWallsLaidFlatAndRebuilt) {
     WriteFile(kVekArZw, RecordBytes(Square12()));
     const TReliefFileContents before = Work();
+    host::Framebuffer menu;
+    GrabMenu(menu);
     Menu(1); // the square is closed: walls and face
     Menu(8);
     Run(1805);
@@ -80,6 +100,7 @@ TEST_F(Surface3DSession, TheFaceIsMadeReEditedToWallsLaidFlatAndRebuilt) {
     const size_t centreColumn = size_t(std::lround((50 - h.OriginX) / h.PitchX));
     EXPECT_GT(after.Rows[centreRow][centreColumn], 0);
     EXPECT_LE(after.Rows[centreRow][centreColumn], (17 + 1) * 0.2 / 0.01);
+    Picture("tests/relief/data/Surface3DRelief.png");
 
     // Re-edited: the walls alone, laid flat; rebuilt on a relief of height 0 they stay near the
     // square and below the wall height, and a second rebuild replays the same bytes.
@@ -104,6 +125,43 @@ TEST_F(Surface3DSession, TheFaceIsMadeReEditedToWallsLaidFlatAndRebuilt) {
     const std::string once = ReadFile(kWorkReliefFile);
     Rebuild();
     EXPECT_EQ(ReadFile(kWorkReliefFile), once);
+    MenuPicture(menu, "tests/relief/data/Surface3DMenu.png");
+    if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+TEST_F(Surface3DSession, TheAngleBoxTakesItsValuesOnOkAndPutsThemBackOnCancel) {
+    std::vector<TVectorRecord> object = Square12();
+    object[0].Z = -1001;
+    WriteFile(kVekAR1, RecordBytes(object));
+    TFeatureFLAE3D p;
+    p.ZScale = 0.2f, p.BaseHeight = 0, p.HeightFactor = 1, p.TurnAngle = 10, p.TiltAngle = 35;
+    WriteFeatureFLAE3D(WorkFile(kVekAR1).view(), p, false);
+    Drawing.MarkActive = 1;
+    // The box of the three values: its number rows at 11, 14 and 17 (16 pixels a row), their
+    // plus buttons from x 312, OK and Cancel in its title bar.
+    auto click = [&](int x, int y) {
+        Host().ScriptWait(150);
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(40);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+    };
+    const int plusX = 326, turnY = 16 * 14 + 8, tiltY = 16 * 17 + 8;
+    const int okX = 299, cancelX = 321, titleY = 128 + 15;
+    Menu(2);
+    click(plusX, turnY); // the turn up by 5 degrees
+    click(okX, titleY);
+    Menu(2);
+    click(plusX, tiltY); // the tilt up, then cancelled
+    click(cancelX, titleY);
+    Menu(8);
+    EditSurface3DObject(0);
+    Host().ClearScript();
+    const TFeatureFLAE3D made = ParseFeatureFLAE3D(Line(1));
+    EXPECT_FLOAT_EQ(made.TurnAngle, 15);
+    EXPECT_FLOAT_EQ(made.TiltAngle, 35);
+    EXPECT_FLOAT_EQ(made.HeightFactor, 1);
 }
 
 TEST_F(Surface3DSession, AnOpenContourKeepsTheWalls) {
