@@ -5,6 +5,7 @@
 #include "kernel/ProfileShapePoints.h"
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
+#include "relief/generators/ContourDistance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,17 +145,6 @@ TProfileCurve DomeFadeProfile(uint8_t transition, float width) {
     return curve;
 }
 
-namespace {
-
-double FadeAt(const TProfileCurve& c, double distance) {
-    if (!(distance < c.Length)) return c.EndHeight;
-    if (!(c.Step > 0)) return c.Samples[0];
-    const double k = std::trunc(distance / c.Step);
-    return c.Samples[size_t(std::clamp(k, 0.0, double(kProfileSamples - 1)))];
-}
-
-} // namespace
-
 TGeneratorInputError RasterizeDomedSurfaceGrid(TGeneratorGrid& grid,
                                                const std::vector<TVectorRecord>& records,
                                                const TExtentsPairH2R& bounds,
@@ -175,7 +165,7 @@ TGeneratorInputError RasterizeDomedSurfaceGrid(TGeneratorGrid& grid,
                     if (col % 2 != 0 && col > span.First + 1 && col < span.Last - 1) continue;
                     const double x = double(h.OriginX) + double(col) * h.PitchX;
                     const double dist = std::sqrt(DomeEdgeDistanceSq(records, x, y, far));
-                    const double t = FadeAt(fade, dist);
+                    const double t = ProfileHeightAtDistance(fade, float(dist));
                     const double z = t * DomeHeightAt(s.Shape, x, y) + s.BaseHeight;
                     const double v = RoundHalfEven(z / h.ZStep);
                     // -32767 marks an empty point: the lowest value stays one above it.

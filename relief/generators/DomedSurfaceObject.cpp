@@ -157,6 +157,20 @@ void EditDomedSurfaceObject(uint8_t create) {
         edit();
         ShowOutline(outline, ShapeOf(p));
     };
+    // A radius entry: its text with the axis and the value, its stepper with the outline.
+    auto radiusRow = [&](float& radius, const char* axis, const char* icon) {
+        float* value = &radius;
+        return TGeneratorRow{kRadiusText,
+                             icon,
+                             ' ',
+                             nullptr,
+                             [&p, &outline, value, axis] { EditRadius(*value, axis, p, outline); },
+                             {},
+                             [value, axis](Str255& text, const char*&) {
+                                 text = Str255(GetText(kRadiusText, -39).str() + axis + ":" +
+                                               FormatFloat(0, 3, *value).str());
+                             }};
+    };
     TGeneratorDialog d;
     d.Code = kDomedSurfaceCode;
     d.Title = 3108;
@@ -223,26 +237,8 @@ void EditDomedSurfaceObject(uint8_t create) {
              ShowOutline(outline, ShapeOf(p));
          },
          {}},
-        {kRadiusText,
-         "_ElRadiusX",
-         ' ',
-         nullptr,
-         [&] { EditRadius(p.RadiusX, " X", p, outline); },
-         {},
-         [&](Str255& text, const char*&) {
-             text = Str255(GetText(kRadiusText, -39).str() +
-                           " X:" + FormatFloat(0, 3, p.RadiusX).str());
-         }},
-        {kRadiusText,
-         "_ElRadiusY",
-         ' ',
-         nullptr,
-         [&] { EditRadius(p.RadiusY, " Y", p, outline); },
-         {},
-         [&](Str255& text, const char*&) {
-             text = Str255(GetText(kRadiusText, -39).str() +
-                           " Y:" + FormatFloat(0, 3, p.RadiusY).str());
-         }},
+        radiusRow(p.RadiusX, " X", "_ElRadiusX"),
+        radiusRow(p.RadiusY, " Y", "_ElRadiusY"),
     };
     d.NewValues = [&] { p = NewDomeValues(); };
     d.ReadValues = [&](int32_t n) { p = ReadFeatureBALLFL(n); };

@@ -78,6 +78,25 @@ TEST(Surface3DKernel, APolygonFillsWithItsHeightsInterpolatedAndKeepsTheHighest)
     });
 }
 
+TEST(Surface3DKernel, APolygonCutByTheGridKeepsItsSlopeAndOneAboveItLeavesItEmpty) {
+    TSurfaceCase t(25, 0, 0);
+    // Heights rising with X from 0 at x = -5 to 15 mm at x = 10: the part on the grid rises from
+    // 5 mm at its left edge.
+    const std::vector<TVectorRecord> wide = {Rec(OpMove, -5, 2, 0), Rec(OpLine3D, 10, 2, 15),
+                                             Rec(OpLine3D, 10, 8, 15), Rec(OpLine3D, -5, 8, 0),
+                                             Rec(OpLine3D, -5, 2, 0)};
+    ASSERT_EQ(FillSurfacePolygon(t.Grid, wide.data(), 5, NoProgress()), TGeneratorInputError::None);
+    for (double x = 0; x <= 9.5; x += 0.5) EXPECT_EQ(t.At(x, 5), std::lround((x + 5) / 0.01)) << x;
+    // Wholly above the grid's top row (y 12): no row of the grid is touched.
+    TSurfaceCase above(25, 0, 0);
+    const std::vector<TVectorRecord> high = {Rec(OpMove, 2, 14, 1), Rec(OpLine3D, 8, 14, 1),
+                                             Rec(OpLine3D, 8, 20, 1), Rec(OpLine3D, 2, 20, 1),
+                                             Rec(OpLine3D, 2, 14, 1)};
+    ASSERT_EQ(FillSurfacePolygon(above.Grid, high.data(), 5, NoProgress()),
+              TGeneratorInputError::None);
+    for (int16_t v : above.Grid.Cells) EXPECT_EQ(v, E);
+}
+
 TEST(Surface3DKernel, AScanLineThroughAVertexIsLoweredAndStillFilled) {
     TSurfaceCase t(25, 0, 0);
     // A diamond whose left and right corners lie on the scan line of the row at y = 5.
