@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vumo {
 
@@ -258,32 +259,24 @@ TGeneratorInputError FillSurface3DBody(TGeneratorGrid& grid, const std::vector<T
     return fill(start, n);
 }
 
-TGeneratorInputError RasterizeSurface3DPatch(TGeneratorGrid& grid, const TReliefGrid& patch,
-                                             const TSurface3DSettings& s, TProgress& progress) {
+namespace {
+
+// The patch's centre (the middle of its corners, heights with the Z offset) and its corners.
+TVectorRecord PatchCentre(const TReliefHeader& h, TExtentsPair& corners) {
+    GetReliefHeaderExtents(h, corners, true);
+    return {OpLine, (corners.Min.X + corners.Max.X) / 2, (corners.Min.Y + corners.Max.Y) / 2,
+            (corners.Min.Z + corners.Max.Z) / 2};
+}
+
+// Every cell of the patch that has a point inside the contours, as five records (its corners
+// from the upper left round to it again, a missing or negative point at height 0) with the
+// heights times the factor, turned about the centre; visit returns false to stop.
+bool ForEachTurnedPatchCell(const TReliefGrid& patch, const TSurface3DSettings& s, double factor,
+                            const TVectorRecord& centre,
+                            const std::function<bool(TVectorRecord (&quad)[5])>& visit) {
     const TReliefHeader& ph = patch.Header;
     const int32_t rows = int32_t(patch.Rows.size());
     const int32_t columns = rows > 0 ? int32_t(patch.Rows[0].size()) : 0;
-    if (rows <= 0 || columns <= 0) return TGeneratorInputError::None;
-    TExtentsPair corners{};
-    GetReliefHeaderExtents(ph, corners, true);
-    const TVectorRecord centre{OpLine, (corners.Min.X + corners.Max.X) / 2,
-                               (corners.Min.Y + corners.Max.Y) / 2,
-                               (corners.Min.Z + corners.Max.Z) / 2};
-    TVectorRecord reference[3] = {
-        {kSurfaceReferenceOp, corners.Min.X, corners.Max.Y, 0},
-        {kSurfaceReferenceOp, corners.Max.X, corners.Max.Y, 0},
-        {kSurfaceReferenceOp, (corners.Min.X + corners.Max.X) / 2, corners.Min.Y, 0}};
-    for (TVectorRecord& r : reference) Turn(r, centre, s);
-    // One plane for the whole patch, so that every cell is laid flat alike.
-    TSurfacePlane plane;
-    if (s.LayFlat) {
-        TExtentsPairH2R box = XYBounds(reference, 3);
-        box.Min.X = std::min(+box.Min.X, +corners.Min.X),
-        box.Max.X = std::max(+box.Max.X, +corners.Max.X);
-        box.Min.Y = std::min(+box.Min.Y, +corners.Min.Y),
-        box.Max.Y = std::max(+box.Max.Y, +corners.Max.Y);
-        plane = PlaneOfReferencePoints(reference, box);
-    }
     auto height = [&](int32_t r, int32_t c, bool& set) {
         int16_t v = 0;
         if (r >= 0 && r < rows && c >= 0 && c < columns) {
@@ -304,20 +297,62 @@ TGeneratorInputError RasterizeSurface3DPatch(TGeneratorGrid& grid, const TRelief
                 quad[k] = {uint8_t(k == 0 ? kSurfaceReferenceOp : OpLine3D),
                            float(double(ph.OriginX) + double(pc) * ph.PitchX),
                            float(double(ph.OriginY) + double(ph.Rows - 1 - pr) * ph.PitchY),
-                           float(z * s.HeightFactor)};
+                           float(z * factor)};
             }
             if (!set) continue;
-            for (TVectorRecord& q : quad) {
-                Turn(q, centre, s);
-                if (plane.Valid) q.Z = float(q.Z - (plane.SX * q.X + plane.SY * q.Y + plane.C));
-                q.Z += s.BaseHeight;
-            }
-            if (const auto e = FillSurfacePolygon(grid, quad, 5, progress);
-                e != TGeneratorInputError::None)
-                return e;
+            for (TVectorRecord& q : quad) Turn(q, centre, s);
+            if (!visit(quad)) return false;
         }
     }
-    return TGeneratorInputError::None;
+    return true;
+}
+
+} // namespace
+
+TGeneratorInputError RasterizeSurface3DPatch(TGeneratorGrid& grid, const TReliefGrid& patch,
+                                             const TSurface3DSettings& s, TProgress& progress) {
+    if (patch.Rows.empty() || patch.Rows[0].empty()) return TGeneratorInputError::None;
+    TExtentsPair corners{};
+    const TVectorRecord centre = PatchCentre(patch.Header, corners);
+    TVectorRecord reference[3] = {
+        {kSurfaceReferenceOp, corners.Min.X, corners.Max.Y, 0},
+        {kSurfaceReferenceOp, corners.Max.X, corners.Max.Y, 0},
+        {kSurfaceReferenceOp, (corners.Min.X + corners.Max.X) / 2, corners.Min.Y, 0}};
+    for (TVectorRecord& r : reference) Turn(r, centre, s);
+    // One plane for the whole patch, so that every cell is laid flat alike.
+    TSurfacePlane plane;
+    if (s.LayFlat) {
+        TExtentsPairH2R box = XYBounds(reference, 3);
+        box.Min.X = std::min(+box.Min.X, +corners.Min.X),
+        box.Max.X = std::max(+box.Max.X, +corners.Max.X);
+        box.Min.Y = std::min(+box.Min.Y, +corners.Min.Y),
+        box.Max.Y = std::max(+box.Max.Y, +corners.Max.Y);
+        plane = PlaneOfReferencePoints(reference, box);
+    }
+    TGeneratorInputError e = TGeneratorInputError::None;
+    ForEachTurnedPatchCell(patch, s, s.HeightFactor, centre, [&](TVectorRecord(&quad)[5]) {
+        for (TVectorRecord& q : quad) {
+            if (plane.Valid) q.Z = float(q.Z - (plane.SX * q.X + plane.SY * q.Y + plane.C));
+            q.Z += s.BaseHeight;
+        }
+        e = FillSurfacePolygon(grid, quad, 5, progress);
+        return e == TGeneratorInputError::None;
+    });
+    return e;
+}
+
+std::vector<TVectorRecord> TurnedSurfacePatchCells(const TReliefGrid& patch,
+                                                   const TSurface3DSettings& s) {
+    std::vector<TVectorRecord> cells;
+    if (patch.Rows.empty() || patch.Rows[0].empty()) return cells;
+    TExtentsPair corners{};
+    const TVectorRecord centre = PatchCentre(patch.Header, corners);
+    ForEachTurnedPatchCell(patch, s, -double(s.HeightFactor), centre, [&](TVectorRecord(&quad)[5]) {
+        quad[0].Op = OpMove;
+        cells.insert(cells.end(), quad, quad + 5);
+        return true;
+    });
+    return cells;
 }
 
 } // namespace vumo

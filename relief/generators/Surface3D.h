@@ -86,6 +86,12 @@ TGeneratorInputError FillSurface3DBody(TGeneratorGrid& grid, const std::vector<T
 TGeneratorInputError RasterizeSurface3DPatch(TGeneratorGrid& grid, const TReliefGrid& patch,
                                              const TSurface3DSettings& s, TProgress& progress);
 
+// The cells of the patch as the angle box shows them: each cell that RasterizeSurface3DPatch
+// fills as a move and four lines round it, its heights times the negated factor, turned about the
+// patch's centre.
+std::vector<TVectorRecord> TurnedSurfacePatchCells(const TReliefGrid& patch,
+                                                   const TSurface3DSettings& s);
+
 // ---- The object -------------------------------------------------------------------------------
 
 // The kernel on the contours of "VekAR1.TMP", combined into the working relief by the logic code;

@@ -59,17 +59,38 @@ bool SelectionClosed() {
     return closed;
 }
 
-// The turned body of the selection in the view, over the view redrawn.
+// The patch of the working relief inside the contours of "VekAR1.TMP" (points outside -1), or
+// false when there is none.
+bool CutSurfacePatch(const std::vector<TVectorRecord>& records, const TExtentsPairH2R& bounds,
+                     TReliefGrid& patch, TProgress& progress) {
+    const Str255 patchFile = WorkFile(kRelief2BackupFile);
+    if (CutOutReliefRegion(WorkFile(kWorkReliefFile).view(), patchFile.view(), records.data(),
+                           int32_t(records.size()), true, bounds,
+                           progress) != TReliefKernelError::None)
+        return false;
+    return ReadReliefFile(patchFile.view(), patch);
+}
+
+// The turned body of the selection in the view, over the view redrawn: the walls and face, or
+// the cells of the relief patch reduced to a fifth of its rows and columns.
 void ShowTurnedBody(const TSurface3DSettings& s) {
     RedrawCurrentView();
-    if (s.Form == SurfaceReliefPatch) return;
     std::vector<TVectorRecord> records;
     TExtentsPairH2R bounds{};
     if (!SelectionRecords(records, bounds)) return;
-    TVectorRecord reference[3];
-    const std::vector<TVectorRecord> body = TurnedSurface3DBody(records, s, reference);
+    std::vector<TVectorRecord> shown;
+    if (s.Form != SurfaceReliefPatch) {
+        TVectorRecord reference[3];
+        shown = TurnedSurface3DBody(records, s, reference);
+    } else if (records.size() >= 4) {
+        TReliefGrid patch;
+        TNoProgress quiet;
+        if (CutSurfacePatch(records, bounds, patch, quiet) &&
+            ResampleReliefXY(patch, 0.2f) == TReliefKernelError::None)
+            shown = TurnedSurfacePatchCells(patch, s);
+    }
     SetDrawModeColour(13, kBodyColour);
-    for (const TVectorRecord& r : body) {
+    for (const TVectorRecord& r : shown) {
         if (r.Op == OpMove || r.Op == kSurfaceFaceOp)
             MoveToWorld(r.X, r.Y);
         else
@@ -130,13 +151,8 @@ TGeneratorEnd RasterizeSurface3D(const TSurface3DSettings& s, TReliefLogic logic
             });
     }
     if (records.size() < 4) return {};
-    const Str255 patchFile = WorkFile(kRelief2BackupFile);
-    if (CutOutReliefRegion(WorkFile(kWorkReliefFile).view(), patchFile.view(), records.data(),
-                           int32_t(records.size()), true, bounds,
-                           progress) != TReliefKernelError::None)
-        return {};
     TReliefGrid patch;
-    if (!ReadReliefFile(patchFile.view(), patch)) return {};
+    if (!CutSurfacePatch(records, bounds, patch, progress)) return {};
     // The patch follows the relief below it: its grid is never kept as a cache.
     return RunSelectionGridKernel(
         logic, progress,

@@ -231,6 +231,32 @@ TEST(Surface3DKernel, TheReliefPatchKeepsItsHeightsTimesTheFactor) {
     for (int16_t v : none.Grid.Cells) EXPECT_EQ(v, E);
 }
 
+TEST(Surface3DKernel, ThePatchCellsShownAreItsFilledCellsTurnedAboutItsCentre) {
+    const TReliefGrid patch = Patch();
+    TSurface3DSettings flat = Flat(SurfaceReliefPatch, 1, 1, 0);
+    const std::vector<TVectorRecord> cells = TurnedSurfacePatchCells(patch, flat);
+    ASSERT_FALSE(cells.empty());
+    ASSERT_EQ(cells.size() % 5, 0u);
+    // Unturned, each cell is a closed square of the pitch on the patch's points.
+    for (size_t k = 0; k < cells.size(); k += 5) {
+        EXPECT_EQ(cells[k].Op, OpMove);
+        EXPECT_EQ(+cells[k + 4].X, +cells[k].X);
+        EXPECT_EQ(+cells[k + 4].Y, +cells[k].Y);
+        EXPECT_NEAR(cells[k + 1].X - cells[k].X, 0.5, 1e-5);
+        EXPECT_NEAR(cells[k + 2].Y - cells[k + 1].Y, -0.5, 1e-5);
+        EXPECT_NEAR(std::fmod(cells[k].X - 1 + 10, 0.5), 0, 1e-4);
+    }
+    // Turned a quarter in the plane: every point turned about the patch's centre, (2.75, 2.25).
+    TSurface3DSettings turned = flat;
+    turned.TurnAngle = 90;
+    const std::vector<TVectorRecord> quarter = TurnedSurfacePatchCells(patch, turned);
+    ASSERT_EQ(quarter.size(), cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        EXPECT_NEAR(quarter[k].X, 2.75 - (cells[k].Y - 2.25), 1e-4) << k;
+        EXPECT_NEAR(quarter[k].Y, 2.25 + (cells[k].X - 2.75), 1e-4) << k;
+    }
+}
+
 TEST(Surface3DKernel, ALevelPatchTiltedAndLaidFlatStaysLevel) {
     TReliefGrid flat;
     BuildReliefHeader(flat.Header, 9, 9, 0, 100, 0.5f, 0.5f, 0.01f, 2, 2, 0, "patch");
