@@ -1,14 +1,13 @@
 // The domed surface as a relief object, run headless over the dome relief: made by command 1811
 // from a circle with the dome fitted to it and previewed alone, its values kept for the next one,
 // re-edited to a higher dome on the same foot, and rebuilt from its stored line.
-#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/relief/ReliefObjectSession.h"
 
 #include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "relief/generators/DomedSurface.h"
 #include "state/HScreenLayout.h"
 #include "state/ReliefSettings.h"
-#include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/ReliefObjectParams_set2.h"
 
@@ -37,35 +36,8 @@ double Rho(const TReliefHeader& h, size_t topRow, size_t column) {
     return std::hypot(x - kCx, y - kCy);
 }
 
-class DomedSurfaceSession : public ReliefCommandSession {
+class DomedSurfaceSession : public ReliefObjectSession {
   protected:
-    void SetUp() override {
-        ReliefCommandSession::SetUp();
-        ScreenLayout.AutomarkOn = 1;
-        RebuildOnlyOnRequest();
-    }
-    // The menu at the right of the screen, grabbed once it shows.
-    void GrabMenu(host::Framebuffer& fb) {
-        Host().ScriptWait(300);
-        Host().ScriptCall([&] { fb = Host().Fb(); });
-    }
-    void MenuPicture(const host::Framebuffer& fb, const char* name) {
-        ASSERT_GT(fb.width, 0);
-        const int top = ScreenLayout.GraphicArea.top;
-        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
-                                   name))
-            wrote_ = true;
-    }
-    void Picture(const char* name) {
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
-    }
-    bool wrote_ = false;
-    static std::string Line(int32_t n) {
-        Str255 line;
-        ReadFeatureSection(n, line);
-        return line.str();
-    }
     // The height change at every point from one relief to another, in Z steps, checked against
     // the circle: nothing outside it, at most top steps and never lower inside it; the change at
     // the centre.
@@ -131,8 +103,7 @@ TEST_F(DomedSurfaceSession, TheDomeIsFittedToTheCircleReEditedHigherAndRebuilt) 
 
     // Re-edited to 3 mm: the foot stays on the circle; the rebuild on a relief of height 0
     // raises the dome to 3 mm.
-    WriteFile(kVekAR1, ObjectLayer());
-    Drawing.MarkActive = 1;
+    SelectObject();
     Menu(1);
     Type({"3"});
     Menu(10);

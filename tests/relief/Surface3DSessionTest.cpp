@@ -1,13 +1,12 @@
 // The 3D surface as a relief object, run headless over the dome relief: made by command 1805 from
 // a square with its face, re-edited to walls laid flat and rebuilt; an open contour keeps the
 // walls; the relief patch follows the relief below it at every recompute and keeps no cache.
-#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/relief/ReliefObjectSession.h"
 
 #include "platform/Geometry.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/Surface3D.h"
 #include "state/HScreenLayout.h"
-#include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/ReliefObjectParams_set2.h"
 
@@ -25,35 +24,8 @@ std::vector<TVectorRecord> Square12() {
             {OpLine, 44, 19, 0}};
 }
 
-class Surface3DSession : public ReliefCommandSession {
+class Surface3DSession : public ReliefObjectSession {
   protected:
-    void SetUp() override {
-        ReliefCommandSession::SetUp();
-        ScreenLayout.AutomarkOn = 1;
-        RebuildOnlyOnRequest();
-    }
-    // The menu at the right of the screen, grabbed once it shows.
-    void GrabMenu(host::Framebuffer& fb) {
-        Host().ScriptWait(300);
-        Host().ScriptCall([&] { fb = Host().Fb(); });
-    }
-    void MenuPicture(const host::Framebuffer& fb, const char* name) {
-        ASSERT_GT(fb.width, 0);
-        const int top = ScreenLayout.GraphicArea.top;
-        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
-                                   name))
-            wrote_ = true;
-    }
-    void Picture(const char* name) {
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
-    }
-    bool wrote_ = false;
-    static std::string Line(int32_t n) {
-        Str255 line;
-        ReadFeatureSection(n, line);
-        return line.str();
-    }
     bool CacheThere(int32_t n) const {
         const std::string name = ReliefObjectCacheName(n);
         return std::filesystem::exists(Path(name.substr(name.find_last_of("\\/") + 1)));
@@ -104,8 +76,7 @@ TEST_F(Surface3DSession, TheFaceIsMadeReEditedToWallsLaidFlatAndRebuilt) {
 
     // Re-edited: the walls alone, laid flat; rebuilt on a relief of height 0 they stay near the
     // square and below the wall height, and a second rebuild replays the same bytes.
-    WriteFile(kVekAR1, ObjectLayer());
-    Drawing.MarkActive = 1;
+    SelectObject();
     Menu(1);
     Menu(3);
     Menu(8);
