@@ -92,6 +92,21 @@ struct TMirrorSurfaceSettings {
 };
 #pragma pack(pop)
 static_assert(sizeof(TMirrorSurfaceSettings) == 17, "parameter group 63 is 17 bytes");
+// Parameter group 62: the domed surface generator's last confirmed values, with which a new domed
+// surface object starts.
+#pragma pack(push, 1)
+struct TDomedSurfaceSettings {
+    static constexpr int16_t kGroup = 62;
+
+    float Height;     // mm
+    float Width;      // mm, of the edge fade
+    float BaseHeight; // mm
+    uint8_t Transition;
+    uint8_t Reserved;
+    uint8_t Logic;
+};
+#pragma pack(pop)
+static_assert(sizeof(TDomedSurfaceSettings) == 15, "parameter group 62 is 15 bytes");
 // Parameter group 52: the line gradient generator's last confirmed values, with which a new line
 // gradient object starts.
 #pragma pack(push, 1)

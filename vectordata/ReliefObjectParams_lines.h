@@ -68,22 +68,21 @@ void Stamp(std::string_view file, std::string_view key, const std::string& value
 
 // How a field is taken from a line that is there; without a line every field keeps its default.
 enum class TTake : uint8_t {
-    Plain,      // by its type: a number (none: 0), a byte, a 16-bit integer, a text, a letter, a
-                // point of three numbers (op 10) or of two (op 0)
-    OrDefault,  // a number; none gives the field's default (a 16-bit field: rounded, and written
-                // as a number)
-    InRange,    // a byte of 0 .. Max; a number outside it, or none, gives Out
-    AsByte,     // a 16-bit field read as a byte
-    IfAnyLeft,  // the optional last field: a rounded number kept to its low 16 bits (none: 0),
-                // 0 when nothing but blanks is left
-    Dropped,    // a number taken and dropped: the field keeps its default (it is still written)
-    Word,       // a text written as "leer" when it is empty
-    Degrees,    // an angle in radians, which the line holds in degrees
-    AsLine,     // a point of two numbers that reads as op 10
-    Star,       // a text written as "*" when it is empty; "*" reads as empty
-    LowByte,    // a byte taken as a 16-bit integer and kept to its low 8 bits
-    ByteNumber, // a number taken as a byte (rounded, 0 .. 255, else 0)
-    Flat,       // a point of two numbers, op 10 and Z 0
+    Plain,     // by its type: a number (none: 0), a byte, a 16-bit integer, a text, a letter, a
+               // point of three numbers (op 10) or of two (op 0)
+    OrDefault, // a number; none gives the field's default (a 16-bit field: rounded, and written
+               // as a number)
+    InRange,   // a byte of 0 .. Max; a number outside it, or none, gives Out
+    AsByte,    // a 16-bit field read as a byte
+    IfAnyLeft, // the optional last field: a rounded number kept to its low 16 bits (none: 0),
+               // 0 when nothing but blanks is left
+    Dropped,   // a number taken and dropped: the field keeps its default (it is still written)
+    Word,      // a text written as "leer" when it is empty
+    Degrees,   // an angle in radians, which the line holds in degrees
+    AsLine,    // a point of two numbers that reads as op 10
+    Star,      // a text written as "*" when it is empty; "*" reads as empty
+    LowByte,   // a byte taken as a 16-bit integer and kept to its low 8 bits
+    Flat,      // a point of two numbers, op 10 and Z 0
 };
 
 template <class T>
@@ -114,9 +113,7 @@ template <class T> void TakeField(Str255& rest, const TField<T>& f, T& p) {
             auto& v = p.*member;
             using V = std::remove_reference_t<decltype(v)>;
             if constexpr (std::is_same_v<V, float>) {
-                if (f.Take == TTake::ByteNumber)
-                    v = TakeByte(rest);
-                else if (f.Take == TTake::Degrees)
+                if (f.Take == TTake::Degrees)
                     v = static_cast<float>(TakeNumber(rest, 0) / kDegreesPerRadian);
                 else
                     v = TakeNumber(rest, f.Take == TTake::OrDefault ? v : 0);

@@ -25,9 +25,8 @@ constexpr TLineKind<TEi> kEINFUEG{kKeyEINFUEG, kEINFUEGFields};
 
 using TF3 = TFeatureFLAE3D;
 constexpr TField<TF3> kFLAE3DFields[] = {
-    {&TF3::Number1},           {&TF3::BaseHeight},        {&TF3::Logic},
-    {&TF3::Byte1, ByteNumber}, {&TF3::Byte2, ByteNumber}, {&TF3::Byte3, ByteNumber},
-    {&TF3::Byte4, AsByte},     {&TF3::Byte5, AsByte}};
+    {&TF3::ZScale},    {&TF3::BaseHeight}, {&TF3::Logic},        {&TF3::HeightFactor},
+    {&TF3::TurnAngle}, {&TF3::TiltAngle},  {&TF3::Form, AsByte}, {&TF3::LayFlat, AsByte}};
 constexpr TLineKind<TF3> kFLAE3D{"FLAE3D", kFLAE3DFields};
 
 using TPr = TFeaturePOLYRA;
@@ -56,8 +55,8 @@ constexpr TLineKind<TKd> kKORDEL{"KORDEL", kKORDELFields};
 
 using TBa = TFeatureBALLFL;
 constexpr TField<TBa> kBALLFLFields[] = {
-    {&TBa::Number1}, {&TBa::Byte1},   {&TBa::Byte2},   {&TBa::MirrorWidth}, {&TBa::BaseHeight},
-    {&TBa::Number2}, {&TBa::Number3}, {&TBa::Number4}, {&TBa::Number5},     {&TBa::Logic}};
+    {&TBa::Height},  {&TBa::Transition}, {&TBa::Reserved}, {&TBa::Width},   {&TBa::BaseHeight},
+    {&TBa::CentreX}, {&TBa::CentreY},    {&TBa::RadiusX},  {&TBa::RadiusY}, {&TBa::Logic}};
 constexpr TLineKind<TBa> kBALLFL{"BALLFL", kBALLFLFields};
 
 using TL3 = TFeatureLINE3D;

@@ -39,11 +39,12 @@ void WriteFeatureEINFUEG(std::string_view file, const TFeatureEINFUEG& p, bool o
 
 // ---- -973 "FLAE3D": 3D surface ------------------------------------------------------------------
 struct TFeatureFLAE3D {
-    float Number1 = 0.1f;
+    float ZScale = 0.1f;
     float BaseHeight = -0.5f;
     uint8_t Logic = 0;
-    float Byte1 = 6, Byte2 = 10, Byte3 = 35; // whole numbers 0 .. 255 carried as numbers
-    int16_t Byte4 = 0, Byte5 = 0;            // read as bytes
+    float HeightFactor = 6;               // the wall height, or the factor of the relief patch
+    float TurnAngle = 10, TiltAngle = 35; // degrees
+    int16_t Form = 0, LayFlat = 0;        // read as bytes
     bool operator==(const TFeatureFLAE3D&) const = default;
 };
 TFeatureFLAE3D ParseFeatureFLAE3D(std::string_view line);
@@ -108,11 +109,11 @@ void WriteFeatureKORDEL(std::string_view file, const TFeatureKORDEL& p, bool own
 
 // ---- -968 "BALLFL": domed surface ---------------------------------------------------------------
 struct TFeatureBALLFL {
-    float Number1 = 1;
-    uint8_t Byte1 = 2, Byte2 = 1;
-    float MirrorWidth = 1;
+    float Height = 1;
+    uint8_t Transition = 2, Reserved = 1;
+    float Width = 1; // of the edge fade
     float BaseHeight = 0;
-    float Number2 = 0, Number3 = 0, Number4 = 0, Number5 = 0;
+    float CentreX = 0, CentreY = 0, RadiusX = 0, RadiusY = 0;
     uint8_t Logic = 4;
     bool operator==(const TFeatureBALLFL&) const = default;
 };

@@ -72,9 +72,9 @@ void RunEllipseDialog(TVectorRecord& centre, TReliefLogic logic, uint8_t mode, f
                       float radiusX, float radiusY);
 // The recompute entry of object n, whose anchor path is in "VekAR1.TMP".
 void RecomputeEllipseObject(int32_t n);
-// The base ellipse and a dash-dotted cross through the centre in the view, drawn by exclusive-or
-// (drawn twice it is gone).
-void DrawEllipseCapOutline(float centreX, float centreY, float radiusX, float radiusY,
-                           float height);
+// The base ellipse and a dash-dotted cross through the centre in the view, drawn in the colour
+// with the drawing mode (7 exclusive-or: drawn twice it is gone).
+void DrawEllipseCapOutline(float centreX, float centreY, float radiusX, float radiusY, float height,
+                           int16_t colour = 12, int mode = 13);
 
 } // namespace vumo

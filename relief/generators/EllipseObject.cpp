@@ -217,14 +217,14 @@ TGeneratorEnd RasterizeEllipse(TReliefLogic logic, uint8_t, float centreX, float
     return EndReliefGenerator(grid, 0, logic, WorkGeneratorFiles(), progress);
 }
 
-void DrawEllipseCapOutline(float centreX, float centreY, float radiusX, float radiusY,
-                           float height) {
+void DrawEllipseCapOutline(float centreX, float centreY, float radiusX, float radiusY, float height,
+                           int16_t colour, int mode) {
     const std::vector<TH2RRecord> points =
         EllipseCapOutline(centreX, centreY, radiusX, radiusY, height, View.ViewScaleX);
     if (points.empty()) return;
     HideMouseCursor();
     SetLineStyle(0, 0xFFFF, 1);
-    SetDrawModeColour(13, 12);
+    SetDrawModeColour(mode, colour);
     MoveToWorld(points[0].X, points[0].Y);
     for (size_t i = 1; i < points.size(); ++i) LineToWorld(points[i].X, points[i].Y);
     // The cross through the centre, from 20 pixels beside it to the edges of the graphic area.

@@ -172,7 +172,7 @@ TDescription DescribeLine(int16_t code, std::string_view line) {
         return {"RelLayerEinf", "",
                 "#" + std::to_string(ParseFeatureEINFUEG(line, Params.ReliefVectorLayer).Layer)};
     case -973:
-        return {"Effekt3D", "", Num(ParseFeatureFLAE3D(line).Number1) + " " + Menu(1805)};
+        return {"Effekt3D", "", Num(ParseFeatureFLAE3D(line).ZScale) + " " + Menu(1805)};
     case -972:
         return {"PPolyRad", "", Menu(1807)};
     case -971: {
@@ -184,7 +184,7 @@ TDescription DescribeLine(int16_t code, std::string_view line) {
     case -969:
         return {"RelKordel", "", BareName(ParseFeatureKORDEL(line).Profile.view())};
     case -968:
-        return {"_BallFlaeche1", "", Num(ParseFeatureBALLFL(line).Number1) + " " + Menu(1811)};
+        return {"_BallFlaeche1", "", Num(ParseFeatureBALLFL(line).Height) + " " + Menu(1811)};
     case -967:
         return {"_RELLIN3D", "", Num(ParseFeatureLINE3D(line).StartHeight) + " " + Menu(1812)};
     case -966: {

@@ -8,6 +8,7 @@
 #include "relief/generators/ContourGradient.h"
 #include "relief/generators/Cord.h"
 #include "relief/generators/DirectionalSurface.h"
+#include "relief/generators/DomedSurface.h"
 #include "relief/generators/EdgePlane.h"
 #include "relief/generators/Ellipse.h"
 #include "relief/generators/GuideCurveSurface.h"
@@ -34,6 +35,7 @@
 #include "relief/generators/Slope.h"
 #include "relief/generators/Spiral.h"
 #include "relief/generators/Surface.h"
+#include "relief/generators/Surface3D.h"
 #include "relief/generators/TwistedBand.h"
 #include "relief/generators/WallLattice.h"
 #include "relief/generators/Weave.h"
@@ -98,7 +100,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
          RecomputeContourGradientObject},
         {-974, "EINF\x9AG", "Obj.Layer einf\x81gen", ReEditAny, EditInsertObjectLayerObject,
          RecomputeInsertObjectLayerObject},
-        {-973, "FLAE3D", "n.u.", ReEditAny, nullptr, nullptr},
+        {-973, "FLAE3D", "n.u.", ReEditAny, EditSurface3DObject, RecomputeSurface3DObject},
         {-972, "POLYRA", "Polyradius", ReEditAny, EditPolyRadiusObject, RecomputePolyRadiusObject},
         {-971, "SURFAR",
          "Richtungsfl\x84"
@@ -112,7 +114,7 @@ const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
         {-968, "BALLFL",
          "Ballige Fl\x84"
          "che",
-         ReEditAny, nullptr, nullptr},
+         ReEditAny, EditDomedSurfaceObject, RecomputeDomedSurfaceObject},
         {-967, "LINE3D", "3D-Linie(n)", ReEditAny, EditLine3DObject, RecomputeLine3DObject},
         {-966, "RKETTE", "Kette", ReEditAny, EditChainObject, RecomputeChainObject},
         {-965, "MUSTFL", "Muster in Kontur", ReEditAny, EditPatternInContourObject,

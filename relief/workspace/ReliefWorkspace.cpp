@@ -289,11 +289,11 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1803, RunGeneratorRow}, // contour gradient
 
     {1804, [](uint16_t) { RunThenAutoRecompute([] { EditInsertObjectLayerObject(1); }); }},
-    {1805, NotAvailableYet},
+    {1805, RunGeneratorRow}, // 3D surface
     {1807, RunGeneratorRow}, // poly radius
     {1808, RunGeneratorRow}, // directional surface
     {1809, RunGeneratorRow}, // poly blend
-    {1811, NotAvailableYet},
+    {1811, RunGeneratorRow}, // domed surface
     {1812, RunGeneratorRow}, // 3D line
     {1814, RunGeneratorRow}, // hammer
     {1817, RunGeneratorRow}, // weave

@@ -3,7 +3,7 @@
 // fresh selection whatever the selection held, re-edited in place and rebuilt as the ellipsoid
 // cap; the hammer made by command 1814 inside its contour only, re-edited to the band around
 // the contour and rebuilt there from its stored values.
-#include "tests/relief/ReliefCommandFixture.h"
+#include "tests/relief/ReliefObjectSession.h"
 
 #include "kernel/GeneratorRandom.h"
 #include "relief/core/ReliefCombine.h"
@@ -38,44 +38,16 @@ void Place(const TReliefHeader& h, size_t topRow, size_t column, double& x, doub
     y = h.OriginY + (h.Rows - 1 - double(topRow)) * h.PitchY;
 }
 
-class ObjectSession : public ReliefCommandSession {
+class ObjectSession : public ReliefObjectSession {
   protected:
     void SetUp() override {
-        ReliefCommandSession::SetUp();
-        ScreenLayout.AutomarkOn = 1;
+        ReliefObjectSession::SetUp();
         GeneratorRandomState.InjectedSeed = 77;
-        RebuildOnlyOnRequest();
     }
     void TearDown() override {
         GeneratorRandomState.InjectedSeed.reset();
-        ReliefCommandSession::TearDown();
+        ReliefObjectSession::TearDown();
     }
-    static std::string Line(int32_t n) {
-        Str255 line;
-        ReadFeatureSection(n, line);
-        return line.str();
-    }
-    void SelectObject() {
-        WriteFile(kVekAR1, ObjectLayer());
-        Drawing.MarkActive = 1;
-    }
-    // The menu at the right of the screen, grabbed once it shows.
-    void GrabMenu(host::Framebuffer& fb) {
-        Host().ScriptWait(300);
-        Host().ScriptCall([&] { fb = Host().Fb(); });
-    }
-    void MenuPicture(const host::Framebuffer& fb, const char* name) {
-        ASSERT_GT(fb.width, 0);
-        const int top = ScreenLayout.GraphicArea.top;
-        if (!MatchReferencePicture(CutPicture(fb, fb.width - 240, top, fb.width - 1, top + 540),
-                                   name))
-            wrote_ = true;
-    }
-    void Picture(const char* name) {
-        RedrawFileInRect(Str255(""), View.WorkArea, 7);
-        if (!MatchReferencePicture(Host().Fb(), name)) wrote_ = true;
-    }
-    bool wrote_ = false;
 };
 
 // The dome cap of height h on radius r about (cx, cy), in mm; -1 outside its base circle.

@@ -105,8 +105,10 @@ TEST(ReliefObjectParamsSet2, FieldKindsOfTheseLinesHoldTheirRanges) {
         std::string line, read;
         std::string (*canon)(std::string_view);
     } cases[] = {
-        // Bytes carried as numbers read back whole, 0 .. 255, else 0; the 16-bit bytes likewise.
-        {"FLAE3D 0.1 -0.5 0 6.4 255.6 -1 300 2", "0.1 -0.5 0 6 0 0 0 2", CANON(FLAE3D)},
+        // The height and the angles read back as written, negative ones too; the form and the
+        // lay-flat switch are bytes 0 .. 255, else 0.
+        {"FLAE3D 0.1 -0.5 0 6.4 -255.6 -12.5 300 2", "0.1 -0.5 0 6.4 -255.6 -12.5 0 2",
+         CANON(FLAE3D)},
         // Low bytes: an integer kept to its last 8 bits.
         {"HAMMER 1 0 0 10 10 1 1 0 9 9 260 -1 0", "1 0 0 10 10 1 1 0 9 9 4 255 0", CANON(HAMMER)},
         {"DREHBA 0 1 1 18 1 0 511 0", "0 1 1 18 1 0 255 0", CANON(DREHBA)},
