@@ -7,6 +7,8 @@
 #include "tests/relief/ReliefCommandFixture.h"
 
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/generators/GuideCurveSurface.h"
 #include "state/ConstructSettings.h"
@@ -136,6 +138,16 @@ class GuideCurveSession : public ReliefCommandSession {
             EXPECT_NEAR(+r[i].X, want[i][1], 1e-5) << i;
             EXPECT_NEAR(+r[i].Y, want[i][2], 1e-5) << i;
         }
+    }
+    // "PROJECT/MINE.PLI": a two-sided profile whose header has the layout mark given.
+    std::string WriteMine(float layout) {
+        const std::vector<TH2RRecord> r = {{135, 7, layout}, {136, 5, 6},    {137, 2, 10},
+                                           {138, 1, 20},     {139, -10, 15}, {11, 0, 2},
+                                           {16, 3, 5},       {10, 6, 1}};
+        std::string bytes(r.size() * sizeof(TH2RRecord), '\0');
+        std::memcpy(bytes.data(), r.data(), bytes.size());
+        WriteFile("PROJECT/MINE.PLI", bytes);
+        return bytes;
     }
     bool wrote_ = false;
 };
@@ -312,15 +324,7 @@ TEST_F(GuideCurveSession, TheProfileEditorCancelsWithoutWriting) {
 // it again with the other values as they were read. A header of another layout is said and not
 // read.
 TEST_F(GuideCurveSession, TheProfileEditorReadsTheHeaderOfItsFile) {
-    const auto write = [&](float layout) {
-        const std::vector<TH2RRecord> r = {{135, 7, layout}, {136, 5, 6},    {137, 2, 10},
-                                           {138, 1, 20},     {139, -10, 15}, {11, 0, 2},
-                                           {16, 3, 5},       {10, 6, 1}};
-        std::string bytes(r.size() * sizeof(TH2RRecord), '\0');
-        std::memcpy(bytes.data(), r.data(), bytes.size());
-        WriteFile("PROJECT/MINE.PLI", bytes);
-        return bytes;
-    };
+    const auto write = [&](float layout) { return WriteMine(layout); };
     Str255 name = ProjectFolderPath() + "MINE.PLI";
     for (const float layout : {3.0f, 1.0f}) {
         const std::string bytes = write(layout);
@@ -340,6 +344,43 @@ TEST_F(GuideCurveSession, TheProfileEditorReadsTheHeaderOfItsFile) {
     const float header[5][3] = {
         {135, 7, 3}, {136, 6, 6}, {137, 2, 10}, {138, 1, 20}, {139, -10, 15}};
     ExpectHeader(FileRecords(ReadFile("PROJECT/MINE.PLI")), header);
+}
+
+// Help shows the editor's topic; save as writes the profile under the chosen name, which it
+// takes; open takes a profile of the folder as it is (values typed before do not overwrite it),
+// remembers it in the profile settings and ends the editor.
+TEST_F(GuideCurveSession, TheProfileEditorsHelpSaveAsAndOpen) {
+    static std::vector<std::string> answers;
+    static int16_t shown = 0;
+    const std::string mine = WriteMine(3), other = (ProjectFolderPath() + "OTHER.PLI").str();
+    WriteFile("PROJECT/OTHER.PLI", "old");
+    answers = {other, (ProjectFolderPath() + "MINE.PLI").str()};
+    const auto chooseFile = FrameServices.ChooseFile;
+    const auto showHelp = SharedDialogs.ShowHelpTopic;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(answers.front());
+        answers.erase(answers.begin());
+    };
+    SharedDialogs.ShowHelpTopic = [](int16_t topic) { shown = topic; };
+    Type({"1"}); // the left height
+    EditorButton(kHelpButton);
+    EditorButton(kSaveAsButton);
+    EditorButton(kOpenButton);
+    Str255 name;
+    const bool opened = EditGuideProfile(name, TPopupWindow{});
+    FrameServices.ChooseFile = chooseFile;
+    SharedDialogs.ShowHelpTopic = showHelp;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shown, 7807);
+    const float saved[5][3] = {{135, 7, 3}, {136, 2, 6}, {137, 1, 0}, {138, 0, 0}, {139, 0, 0}};
+    ExpectHeader(FileRecords(ReadFile("PROJECT/OTHER.PLI")), saved);
+    EXPECT_EQ(name.str(), (ProjectFolderPath() + "MINE.PLI").str());
+    EXPECT_EQ(ReadFile("PROJECT/MINE.PLI"), mine);
+    const TProfileShape shape = ReadGroup<TProfileShape>();
+    EXPECT_EQ(shape.Kind, 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shape.FileName + 1), shape.FileName[0]),
+              name.str());
 }
 
 TEST_F(GuideCurveSession, OkWithoutAProfileIsRefusedAndTheCurvesGoBack) {
