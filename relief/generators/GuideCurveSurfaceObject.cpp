@@ -7,6 +7,7 @@
 #include "kernel/ProfileFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FieldRows.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
@@ -333,10 +334,6 @@ struct TGuideProfileEditor {
     }
 };
 
-bool InButton(const TButtonRect& r, int x, int y) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 TGuideProfileValues ClampGuideValues(TGuideProfileValues v) {
     for (int i = 0; i < kGuideFieldCount; ++i)
         v[i] = std::isfinite(v[i]) ? std::clamp(v[i], kGuideFields[i].Min, kGuideFields[i].Max)
@@ -373,8 +370,7 @@ bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
         uint8_t code = EndGoOn;
         e.DrawField(current, v, true);
         EditFloatField(v[current], e.Column(current), e.Row(current), f.Max, f.Min, 3, code);
-        int16_t mx = 0, my = 0;
-        ReadMouse(mx, my);
+        ReadMouse(Cursor.MouseX, Cursor.MouseY);
         const uint8_t buttons = GetMouseButtons();
         if (buttons != 0) {
             WaitMouseRelease();
@@ -398,16 +394,16 @@ bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
             e.DrawAll(name, v, current);
         }
         if (buttons == 2) {
-            if (InButton(e.cancel, mx, my)) {
+            if (MouseInRect(e.cancel)) {
                 end = Cancelled;
-            } else if (InButton(e.ok, mx, my)) {
+            } else if (MouseInRect(e.ok)) {
                 end = Confirmed;
-            } else if (InButton(e.saveAs, mx, my)) {
+            } else if (MouseInRect(e.saveAs)) {
                 // The profile as it stands under a name the user gives; an older file goes.
                 Str255 path;
                 if (AskSaveProfileName(path) && WriteGuideProfile(path.view(), v)) name = path;
                 e.DrawAll(name, v, current);
-            } else if (InButton(e.open, mx, my)) {
+            } else if (MouseInRect(e.open)) {
                 // A profile of the folder: its values when it has them, and done. It is taken
                 // as it is: OK does not write it over.
                 Str255 opened;
@@ -424,27 +420,19 @@ bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
                 } else {
                     e.DrawAll(name, v, current);
                 }
-            } else if (InButton(e.help, mx, my)) {
+            } else if (MouseInRect(e.help)) {
                 SharedDialogs.ShowHelpTopic(kEditorHelp);
                 e.DrawAll(name, v, current);
-            } else if (const int field = e.FieldAt(mx, my); field >= 0) {
+            } else if (const int field = e.FieldAt(Cursor.MouseX, Cursor.MouseY); field >= 0) {
                 current = field;
             }
             continue;
         }
-        switch (code) {
-        case EndCancel:
-            end = Cancelled;
-            break;
-        case EndAccept:
-        case EndDown:
-            current = std::min(current + 1, kGuideFieldCount - 1);
-            break;
-        case EndUp:
-            current = std::max(current - 1, 0);
-            break;
-        default:
-            break;
+        // Enter and Down move on, Up back, Esc cancels; other keys leave the field as it is.
+        if (code == EndCancel || code == EndAccept || code == EndDown || code == EndUp) {
+            uint8_t result = 0;
+            StepFieldRow(TFieldRows{0, kGuideFieldCount - 1}, code, current, result);
+            if (result == EndCancel) end = Cancelled;
         }
     }
     if (end == Confirmed) {
