@@ -68,6 +68,13 @@ void DrawProfileFileInRect(std::string_view file, int16_t x1, int16_t y1, int16_
     std::vector<TVectorRecord> pts;
     for (const TVectorRecord& p : r)
         if (!IsProfileHeaderOp(p.Op)) pts.push_back(p);
+    DrawProfileInRect(pts, x1, y1, x2, y2);
+}
+
+} // namespace
+
+void DrawProfileInRect(const std::vector<TVectorRecord>& pts, int16_t x1, int16_t y1, int16_t x2,
+                       int16_t y2) {
     if (pts.size() < 2 || x2 - x1 < 4 || y2 - y1 < 4) return;
     float minX = pts[0].X, maxX = pts[0].X, minY = pts[0].Y, maxY = pts[0].Y;
     for (const TVectorRecord& p : pts) {
@@ -89,8 +96,6 @@ void DrawProfileFileInRect(std::string_view file, int16_t x1, int16_t y1, int16_
         if (pts[i].Op != OpMove)
             DrawLine(sx(pts[i - 1].X), sy(pts[i - 1].Y), sx(pts[i].X), sy(pts[i].Y));
 }
-
-} // namespace
 
 // ---- View markers ---------------------------------------------------------------------------
 

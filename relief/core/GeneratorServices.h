@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -79,6 +80,9 @@ void ResolveBuiltinProfile(Str255& name, int maxLength, int resolution);
 void EnsureProfileFile(Str255& name, int maxLength, const TPopupWindow& box, int16_t kind);
 // A built-in name written as its profile and shown in the box.
 void ShowBuiltinProfile(const Str255& name, int maxLength, const TPopupWindow& box);
+// The outline of profile points fitted into the rectangle, heights upwards (moves not drawn).
+void DrawProfileInRect(const std::vector<TVectorRecord>& points, int16_t x1, int16_t y1, int16_t x2,
+                       int16_t y2);
 // The profile drawn into the box below a caption with its (shortened) name.
 void ShowProfilePreview(std::string_view file, const TPopupWindow& box);
 // A profile made only for the dialog (created, not chosen) is deleted when it lies in "PROJECT".

@@ -5,6 +5,7 @@
 // a two-sided profile runs from curve 1 to the centre curve, the right half on to curve 2.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefGenerator.h"
 #include "state/Progress.h"
@@ -96,6 +97,11 @@ bool GuideCurvesStartFarApart(const TGuideCurves& curves);
 TGeneratorEnd RasterizeGuideCurveSurface(const TGuideCurves& curves, std::string_view profileFile,
                                          const TGuideSurfaceSettings& s, TReliefLogic logic,
                                          TProgress& progress);
+// The two-sided profile editor ("Leitkurven - Verlauf"): the heights and angles of both halves
+// edited with a preview, the profile written as a ".PLI" file with its seven values in front. An
+// empty or built-in name becomes a fresh "LEITK" name of the "PROJECT" folder. True when the user
+// confirmed or opened a profile; the name is then the profile's and it is shown in the box.
+bool EditGuideProfile(Str255& name, const TPopupWindow& box);
 void EditGuideCurveSurfaceObject(uint8_t create);
 void RecomputeGuideCurveSurfaceObject(int32_t n);
 

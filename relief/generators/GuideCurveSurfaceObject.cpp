@@ -5,16 +5,22 @@
 
 #include "kernel/EngineFiles.h"
 #include "kernel/ProfileFiles.h"
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FieldRows.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HButtons.h"
 #include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HScreenCells.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
@@ -29,8 +35,11 @@
 #include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
+#include "state/ConstructSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureExamine.h"
@@ -224,87 +233,221 @@ bool ReadGuideProfileValues(std::string_view file, TGuideProfileValues& v) {
     return true;
 }
 
-// The editor: the seven values, each set in a stepper box; save as; open a profile of the folder
-// (taken as it is, ending the editor); and OK, which saves the profile when a value changed or
-// the file is not there yet. A built-in or empty name becomes a fresh "LEITK" name first. True
-// when confirmed or opened.
+namespace {
+
+struct TGuideProfileField {
+    const char* Label;
+    float Min, Max, Step;
+};
+constexpr int kGuideFieldCount = 7;
+constexpr TGuideProfileField kGuideFields[kGuideFieldCount] = {
+    {"H\x94he links HL [mm]", 0, 1000, 0.05f},
+    {"Endwinkel links EWL  [\xb0]", 0, 90, 1},
+    {"H\x94he Scheitel HS [mm]", 0.01f, 1000, 0.05f},
+    {"Scheitelwinkel links SWL  [\xb0]", -90, 90, 1},
+    {"Scheitelwinkel rechts SWR  [\xb0]", -90, 90, 1},
+    {"H\x94he rechts HR [mm]", 0, 1000, 0.05f},
+    {"Endwinkel rechts EWR  [\xb0]", 0, 90, 1}};
+constexpr int16_t kEditorWidth = 472, kEditorTop = 15, kEditorBottom = 350;
+constexpr int16_t kPreviewHeight = 172, kFieldCells = 8;
+constexpr int16_t kEditorHelp = 7807;
+// The fields stand in two columns: the first four left, the others right.
+constexpr int kLeftColumnFields = 4;
+
+// The editor's window: title with its five buttons, the sunken frame, the file name, the preview
+// and the fields.
+struct TGuideProfileEditor {
+    TPopupWindow popup{};
+    TButtonRect help{}, open{}, saveAs{}, ok{}, cancel{};
+    TButtonRect preview{};
+    int16_t firstRow = 0, labelX[2] = {0, 0}, fieldColumn[2] = {0, 0};
+
+    void Place() {
+        const int16_t top = ScreenLayout.GraphicArea.top;
+        popup.x1 = int16_t(Win.ScreenMaxX - kEditorWidth), popup.x2 = Win.ScreenMaxX;
+        popup.y1 = int16_t(top + kEditorTop), popup.y2 = int16_t(top + kEditorBottom);
+        popup.lineCount = int16_t((popup.y2 - popup.y1) / 16 + 2);
+        const int16_t x1 = popup.x1, x2 = popup.x2, y1 = popup.y1;
+        for (TButtonRect* b : {&help, &open, &saveAs, &ok, &cancel}) b->flag = 1;
+        preview = TButtonRect{1, int16_t(x1 + 8), int16_t(y1 + 56), int16_t(x2 - 8),
+                              int16_t(y1 + 56 + kPreviewHeight - 1)};
+        firstRow = int16_t((preview.y2 + 6 + 15) / 16);
+        const int16_t middle = int16_t((x1 + x2) / 2);
+        labelX[0] = int16_t(x1 + 8), labelX[1] = int16_t(middle + 4);
+        fieldColumn[0] = int16_t((middle - 4 - 8 * kFieldCells) / 8);
+        fieldColumn[1] = int16_t((x2 - 8 - 8 * kFieldCells) / 8);
+    }
+    static int Side(int i) { return i < kLeftColumnFields ? 0 : 1; }
+    int16_t Row(int i) const {
+        return int16_t(firstRow + (i < kLeftColumnFields ? i : i - kLeftColumnFields));
+    }
+    int16_t Column(int i) const { return fieldColumn[Side(i)]; }
+
+    void DrawPreview(const TGuideProfileValues& v) const {
+        HideMouseCursor();
+        FillRectangleRgb(preview.x1, preview.y1, preview.x2, preview.y2, RgbColour(255, 255, 255));
+        DrawSunkenFrame(int16_t(preview.x1 - 1), int16_t(preview.y1 - 1), int16_t(preview.x2 + 1),
+                        int16_t(preview.y2 + 1));
+        // The profile at its true proportions, centred across the area.
+        const std::vector<TVectorRecord> points = GuideProfilePoints(v);
+        float top = 0;
+        for (const TVectorRecord& q : points) top = std::max(top, +q.Y);
+        const int ax1 = preview.x1 + 6, ax2 = preview.x2 - 6, ay1 = preview.y1 + 8,
+                  ay2 = preview.y2 - 8;
+        const double fit = top > 0 ? (ay2 - ay1 - 4) / double(top) * 6 + 4 : ax2 - ax1;
+        const int half = int(std::min<double>(ax2 - ax1, fit) / 2), mid = (ax1 + ax2) / 2;
+        DrawProfileInRect(points, int16_t(mid - half), int16_t(ay1), int16_t(mid + half),
+                          int16_t(ay2));
+    }
+    void DrawField(int i, TGuideProfileValues v, bool current) const {
+        HideMouseCursor();
+        const int16_t row = Row(i);
+        SetColour(0);
+        // Narrow letters: two columns of the longest labels fit beside their cells.
+        DrawTextSized(labelX[Side(i)], int16_t(16 * row + 6), Str255(kGuideFields[i].Label), 5, 13);
+        DrawCellInputBox(Column(i), row, kFieldCells);
+        WriteCellText(Column(i), row, FormatFloat(kFieldCells, 3, v[i]), current ? 274 : 261,
+                      current ? 261 : 274);
+    }
+    void DrawAll(const Str255& name, const TGuideProfileValues& v, int current) {
+        HideMouseCursor();
+        const int16_t x1 = popup.x1, y1 = popup.y1, x2 = popup.x2, y2 = popup.y2;
+        DrawTitleWithFileButtons(x1, y1, x2, y2, Str255("Leitkurven - Verlauf"), 2, help, open,
+                                 saveAs, ok, cancel);
+        FillRectangleRgb(int16_t(x1 + 4), int16_t(y1 + 28), int16_t(x2 - 4), int16_t(y2 - 4),
+                         static_cast<uint32_t>(Scheme.UiColorPanel));
+        DrawSunkenFrame(int16_t(x1 + 4), int16_t(y1 + 28), int16_t(x2 - 4), int16_t(y2 - 4));
+        // The name without the project folder when the profile lies there.
+        Str255 shown = name;
+        StripProjectFolder(shown, 255);
+        DrawCaptionBar(int16_t(x1 + 8), int16_t(y1 + 32), int16_t(x2 - 8), int16_t(y1 + 52), shown);
+        DrawPreview(v);
+        for (int i = 0; i < kGuideFieldCount; ++i) DrawField(i, v, i == current);
+    }
+    // The field whose label or cells are under the point, or -1.
+    int FieldAt(int x, int y) const {
+        for (int i = 0; i < kGuideFieldCount; ++i) {
+            const int left = labelX[Side(i)], right = 8 * (Column(i) + kFieldCells);
+            if (x >= left && x <= right && y >= 16 * Row(i) && y < 16 * (Row(i) + 1)) return i;
+        }
+        return -1;
+    }
+};
+
+TGuideProfileValues ClampGuideValues(TGuideProfileValues v) {
+    for (int i = 0; i < kGuideFieldCount; ++i)
+        v[i] = std::isfinite(v[i]) ? std::clamp(v[i], kGuideFields[i].Min, kGuideFields[i].Max)
+                                   : kGuideFields[i].Min;
+    return v;
+}
+
+} // namespace
+
+// The editor: the popup with its five buttons, the preview and the seven fields edited in place;
+// the stepper key opens a stepper box for the current field, Enter and the arrows move between
+// the fields, Esc and the right button cancel. Save as writes the profile under a chosen name;
+// open takes a profile of the folder and ends the editor; OK saves the profile when a value
+// changed or the file is not there yet. A built-in or empty name becomes a fresh "LEITK" name
+// first. True when confirmed or opened.
 bool EditGuideProfile(Str255& name, const TPopupWindow& box) {
     MakeUniqueProfileName(name, 255, kTwoSidedProfileKind);
+    TProfileShape shape = ReadGroup<TProfileShape>();
     TGuideProfileValues v;
     ReadGuideProfileValues(name.view(), v);
-    const TGuideProfileValues before = v;
-    struct TField {
-        const char* Label;
-        float Min, Max, Step;
-    };
-    static constexpr TField kFields[] = {{"H\x94he links HL [mm]", 0, 1000, 0.05f},
-                                         {"Endwinkel links EWL  [\xb0]", 0, 90, 1},
-                                         {"H\x94he Scheitel HS [mm]", 0.01f, 1000, 0.05f},
-                                         {"Scheitelwinkel links SWL  [\xb0]", -90, 90, 1},
-                                         {"Scheitelwinkel rechts SWR  [\xb0]", -90, 90, 1},
-                                         {"H\x94he rechts HR [mm]", 0, 1000, 0.05f},
-                                         {"Endwinkel rechts EWR  [\xb0]", 0, 90, 1}};
-    constexpr int kFieldCount = 7;
-    constexpr int kSaveAs = kFieldCount + 1, kOpen = kFieldCount + 2, kOk = kFieldCount + 3;
-    TIconMenu menu;
-    InitGeneratorMenu(menu);
-    menu.x = Win.ScreenMaxX;
-    menu.y = int16_t(ScreenLayout.GraphicArea.top + kGeneratorMenuBelowInfoBox);
-    bool confirmed = false;
-    for (;;) {
-        menu.title = "Leitkurven - Verlauf";
-        for (int i = 0; i < kFieldCount; ++i) {
-            menu.texts[i] = (std::string(kFields[i].Label) + ": " + FormatFloat(0, 3, v[i]).str());
-            menu.keys[i] = "1_VTRSVERLAUF32";
-            menu.states[i] = kEntryState;
+    v = ClampGuideValues(v);
+    TGuideProfileValues before = v;
+    TGuideProfileEditor e;
+    e.Place();
+    HideMouseCursor();
+    OpenPopup(e.popup);
+    int current = 0;
+    e.DrawAll(name, v, current);
+    SetArrowCursor();
+    enum { Running, Cancelled, Confirmed } end = Running;
+    while (end == Running) {
+        const TGuideProfileField& f = kGuideFields[current];
+        const TGuideProfileValues was = v;
+        uint8_t code = EndGoOn;
+        e.DrawField(current, v, true);
+        EditFloatField(v[current], e.Column(current), e.Row(current), f.Max, f.Min, 3, code);
+        ReadMouse(Cursor.MouseX, Cursor.MouseY);
+        const uint8_t buttons = GetMouseButtons();
+        if (buttons != 0) {
+            WaitMouseRelease();
+            code = EndGoOn; // a click is no key
         }
-        const std::pair<int16_t, const char*> actions[] = {
-            {597, "SpeichUnter"}, {598, "OEFFNEN"}, {787, "OK"}};
-        for (int i = kSaveAs; i <= kOk; ++i) {
-            menu.texts[i - 1] = GetText(actions[i - kSaveAs].first, -39).view();
-            menu.keys[i - 1] = actions[i - kSaveAs].second;
-            menu.states[i - 1] = i == kOk ? kOkState : kEntryState;
-        }
-        for (int i = kOk; i < kIconMenuEntries; ++i) menu.texts[i] = "";
-        menu.result = 1;
-        ShowGeneratorMenu(menu);
-        const int chosen = menu.result;
-        if (chosen < 1 || chosen > kOk) break;
-        if (chosen == kOk) {
-            confirmed = true;
+        if (buttons == 1 || buttons >= 4) {
+            end = Cancelled;
             break;
         }
-        if (chosen == kSaveAs) {
-            // The profile as it stands under a name the user gives; an older file goes.
-            Str255 path;
-            if (FrameServices.ChooseFile)
-                FrameServices.ChooseFile(ProjectFolderPath(), Str255(".PLI"), 5, 1, path);
-            if (path.Length() == 0) continue;
-            DeleteFileIfExists(path.view());
-            if (WriteGuideProfile(path.view(), v)) name = path;
+        if (code == EndF2) {
+            uint8_t stepped = 0;
+            StepperDialogFloat(Str255(f.Label), e.Row(current), v[current], f.Min, f.Max, f.Step,
+                               stepped);
+            code = EndGoOn;
+        }
+        v = ClampGuideValues(v);
+        e.DrawField(current, v, false);
+        if (!(v == was)) e.DrawPreview(v);
+        if (ScreenFrame.ScreenState != 0) {
+            ScreenFrame.ScreenState = 0;
+            e.DrawAll(name, v, current);
+        }
+        if (buttons == 2) {
+            if (MouseInRect(e.cancel)) {
+                end = Cancelled;
+            } else if (MouseInRect(e.ok)) {
+                end = Confirmed;
+            } else if (MouseInRect(e.saveAs)) {
+                // The profile as it stands under a name the user gives; an older file goes.
+                Str255 path;
+                if (AskSaveProfileName(path) && WriteGuideProfile(path.view(), v)) name = path;
+                e.DrawAll(name, v, current);
+            } else if (MouseInRect(e.open)) {
+                // A profile of the folder: its values when it has them, and done. It is taken
+                // as it is: OK does not write it over.
+                Str255 opened;
+                if (ImportProfileFile(WorkFile(kVekAR2).view(), opened) &&
+                    VectorFileRecordCount(WorkFile(kVekAR2).view()) > 1) {
+                    RememberImportedProfile(opened);
+                    shape = ReadGroup<TProfileShape>();
+                    name = opened;
+                    ReadGuideProfileValues(name.view(), v);
+                    v = ClampGuideValues(v);
+                    before = v;
+                    e.DrawAll(name, v, current);
+                    end = Confirmed;
+                } else {
+                    e.DrawAll(name, v, current);
+                }
+            } else if (MouseInRect(e.help)) {
+                SharedDialogs.ShowHelpTopic(kEditorHelp);
+                e.DrawAll(name, v, current);
+            } else if (const int field = e.FieldAt(Cursor.MouseX, Cursor.MouseY); field >= 0) {
+                current = field;
+            }
             continue;
         }
-        if (chosen == kOpen) {
-            // A profile of the folder taken as it is: its values when it has them, and done.
-            Str255 opened;
-            if (!ImportProfileFile(WorkFile(kVekAR2).view(), opened)) continue;
-            if (FileSizeBytes(WorkFile(kVekAR2).view()) <= int32_t(sizeof(TVectorRecord))) continue;
-            RememberImportedProfile(opened);
-            name = opened;
-            ReadGuideProfileValues(name.view(), v);
-            ShowProfilePreview(name.view(), box);
-            return true;
+        // Enter and Down move on, Up back, Esc cancels; other keys leave the field as it is.
+        if (code == EndCancel || code == EndAccept || code == EndDown || code == EndUp) {
+            uint8_t result = 0;
+            StepFieldRow(TFieldRows{0, kGuideFieldCount - 1}, code, current, result);
+            if (result == EndCancel) end = Cancelled;
         }
-        const TField& f = kFields[chosen - 1];
-        uint8_t result = 0;
-        StepperDialogFloat(Str255(f.Label), 6, v[chosen - 1], f.Min, f.Max, f.Step, result);
     }
-    if (!confirmed) return false;
-    // A bare name lies in "PROJECT".
-    if (name.view().find_first_of("\\/") == std::string_view::npos)
-        name = ProjectFolderPath() + name;
-    if (!(v == before) || !FileExistsWild(name.view())) WriteGuideProfile(name.view(), v);
-    ShowProfilePreview(name.view(), box);
+    if (end == Confirmed) {
+        e.DrawPreview(v);
+        // A bare name lies in "PROJECT".
+        if (name.view().find_first_of("\\/") == std::string_view::npos)
+            ResolveProjectFileName(name, 255);
+        if (!name.Empty() && (!(v == before) || !FileExistsWild(name.view())))
+            WriteGuideProfile(name.view(), v);
+        WriteGroup(shape);
+    }
+    ClosePopup(e.popup);
+    WaitMouseRelease();
+    if (end != Confirmed) return false;
+    if (box.x1 < box.x2) ShowProfilePreview(name.view(), box);
     return true;
 }
 

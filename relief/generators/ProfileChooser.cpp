@@ -99,6 +99,15 @@ bool ImportProfileFile(std::string_view target, Str255& name) {
     return true;
 }
 
+bool AskSaveProfileName(Str255& path) {
+    path = "";
+    if (FrameServices.ChooseFile)
+        FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 1, path);
+    if (path.Length() == 0) return false;
+    DeleteFileIfExists(path.view());
+    return true;
+}
+
 void RememberImportedProfile(const Str255& name) {
     TProfileShape shape = ReadGroup<TProfileShape>();
     StoreProfileName(shape, name);
@@ -271,11 +280,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
             if (button == 1) result = ProfileAccepted;
             if (button == 2) {
                 Str255 path;
-                if (FrameServices.ChooseFile)
-                    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 1,
-                                             path);
-                if (path.Length() > 0) {
-                    DeleteFileIfExists(path.view());
+                if (AskSaveProfileName(path)) {
                     WriteParametricProfile(path.view(), d.p, kind);
                     d.name = path;
                 }

@@ -58,6 +58,9 @@ Str255 NumberedProfileName(int16_t kind);
 // The file dialog for a profile in "PROJECT"; a chosen file with records becomes the target as a
 // path file (checked to run forward) and its name the name. False when nothing was imported.
 bool ImportProfileFile(std::string_view target, Str255& name);
+// The save dialog for a profile in "PROJECT"; an existing file of the chosen name is deleted.
+// False when no name was given.
+bool AskSaveProfileName(Str255& path);
 // The profile chooser's settings (group 45) remember an imported profile as the last one.
 void RememberImportedProfile(const Str255& name);
 

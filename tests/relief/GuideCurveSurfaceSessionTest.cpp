@@ -7,8 +7,11 @@
 #include "tests/relief/ReliefCommandFixture.h"
 
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/SharedDialogs.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/generators/GuideCurveSurface.h"
+#include "state/ConstructSettings.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Reference.h"
 #include "vectordata/FeatureStore.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -89,6 +93,62 @@ class GuideCurveSession : public ReliefCommandSession {
             }
         return inside;
     }
+    // The editor's buttons from the right, 22 pixels apart at the top of its window.
+    enum { kCancelButton, kOkButton, kSaveAsButton, kOpenButton, kHelpButton };
+    void EditorButton(int k, host::MouseButton button = host::MouseButton::Left) {
+        ClickPixel(Win.ScreenMaxX - 26 - 22 * k + 11, ScreenLayout.GraphicArea.top + 15 + 15,
+                   button);
+    }
+    void ClickPixel(int x, int y, host::MouseButton button = host::MouseButton::Left) {
+        Host().ScriptWait(150);
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(button, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(button, false, x, y);
+    }
+    void Press(uint8_t vk) {
+        static const std::pair<uint8_t, uint8_t> kScans[] = {{host::VkReturn, 28},
+                                                             {host::VkDown, 80},
+                                                             {host::VkUp, 72},
+                                                             {host::VkF1 + 1, 60},
+                                                             {host::VkEscape, 1}};
+        uint8_t scan = 0;
+        for (const auto& [k, sc] : kScans)
+            if (k == vk) scan = sc;
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(vk, scan, vk == host::VkDown || vk == host::VkUp));
+    }
+    // The cell row of the editor's fields: four on the left, three on the right, below the
+    // preview.
+    static int FieldRow(int k) {
+        const int y1 = ScreenLayout.GraphicArea.top + 15;
+        return (y1 + 56 + 171 + 6 + 15) / 16 + k;
+    }
+    static std::vector<TH2RRecord> FileRecords(const std::string& bytes) {
+        std::vector<TH2RRecord> r(bytes.size() / sizeof(TH2RRecord));
+        std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TH2RRecord));
+        return r;
+    }
+    // The five header records of a two-sided profile: crest height, the heights and angles.
+    static void ExpectHeader(const std::vector<TH2RRecord>& r, const float (&want)[5][3]) {
+        ASSERT_GE(r.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(r[i].Op, want[i][0]) << i;
+            EXPECT_NEAR(+r[i].X, want[i][1], 1e-5) << i;
+            EXPECT_NEAR(+r[i].Y, want[i][2], 1e-5) << i;
+        }
+    }
+    // "PROJECT/MINE.PLI": a two-sided profile whose header has the layout mark given.
+    std::string WriteMine(float layout) {
+        const std::vector<TH2RRecord> r = {{135, 7, layout}, {136, 5, 6},    {137, 2, 10},
+                                           {138, 1, 20},     {139, -10, 15}, {11, 0, 2},
+                                           {16, 3, 5},       {10, 6, 1}};
+        std::string bytes(r.size() * sizeof(TH2RRecord), '\0');
+        std::memcpy(bytes.data(), r.data(), bytes.size());
+        WriteFile("PROJECT/MINE.PLI", bytes);
+        return bytes;
+    }
     bool wrote_ = false;
 };
 
@@ -96,13 +156,14 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     const TReliefFileContents before = Work();
     host::Framebuffer menu, editor;
     PickCurves();
-    Menu(1); // the profile editor
+    Menu(1);               // the profile editor
+    Press(host::VkReturn); // the left height stays
+    Press(host::VkDown);   // the left end angle too
+    Type({"4"});           // the crest height
     Host().ScriptWait(300);
     Host().ScriptCall([&] { editor = Host().Fb(); });
-    Menu(3); // the crest height
-    Type({"4"});
-    Menu(10); // the editor's OK
-    Menu(7);  // a preview: the surface alone on a cleared relief
+    EditorButton(kOkButton);
+    Menu(7); // a preview: the surface alone on a cleared relief
     Host().ScriptWait(300);
     std::string previewed;
     Host().ScriptCall([&] {
@@ -195,6 +256,131 @@ TEST_F(GuideCurveSession, MadeWithAProfileOfItsEditorReEditedAndRebuilt) {
     if (!MatchReferencePicture(editor, "tests/relief/data/GuideCurveProfileEditor.png"))
         wrote_ = true;
     if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+// The editor's fields edited in place: Enter and the arrows move between them, the stepper key
+// opens a stepper box, a click makes a field current; OK writes both halves through their values
+// and leaves the profile settings as they were.
+TEST_F(GuideCurveSession, TheProfileEditorsFieldsMakeTheProfile) {
+    const std::vector<uint8_t> group = ReadParamGroupBytes(TProfileShape::kGroup);
+    Type({"1"});           // the left height, then on to the left end angle
+    Press(host::VkDown);   // the crest height
+    Press(host::VkF1 + 1); // its stepper box
+    Type({"3"});
+    Press(host::VkUp); // back to the left end angle
+    Type({"30"});
+    ClickPixel(Win.ScreenMaxX - 100, 16 * FieldRow(1) + 8); // the right height
+    Type({"0.5"});
+    EditorButton(kOkButton);
+    Str255 name;
+    EXPECT_TRUE(EditGuideProfile(name, TPopupWindow{}));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(name.str(), (ProjectFolderPath() + "LEITK0001.PLI").str());
+    const std::vector<TH2RRecord> r = FileRecords(ReadFile("PROJECT/LEITK0001.PLI"));
+    const float header[5][3] = {
+        {135, 7, 3}, {136, 3, 6}, {137, 1, 30}, {138, 0.5f, 0}, {139, 0, 0}};
+    ExpectHeader(r, header);
+    // The points: up the left edge to the left height, the crest (marked) at 3, down the right
+    // edge from the right height at 6; never above the crest nor below the foot; the left half
+    // leaving its edge at its angle.
+    const std::vector<TVectorRecord> p = ReadGuideProfile(name.view());
+    ASSERT_GT(p.size(), 80u);
+    const float ends[4][2] = {{0, 0}, {0, 1}, {6, 0.5f}, {6, 0}};
+    const size_t at[4] = {0, 1, p.size() - 2, p.size() - 1};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(p[at[k]].X, ends[k][0], 1e-5) << k;
+        EXPECT_NEAR(p[at[k]].Y, ends[k][1], 1e-5) << k;
+    }
+    const auto crest =
+        std::find_if(p.begin() + 1, p.end(), [](const TVectorRecord& q) { return q.Op == 16; });
+    ASSERT_NE(crest, p.end());
+    EXPECT_NEAR(crest->X, 3, 1e-5);
+    EXPECT_NEAR(crest->Y, 3, 1e-5);
+    for (const TVectorRecord& q : p) EXPECT_TRUE(q.Y >= -1e-5 && q.Y <= 3 + 1e-5) << q.X;
+    const double angle = std::atan2(p[2].Y - p[1].Y, p[2].X - p[1].X) * 180 / 3.14159265358979;
+    EXPECT_NEAR(angle, 30, 2);
+    EXPECT_EQ(ReadParamGroupBytes(TProfileShape::kGroup), group);
+}
+
+// Esc, the right button and the cancel button leave without writing anything.
+TEST_F(GuideCurveSession, TheProfileEditorCancelsWithoutWriting) {
+    const std::function<void()> cancels[] = {
+        [&] { Press(host::VkEscape); },
+        [&] { EditorButton(kOkButton, host::MouseButton::Right); },
+        [&] { EditorButton(kCancelButton); },
+    };
+    for (const auto& cancel : cancels) {
+        Type({"7"});
+        cancel();
+        Str255 name;
+        EXPECT_FALSE(EditGuideProfile(name, TPopupWindow{}));
+        EXPECT_TRUE(Host().ScriptDone());
+        Host().ClearScript();
+        EXPECT_FALSE(FileExistsWild((ProjectFolderPath() + "LEITK0001.PLI").view()));
+    }
+}
+
+// A profile's values come from its header: OK without a change keeps the file, a change writes
+// it again with the other values as they were read. A header of another layout is said and not
+// read.
+TEST_F(GuideCurveSession, TheProfileEditorReadsTheHeaderOfItsFile) {
+    const auto write = [&](float layout) { return WriteMine(layout); };
+    Str255 name = ProjectFolderPath() + "MINE.PLI";
+    for (const float layout : {3.0f, 1.0f}) {
+        const std::string bytes = write(layout);
+        if (layout != 3) Press(host::VkReturn); // the wrong layout is said
+        EditorButton(kOkButton);
+        EXPECT_TRUE(EditGuideProfile(name, TPopupWindow{}));
+        EXPECT_TRUE(Host().ScriptDone());
+        Host().ClearScript();
+        EXPECT_EQ(ReadFile("PROJECT/MINE.PLI"), bytes) << layout;
+    }
+    write(3);
+    Press(host::VkDown);
+    Press(host::VkDown);
+    Type({"6"}, 20); // the crest height
+    EditorButton(kOkButton);
+    EXPECT_TRUE(EditGuideProfile(name, TPopupWindow{}));
+    const float header[5][3] = {
+        {135, 7, 3}, {136, 6, 6}, {137, 2, 10}, {138, 1, 20}, {139, -10, 15}};
+    ExpectHeader(FileRecords(ReadFile("PROJECT/MINE.PLI")), header);
+}
+
+// Help shows the editor's topic; save as writes the profile under the chosen name, which it
+// takes; open takes a profile of the folder as it is (values typed before do not overwrite it),
+// remembers it in the profile settings and ends the editor.
+TEST_F(GuideCurveSession, TheProfileEditorsHelpSaveAsAndOpen) {
+    static std::vector<std::string> answers;
+    static int16_t shown = 0;
+    const std::string mine = WriteMine(3), other = (ProjectFolderPath() + "OTHER.PLI").str();
+    WriteFile("PROJECT/OTHER.PLI", "old");
+    answers = {other, (ProjectFolderPath() + "MINE.PLI").str()};
+    const auto chooseFile = FrameServices.ChooseFile;
+    const auto showHelp = SharedDialogs.ShowHelpTopic;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(answers.front());
+        answers.erase(answers.begin());
+    };
+    SharedDialogs.ShowHelpTopic = [](int16_t topic) { shown = topic; };
+    Type({"1"}); // the left height
+    EditorButton(kHelpButton);
+    EditorButton(kSaveAsButton);
+    EditorButton(kOpenButton);
+    Str255 name;
+    const bool opened = EditGuideProfile(name, TPopupWindow{});
+    FrameServices.ChooseFile = chooseFile;
+    SharedDialogs.ShowHelpTopic = showHelp;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shown, 7807);
+    const float saved[5][3] = {{135, 7, 3}, {136, 2, 6}, {137, 1, 0}, {138, 0, 0}, {139, 0, 0}};
+    ExpectHeader(FileRecords(ReadFile("PROJECT/OTHER.PLI")), saved);
+    EXPECT_EQ(name.str(), (ProjectFolderPath() + "MINE.PLI").str());
+    EXPECT_EQ(ReadFile("PROJECT/MINE.PLI"), mine);
+    const TProfileShape shape = ReadGroup<TProfileShape>();
+    EXPECT_EQ(shape.Kind, 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shape.FileName + 1), shape.FileName[0]),
+              name.str());
 }
 
 TEST_F(GuideCurveSession, OkWithoutAProfileIsRefusedAndTheCurvesGoBack) {
