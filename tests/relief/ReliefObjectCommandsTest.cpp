@@ -371,8 +371,11 @@ TEST_F(ObjectCommandSession, TheHeightProbeFollowsTheMouseUntilAClick) {
 // ---- Ctrl+click --------------------------------------------------------------------------------
 
 TEST_F(ObjectCommandSession, CtrlClickOnAnotherObjectLayerSwitchesToItAndSelectsNothing) {
-    // Layer 3 holds one object far right; its kind adds nothing, so the rebuilt relief is flat.
-    PutLayer(3, Path4(80, 35, 8, Z(9)));
+    // Layer 3 holds one object far right: a mirror crest whose contour is open, which makes
+    // nothing, so the rebuilt relief is flat.
+    std::vector<TVectorRecord> open = Path4(80, 35, 8, Z(9));
+    open.pop_back();
+    PutLayer(3, open);
     WriteFeatureSection(9, Str255("SURFA3 1"));
     ReliefRecompute.CurrentReliefObjectIndex = 5;
     Host().ScriptWait(100);
@@ -391,48 +394,35 @@ TEST_F(ObjectCommandSession, CtrlClickOnAnotherObjectLayerSwitchesToItAndSelects
         for (int16_t h : row) ASSERT_EQ(h, 0);
     EXPECT_EQ(ReadFile(Layer(kObjectLayer)), layerBefore_);
 
-    // Ctrl+click near the current layer's object picks it as a plain click does (its kind's
-    // generator is not built, which the re-edit says; the pick stays selected).
+    // Ctrl+click near the current layer's object picks it as a plain click does (the re-edit of
+    // an open path of a closed-contour kind does nothing; the pick stays selected).
     Host().ScriptWait(100);
     ctrl.down = true;
     Host().ScriptKey(ctrl);
     ClickAt(84, 35);
     ctrl.down = false;
     Host().ScriptKey(ctrl);
-    Host().ScriptWait(200);
-    Host().ScriptKey(Key(host::VkReturn, 28));
     Run(1730);
     EXPECT_EQ(Params.ReliefVectorLayer, 3);
     EXPECT_EQ(Drawing.MarkActive, 1);
     const std::vector<TVectorRecord> picked = Records(kVekAR1);
-    ASSERT_EQ(picked.size(), 5u);
+    ASSERT_EQ(picked.size(), 4u);
     EXPECT_EQ(+picked[0].Z, Z(9));
 }
 
 // ---- The icon menus ----------------------------------------------------------------------------
 
-TEST_F(ObjectCommandSession, BothIconMenusReachEachKindsEntryOrSayItIsNotAvailable) {
+TEST_F(ObjectCommandSession, BothIconMenusLeadToKindsWithTheirGenerators) {
+    // Each generator is run through these menus by its own session; here every entry must lead
+    // to a kind that can be created, re-edited and rebuilt.
     for (uint16_t command : {1736, 1822}) {
         const auto& entries = command == 1736 ? PatternGeneratorEntries() : SpecialFormEntries();
         EXPECT_EQ(entries.size(), command == 1736 ? 11u : 15u);
-        for (size_t e = 0; e < entries.size(); ++e) {
-            const TReliefObjectKind* k = FindReliefObjectKind(entries[e].Code);
-            ASSERT_NE(k, nullptr) << entries[e].Code;
-            // The built generators are run through these menus by their own sessions; here the
-            // entry must lead to a kind whose generator says it is not there yet.
-            if (k->Edit != nullptr) continue;
-            Program.CurrentCommand = command;
-            Messages.LastBoxText.clear();
-            Menu(static_cast<int>(e) + 1);
-            Host().ScriptWait(300);
-            Host().ScriptKey(Key(host::VkReturn, 28));
-            Host().ScriptWait(300);
-            Host().ScriptKey(Key(host::VkEscape, 1));
-            Host().ScriptWait(300);
-            Host().ScriptKey(Key(host::VkEscape, 1));
-            Run(command);
-            EXPECT_EQ(Messages.LastBoxText, FeatureMissingText(command).str())
-                << command << "/" << e + 1;
+        for (const TGeneratorMenuEntry& entry : entries) {
+            const TReliefObjectKind* k = FindReliefObjectKind(entry.Code);
+            ASSERT_NE(k, nullptr) << entry.Code;
+            EXPECT_NE(k->Edit, nullptr) << command << "/" << entry.Code;
+            EXPECT_NE(k->Recompute, nullptr) << command << "/" << entry.Code;
         }
     }
 }

@@ -177,16 +177,10 @@ TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
 
 TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
     WriteFile(kFeatureStoreFile, "#000001\r\nSURFA3 1\r\n#000002\r\nTASCHE 1\r\n");
-    // A closed mirror crest object: its kind has no generator yet, which the user hears.
-    WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
     AnswerBoxes();
-    EditSelectedReliefObject();
-    EXPECT_NE(TakeBox().find(GetText(4400, -39).str()), std::string::npos);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
-              std::string::npos);
-    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
 
-    // An open path of that object: nothing happens, the selection stays.
+    // An open path of a mirror crest object (closed contours only): nothing happens, the
+    // selection stays.
     WriteRecords(Sel(), {R(11, 0, 0, Z(1)), R(10, 5, 0, 0), R(10, 5, 5, 0)});
     EditSelectedReliefObject();
     EXPECT_TRUE(TakeBox().empty());
@@ -202,10 +196,8 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
     }
 }
 
-TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
+TEST_F(ReliefObjectStoreTest, AnObjectOfNoKnownKindContributesNothingToARecompute) {
     WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
-    EXPECT_FALSE(RecomputeReliefObjectOfKind(-982, 1));
-    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
     EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
 }

@@ -469,18 +469,6 @@ TEST_F(ReliefWorkspaceSession, PathCommandsWithoutReliefPathsShowMessage1254Only
               std::string::npos);
 }
 
-TEST_F(ReliefWorkspaceSession, CommandsOfLaterFeaturesNameThemselvesAndTheLoopGoesOn) {
-    TSeen after;
-    Choose(1721);
-    CloseBox();
-    Then(See(after), 9900);
-    ASSERT_TRUE(Open(9945));
-    EXPECT_EQ(after.box, FeatureMissingText(1721).str());
-    EXPECT_EQ(after.workspace, WorkspaceRelief);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1721 : " + LanguageWord(kWordNotAvailable).str()),
-              std::string::npos);
-}
-
 TEST_F(ReliefWorkspaceSession, TheSizeBoxGrowsToHoldTheLinesOfAWideRelief) {
     // 20,000 points a row at 1 mm: the millimetre line is wider than the box's usual width.
     WriteFile(kWorkReliefFile, ReliefBytes(TRows(3, std::vector<int16_t>(20000, 7)), 1.0f, 0.01f));
