@@ -1,5 +1,6 @@
 // The weave on a 2000 x 2000 relief at 0.05 mm: one long self-crossing path (a Lissajous figure
-// of 20,000 segments across the relief, some 30 crossings) given its height course and swept
+// of 20,000 segments across the relief: the 3:4 figure with some 30 crossings, or the 22:23
+// figure with about 1,000) given its height course and swept
 // with a round profile of 1 mm; the crossing search alone; the weave line on the same path
 // without its closing; beside the combine of a grid of the same size in the same run (time and
 // peak heap of each).
@@ -20,13 +21,13 @@ TGeneratorBenchSetUp& SetUp() {
     return s;
 }
 
-std::vector<TVectorRecord> Lissajous(int segments) {
+std::vector<TVectorRecord> Lissajous(int segments, int a, int b) {
     std::vector<TVectorRecord> p;
     for (int k = 0; k <= segments; ++k) {
         const double t = 2 * std::numbers::pi * k / segments;
         p.push_back(TVectorRecord{uint8_t(k == 0 ? OpMove : OpLine),
-                                  float(50 + 45 * std::sin(3 * t)),
-                                  float(50 + 45 * std::sin(4 * t + 0.3)), 0});
+                                  float(50 + 45 * std::sin(a * t)),
+                                  float(50 + 45 * std::sin(b * t + 0.3)), 0});
     }
     return p;
 }
@@ -44,11 +45,13 @@ TProfileCurve RoundProfile(float r) {
 }
 
 // 0 the weave, 1 the crossing search alone, 2 the weave line, 3 the baseline: a grid of the same
-// size combined into the working relief.
+// size combined into the working relief. The second argument picks the figure: 0 the 3:4, 1 the
+// 22:23 one.
 void BM_Weave(benchmark::State& state) {
     TGeneratorBenchSetUp& s = SetUp();
     const int64_t mode = state.range(0);
-    const std::vector<TVectorRecord> path = Lissajous(20000);
+    const bool dense = state.range(1) == 1;
+    const std::vector<TVectorRecord> path = Lissajous(20000, dense ? 22 : 3, dense ? 23 : 4);
     const TProfileCurve profile = RoundProfile(1);
     TWeaveSettings w;
     w.Order = 2, w.CrossHeight = 1.7f, w.CrossWidth = 6;
@@ -57,6 +60,11 @@ void BM_Weave(benchmark::State& state) {
     TNoProgress progress;
     TGeneratorGrid baseline = s.EmptyGrid();
     size_t found = 0;
+    {
+        std::vector<TWeaveCrossing> crossings;
+        FindPathCrossings(path, crossings, progress);
+        found = crossings.size();
+    }
     const int64_t before = StartPeak();
     for (auto _ : state) {
         if (mode == 3) {
@@ -66,7 +74,6 @@ void BM_Weave(benchmark::State& state) {
         if (mode == 1) {
             std::vector<TWeaveCrossing> crossings;
             benchmark::DoNotOptimize(FindPathCrossings(path, crossings, progress));
-            found = crossings.size();
             continue;
         }
         state.PauseTiming();
@@ -80,11 +87,11 @@ void BM_Weave(benchmark::State& state) {
         benchmark::DoNotOptimize(SweepWeaveCourse(course, profile, 0, grid, progress));
     }
     ReportPeak(state, before);
-    if (mode == 1) state.counters["crossings"] = double(found);
+    state.counters["crossings"] = double(found);
 }
 BENCHMARK(BM_Weave)
-    ->ArgName("mode")
-    ->DenseRange(0, 3)
+    ->ArgNames({"mode", "figure"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -20,19 +20,6 @@ constexpr float kZStep = 0.001f;
 // tenth of a pitch away.
 constexpr double kEdgeTolerance = 0.06, kSweepTolerance = 0.015;
 
-struct TCell {
-    float X, Y;
-    int16_t Value;
-};
-std::vector<TCell> Written(const TGeneratorGrid& g) {
-    std::vector<TCell> cells;
-    for (int32_t r = 0; r < g.Rows; ++r)
-        for (int32_t c = 0; c < g.Columns; ++c)
-            if (g.Row(r)[c] != kEmptyReliefHeight)
-                cells.push_back({g.Header.OriginX + float(c) * g.Header.PitchX,
-                                 g.Header.OriginY + float(r) * g.Header.PitchY, g.Row(r)[c]});
-    return cells;
-}
 // 0.1 mm pitch over -20 .. 20 mm.
 TGeneratorGrid PointGrid() {
     return EmptyGeneratorGrid(401, 401, 0.1f, -20, -20, kZStep);
@@ -64,11 +51,11 @@ TEST(OrnamentPoint, ARoundShapeIsItsElementCentredOnThePoint) {
     TGeneratorGrid g = PointGrid();
     TNoProgress none;
     ASSERT_EQ(StampOrnamentPoint(2, 3, -4, 5, 0.5f, TProfileCurve{}, g, none), TOrnamentEnd::Done);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_FALSE(cells.empty());
     int16_t top = kEmptyReliefHeight;
     float topX = 0, topY = 0;
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         ASSERT_LE(std::hypot(c.X - 3, c.Y + 4), 5 + kEdgeTolerance) << c.X << " " << c.Y;
         if (c.Value > top) top = c.Value, topX = c.X, topY = c.Y;
     }
@@ -93,9 +80,9 @@ TEST(OrnamentPoint, ABandShapeFillsItsOutlineAroundThePoint) {
     ASSERT_EQ(StampOrnamentPoint(6, -2, 1, 6, 0, rising, g, none), TOrnamentEnd::Done);
     const std::vector<TVectorRecord> outline = ShapeOutline(1, -2, 1, 6, 6);
     ASSERT_GT(outline.size(), 3u);
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_GT(cells.size(), 100u);
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = SegmentDistance(outline, c.X, c.Y);
         const bool inside =
             PointInsideClosedPath(outline.data(), int32_t(outline.size()), c.X, c.Y);
@@ -113,10 +100,10 @@ TEST(OrnamentPoint, AMotifShapeIsItsMotifSweptWithTheProfile) {
     ASSERT_EQ(StampOrnamentPoint(30, 1, 2, 5, 0.25f, Ridge(), g, none), TOrnamentEnd::Done);
     const std::vector<TVectorRecord> motif = BuildOrnamentMotif(7, 1, 2, 5, 5);
     ASSERT_FALSE(motif.empty());
-    const std::vector<TCell> cells = Written(g);
+    const std::vector<TWrittenCell> cells = WrittenCells(g);
     ASSERT_GT(cells.size(), 100u);
     int checked = 0;
-    for (const TCell& c : cells) {
+    for (const TWrittenCell& c : cells) {
         const double d = SegmentDistance(motif, c.X, c.Y);
         ASSERT_LE(d, 1.5 + 0.08) << c.X << " " << c.Y;
         if (d < 1.4) {
@@ -140,12 +127,12 @@ TEST(OrnamentPoint, NoElementNumbersAndTinySizesStampNothing) {
     for (int16_t shape : {0, 58, 59, 60, 300, -1}) {
         TGeneratorGrid g = PointGrid();
         EXPECT_EQ(StampOrnamentPoint(shape, 0, 0, 5, 0, Ridge(), g, none), TOrnamentEnd::Done);
-        EXPECT_TRUE(Written(g).empty()) << shape;
+        EXPECT_TRUE(WrittenCells(g).empty()) << shape;
     }
     for (int16_t shape : {2, 10, 30}) {
         TGeneratorGrid g = PointGrid();
         StampOrnamentPoint(shape, 0, 0, 0.009f, 0, Ridge(), g, none);
-        EXPECT_TRUE(Written(g).empty()) << shape;
+        EXPECT_TRUE(WrittenCells(g).empty()) << shape;
     }
 }
 
