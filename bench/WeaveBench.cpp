@@ -1,6 +1,6 @@
 // The weave on a 2000 x 2000 relief at 0.05 mm: one long self-crossing path (a Lissajous figure
-// of 20,000 segments across the relief: the 3:4 figure with some 30 crossings, or the 22:23
-// figure with about 1,000) given its height course and swept
+// of 20,000 segments across the relief: the 3:4 figure with 22 crossings, or the 22:23
+// figure with 967) given its height course and swept
 // with a round profile of 1 mm; the crossing search alone; the weave line on the same path
 // without its closing; beside the combine of a grid of the same size in the same run (time and
 // peak heap of each).
