@@ -7,6 +7,7 @@
 #include "platform/HParamDialog.h"
 
 #include "construct/BackgroundPicture.h"
+#include "construct/InputRoutines.h"
 #include "construct/SelectionGrips.h"
 #include "construct/SelectionTransforms.h"
 #include "drawing/DrawingFile.h"
@@ -147,6 +148,7 @@ void ConnectModules() {
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     FrameServices.DispatchFileCommand = DispatchFileCommand;
     FrameServices.SetLineHeightsLinear = ApplyZRamp;
+    FrameServices.InputCubicBezier = InputCubicBezier;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
     // The font engine's messages and questions in the program's boxes.
     FontEngine.ShowMessage = [](std::string_view text, bool error) {

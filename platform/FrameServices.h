@@ -6,6 +6,7 @@
 #pragma once
 
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -50,6 +51,11 @@ struct TFrameServicesState {
     // The heights of the one path of a vector file running linearly along it from a start to an
     // end height that the user gives (drawing construction); false when nothing was changed.
     bool (*SetLineHeightsLinear)(const Str255& file) = [](const Str255&) { return false; };
+    // The four points of a cubic Bezier curve entered in the view as the drawing construction
+    // enters them; p0's op 16 when given, 0 when cancelled.
+    void (*InputCubicBezier)(TVectorRecord& p0, TVectorRecord& c1, TVectorRecord& c2,
+                             TVectorRecord& p3) = [](TVectorRecord& p0, TVectorRecord&,
+                                                     TVectorRecord&, TVectorRecord&) { p0.Op = 0; };
 };
 extern TFrameServicesState FrameServices;
 

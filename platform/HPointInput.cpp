@@ -297,6 +297,38 @@ void DrawInputRectangle(const TH2RRecord& a, const TH2RRecord& b) {
     DrawWorldRect(AsRect(a, b));
 }
 
+bool DragPoint(const Str255& prompt, float& x, float& y,
+               const std::function<void(float x, float y)>& show) {
+    const float x0 = x, y0 = y;
+    // Enter in the bar leaves the accept button set: only a button held in fact drags.
+    PumpAndUpdateButtons();
+    const bool held = GetMouseButtons() != 0;
+    ShowPrompt(prompt);
+    ClearKeyBuffer();
+    Str255 text;
+    show(x, y);
+    do {
+        EditCommandLine(text);
+        const float mx = View.MouseWorldPoint.X, my = View.MouseWorldPoint.Y;
+        if (mx != x || my != y) {
+            show(x, y);
+            x = mx, y = my;
+            show(x, y);
+        }
+    } while (held ? GetMouseButtons() != 0 : GetMouseButtons() == 0);
+    const bool cancelled = !held && GetMouseButtons() == 4;
+    show(x, y);
+    DrawCommandBar();
+    WaitMouseRelease();
+    if (cancelled) {
+        x = x0, y = y0;
+        return false;
+    }
+    TParsedPoints typed;
+    if (ScanCoordinates(text.view(), typed) == 2) x = typed.p[0].X, y = typed.p[0].Y;
+    return true;
+}
+
 void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted, TPointSnap snap) {
     accepted = 0;
     TH2RRecord& first = rectangle[0];

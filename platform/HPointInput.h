@@ -9,6 +9,7 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace vumo {
@@ -34,6 +35,13 @@ void ParseCoordinates(std::string_view text, TParsedPoints& out, uint8_t expecte
 void InputPoint(const Str255& prompt, TH2RRecord& point);
 // Op byte: 8 F1, 10 F3, 11 F4, 0 cancelled, else the buttons that ended it.
 void InputPointOrKey(const Str255& prompt, TH2RRecord& point);
+// A picked point moved with the mouse, the prompt in the bar: each time the bar's input returns,
+// the point jumps to the mouse when it lies elsewhere (show(x, y) draws it in exclusive-or, once
+// to remove and once to draw). A button still held from the pick drags it until released; else it
+// follows until a click or Enter. Two numbers typed in the bar set X and Y instead. False when the
+// right button cancels (x and y as they were).
+bool DragPoint(const Str255& prompt, float& x, float& y,
+               const std::function<void(float x, float y)>& show);
 // rectangle[0] the lower left, rectangle[1] the upper right corner; an accepted rectangle stays
 // drawn in exclusive-or mode (the first corner's op byte is then 255) for the caller to erase.
 // snap, when given, moves each corner as it is taken from the mouse (a guide-line snap).

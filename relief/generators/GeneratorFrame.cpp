@@ -115,7 +115,10 @@ bool RunMenu(const TGeneratorDialog& d, const TGeneratorMember& m, TIconMenu& me
         menu.result = 1;
         ShowGeneratorMenu(menu);
         const int chosen = menu.result;
-        if (chosen <= 0 || chosen > l.Ok) return false;
+        if (chosen <= 0 || chosen > l.Ok) {
+            if (d.CancelAsked && !d.CancelAsked()) continue;
+            return false;
+        }
         if (chosen == l.Ok) {
             if (d.AcceptOk && !d.AcceptOk()) continue;
             return !(d.OkCancels && d.OkCancels());

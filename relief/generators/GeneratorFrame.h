@@ -64,6 +64,8 @@ struct TGeneratorDialog {
     std::function<bool()> AcceptOk;
     // Asked once OK has been accepted: true ends the menu as a cancel instead.
     std::function<bool()> OkCancels;
+    // Asked before a cancel ends the menu: false goes back to it.
+    std::function<bool()> CancelAsked;
     // After a preview has redrawn the view, and once the menu has closed (before the working
     // relief is put back): the kind's own marks in the view.
     std::function<void()> AfterPreview;

@@ -4,6 +4,7 @@
 // the blend, base height, column step, smoothing, method and wheel step), and its recompute entry.
 // The net is stored with the outline behind a separator and split off again for a re-edit.
 #include "platform/D_Fenster.h"
+#include "platform/FrameServices.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
@@ -143,46 +144,45 @@ std::optional<TNetPoint> PickNetPoint(const std::vector<TPolyBlendCurve>& net, i
 
 // ---- The net editors ---------------------------------------------------------------------------
 
-// Curves entered as their chords (start and end point), the inner control points on the chord's
-// thirds, every point at height 0.5 mm; until a curve is not finished. The net holds 1,000.
+// Cubic curves entered as the drawing construction enters them, every control point at height
+// 0.5 mm; until a curve is cancelled. The net holds 1,000.
 void InputPolyBlendCurves(std::vector<TPolyBlendCurve>& net, TNetView& view) {
     for (;;) {
         if (net.size() >= size_t(kPolyBlendCurveCap)) {
             ShowError(GetText(kNetLimitText, -39));
             return;
         }
-        TH2RRecord a{}, b{};
-        if (!InputSegmentStart(GetText(11, -39), a)) return;
-        b = a;
-        if (InputSegmentEnd(GetText(12, -39), a, b, kNetColour) != 1) return;
-        if (a.X == b.X && a.Y == b.Y) return;
         TPolyBlendCurve c;
-        for (int k = 0; k < 4; ++k) {
-            const double t = k / 3.0;
-            c.P[size_t(k)] = {OpLine3D, float(a.X + t * (double(b.X) - a.X)),
-                              float(a.Y + t * (double(b.Y) - a.Y)), 0.5f};
-        }
-        c.P[0].X = a.X, c.P[0].Y = a.Y, c.P[3].X = b.X, c.P[3].Y = b.Y;
+        FrameServices.InputCubicBezier(c.P[0], c.P[1], c.P[2], c.P[3]);
+        if (c.P[0].Op == 0) return;
+        for (TVectorRecord& p : c.P) p.Op = OpLine3D, p.Z = 0.5f;
         net.push_back(c);
         view.Show(net);
     }
 }
 
-// A control point picked and put where the user clicks or types; its height stays.
+// A control point picked and dragged, or put where the user clicks or types; its height stays.
 void MovePolyBlendPoint(std::vector<TPolyBlendCurve>& net, TNetView& view) {
     for (;;) {
         const std::optional<TNetPoint> at = PickNetPoint(net, 2135);
         if (!at) return;
-        TVectorRecord& p = net[at->Curve].P[at->Point];
-        DrawGeneratorSegment(TH2RRecord{OpLine, p.X, p.Y}, TH2RRecord{OpLine, p.X, p.Y}, kXorMode,
-                             kNetColour);
-        WaitMouseRelease();
-        TH2RRecord to{};
-        InputPoint(GetText(727, -39), to);
-        DrawGeneratorSegment(TH2RRecord{OpLine, p.X, p.Y}, TH2RRecord{OpLine, p.X, p.Y}, kXorMode,
-                             kNetColour);
-        if (to.Op == 0 || (to.X == p.X && to.Y == p.Y)) continue;
-        p.X = to.X, p.Y = to.Y;
+        // The other curves stay in the view; the picked one is drawn apart while it changes.
+        std::vector<TPolyBlendCurve> others = net;
+        others.erase(others.begin() + ptrdiff_t(at->Curve));
+        view.Show(others);
+        TPolyBlendCurve moving = net[at->Curve];
+        TVectorRecord& p = moving.P[at->Point];
+        float x = p.X, y = p.Y;
+        DragPoint(GetText(727, -39), x, y, [&](float px, float py) {
+            TPolyBlendCurve shown = moving;
+            shown.P[at->Point].X = px, shown.P[at->Point].Y = py;
+            DrawPolyBlendNet({shown}, TNetView::Quality());
+            SetDrawModeColour(kXorMode, kNetColour);
+            DrawMarker(kPickedMarker, px, py);
+            ResetDrawMode();
+        });
+        p.X = x, p.Y = y;
+        net[at->Curve] = moving;
         view.Show(net);
     }
 }

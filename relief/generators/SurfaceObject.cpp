@@ -48,6 +48,7 @@ constexpr int16_t kSurfaceCode = -980;
 constexpr int16_t kMoveEntryText = 6991;
 constexpr int16_t kNetDialogText = 262, kFlatText = 101, kHeightText = 1016;
 constexpr int16_t kMoveText = 2135, kWheelText = 2136, kTypedText = 2134, kNewPlaceText = 727;
+constexpr int16_t kCancelText = 816, kSureText = 29;
 constexpr TColourCode kCrossUnder = 15, kCrossOver = 13;
 constexpr float kWheelStep = 0.1f;
 
@@ -221,20 +222,20 @@ struct TNetEditor {
             const int32_t i = Pick(kMoveText);
             if (i < 0) break;
             TVectorRecord& p = Net.Records[size_t(i)];
-            HideMouseCursor();
-            SetDrawModeColour(13, kCrossOver);
-            DrawMarker(7, p.X, p.Y);
-            ResetDrawMode();
-            WaitMouseRelease();
-            TH2RRecord to{};
-            InputPoint(GetText(kNewPlaceText, -39), to);
-            if (to.Op == 0) break;
-            const TVectorRecord moved{p.Op, to.X, to.Y, p.Z};
+            float x = p.X, y = p.Y;
+            const bool given = DragPoint(GetText(kNewPlaceText, -39), x, y, [](float px, float py) {
+                HideMouseCursor();
+                SetDrawModeColour(7, kCrossOver);
+                DrawMarker(7, px, py);
+                ResetDrawMode();
+            });
+            if (!given) break;
+            const TVectorRecord moved{p.Op, x, y, p.Z};
             if (SamePointXY(moved, p)) continue;
-            p.X = to.X, p.Y = to.Y;
+            p.X = x, p.Y = y;
             // The row's move stands at its first point.
             TVectorRecord& before = Net.Records[size_t(i - 1)];
-            if (before.Op == OpMove) before.X = to.X, before.Y = to.Y;
+            if (before.Op == OpMove) before.X = x, before.Y = y;
             Store();
             RedrawFile(Str255(), 7);
             DrawNetCrosses(Net);
@@ -443,6 +444,12 @@ void EditSurfaceObject(uint8_t create) {
     d.AfterPreview = [&] {
         DrawSelectionOutline();
         DrawNetCrosses(editor.Net);
+    };
+    d.CancelAsked = [&] {
+        if (AskYesNo(Str255(GetText(kCancelText, -39).str() + " " + GetText(kSureText, -39).str())))
+            return true;
+        DrawNetCrosses(editor.Net);
+        return false;
     };
     d.AfterMenu = [&](bool) {
         ClosePopup(editor.Box);

@@ -1,7 +1,7 @@
 // The poly blend as a relief object, run headless through its workspace command: a square outline
-// from the clipboard, a curve drawn into it and raised, the object stored with its net behind the
-// separator, re-edited from the object list with a moved point, and rebuilt alike from its cache
-// and afresh; a net finer than its room is refused.
+// from the clipboard, a cubic curve drawn into it and raised, the object stored with its net behind
+// the separator, re-edited from the object list with a dragged and a typed point, and rebuilt alike
+// from its cache and afresh; a net finer than its room is refused.
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/Reference.h"
 
@@ -100,13 +100,13 @@ class PolyBlendSession : public ReliefCommandSession {
 TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndRebuilt) {
     // rows: curves, move, delete, wheel, type Z, blend, base, step, smoothing, method, wheel step;
     // logic 12, preview 13, OK 14
-    Menu(1);
-    Type({"35 25.05", "45 25.05"});
+    Menu(1); // a cubic curve: its ends, then its inner control points
+    for (const char* at : {"35 25.05", "45 25.05", "38 28.05", "42 28.05"}) Type({at});
     EndLoop();
     Menu(5); // the inner control points raised to 2 mm
-    Type({"38.3333 25.05"});
+    Type({"38 28.05"});
     Type({"2"});
-    Type({"41.6667 25.05"});
+    Type({"42 28.05"});
     Type({"2"});
     EndLoop();
     for (int i = 0; i < 3; ++i) Menu(8); // step 3 -> 1
@@ -130,22 +130,30 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
     EXPECT_EQ(+outline[0].Z, -1001.0f);
     EXPECT_EQ(+outline[2].X, kX1);
     ASSERT_EQ(net.size(), 1u);
+    const float xs[4] = {35, 38, 42, 45}, ys[4] = {25.05f, 28.05f, 28.05f, 25.05f};
     const float heights[4] = {0.5f, 2, 2, 0.5f};
     for (size_t k = 0; k < 4; ++k) {
-        EXPECT_NEAR(+net[0].P[k].X, 35 + 10 * k / 3.0, 1e-3) << k;
-        EXPECT_FLOAT_EQ(+net[0].P[k].Y, 25.05f) << k;
+        EXPECT_FLOAT_EQ(+net[0].P[k].X, xs[k]) << k;
+        EXPECT_FLOAT_EQ(+net[0].P[k].Y, ys[k]) << k;
         EXPECT_FLOAT_EQ(+net[0].P[k].Z, heights[k]) << k;
     }
     Rebuild();
     const TReliefFileContents first = Work();
-    EXPECT_GT(CheckRelief(first, net[0]), 15);
+    EXPECT_GT(CheckRelief(first, net[0]), 5);
 
-    // Re-edited from the object list: the curve's end moved up to (45, 30).
+    // Re-edited from the object list: the curve's end dragged up to (45, 30) with the button
+    // held, by way of another place; its start moved by typed numbers.
     WriteFile(kVekAR1, ObjectLayer());
     Drawing.MarkActive = 1;
     Menu(2);
-    Type({"45 25.05"});
-    Type({"45 30.05"});
+    Host().ScriptWait(150);
+    MoveTo(45, 25.05f);
+    Button(45, 25.05f, host::MouseButton::Left, true);
+    MoveTo(47, 33);
+    MoveTo(45, 30.05f);
+    Button(45, 30.05f, host::MouseButton::Left, false);
+    Type({"35 25.05"});
+    Type({"34 25.05"});
     EndLoop();
     Menu(14);
     EditSelectedReliefObject();
@@ -153,9 +161,14 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
     StoredObject(outline, net);
     ASSERT_EQ(outline.size(), 5u);
     ASSERT_EQ(net.size(), 1u);
-    EXPECT_FLOAT_EQ(+net[0].P[3].X, 45);
-    EXPECT_FLOAT_EQ(+net[0].P[3].Y, 30.05f);
+    // Where the button was released, to a pixel.
+    const double pixel = 1.0 / View.ViewScaleX;
+    EXPECT_NEAR(+net[0].P[3].X, 45, pixel);
+    EXPECT_NEAR(+net[0].P[3].Y, 30.05, pixel);
     EXPECT_FLOAT_EQ(+net[0].P[3].Z, 0.5f);
+    EXPECT_FLOAT_EQ(+net[0].P[0].X, 34);
+    EXPECT_FLOAT_EQ(+net[0].P[0].Y, 25.05f);
+    for (size_t k = 1; k < 3; ++k) EXPECT_FLOAT_EQ(+net[0].P[k].X, xs[k]) << k;
     EXPECT_EQ(CountReliefObjects(DrawingLayerFileName(Params.ReliefVectorLayer)), 1);
     Rebuild();
     const std::string moved = ReadFile(kWorkReliefFile);
@@ -174,7 +187,11 @@ TEST_F(PolyBlendSession, ACurveIsDrawnRaisedStoredBehindTheOutlineReEditedAndReb
 
 TEST_F(PolyBlendSession, ACurveIsDeletedAfterAYesAndAPointRaisedByTheWheel) {
     Menu(1);
-    Type({"35 20.05", "45 20.05", "35 30.05", "45 30.05", "36 25.05", "44 25.05"});
+    // Three curves, each with its inner control points on the thirds of its chord.
+    for (const char* at : {"35 20.05", "45 20.05", "38.3333 20.05", "41.6667 20.05", "35 30.05",
+                           "45 30.05", "38.3333 30.05", "41.6667 30.05", "36 25.05", "44 25.05",
+                           "38.6667 25.05", "41.3333 25.05"})
+        Type({at});
     EndLoop();
     Menu(3); // the lower curve asked about and kept, then the middle one deleted
     Type({"36 20.05"});

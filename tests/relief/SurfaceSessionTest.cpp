@@ -1,6 +1,7 @@
 // The surface as a relief object, run headless: a net sampled from a sloping working relief over
 // a square, the surface added inside the square, the net stored behind the contours and split back
-// unchanged, a re-edit that leaves the object as it was, a typed net height, and the rebuild.
+// unchanged, a re-edit that leaves the object as it was, a typed net height, a dragged net point,
+// the question before a cancel, and the rebuild.
 #include "tests/relief/GeneratorObjectSession.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Reference.h"
@@ -8,6 +9,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"
 #include "relief/core/GeneratorInput.h"
+#include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/generators/Surface.h"
 #include "state/ProgramState.h"
@@ -56,6 +58,42 @@ class SurfaceSession : public GeneratorObjectSession {
     // Every point strictly inside the square (a scan line's tenth of a row from its edges).
     static bool Inside(double x, double y) { return x > 15.3 && x < 24.7 && y > 0.3 && y < 9.7; }
     static bool Outside(double x, double y) { return x < 14.7 || x > 25.3 || y < -0.3 || y > 10.3; }
+    // The mouse at a place in the view.
+    void MouseAt(float x, float y) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        Host().ScriptMouseMove(sx, sy);
+        Host().ScriptWait(60);
+    }
+    void LeftButton(float x, float y, bool down) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        Host().ScriptMouseButton(host::MouseButton::Left, down, sx, sy);
+        Host().ScriptWait(60);
+    }
+    // Move (entry 4): the point at `from` picked with the button held, dragged by way of a third
+    // place to `to` and let go there; then no further point.
+    void DragNetPoint(const TVectorRecord& from, float toX, float toY) {
+        Click(4);
+        Host().ScriptWait(200);
+        MouseAt(from.X, from.Y);
+        LeftButton(from.X, from.Y, true);
+        MouseAt(toX + 2, toY - 1);
+        MouseAt(toX, toY);
+        LeftButton(toX, toY, false);
+        Host().ScriptWait(200);
+        ScriptClick(20, 20, host::MouseButton::Right);
+    }
+    // The dialog cancelled and the question answered.
+    void CancelAnswering(bool yes) {
+        Host().ScriptWait(200);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(200);
+        if (yes)
+            Host().ScriptText("j");
+        else
+            Host().ScriptKey(Key(host::VkEscape, 1));
+    }
 };
 
 TEST_F(SurfaceSession, ASurfaceIsMadeStoredWithItsNetReEditedAndRebuilt) {
@@ -182,6 +220,40 @@ TEST_F(SurfaceSession, ATypedNetHeightIsStoredWithTheObject) {
         return true;
     });
     EXPECT_NEAR(near, 5, 0.3);
+}
+
+TEST_F(SurfaceSession, ADraggedNetPointLandsWhereReleasedAndACancelIsAskedFirst) {
+    // Cancelled, the question answered no: the dialog stays and makes the object.
+    ConfirmNetDialog();
+    CancelAnswering(false);
+    Click(9);
+    EditSurfaceObject(1);
+    Host().ClearScript();
+    ASSERT_EQ(CountReliefObjects(DrawingLayerFileName(Params.ReliefVectorLayer)), 1);
+    const std::string layer = Layer();
+    const size_t at = 5 + TSurfaceNet::Index(4, 1, 1);
+    const TVectorRecord p = Records(layer)[at];
+    const float toX = p.X + 1.5f, toY = p.Y + 1;
+
+    // Dragged, then cancelled with a yes: the object as it was.
+    DragNetPoint(p, toX, toY);
+    CancelAnswering(true);
+    ReEdit(EditSurfaceObject);
+    EXPECT_EQ(Layer(), layer);
+
+    // Dragged and confirmed: the point where the button was let go, to a pixel, its height kept;
+    // every other record as it was.
+    DragNetPoint(p, toX, toY);
+    Click(9);
+    ReEdit(EditSurfaceObject);
+    const std::vector<TVectorRecord> stored = Records(Layer());
+    ASSERT_EQ(stored.size(), Records(layer).size());
+    const double pixel = 1.0 / View.ViewScaleX;
+    EXPECT_NEAR(stored[at].X, toX, pixel);
+    EXPECT_NEAR(stored[at].Y, toY, pixel);
+    EXPECT_EQ(+stored[at].Z, +p.Z);
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (i != at) EXPECT_EQ(std::memcmp(&stored[i], layer.data() + i * 13, 13), 0) << i;
 }
 
 } // namespace VUMO_TEST_LOCAL
