@@ -17,6 +17,9 @@
 namespace vumo::fuzz {
 
 inline void ConvertDecodedPicture(const TPictureBitmap& bitmap) {
+    // The conversions are linear in the pixels: a few bytes can declare a picture of hundreds of
+    // megapixels, whose conversion is slow but not wrong. Decoding it is what is fuzzed then.
+    if (int64_t{bitmap.width} * bitmap.height > int64_t{4096} * 4096) return;
     int32_t w = 0, h = 0;
     TGreyRows rows;
     for (const bool fine : {false, true}) {
