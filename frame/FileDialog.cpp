@@ -3,6 +3,7 @@
 #include "frame/FileLibrary.h"
 #include "frame/KTextDlg.h"
 #include "frame/pVumo.h"
+#include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/FileClasses.h"
 #include "platform/H3SYS.h"
@@ -16,6 +17,8 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostFiles.h"
+#include "platform/host/HostFolders.h"
 #include "text/TextServices.h"
 
 #include <algorithm>
@@ -57,6 +60,14 @@ std::string NormalFolder(std::string_view folder) {
     std::string f(ExpandPath(folder).view());
     if (f.empty() || f.back() != '\\') f += '\\';
     return f;
+}
+
+// Where the user keeps files, in the program's spelling; empty when there is no such folder.
+std::string UserFilesFolder() {
+    const std::string real = host::UserFilesFolder();
+    if (real.empty()) return {};
+    const std::string folder = AnsiToDosText(host::ProgramPath(real));
+    return folder.size() < 255 ? folder : std::string();
 }
 
 std::string Cut(std::string_view text, size_t width, bool keepEnd) {
@@ -351,7 +362,15 @@ struct TDialog {
             folder = sep == std::string::npos ? std::string() : given.substr(0, sep + 1);
         }
         if (part.find('*') != std::string::npos) part.clear();
-        if (folder.empty()) folder = std::string(Program.WorkFolder.view());
+        // Given no folder, or asked to save into the program's own folder (where the settings
+        // point until the user chose a folder), the dialog opens where the user keeps files,
+        // not among the program's journal, help and work files.
+        const std::string work(Program.WorkFolder.view());
+        if (folder.empty() || (request.saveMode && NormalFolder(folder) == NormalFolder(work))) {
+            const std::string user = UserFilesFolder();
+            if (!user.empty()) folder = user;
+        }
+        if (folder.empty()) folder = work;
         folder = NormalFolder(folder);
         name = part;
         ReadFolder();

@@ -11,6 +11,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "platform/TextPlaces.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -38,8 +39,21 @@ int16_t FitRow(int16_t row) {
     return row;
 }
 
-int16_t BoxLeft(int16_t column) {
-    return Wrap16(std::min(8 * column, Win.ScreenMaxX - 174));
+constexpr int kBoxWidth = 172;
+// A title bar's caption starts 8 pixels in; OK and cancel take the last 48 pixels and 4 more.
+constexpr int kCaptionLeft = 8, kTitleButtonsRoom = 52, kTitleEndRoom = 8;
+
+// The box is as wide as its title needs, at least its usual 172 pixels: a title that ran on
+// under the buttons could not be read, and what ran past the box stayed on the screen.
+int BoxWidth(const Str255& title, bool withButtons) {
+    const Str255 caption =
+        title.Length() > 0 && title[1] == '|' ? CopyStr(title.view(), 2, 255) : title;
+    return std::max(kBoxWidth, kCaptionLeft + TextWidthIn(TTextFont::Alt, caption) +
+                                   (withButtons ? kTitleButtonsRoom : kTitleEndRoom));
+}
+
+int16_t BoxLeft(int16_t column, int width = kBoxWidth) {
+    return Wrap16(std::max(0, std::min(8 * column, Win.ScreenMaxX - width - 2)));
 }
 
 // The step buttons, the number field and the value of a box whose rectangles are placed.
@@ -53,8 +67,7 @@ void DrawStepperParts(TStepperBox& box) {
 }
 
 // The layout shared by all boxes once x1 and y1 are known.
-void SharedLayout(TStepperBox& box, int16_t x1, int16_t y1) {
-    const int16_t x2 = Wrap16(x1 + 172);
+void SharedLayout(TStepperBox& box, int16_t x1, int16_t y1, int16_t x2) {
     box.numberRow = Wrap16((y1 + 30 + 15) / 16);
     const int16_t top = Wrap16(16 * box.numberRow - 4),
                   bottom = Wrap16(16 * (box.numberRow + 1) + 4);
@@ -144,7 +157,8 @@ void OpenStepperBox(int16_t column, int16_t row, bool inSidePanel, const Str255&
     ResetStepperDrag();
     box.popup.background = 0;
     row = FitRow(row);
-    const int16_t x1 = BoxLeft(column), x2 = Wrap16(x1 + 172);
+    const int width = BoxWidth(title, withButtons);
+    const int16_t x1 = BoxLeft(column, width), x2 = Wrap16(x1 + width);
     const int panelTop = FrameAreas.SidePanelArea.top;
     const int16_t y1 = Wrap16(!inSidePanel  ? 16 * row + 1
                               : withButtons ? panelTop + 16 * (row + 2) + 4
@@ -161,7 +175,7 @@ void OpenStepperBox(int16_t column, int16_t row, bool inSidePanel, const Str255&
     box.okButton.flag = withButtons ? 1 : 0;
     PlaceIconButton(box.cancelButton, Wrap16(x2 - 26), Wrap16(y1 + 4), Str255("Abbruch"));
     PlaceIconButton(box.okButton, Wrap16(x2 - 48), Wrap16(y1 + 4), Str255("OK"));
-    SharedLayout(box, x1, y1);
+    SharedLayout(box, x1, y1, x2);
 }
 
 void OpenStepperBoxTitled(int16_t column, int16_t row, const Str255& title, TStepperBox& box) {
@@ -173,14 +187,14 @@ void LayoutStepperBox(int16_t column, int16_t row, const Str255& title, TStepper
     row = FitRow(row);
     const int16_t x1 = BoxLeft(column), y1 = Wrap16(16 * row + 1);
     box.popup = TPopupWindow{};
-    box.popup.x1 = x1, box.popup.x2 = Wrap16(x1 + 172), box.popup.y1 = y1;
+    box.popup.x1 = x1, box.popup.x2 = Wrap16(x1 + kBoxWidth), box.popup.y1 = y1;
     HideMouseCursor();
     ResetDrawMode();
     SetColour(274);
     DrawTextAlt(Wrap16(x1 + 6), Wrap16(y1 + 8), title);
     box.cancelButton.flag = 0;
     box.okButton.flag = 0;
-    SharedLayout(box, x1, y1);
+    SharedLayout(box, x1, y1, box.popup.x2);
 }
 
 void RunStepperBox(TStepperBox& box, bool wheel) {

@@ -603,6 +603,17 @@ int LabelRowAt(const TEditor& e, int x, int y, int lastLabelRow) {
     return 0;
 }
 
+// The row whose field lies at the point (its cells as DrawField writes them); 0 for none.
+int FieldRowAt(const TEditor& e, int x, int y) {
+    for (int r = kFirstRow; r <= e.lastRow; ++r) {
+        const int sr = ScreenRow(e, r), column = FieldColumn(e, r);
+        const int width = r == kFirstRow ? 20 : IsSwitchRow(e, r) ? 4 : 10;
+        if (y >= 16 * sr && y < 16 * (sr + 1) && x >= 8 * column && x < 8 * (column + width))
+            return r;
+    }
+    return 0;
+}
+
 int ListEntryAt(const TEditor& e, int y) {
     if (y < 48 || y >= 128) return -1;
     const int n = e.top + (y - 48) / 16;
@@ -636,12 +647,15 @@ uint8_t LeftClick(TEditor& e, bool& redrawAll) {
     if (Inside(e.ok, x, y)) return EndF1;
     if (Inside(e.cancel, x, y)) return EndCancel;
     if (const int n = ListEntryAt(e, y); n >= 0) {
+        // Another tool is picked: what is typed next begins with its first field.
+        if (n != e.index) e.row = kFirstRow;
         e.index = static_cast<int16_t>(n);
         return 0;
     }
-    const int labelRow = LabelRowAt(e, x, y, e.variant == 2 || e.variant == 3 ? 23 : 20);
-    if (labelRow) {
-        e.row = labelRow;
+    int row = LabelRowAt(e, x, y, e.variant == 2 || e.variant == 3 ? 23 : 20);
+    if (row == 0) row = FieldRowAt(e, x, y);
+    if (row) {
+        e.row = row;
         return 0;
     }
     if (Inside(e.up, x, y))

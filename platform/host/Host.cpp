@@ -1,4 +1,5 @@
 #include "platform/host/Host.h"
+#include "platform/host/HostFolders.h"
 #include "platform/host/HostSignals.h"
 
 #include <algorithm>
@@ -38,8 +39,22 @@ Backend& Current() {
 bool Installed() {
     return Slot() != nullptr;
 }
+namespace {
+// The user's folder named for the back end in use (SetUserFilesFolder); none when unset.
+std::string& NamedUserFiles() {
+    static std::string folder;
+    return folder;
+}
+bool& UserFilesNamed() {
+    static bool named = false;
+    return named;
+}
+} // namespace
+
 void Install(std::unique_ptr<Backend> backend) {
     Slot() = std::move(backend);
+    UserFilesNamed() = false;
+    NamedUserFiles().clear();
 }
 void Uninstall() {
     Slot().reset();
@@ -214,6 +229,27 @@ std::string ExecutablePath() {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string DocumentsFolder() {
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) home = h;
+    else if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (home.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path documents = std::filesystem::path(home) / "Documents";
+    return std::filesystem::is_directory(documents, ec) ? documents.string() : home;
+}
+
+std::string UserFilesFolder() {
+    if (UserFilesNamed()) return NamedUserFiles();
+    if (!Installed() || std::string(Current().Name()) == "headless") return {};
+    return DocumentsFolder();
+}
+
+void SetUserFilesFolder(const std::string& realPath) {
+    NamedUserFiles() = realPath;
+    UserFilesNamed() = true;
 }
 
 std::string UserName() {

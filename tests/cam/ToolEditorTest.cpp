@@ -144,6 +144,50 @@ TEST_F(ToolEditorSession, TheFieldInFocusHasItsHelpLine) {
     EXPECT_NE(expected(14), expected(15));
 }
 
+// A click on a field's value (or its label) puts the focus there, a click on a list line picks
+// that tool with the focus on its name: what is typed next goes where the user clicked. Clicks
+// as a user makes them: pressed and let go a moment later, or tapped within one poll.
+TEST_F(ToolEditorSession, AClickPutsTheFocusOnTheFieldOrToolUnderIt) {
+    auto valueX = [] { return 8 * 36 + 20; };
+    auto rowY = [](int r) { return 16 * TextRow(r) + 8; };
+    auto tap = [this](int x, int y) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(20);
+    };
+    Host().ScriptWait(50);
+    TypeText("Ball");
+    Enter(); // the focus is on the cutter radius now
+    ScriptClick(valueX(), rowY(18)); // the spindle speed's value
+    TypeText("18000");
+    Enter();
+    tap(valueX(), rowY(14)); // the cutting depth's value
+    TypeText("1.5");
+    Enter();
+    tap(16, rowY(20)); // the tool number's label
+    TypeText("7");
+    Enter();
+    // Entries 3 .. 7 are listed from y 48; entry 5 is the third line.
+    ScriptClick(300, 48 + 2 * 16 + 8);
+    TypeText("Second");
+    Enter();
+    PressKey(host::VkF1, 59);
+    int16_t index = 3;
+    ASSERT_TRUE(SelectToolFromTable(index, 199, 0));
+    EXPECT_EQ(index, 5);
+    TToolRecord t{};
+    GetTool(3, t);
+    EXPECT_EQ(t.Name.str(), "Ball");
+    EXPECT_EQ(+t.Spd, 18000.0f);
+    EXPECT_EQ(+t.FEt, 1.5f);
+    EXPECT_EQ(+t.WSt, 7);
+    EXPECT_EQ(+t.SnR, 2.0f) << "nothing typed went into the field that had the focus before";
+    GetTool(5, t);
+    EXPECT_EQ(t.Name.str(), "Second");
+}
+
 // The message catalogue of a language as its source gives it.
 std::map<int, std::string> Catalogue(const std::string& language) {
     std::ifstream in(std::string(::vumo::test::SourceDir()) + "/data/lang/" + language +

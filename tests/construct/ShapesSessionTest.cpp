@@ -128,6 +128,15 @@ TEST_F(ShapesSession, RectanglesOfTheFourKindsAsLinesAndAsElements) {
     ExpectRecord(el[1], OpRectangle, 16, 7, -1);
 }
 
+// The first input of the rectangles, polygons and stars shares one prompt: it asks for the
+// centre (centre and corner, centre and size, the polygons) or the first corner (the other
+// rectangles), so it names both.
+TEST_F(ShapesSession, TheFirstPromptNamesTheCentreAsWellAsTheCorner) {
+    const std::string prompt = GetText(6, -39).str();
+    EXPECT_NE(prompt.find("Centre"), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("corner"), std::string::npos) << prompt;
+}
+
 TEST_F(ShapesSession, ARectangleFollowsTheMouseToItsSecondCorner) {
     Type("10 10");
     ScriptClick(30, 20);

@@ -12,6 +12,7 @@
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 #include "platform/PendingError.h"
+#include "platform/host/HostFolders.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
 
@@ -71,6 +72,25 @@ TEST_F(NcEntry, DinIsoExportThenAutoExportWithoutAQuestion) {
     Enter();
     EXPECT_TRUE(Dispatch(3107, true));
     EXPECT_EQ(ReadFile("AGAIN.NC"), program);
+}
+
+TEST_F(NcEntry, TheFirstProgramIsSavedWhereTheUserKeepsFiles) {
+    // No export folder yet: the save dialog opens in the user's own folder, not in the program
+    // folder beside the journal and the help files.
+    std::filesystem::create_directories(Path("Files"));
+    host::SetUserFilesFolder(Path("Files").string());
+    Area(6);
+    Chooser(ChooserControl::Row, 3);
+    Chooser(ChooserControl::Ok);
+    Area(4);
+    Type("JOB");
+    Enter();
+    EXPECT_TRUE(Dispatch(3107, false));
+    EXPECT_TRUE(Exists("Files/JOB.NC"));
+    EXPECT_FALSE(Exists("JOB.NC"));
+    Str255 folder;
+    ReadParamGroup(11, &folder, sizeof folder);
+    EXPECT_TRUE(folder.str().ends_with("\\Files\\")) << folder.str();
 }
 
 TEST_F(NcEntry, NothingIsAskedForAnEmptyPathFileOrAfterACancel) {

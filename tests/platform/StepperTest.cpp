@@ -6,6 +6,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/TextPlaces.h"
 #include "state/FrameAreas.h"
 
 #include <functional>
@@ -151,6 +152,36 @@ TEST_F(StepperSession, ADialogTitleWithABarHasNoButtonsAndTheBoxFitsTheView) {
     EXPECT_EQ(box.popup.y1, 60 + 17 * 4 + 1);
     EXPECT_EQ(box.popup.x1, Win.ScreenMaxX - 174) << "pushed against the right edge";
     ClosePopup(box.popup);
+}
+
+TEST_F(StepperSession, ALongTitleIsReadLeftOfTheButtonsAndLeavesNothingBehind) {
+    // A question whose title is wider than the usual box: the box widens so that the whole
+    // caption stands left of OK, and closing it gives back the screen as it was.
+    static TTextOverflow overflow;
+    overflow = TTextOverflow{};
+    TextOverflowCheck = [](const TTextOverflow& o) { overflow = o; };
+    const Str255 title("Angle: click or type the degrees");
+    for (int x = 0; x < 640; ++x)
+        for (int y = 0; y < 200; ++y) Fb().Row(y)[x] = static_cast<uint32_t>(x * 31 + y * 7);
+    const std::vector<uint32_t> before = Fb().pixels;
+    const int captionEnd = 8 * 10 + 8 + TextWidthIn(TTextFont::Alt, title);
+    static int okLeft = 0, boxRight = 0;
+    Host().ScriptCall([] {
+        const TStepperBox* box = OpenStepperDialogBox();
+        ASSERT_NE(box, nullptr);
+        okLeft = box->okButton.x1, boxRight = box->popup.x2;
+    });
+    Plain(host::VkEscape, 1);
+    float value = 45;
+    uint8_t result = 0;
+    StepperDialog(title, 10, 5, false, value, -359.999f, 359.999f, 1, 3, result);
+    Finish();
+    TextOverflowCheck = nullptr;
+    EXPECT_EQ(result, 3);
+    EXPECT_LT(captionEnd, okLeft) << "the caption runs under the buttons";
+    EXPECT_LE(okLeft + 48, boxRight + 4);
+    EXPECT_TRUE(overflow.place.empty()) << overflow.place << ": " << overflow.text;
+    EXPECT_TRUE(Fb().pixels == before) << "the title left paint beside the box";
 }
 
 class SidePanelStepper : public StepperSession {

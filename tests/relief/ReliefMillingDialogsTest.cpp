@@ -280,6 +280,15 @@ TEST_F(ReliefMillingDialogs, TheFiguresOfARole) {
     EXPECT_EQ(none.stepMm, 0);
 }
 
+// The step-over and outline cells and the layer figure are percentages of the tool's radius at
+// its tip (flat tip radius plus ball radius): their labels say so.
+TEST_F(ReliefMillingDialogs, ThePercentagesSayTheyAreOfTheRadius) {
+    for (const int16_t label : {1845, 1846, 1800}) {
+        const std::string text = GetText(label, -20).str();
+        EXPECT_NE(text.find("radius"), std::string::npos) << label << ": " << text;
+    }
+}
+
 // The frame of the row dialogs laid out as the three-role dialog: every pixel of a cell finds that
 // cell, the pixels just beside it do not, the row without cells finds nothing, and the buttons
 // find themselves (help only while it has a topic).
