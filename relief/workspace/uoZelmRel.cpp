@@ -364,9 +364,8 @@ bool LoadWizardSource(bool simple) {
     const std::string_view e = ext.view();
     bool loaded = false;
     if (IsPictureExtension(e)) {
-        // The new relief is shown whole.
+        // The user sizes the picture's relief inside the import, which shows it whole.
         loaded = ImportPictureIntoWorkRelief(file, 0);
-        if (loaded) ZoomToWorkRelief();
     } else if (e == ".STL") {
         WaitMouseRelease();
         loaded = ImportStlRelief(file.view());
