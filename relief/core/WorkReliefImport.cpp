@@ -2,6 +2,7 @@
 // kept until the picture has given a relief.
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
@@ -125,10 +126,16 @@ bool ImportPictureFileToRelief(const Str255& picture) {
     if (picture.Empty()) return false;
     // Where the relief in place lies, or the work area without one: a picture that does not say
     // how large its pixels are is proposed at that size.
-    TExtentsPair place{};
-    if (!GetWorkReliefExtents(place, false)) {
-        place.Min.X = View.WorkArea.lowerLeft.X, place.Min.Y = View.WorkArea.lowerLeft.Y;
-        place.Max.X = View.WorkArea.upperRight.X, place.Max.Y = View.WorkArea.upperRight.Y;
+    // A new relief is flat: only its X and Y span count here.
+    float x0 = View.WorkArea.lowerLeft.X, y0 = View.WorkArea.lowerLeft.Y;
+    float x1 = View.WorkArea.upperRight.X, y1 = View.WorkArea.upperRight.Y;
+    TReliefHeader inPlace{};
+    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view()) &&
+        ReadReliefFileHeader(WorkFile(kWorkReliefFile).view(), inPlace) && inPlace.Columns > 1 &&
+        inPlace.Rows > 1 && inPlace.PitchX > 0 && inPlace.PitchY > 0) {
+        x0 = inPlace.OriginX, y0 = inPlace.OriginY;
+        x1 = x0 + inPlace.PitchX * static_cast<float>(inPlace.Columns - 1);
+        y1 = y0 + inPlace.PitchY * static_cast<float>(inPlace.Rows - 1);
     }
     const Str255 work = WorkFile(kWorkReliefFile);
     // The importers check the picture before the relief before becomes the backup: a picture
@@ -140,7 +147,7 @@ bool ImportPictureFileToRelief(const Str255& picture) {
     }
     DeleteFeatureReliefFiles();
     if (!PictureStatesPixelSize(picture))
-        FitWorkReliefInto(place.Min.X, place.Min.Y, place.Max.X, place.Max.Y);
+        FitWorkReliefInto(x0, y0, x1, y1);
     ZoomToExtents(Str255(), kReliefView);
     return true;
 }

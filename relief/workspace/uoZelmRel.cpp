@@ -185,6 +185,8 @@ const TCommandRow<TReliefWizardRun> kWizardCommands[] = {
     {8768, [](uint16_t) { CentreWizardPaths(); }},
     {8769, [](uint16_t) { OpenWizardPaths(); }},
     {9927, [](uint16_t) { OutputReliefPaths(); }},
+    // Quitting from the wizard's menus asks first, as File, Exit does.
+    {9999, [](uint16_t) { ReliefWorkspaceFrame.ConfirmQuit(); }},
 };
 // clang-format on
 
