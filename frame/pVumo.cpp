@@ -222,6 +222,7 @@ void ConnectReliefWorkspaceHooks() {
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
     r.ProjectFileOntoRelief = ProjectFileOntoRelief;
     r.ChooseAutoHandOver = ChooseAutoHandOver;
+    r.ConfirmQuit = ConfirmQuit;
 }
 
 void ConnectTextFrameHooks() {

@@ -55,8 +55,13 @@ bool IsReliefPicture(const Str255& picture);
 bool ImportPictureToRelief(const Str255& picture, std::string_view relief);
 // Sets the Z step of an int16 relief file so that its height range becomes that height (mm).
 bool SetReliefHeight(std::string_view relief, float height);
-// Makes the picture the working relief; the relief before becomes its backup, and comes back
-// when the picture gives no relief (false then). Mode 1 makes the relief 0.5 mm high.
+// Makes the picture the working relief and shows it; the relief before becomes its backup, and
+// comes back when the picture gives no relief (false then). A picture that does not say how large
+// its pixels are fills the relief in place, or the work area without one.
+bool ImportPictureFileToRelief(const Str255& picture);
+// The picture as the working relief, then the user sizes it in the scaling dialog (mode 0 from
+// the relief workspace, 1 from the others, which also make the relief 0.5 mm high), and the view
+// shows it whole. False when the picture gave no relief.
 bool ImportPictureIntoWorkRelief(const Str255& picture, int mode);
 
 } // namespace vumo

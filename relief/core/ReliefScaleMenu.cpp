@@ -124,10 +124,10 @@ bool ScaleDialog(char mode, int caller, float (&v)[3]) {
         popup.x1 = 0, popup.y1 = 160, popup.x2 = 440, popup.y2 = 265;
     } else {
         int16_t cx = 0, cy = 0;
-        GetScreenCentreCell(cx, cy);
-        popup.x1 = static_cast<int16_t>(cx * 8 - 140);
+        GetScreenCentreCell(cx, cy); // pixels, on the cell grid
+        popup.x1 = static_cast<int16_t>(cx - 140);
         popup.x2 = static_cast<int16_t>(popup.x1 + 280);
-        popup.y1 = static_cast<int16_t>(cy * 16 - 56);
+        popup.y1 = static_cast<int16_t>(cy - 56);
         popup.y2 = static_cast<int16_t>(popup.y1 + 112);
     }
     return ScaleValuesPopup(mm, popup, v);
@@ -224,11 +224,11 @@ bool ScaleValuesPopup(bool mm, TPopupWindow popup, float (&v)[3]) {
 // The value popup of the reductions: true with the value when accepted.
 bool ValuePopup(uint16_t firstLine, float& value, float minimum, float maximum) {
     int16_t cx = 0, cy = 0;
-    GetScreenCentreCell(cx, cy);
+    GetScreenCentreCell(cx, cy); // pixels, on the cell grid
     TPopupWindow popup;
-    popup.x1 = static_cast<int16_t>(cx * 8 - 192);
+    popup.x1 = static_cast<int16_t>(cx - 192);
     popup.x2 = static_cast<int16_t>(popup.x1 + 384);
-    popup.y1 = static_cast<int16_t>(cy * 16 - 64);
+    popup.y1 = static_cast<int16_t>(cy - 64);
     popup.y2 = static_cast<int16_t>(popup.y1 + 128);
     popup.lineCount = 9;
     TButtonRect ok{}, cancel{};

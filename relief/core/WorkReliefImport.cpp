@@ -2,9 +2,12 @@
 // kept until the picture has given a relief.
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefGenerator.h"
+#include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/TiffRelief.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -12,7 +15,9 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefPictures.h"
+#include "vectordata/ViewRedraw.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -22,6 +27,7 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kUnreadablePictureMessage = 4451; // "The file cannot be read."
+constexpr int16_t kReliefView = 7;
 
 std::string UpperExtension(const Str255& path) {
     std::string ext(PathPart(path.view(), 'E').view());
@@ -80,8 +86,57 @@ bool SetReliefHeight(std::string_view relief, float height) {
     return IOResult() == 0 && put == sizeof h;
 }
 
-bool ImportPictureIntoWorkRelief(const Str255& picture, int mode) {
+namespace {
+
+// Whether the picture says how large its pixels are: a BMP's pixels per metre, a PCX's dots per
+// inch. Without them a pixel would count as a metre or a millimetre. The other kinds always give
+// their pixels a size.
+bool PictureStatesPixelSize(const Str255& picture) {
+    const std::string e = UpperExtension(picture);
+    if (e == ".BMP") {
+        TBmpHeader h{};
+        if (!ReadFileStart(picture.view(), &h, sizeof h)) return true;
+        return h.PixelsPerMetreX > 0 && h.PixelsPerMetreY > 0;
+    }
+    if (e == ".PCX") {
+        uint8_t h[16] = {};
+        if (!ReadFileStart(picture.view(), h, sizeof h)) return true;
+        return (h[12] | h[13] << 8) != 0 && (h[14] | h[15] << 8) != 0;
+    }
+    return true;
+}
+
+// The working relief made of such a picture is fitted into the box, as large as its proportions
+// allow, from the box's lower left corner.
+void FitWorkReliefInto(float x0, float y0, float x1, float y1) {
+    TReliefHeader h{};
+    if (!ReadReliefFileHeader(WorkFile(kWorkReliefFile).view(), h) || h.Columns < 2 || h.Rows < 2)
+        return;
+    const float pitch = std::min((x1 - x0) / static_cast<float>(h.Columns - 1),
+                                 (y1 - y0) / static_cast<float>(h.Rows - 1));
+    if (!(pitch > 0)) return;
+    h.PitchX = h.PitchY = pitch;
+    h.OriginX = x0, h.OriginY = y0;
+    WriteWorkReliefHeader(h);
+}
+
+} // namespace
+
+bool ImportPictureFileToRelief(const Str255& picture) {
     if (picture.Empty()) return false;
+    // Where the relief in place lies, or the work area without one: a picture that does not say
+    // how large its pixels are is proposed at that size.
+    // A new relief is flat: only its X and Y span count here.
+    float x0 = View.WorkArea.lowerLeft.X, y0 = View.WorkArea.lowerLeft.Y;
+    float x1 = View.WorkArea.upperRight.X, y1 = View.WorkArea.upperRight.Y;
+    TReliefHeader inPlace{};
+    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view()) &&
+        ReadReliefFileHeader(WorkFile(kWorkReliefFile).view(), inPlace) && inPlace.Columns > 1 &&
+        inPlace.Rows > 1 && inPlace.PitchX > 0 && inPlace.PitchY > 0) {
+        x0 = inPlace.OriginX, y0 = inPlace.OriginY;
+        x1 = x0 + inPlace.PitchX * static_cast<float>(inPlace.Columns - 1);
+        y1 = y0 + inPlace.PitchY * static_cast<float>(inPlace.Rows - 1);
+    }
     const Str255 work = WorkFile(kWorkReliefFile);
     // The importers check the picture before the relief before becomes the backup: a picture
     // that gives no relief leaves the working relief (and its backup) as they were.
@@ -91,7 +146,18 @@ bool ImportPictureIntoWorkRelief(const Str255& picture, int mode) {
         return false;
     }
     DeleteFeatureReliefFiles();
-    if (mode == 1) SetReliefHeight(work.view(), 0.5f);
+    if (!PictureStatesPixelSize(picture))
+        FitWorkReliefInto(x0, y0, x1, y1);
+    ZoomToExtents(Str255(), kReliefView);
+    return true;
+}
+
+bool ImportPictureIntoWorkRelief(const Str255& picture, int mode) {
+    if (!ImportPictureFileToRelief(picture)) return false;
+    if (mode == 1) SetReliefHeight(WorkFile(kWorkReliefFile).view(), 0.5f);
+    // The user sizes the relief before anything is made of it.
+    ScaleReliefCommand('M', mode);
+    ZoomToWorkRelief();
     return true;
 }
 

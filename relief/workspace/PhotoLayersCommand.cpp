@@ -272,9 +272,7 @@ bool ResizeWorkReliefToPicture() {
 bool ImportPictureWithSize() {
     Str255 name;
     if (!AskPictureFileName(name, 255) || name.Empty()) return false;
-    if (!ImportPictureIntoWorkRelief(name, 0)) return false;
-    ZoomToExtents(Str255(), kReliefView);
-    if (FileSizeBytes(WorkFile(kWorkReliefFile).view()) <= 128) return false;
+    if (!ImportPictureFileToRelief(name)) return false;
     if (!ResizeWorkReliefToPicture()) return false;
     ZoomToWorkRelief();
     return true;

@@ -84,15 +84,16 @@ void Cancelled() {
     PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
-// The new relief over the work area (a quarter of the proposed pitch, the mesh's lowest Z as its
-// base), then the grid the kernel fills, combined into it as a copy. The working relief as it was
+// The new relief over the work area (the pitch a new relief of that area is proposed, the mesh's
+// lowest Z as its base), then the grid the kernel fills, combined into it as a copy. The working relief as it was
 // comes back when the user cancels at any point; false then.
 template <class Kernel>
 bool BuildMeshRelief(float depth, float base, const char* description, Kernel&& kernel) {
     const bool hadRelief = !SnapshotWorkRelief();
     PendingErrorCode = Code(ErrorCode::None);
     int16_t first = 0, second = 0;
-    NewReliefDialog(depth, 0, false, base, 1, 0, 0, first, second);
+    // A quarter of that pitch would propose millions of points for a small model.
+    NewReliefDialog(depth, 0, false, base, 0, 0, 0, first, second);
     if (PendingErrorCode != 0) {
         if (hadRelief) DeleteFileIfExistsQ(WorkFile(kWorkReliefSnapshotFile).view());
         return false;

@@ -6,7 +6,6 @@
 #include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefCoreServices.h"
-#include "relief/core/ReliefScaleMenu.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/WorkFiles.h"
@@ -36,10 +35,7 @@ bool AskPictureFileName(Str255& name, int maxLength) {
 bool ImportPictureCommand(int mode) {
     Str255 name;
     if (!AskPictureFileName(name, 255)) return false;
-    if (!ImportPictureIntoWorkRelief(name, mode)) return false;
-    ScaleReliefCommand('M', mode);
-    ZoomToWorkRelief();
-    return true;
+    return ImportPictureIntoWorkRelief(name, mode);
 }
 
 void AskPcxFileName(Str255& name, uint8_t mode) {

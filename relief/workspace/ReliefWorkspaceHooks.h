@@ -56,6 +56,9 @@ struct TReliefWorkspaceHooks {
         };
     // The choice of the automatic hand-over target of the NC output (command 3191).
     void (*ChooseAutoHandOver)() = [] {};
+    // The question before the program ends (9999), as File, Exit asks it: the command word stays
+    // 9999 on yes and becomes 0 on no.
+    void (*ConfirmQuit)() = [] {};
 };
 extern TReliefWorkspaceHooks ReliefWorkspaceFrame;
 

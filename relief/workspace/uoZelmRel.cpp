@@ -185,6 +185,8 @@ const TCommandRow<TReliefWizardRun> kWizardCommands[] = {
     {8768, [](uint16_t) { CentreWizardPaths(); }},
     {8769, [](uint16_t) { OpenWizardPaths(); }},
     {9927, [](uint16_t) { OutputReliefPaths(); }},
+    // Quitting from the wizard's menus asks first, as File, Exit does.
+    {9999, [](uint16_t) { ReliefWorkspaceFrame.ConfirmQuit(); }},
 };
 // clang-format on
 
@@ -364,9 +366,8 @@ bool LoadWizardSource(bool simple) {
     const std::string_view e = ext.view();
     bool loaded = false;
     if (IsPictureExtension(e)) {
-        // The new relief is shown whole.
+        // The user sizes the picture's relief inside the import, which shows it whole.
         loaded = ImportPictureIntoWorkRelief(file, 0);
-        if (loaded) ZoomToWorkRelief();
     } else if (e == ".STL") {
         WaitMouseRelease();
         loaded = ImportStlRelief(file.view());

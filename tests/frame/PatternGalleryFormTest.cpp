@@ -361,6 +361,10 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
         Yes();
         ClickCell(c.cell);
         FinalButton(1);
+        if (c.made) { // the relief's size, as proposed
+            Host().ScriptWait(150);
+            Host().ScriptKey(Key(host::VkF1, 59));
+        }
         if (c.box) Host().ScriptKey(Key(host::VkReturn, 28)); // the box at the end
         // The step page, closed at once.
         static std::string page;

@@ -3,6 +3,7 @@
 // models' own surfaces at sample points; the imports as the user runs them, cancelled imports
 // that leave the relief alone, the shift to Z 0 and the converter started for IGES files.
 #include "relief/core/MeshFaces.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/MeshRaster.h"
 #include "relief/core/StlModel.h"
 #include "relief/workspace/ReliefMeshImport.h"
@@ -316,6 +317,25 @@ TEST_F(MeshImportSession, TheDxfEntryOfTheMeshMenuMakesTheDomeTheWorkingRelief) 
         EXPECT_NEAR(h, Dome(x, y), 0.02 + 0.035) << x << "," << y;
     });
     EXPECT_GT(samples, 400);
+}
+
+// The new relief of a mesh is proposed at the pitch of a new relief over the mesh's area (at most
+// 1500 x 840 cells), not finer: taken as proposed, the cone's relief holds no more points.
+TEST_F(MeshImportSession, TheNewReliefOfAMeshIsProposedAtTheWorkAreasPitch) {
+    ClickOrientation([](const TOrientationDialogView& v) { return v.ok; });
+    ScriptConfirm();
+    EXPECT_TRUE(ImportStlRelief(""));
+    EXPECT_TRUE(Host().ScriptDone());
+    Host().ClearScript();
+    EXPECT_EQ(PendingErrorCode, 0);
+    const TReliefHeader h = Work().Header;
+    // The work area is the mesh's rectangle now.
+    const TNewReliefProposal p = ProposeNewRelief(View.WorkArea);
+    EXPECT_NEAR(h.PitchX, p.PitchX, 1e-5);
+    EXPECT_NEAR(h.PitchY, p.PitchY, 1e-5);
+    EXPECT_LE(h.Columns, 1501);
+    EXPECT_LE(h.Rows, 841);
+    EXPECT_GT(h.Columns, 100) << "the cone's shape is kept";
 }
 
 TEST_F(MeshImportSession, ACancelledImportFailsAndLeavesTheReliefAsItWas) {

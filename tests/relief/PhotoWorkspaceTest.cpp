@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace vumo::test {
@@ -206,6 +207,75 @@ TEST_F(PhotoSession, AFailingEngineLeavesNoResultAndTheOutputRefusesWithoutPaths
     ASSERT_TRUE(RunMain(9923));
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(box, GetText(42, -39).str());
+}
+
+// Picture to relief and the scaling menu of the workspace, as a user goes: each popup is drawn
+// in the middle of the screen, the values typed show in it, and they are taken.
+TEST_F(PhotoSession, ThePictureSizeAndScalePopupsShowWhatIsTypedAndTakeIt) {
+    struct Watch {
+        host::Framebuffer untyped, typed;
+        int halfWidth, halfHeight;
+    };
+    std::vector<std::shared_ptr<Watch>> watches;
+    std::vector<TReliefHeader> headers;
+    // A value typed into the popup that waits by then, the screen taken before and after it,
+    // then Enter and F1.
+    const auto typeWatched = [&](const char* value, int halfWidth, int halfHeight) {
+        auto w = std::make_shared<Watch>();
+        w->halfWidth = halfWidth, w->halfHeight = halfHeight;
+        watches.push_back(w);
+        for (int i = 0; i < 5; ++i) Step([] { return true; }, [] {});
+        Step([] { return true; }, [this, w] { w->untyped = Host().Fb(); });
+        Step([] { return true; }, [this, value] { Host().Input().Text(value); });
+        for (int i = 0; i < 2; ++i) Step([] { return true; }, [] {});
+        Step([] { return true; }, [this, w] { w->typed = Host().Fb(); });
+        Key1(host::VkReturn, 28);
+        Key1(host::VkF1, 59);
+    };
+    const auto keepHeader = [&] {
+        Step([] { return reading_; },
+             [&] {
+                 TReliefHeader h{};
+                 EXPECT_TRUE(ReadReliefFileHeader(Path(kWorkReliefFile).string(), h));
+                 headers.push_back(h);
+             });
+    };
+    // The ramp (40 x 30 pixels of 0.5 mm) sized to 39 mm wide: 1 mm a point both ways.
+    Choose(1755);
+    typeWatched("39", 140, 56);
+    keepHeader();
+    // Scaled to 50 %.
+    Choose(1740);
+    MenuEntry(1);
+    typeWatched("50", 140, 56);
+    keepHeader();
+    // Reduced to 50 %: 20 x 15 points of 1 mm.
+    Choose(1740);
+    MenuEntry(3);
+    typeWatched("50", 192, 64);
+    keepHeader();
+    // Reduced to a pitch of 2 mm: 10 points wide.
+    Choose(1740);
+    MenuEntry(4);
+    typeWatched("2", 192, 64);
+    keepHeader();
+    Choose(9998);
+    ASSERT_TRUE(RunMain(9923)) << left_ << " steps left";
+    for (const auto& w : watches) {
+        SCOPED_TRACE(&w - &watches[0]);
+        ExpectChangedAroundCentre(w->untyped, w->typed, w->halfWidth, w->halfHeight);
+    }
+    ASSERT_EQ(headers.size(), 4u);
+    EXPECT_FLOAT_EQ(headers[0].PitchX, 1.0f);
+    EXPECT_FLOAT_EQ(headers[0].PitchY, 1.0f);
+    EXPECT_EQ(headers[0].Columns, 40);
+    EXPECT_FLOAT_EQ(headers[1].PitchX, 0.5f);
+    EXPECT_FLOAT_EQ(headers[1].PitchY, 0.5f);
+    EXPECT_EQ(headers[2].Columns, 20);
+    EXPECT_EQ(headers[2].Rows, 15);
+    EXPECT_FLOAT_EQ(headers[2].PitchX, 1.0f);
+    EXPECT_EQ(headers[3].Columns, 10);
+    EXPECT_NEAR(headers[3].PitchX, 2.0f, 1e-5);
 }
 
 // The path view of a raster result draws its plunges as dots while it is shown, with the tool

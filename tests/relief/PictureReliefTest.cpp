@@ -6,6 +6,7 @@
 #include "relief/core/PictureRelief.h"
 #include "frame/ParamLoad.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/HGRAF.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
@@ -414,21 +415,74 @@ TEST_F(WorkReliefPicture, APictureThatBecomesTheReliefMakesTheOneBeforeTheBackup
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = ReadFile(kWorkReliefFile);
-        ASSERT_TRUE(ImportPictureIntoWorkRelief(Put(c.name, c.bytes), 0));
+        ASSERT_TRUE(ImportPictureFileToRelief(Put(c.name, c.bytes)));
         const TReliefFileContents r = Made(kWorkReliefFile);
         EXPECT_EQ(+r.Header.Columns, c.columns);
         EXPECT_EQ(r.Rows.size(), size_t(c.rows));
         EXPECT_EQ(ReadFile(kWorkReliefBackupFile), before);
         EXPECT_FALSE(Exists(kRelief1File));
     }
-    // Mode 1: the relief 0.5 mm high.
+    // Mode 1: the relief 0.5 mm high; its size dialog confirmed as proposed.
+    Host().ScriptWait(150);
+    Host().ScriptKey(Key(host::VkF1, 59));
     ASSERT_TRUE(ImportPictureIntoWorkRelief(Put("g.gif", PictureFixture("grey8.gif")), 1));
+    EXPECT_TRUE(Host().ScriptDone()) << "the size dialog was asked";
     const TReliefFileContents r = Made(kWorkReliefFile);
     EXPECT_NEAR((r.Header.MaxHeight - r.Header.MinHeight) * double(r.Header.ZStep), 0.5, 1e-5);
     // The direct BMP importer onto the working relief.
     const std::string before = ReadFile(kWorkReliefFile);
     ASSERT_TRUE(ImportBmpToRelief(Put("g.bmp", PictureFixture("grey8.bmp")), Work().view()));
     EXPECT_EQ(ReadFile(kWorkReliefBackupFile), before);
+}
+
+// The import asks for the relief's size. A picture that does not say how large its pixels are
+// (ImageMagick's BMP without a density, netpbm's PCX without a resolution) is proposed filling
+// the relief in place, or the work area without one, from its lower left corner; a picture that
+// says it keeps its size. The proposal is taken with F1, or the width typed is the relief's.
+TEST_F(WorkReliefPicture, TheImportProposesASizeThatFitsTheReliefInPlaceOrTheWorkArea) {
+    // The relief in place: 101 x 51 points over 100 x 100 mm from (10, -5).
+    const std::string inPlace = ReliefBytes(TRows(51, std::vector<int16_t>(101, 7)), 1.0f);
+    const struct {
+        const char* name;
+        std::string picture;
+        bool reliefInPlace;
+        const char* typedWidth; // nullptr: the proposal is taken
+        float width, height, originX, originY;
+    } cases[] = {
+        // 6 x 4 pixels: 20 mm a pixel fills the 100 mm of the relief's width.
+        {"colour4.bmp", PictureFixture("colour4.bmp"), true, nullptr, 100, 60, 10, -5},
+        // 11 x 6 pixels in the work area of 300 x 200 mm: 30 mm a pixel.
+        {"box1.pcx", Fixture("box1.pcx"), false, nullptr, 300, 150, 0, 0},
+        // The same, typed 150 mm wide: the proportions are kept.
+        {"box1.pcx", Fixture("box1.pcx"), false, "150", 150, 75, 0, 0},
+        // 3780 pixels per metre: 13 x 5 pixels at 1000 / 3780 mm, where the picture lies.
+        {"grey8.bmp", PictureFixture("grey8.bmp"), true, nullptr, 12 * 1000.0f / 3780,
+         4 * 1000.0f / 3780, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reliefInPlace)
+            WriteFile(kWorkReliefFile, inPlace);
+        else
+            std::filesystem::remove(Path(kWorkReliefFile));
+        View.WorkArea.lowerLeft.X = 0, View.WorkArea.lowerLeft.Y = 0;
+        View.WorkArea.upperRight.X = 300, View.WorkArea.upperRight.Y = 200;
+        Host().ScriptWait(150);
+        if (c.typedWidth) {
+            Host().ScriptText(c.typedWidth);
+            Host().ScriptKey(Key(host::VkReturn, 28));
+            Host().ScriptWait(20);
+        }
+        Host().ScriptKey(Key(host::VkF1, 59));
+        ASSERT_TRUE(ImportPictureIntoWorkRelief(Put(c.name, c.picture), 0));
+        EXPECT_TRUE(Host().ScriptDone()) << "the size dialog was asked";
+        Host().ClearScript();
+        const TReliefHeader h = Made(kWorkReliefFile).Header;
+        EXPECT_NEAR(h.PitchX * float(h.Columns - 1), c.width, 1e-3);
+        EXPECT_NEAR(h.PitchY * float(h.Rows - 1), c.height, 1e-3);
+        EXPECT_NEAR(h.OriginX, c.originX, 1e-4);
+        EXPECT_NEAR(h.OriginY, c.originY, 1e-4);
+    }
 }
 
 // A relief of 70 columns and 3 rows over -100 .. 400: a run longer than 63, single light pixels,

@@ -19,6 +19,24 @@ class ReliefScaleSession : public ReliefCommandSession {
   protected:
     void Run() { ReliefCommandSession::Run(1740); }
     void ExpectUndoneToOriginal() { ExpectUndoneTo(original_); }
+    // A value typed into the popup that waits by then and ended by Enter, with the screen taken
+    // before and after the typing.
+    void TypeWatched(const char* value) {
+        Host().ScriptWait(150);
+        Host().ScriptCall([this] { untyped_ = Host().Fb(); });
+        Host().ScriptText(value);
+        Host().ScriptWait(50);
+        Host().ScriptCall([this] { typed_ = Host().Fb(); });
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(20);
+    }
+    // The value popup of the reductions (384 x 128 pixels) is centred on the screen: what the
+    // user types shows there.
+    void ExpectTypedInValuePopup() {
+        ExpectChangedAroundCentre(untyped_, typed_, 192, 64);
+        untyped_ = typed_ = host::Framebuffer{};
+    }
+    host::Framebuffer untyped_, typed_;
 };
 
 TEST_F(ReliefScaleSession, ScalingAndDistortingChangeOnlyTheHeader) {
@@ -68,8 +86,9 @@ TEST_F(ReliefScaleSession, ScalingAndDistortingChangeOnlyTheHeader) {
 TEST_F(ReliefScaleSession, ReducingStepsAndDoublingRewriteTheHeights) {
     // Reduced to 50 %: 30 rows of 60 points (61 x 0.5 = 30.5 and 121 x 0.5 = 60.5, halves to even).
     Menu(3);
-    Type({"50"});
+    TypeWatched("50");
     Run();
+    ExpectTypedInValuePopup();
     TReliefFileContents after = Work();
     EXPECT_EQ(after.Header.Rows, 30);
     EXPECT_EQ(after.Header.Columns, 60);
@@ -101,9 +120,20 @@ TEST_F(ReliefScaleSession, ReducingStepsAndDoublingRewriteTheHeights) {
 
     // A pitch within half a percent of the current one: nothing happens.
     Menu(4);
-    Type({"0.501"});
+    TypeWatched("0.501");
     Run();
+    ExpectTypedInValuePopup();
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+
+    // A pitch twice the current one: half the points each way.
+    Menu(4);
+    TypeWatched("1");
+    Run();
+    ExpectTypedInValuePopup();
+    after = Work();
+    EXPECT_EQ(after.Header.Columns, 60);
+    EXPECT_EQ(after.Header.Rows, 30);
+    ExpectUndoneToOriginal();
 }
 
 TEST_F(ReliefScaleSession, WithoutAReliefTheMenuSaysSo) {

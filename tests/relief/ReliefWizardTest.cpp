@@ -18,6 +18,7 @@
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
 #include "platform/SharedDialogs.h"
+#include "relief/core/ReliefInfoPanel.h"
 #include "relief/workspace/ReliefMeshImport.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/uoZelmRel.h"
@@ -28,6 +29,7 @@
 #include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cmath>
 #include <cstddef>
@@ -163,12 +165,19 @@ class ReliefWizardSession : public SteppedSession {
         Pause(10);
         Key1(vk, scan);
     }
+    // The size dialog that the picture import opens beside the relief's information panel.
+    static bool SizeDialogOpen() { return ReliefInfo.Panel != nullptr; }
+    void SizeAsProposed() {
+        Step(SizeDialogOpen, [] {});
+        Press(host::VkF1, 59);
+    }
     // The steps from the photo to the NC program: import, filter and mirror left as they are,
     // the milling job confirmed, the export; the page's screen taken at each step.
     void ScriptPhotoToNc() {
         gChosen = Example("Medaille.jpg");
         Shot();
         Page(1);
+        SizeAsProposed();
         Shot();
         Page(2);
         EscOtherMenu();
@@ -252,6 +261,76 @@ TEST_F(ReliefWizardSession, TheSimpleFormLeadsThePhotoToAnNcProgramWithTheFinish
     TToolRecord tool;
     GetTool(slot, tool);
     ExpectProgramFollowsRelief(tool);
+}
+
+// The photo of the first step becomes a relief of the size the user gives it: the scaling dialog
+// opens inside the import, beside the relief's information panel, shows the width typed, and the
+// wizard goes on with the relief of that width.
+TEST_F(ReliefWizardSession, ThePhotoOfTheFirstStepIsSizedByTheUser) {
+    gChosen = Example("Medaille.jpg");
+    host::Framebuffer untyped, typed;
+    int step = -1;
+    TReliefHeader h{};
+    Page(1);
+    Step(SizeDialogOpen, [] {});
+    Pause(10);
+    Step([] { return true; }, [&] { untyped = Host().Fb(); });
+    Step([] { return true; }, [this] { Host().Input().Text("80"); });
+    Pause(3);
+    Step([] { return true; }, [&] { typed = Host().Fb(); });
+    Key1(host::VkReturn, 28);
+    Key1(host::VkF1, 59);
+    Step(StepPageOpen, [&] {
+        step = ReliefWizard.ModuleStep;
+        EXPECT_TRUE(ReadReliefFileHeader(Path(kWorkReliefFile).string(), h));
+    });
+    Press(host::VkEscape, 1);
+    ASSERT_TRUE(RunMain(6005)) << "steps left: " << left_;
+    // What was typed shows inside the dialog at the left of the screen, below the info panel's
+    // top.
+    const TPixelRect r = ChangedRect(untyped, typed);
+    ASSERT_FALSE(r.Empty()) << "what was typed does not show on the screen";
+    EXPECT_GE(r.x1, 0);
+    EXPECT_LE(r.x2, 440);
+    EXPECT_GE(r.y1, 160);
+    EXPECT_LE(r.y2, 265);
+    EXPECT_EQ(step, 1);
+    EXPECT_NEAR(h.PitchX * float(h.Columns - 1), 80, 1e-3);
+}
+
+// Exit from the wizard's menus (the side panel's entry gives 9999) asks first, as File, Exit
+// does: no keeps the wizard open, yes ends the program.
+TEST_F(ReliefWizardSession, ExitFromTheWizardAsksBeforeTheProgramEnds) {
+    const auto chooseExit = [this] {
+        Step([] { return gReading; },
+             [] {
+                 Messages.LastBoxText.clear();
+                 Program.CurrentCommand = 9999;
+                 Program.CommandPending = 1;
+             });
+    };
+    std::vector<std::string> questions;
+    const auto answer = [&](const char* key) {
+        Step([] { return !Messages.LastBoxText.empty(); },
+             [this, &questions, key] {
+                 questions.push_back(Messages.LastBoxText);
+                 Host().Input().Text(key);
+             });
+    };
+    Press(host::VkEscape, 1); // the step page closed
+    chooseExit();
+    answer("N");
+    bool stillOpen = false;
+    Step([] { return gReading; }, [&] { stillOpen = Program.Workspace == WorkspaceRelief; });
+    chooseExit();
+    answer("J");
+    RunMain(9915);
+    EXPECT_EQ(left_, 0u) << "steps left";
+    ASSERT_EQ(questions.size(), 2u);
+    for (const std::string& q : questions)
+        EXPECT_NE(q.find(GetText(10, -39).str().substr(0, 12)), std::string::npos) << q;
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Program.CurrentCommand, 9999);
 }
 
 TEST_F(ReliefWizardSession, StepsMoveByNextAndBackWithinTheFiveAndEntriesActAtTheirStepOnly) {

@@ -19,4 +19,18 @@ bool MatchReferencePicture(const host::Framebuffer& fb, const std::string& refer
 // matters, without what changes from run to run (the status line names the test's folder).
 host::Framebuffer CutPicture(const host::Framebuffer& fb, int x1, int y1, int x2, int y2);
 
+// The smallest rectangle (corners included) of the pixels in which two pictures of one size
+// differ; empty when none does.
+struct TPixelRect {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    bool Empty() const { return x2 < x1; }
+};
+TPixelRect ChangedRect(const host::Framebuffer& a, const host::Framebuffer& b);
+
+// What changed between two pictures of the screen (a dialog's field before and after typing into
+// it) shows, and lies within halfWidth and halfHeight pixels of the screen's centre, as a dialog
+// centred on the screen has it.
+void ExpectChangedAroundCentre(const host::Framebuffer& a, const host::Framebuffer& b,
+                               int halfWidth, int halfHeight);
+
 } // namespace vumo::test

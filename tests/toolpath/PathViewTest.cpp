@@ -6,7 +6,10 @@
 
 #include "kernel/PointRotation.h"
 #include "kernel/ToolTable.h"
+#include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
@@ -73,6 +76,28 @@ TEST_F(PathView, TheFourViewKindsAsTheirReferencePictures) {
         written = !Matches(k.name) || written;
     }
     if (written) GTEST_SKIP() << "references written";
+}
+
+// A long file (a photo job's paths): the progress bar runs over all records while they are
+// drawn, and Esc, when the question is answered yes, ends the drawing before the end.
+TEST_F(PathView, ALongFileShowsItsProgressAndEndsOnAConfirmedEsc) {
+    ProgressEnabled = 1;
+    std::vector<TVectorRecord> r{R(OpMove, 0, 0)};
+    for (int i = 0; i < 40000; ++i)
+        r.push_back(R(OpLine3D, float(i % 200), float(i / 200), float(i % 7)));
+    WriteRecords(WFile(0), r);
+    View.Progress = TProgressState{};
+    ASSERT_TRUE(DrawPathViewOnce(0, 60, 30, PathViewLinesNoLevel));
+    EXPECT_EQ(View.Progress.total, 40001) << "the bar counts the records";
+    const int full = View.Progress.drawn;
+    EXPECT_GE(full, Win.ScreenMaxX - 5) << "the bar reached its end";
+    // Esc, and yes to the question: the bar stops short.
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Host().ScriptText("J");
+    View.Progress = TProgressState{};
+    ASSERT_TRUE(DrawPathViewOnce(0, 60, 30, PathViewLinesNoLevel));
+    Host().ClearScript();
+    EXPECT_LT(View.Progress.drawn, full);
 }
 
 TEST_F(PathView, AWallStandsWhereTheTurnPutsItOutlinedOrFilled) {

@@ -47,6 +47,17 @@ struct TPathViewRun {
     bool cancelled = false;   // Esc ended the drawing
     TExtentsPair extents{};
     T3DProjection projection;
+    // The records drawn so far of all files, on the progress bar; Esc is asked every so many
+    // records, since asking pumps the window's messages.
+    TScreenProgress progress{CheckEscCancel, TProgressBar::Whole};
+    int32_t drawn = 0;
+    // One more record drawn; false when the user ended the drawing with Esc.
+    bool Next() {
+        if ((++drawn & (kRecordsPerPoll - 1)) != 0) return true;
+        progress.Step(drawn);
+        return !progress.Cancelled();
+    }
+    static constexpr int32_t kRecordsPerPoll = 4096;
 };
 
 bool FileHasRecords(std::string_view name, int32_t atLeast = 1) {
@@ -87,8 +98,9 @@ struct TMeasureSink final : TPathSink {
 };
 
 struct TDrawSink final : TPathSink {
+    TPathViewRun& run;
     T3DProjection& p;
-    explicit TDrawSink(T3DProjection& projection) : p(projection) {}
+    explicit TDrawSink(TPathViewRun& r) : run(r), p(r.projection) {}
     void Move(float x, float y, float z) override { MoveTo3D(p, x, y, z); }
     void Travel(float x, float y, float z) override { TravelTo3D(p, x, y, z); }
     void Line(float x, float y, float z) override { LineTo3D(p, x, y, z); }
@@ -104,7 +116,7 @@ struct TDrawSink final : TPathSink {
         LineToWorld(ex, ey);
         MoveToWorld(ex, ey);
     }
-    bool Cancelled() override { return CheckEscCancel(); }
+    bool Cancelled() override { return !run.Next(); }
 };
 
 // Walks the records of a path file as the line view draws them. Returns false on Esc.
@@ -199,7 +211,7 @@ bool DrawPathFile3D(TPathViewRun& run, int16_t n) {
     TRecordArray a;
     LoadRecordArray(PathViewFileName(run.family, n).view(), a);
     run.projection.ColourA = LayerColour(n);
-    TDrawSink sink(run.projection);
+    TDrawSink sink(run);
     const bool done = WalkPathFile(a, LayerToolDepth(ToolIndexOf(run.family, n)), run.mode, sink);
     FreeRecordArray(a);
     return done;
@@ -285,7 +297,7 @@ bool DrawPathFileWalls(TPathViewRun& run, const TWallProjection& w, int16_t n) {
             }
         }
         px = r.X, py = r.Y, pz = z, have = true;
-        if (CheckEscCancel()) done = false;
+        if (!run.Next()) done = false;
     }
     FreeRecordArray(a);
     SetFillStyle(BsSolid, 0);
@@ -327,7 +339,7 @@ bool DrawPathFileDepthShaded(TPathViewRun& run, int16_t n, float scale) {
         const float z = r.Op == OpLine ? (depth > 0 ? depth : +r.Z) : +r.Z;
         if (have) DrawDepthShadedSegment(px, py, pz, r.X, r.Y, z, run.extents.Min.Z, scale);
         px = r.X, py = r.Y, pz = z, have = true;
-        if ((i % 5000) == 4999 && CheckEscCancel()) done = false;
+        if (!run.Next()) done = false;
     }
     FreeRecordArray(a);
     return done;
@@ -408,10 +420,29 @@ void AskLevelZ(TPathViewRun& run) {
     }
 }
 
+int32_t PathViewRecordCount(const TPathViewRun& run) {
+    int32_t n = 0;
+    for (int16_t k = run.first; k <= run.last; ++k) {
+        const Str255 file = PathViewFileName(run.family, k);
+        if (FileExistsWild(file.view()))
+            n += std::max<int32_t>(0, VectorFileRecordCount(file.view()));
+    }
+    return n;
+}
+
+void DrawPathViewFiles(TPathViewRun& run, float tilt, float rotation);
+
 void DrawPathView(TPathViewRun& run, float tilt, float rotation) {
     Drawing.ViewRedrawKind = 2;
     DrawViewBackground();
     if (!PreparePathView(run)) return;
+    run.drawn = 0;
+    run.progress.Begin(PathViewRecordCount(run));
+    DrawPathViewFiles(run, tilt, rotation);
+    if (!run.cancelled) run.progress.Step(run.drawn);
+}
+
+void DrawPathViewFiles(TPathViewRun& run, float tilt, float rotation) {
     T3DProjection& p = run.projection;
     const bool walls = (run.flags & PathViewWalls) != 0;
     const bool fit = !(run.flags & PathViewPickWindow);
