@@ -24,13 +24,14 @@ void RunInput(const uint8_t* data, size_t size) {
 
 std::vector<TSeed> Seeds() {
     // Pictures outside tools wrote (tests/relief/fixtures/make_pcx.sh,
-    // tests/pictures/make_picture_fixtures.sh).
+    // tests/pictures/make_picture_fixtures.sh, tests/pictures/data/make_scan_fixtures.sh).
     std::vector<TSeed> seeds;
     for (const char* name :
          {"tests/relief/fixtures/ramp8.pcx", "tests/relief/fixtures/ramp8_raw.pcx",
           "tests/relief/fixtures/ramp4_packed.pcx", "tests/relief/fixtures/box1.pcx",
-          "tests/pictures/grey8.bmp", "tests/pictures/colour8.bmp",
-          "tests/pictures/colour300dpi.jpg", "tests/pictures/grey.jpg"}) {
+          "tests/pictures/grey8.bmp", "tests/pictures/colour8.bmp", "tests/pictures/grey8_rle.bmp",
+          "tests/pictures/data/scan33_negative_im.pcx", "tests/pictures/colour300dpi.jpg",
+          "tests/pictures/grey.jpg"}) {
         const std::string path(name);
         seeds.push_back({path.substr(path.rfind('/') + 1), SourceFileBytes(path)});
     }

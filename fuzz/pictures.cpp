@@ -13,11 +13,12 @@ namespace vumo::fuzz::pictures {
 
 namespace {
 
-void Grey(void (*load)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&), const char* name) {
+void Grey(void (*load)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*),
+          const char* name) {
     for (bool fine : {false, true}) {
         int32_t w = 0, h = 0;
         TGreyRows rows;
-        load(name, fine, w, rows, h);
+        load(name, fine, w, rows, h, nullptr);
         FreeGreyRows(w, h, rows);
     }
 }

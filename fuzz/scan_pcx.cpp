@@ -21,7 +21,8 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    return FixtureSeeds("tests/pictures/data/", {"scan100.pcx", "scan33.pcx"});
+    return FixtureSeeds("tests/pictures/data/",
+                        {"scan100.pcx", "scan33.pcx", "scan33_negative_im.pcx"});
 }
 
 VUMO_FUZZ_TARGET(scan_pcx)

@@ -36,6 +36,8 @@ namespace {
 constexpr uint8_t kPictureModeCursor = 5;
 // The view kind of the drawing that the layer choice redraws.
 constexpr int16_t kDrawingView = 1;
+// The view kind of the whole drawing, shown when the mode ends.
+constexpr int16_t kWholeDrawingView = 2;
 // The help picture under the side panel.
 constexpr char kHelpPicture[] = "M6-Scanner.gif";
 // The scan program's path is shown in its menu entry up to this many characters.
@@ -207,6 +209,7 @@ void ScannerCommand() {
 }
 
 void PictureModeWorkspace(int16_t menuMode) {
+    const int16_t menuBefore = Program.MenuMode;
     Program.Workspace = WorkspaceScanner;
     RefreshGraphicsToolbar();
     FrameServices.RestoreMainScreenWithPicture(menuMode, Str255(kHelpPicture));
@@ -228,6 +231,12 @@ void PictureModeWorkspace(int16_t menuMode) {
         if (Program.CurrentCommand >= 9998) break;
     }
     Program.Workspace = WorkspaceDrawing;
+    // Back in the drawing: its menus, and the drawing where the picture lay, so that contours
+    // just traced are seen at once. The command that ended the mode stays.
+    const uint16_t next = Program.CurrentCommand;
+    FrameServices.RestoreMainScreen(menuBefore);
+    Program.CurrentCommand = next;
+    RedrawViewRect(TraceExtents(), kWholeDrawingView);
 }
 
 } // namespace vumo

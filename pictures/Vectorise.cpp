@@ -151,14 +151,18 @@ bool SmoothTraceDialog(int16_t& level, float& passFraction, float& cornerThresho
     return confirmed;
 }
 
-void ShowTraceExtents() {
+TAreaRect TraceExtents() {
     const float p = ScanPixelSize();
     const TAreaRect& w = View.WorkArea;
     TAreaRect box{};
     box.lowerLeft = {0, std::min(0.0f, +w.lowerLeft.X), std::min(0.0f, +w.lowerLeft.Y)};
     box.upperRight = {0, std::max(p * static_cast<float>(ScanState.ScanWidth), +w.upperRight.X),
                       std::max(p * static_cast<float>(ScanState.ScanHeight), +w.upperRight.Y)};
-    SetWorldWindow(box);
+    return box;
+}
+
+void ShowTraceExtents() {
+    SetWorldWindow(TraceExtents());
     DrawPlateFrame(true);
 }
 

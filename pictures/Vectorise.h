@@ -4,6 +4,8 @@
 // the active layer.
 #pragma once
 
+#include "state/VumoPar.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +25,9 @@ bool SmoothTraceDialog(int16_t& level, float& passFraction, float& cornerThresho
 // The processing after tracers A and D: smoothing by the trace option, corners and order, and
 // the paths appended to the active layer.
 void FinishTracedPaths(uint8_t minimumPoints, int16_t mode, bool replaceLayer = false);
-// Fits the view to the scan bitmap and the work area.
+// The box of the scan bitmap and the work area, where traced contours lie.
+TAreaRect TraceExtents();
+// Fits the view to that box and draws the plate.
 void ShowTraceExtents();
 // The icon menu of the usual resolutions; cancel keeps the value.
 void PickScanResolution(int32_t& resolution);

@@ -132,26 +132,94 @@ uint32_t BitmapPixelRgb(const TPictureBitmap& b, int32_t x, int32_t y) {
 
 // ---- BMP -------------------------------------------------------------------------------------
 
-bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+namespace {
+
+constexpr uint32_t kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitFields = 3;
+
+bool Refuse(TPictureRefusal* why, TPictureRefusal reason) {
+    if (why) *why = reason;
+    return false;
+}
+
+// Run-length coded pixels (RLE8 with 8 bits, RLE4 with 4) into the bitmap, whose rows are zeroed:
+// a pair {n > 0, v} repeats v n times (with 4 bits its two nibbles in turn); {0, 0} ends the row,
+// {0, 1} the picture, {0, 2, dx, dy} moves right and up; {0, n >= 3} copies the n indices that
+// follow, padded to a whole word. Rows are stored bottom row first; pixels skipped keep index 0,
+// and pixels beyond the right edge are dropped. Data that ends before the end of the picture (its
+// marker, or the last row) is damaged.
+bool DecodeBmpRle(const uint8_t* data, size_t size, int bits, TPictureBitmap& out) {
+    const int32_t w = out.width, h = out.height;
+    int64_t x = 0, y = 0; // y counted from the bottom row
+    auto put = [&](uint8_t v) {
+        if (x < w && y < h) {
+            uint8_t* row = out.ScanLine(static_cast<int32_t>(h - 1 - y));
+            if (bits == 8) {
+                row[x] = v;
+            } else {
+                uint8_t& b = row[x / 2];
+                b = x % 2 == 0 ? static_cast<uint8_t>((b & 0x0F) | (v << 4))
+                               : static_cast<uint8_t>((b & 0xF0) | (v & 0x0F));
+            }
+        }
+        ++x;
+    };
+    size_t at = 0;
+    while (at < size && y < h) {
+        if (at + 2 > size) return false;
+        const uint8_t n = data[at], v = data[at + 1];
+        at += 2;
+        if (n > 0) {
+            for (int i = 0; i < n; ++i)
+                put(bits == 8 ? v : static_cast<uint8_t>(i % 2 == 0 ? v >> 4 : v & 0x0F));
+        } else if (v == 0) {
+            x = 0, ++y;
+        } else if (v == 1) {
+            return true;
+        } else if (v == 2) {
+            if (at + 2 > size) return false;
+            x += data[at], y += data[at + 1];
+            at += 2;
+        } else {
+            const size_t bytes = bits == 8 ? v : (size_t{v} + 1) / 2;
+            if (at + bytes > size) return false;
+            for (int i = 0; i < v; ++i)
+                put(bits == 8 ? data[at + size_t(i)]
+                              : static_cast<uint8_t>(i % 2 == 0 ? data[at + size_t(i) / 2] >> 4
+                                                                : data[at + size_t(i) / 2] & 0x0F));
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+    return y >= h;
+}
+
+} // namespace
+
+bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why) {
     bitmap = TPictureBitmap{};
-    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    if (size < 2 || data[0] != 'B' || data[1] != 'M')
+        return Refuse(why, TPictureRefusal::Unsupported);
+    if (size < 26) return Refuse(why, TPictureRefusal::Damaged);
     const uint32_t offset = Le32(data + 10), header = Le32(data + 14);
     int64_t w = 0, h = 0;
     uint16_t bits = 0;
     uint32_t compression = 0, used = 0;
     if (header == 12) { // the old OS/2 header: 16-bit sizes, 3-byte palette entries
         w = Le16(data + 18), h = static_cast<int16_t>(Le16(data + 20)), bits = Le16(data + 24);
-    } else if (header >= 40 && size >= 14 + size_t{header} && header <= 1024) {
+    } else if (header >= 40 && header <= 1024) {
+        if (size < 14 + size_t{header}) return Refuse(why, TPictureRefusal::Damaged);
         w = static_cast<int32_t>(Le32(data + 18)), h = static_cast<int32_t>(Le32(data + 22));
         bits = Le16(data + 28), compression = Le32(data + 30), used = Le32(data + 46);
     } else {
-        return false;
+        return Refuse(why, TPictureRefusal::Unsupported);
     }
     const bool topDown = h < 0;
     h = std::abs(h);
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return false;
+    if (w <= 0 || h <= 0) return Refuse(why, TPictureRefusal::Damaged);
+    if (w > kMaxPictureSide || h > kMaxPictureSide) return Refuse(why, TPictureRefusal::TooLarge);
     TPixelFormat format = TPixelFormat::Custom;
-    if (compression == 0) {
+    const bool rle =
+        (compression == kBmpRle8 && bits == 8) || (compression == kBmpRle4 && bits == 4);
+    if (compression == 0 || rle) {
         switch (bits) {
         case 1:
             format = TPixelFormat::Bit1;
@@ -172,12 +240,14 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
             format = TPixelFormat::Bit32;
             break;
         default:
-            return false;
+            return Refuse(why, TPictureRefusal::Unsupported);
         }
-    } else if (compression == 3 && (bits == 16 || bits == 32)) {
+        // Coded rows are stored from the bottom only.
+        if (rle && topDown) return Refuse(why, TPictureRefusal::Unsupported);
+    } else if (compression == kBmpBitFields && (bits == 16 || bits == 32)) {
         // The masks follow a 40-byte header and are part of the longer ones.
         const size_t at = 14 + 40;
-        if (size < at + 12) return false;
+        if (size < at + 12) return Refuse(why, TPictureRefusal::Damaged);
         const uint32_t r = Le32(data + at), g = Le32(data + at + 4), b = Le32(data + at + 8);
         if (bits == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F)
             format = TPixelFormat::Bit15;
@@ -186,7 +256,7 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
         else if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
             format = TPixelFormat::Bit32;
     } else {
-        return false; // run-length and embedded pictures are not read
+        return Refuse(why, TPictureRefusal::Unsupported); // embedded JPEG or PNG pictures
     }
     TPictureBitmap out;
     // A custom layout keeps its size but no pixels: the conversions leave it alone.
@@ -197,23 +267,30 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
     }
     // All rows must be in the file before anything is made for them.
     const size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
-    if (offset > size || stride * static_cast<size_t>(h) > size - offset) return false;
-    if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h))) return false;
+    if (offset > size || (!rle && stride * static_cast<size_t>(h) > size - offset))
+        return Refuse(why, TPictureRefusal::Damaged);
+    if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h)))
+        return Refuse(why, TPictureRefusal::TooLarge);
     if (bits <= 8) {
         const size_t entry = header == 12 ? 3 : 4;
         const size_t at = 14 + size_t{header};
         size_t count = size_t{1} << bits;
         if (used > 0 && used < count) count = used;
-        if (at + entry * count > size) return false;
+        if (at + entry * count > size) return Refuse(why, TPictureRefusal::Damaged);
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* p = data + at + entry * i;
             out.palette[i] = TPaletteEntry{p[2], p[1], p[0], 0};
         }
     }
-    for (int64_t y = 0; y < h; ++y) {
-        const int64_t from = topDown ? y : h - 1 - y;
-        std::memcpy(out.ScanLine(static_cast<int32_t>(y)),
-                    data + offset + out.stride * static_cast<size_t>(from), out.stride);
+    if (rle) {
+        if (!DecodeBmpRle(data + offset, size - offset, bits, out))
+            return Refuse(why, TPictureRefusal::Damaged);
+    } else {
+        for (int64_t y = 0; y < h; ++y) {
+            const int64_t from = topDown ? y : h - 1 - y;
+            std::memcpy(out.ScanLine(static_cast<int32_t>(y)),
+                        data + offset + out.stride * static_cast<size_t>(from), out.stride);
+        }
     }
     bitmap = std::move(out);
     return true;
@@ -347,12 +424,13 @@ bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster) {
 
 } // namespace
 
-bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why) {
     bitmap = TPictureBitmap{};
     TGifSource source{data, size, 0};
     int err = 0;
     GifFileType* gif = DGifOpen(&source, ReadGifBytes, &err);
-    if (!gif) return false;
+    if (!gif) return Refuse(why, TPictureRefusal::Damaged);
+    TPictureRefusal reason = TPictureRefusal::Damaged;
     std::vector<uint8_t> raster;
     bool ok = ReadFirstGifImage(gif, raster);
     if (ok) {
@@ -366,7 +444,9 @@ bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
             w = d.Left + d.Width, h = d.Top + d.Height;
         // Every GIF is an 8-bit picture, whatever the size of its palette: its palette is
         // shown as it is, and its grey values stay 0..255.
-        ok = map && map->Colors && AllocBitmap(bitmap, TPixelFormat::Bit8, w, h);
+        ok = map && map->Colors;
+        if (ok && !AllocBitmap(bitmap, TPixelFormat::Bit8, w, h))
+            ok = false, reason = TPictureRefusal::TooLarge;
         if (ok) {
             for (int i = 0; i < map->ColorCount && i < 256; ++i)
                 bitmap.palette[static_cast<size_t>(i)] =
@@ -390,8 +470,9 @@ bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
         }
     }
     DGifCloseFile(gif, &err);
-    if (!ok) bitmap = TPictureBitmap{};
-    return ok;
+    if (ok) return true;
+    bitmap = TPictureBitmap{};
+    return Refuse(why, reason);
 }
 
 namespace {
@@ -509,16 +590,23 @@ void JpegWarning(j_common_ptr c, int level) {
 // The library's error exit jumps back into these frames, which keep no local that changes
 // after the jump is set up.
 bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr, const uint8_t* data,
-                       size_t size, TPictureBitmap& b) {
+                       size_t size, TPictureBitmap& b, TPictureRefusal& why) {
     if (setjmp(jerr.jump) != 0) return false;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    // Printing colours (CMYK) are not turned into screen colours.
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        why = TPictureRefusal::Unsupported;
+        return false;
+    }
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     if (!AllocBitmap(b, grey ? TPixelFormat::Bit8 : TPixelFormat::Bit24,
                      static_cast<int32_t>(cinfo.image_width),
-                     static_cast<int32_t>(cinfo.image_height)))
+                     static_cast<int32_t>(cinfo.image_height))) {
+        why = TPictureRefusal::TooLarge;
         return false;
+    }
     if (grey)
         for (int i = 0; i < 256; ++i)
             b.palette[static_cast<size_t>(i)] = TPaletteEntry{
@@ -564,19 +652,22 @@ bool CompressJpeg(jpeg_compress_struct& cinfo, JpegError& jerr, const TPictureBi
 
 } // namespace
 
-bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap) {
+bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
+                    TPictureRefusal* why) {
     bitmap = TPictureBitmap{};
-    if (size == 0) return false;
+    if (size == 0) return Refuse(why, TPictureRefusal::Damaged);
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegFail;
     jerr.mgr.emit_message = JpegWarning;
     jpeg_create_decompress(&cinfo);
-    const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap);
+    TPictureRefusal reason = TPictureRefusal::Damaged;
+    const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap, reason);
     jpeg_destroy_decompress(&cinfo);
-    if (!ok) bitmap = TPictureBitmap{};
-    return ok;
+    if (ok) return true;
+    bitmap = TPictureBitmap{};
+    return Refuse(why, reason);
 }
 
 bool EncodeJpeg(const TPictureBitmap& b, int quality, std::vector<uint8_t>& out) {
@@ -616,13 +707,14 @@ TPictureKind PictureKindOf(std::string_view name, bool jpegLong) {
     return TPictureKind::Unknown;
 }
 
-bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap) {
+bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap,
+                       TPictureRefusal* why) {
     bitmap = TPictureBitmap{};
     // A picture that cannot be read is simply not shown: the runtime's result is read and
     // cleared instead of raising a box.
     std::vector<uint8_t> bytes;
     TFile f;
-    if (!OpenBytesQuietly(f, name, 0)) return false;
+    if (!OpenBytesQuietly(f, name, 0)) return Refuse(why, TPictureRefusal::Unreadable);
     const int64_t size = FileSize(f);
     uint32_t got = 0;
     if (size > 0 && size <= kMaxPictureFileBytes) {
@@ -630,19 +722,21 @@ bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap&
         BlockRead(f, bytes.data(), static_cast<uint32_t>(size), &got);
     }
     Close(f);
-    if (IOResult() != 0 || size <= 0 || size > kMaxPictureFileBytes || got != bytes.size())
-        return false;
+    const bool failed = IOResult() != 0; // read, which clears it, whatever follows
+    if (size > kMaxPictureFileBytes) return Refuse(why, TPictureRefusal::TooLarge);
+    if (size == 0) return Refuse(why, TPictureRefusal::Damaged);
+    if (failed || size < 0 || got != bytes.size()) return Refuse(why, TPictureRefusal::Unreadable);
     switch (kind) {
     case TPictureKind::Bmp:
-        return ReadBmpBitmap(bytes.data(), bytes.size(), bitmap);
+        return ReadBmpBitmap(bytes.data(), bytes.size(), bitmap, why);
     case TPictureKind::Gif:
-        return ReadGifBitmap(bytes.data(), bytes.size(), bitmap);
+        return ReadGifBitmap(bytes.data(), bytes.size(), bitmap, why);
     case TPictureKind::Jpeg:
-        return ReadJpegBitmap(bytes.data(), bytes.size(), bitmap);
+        return ReadJpegBitmap(bytes.data(), bytes.size(), bitmap, why);
     case TPictureKind::Unknown:
         break;
     }
-    return false;
+    return Refuse(why, TPictureRefusal::Unsupported);
 }
 
 // ---- Grey rasters ----------------------------------------------------------------------------

@@ -38,19 +38,33 @@ bool AllocBitmap(TPictureBitmap& bitmap, TPixelFormat format, int32_t width, int
 // The colour of a pixel as 0x00RRGGBB (0 for formats without colours).
 uint32_t BitmapPixelRgb(const TPictureBitmap& bitmap, int32_t x, int32_t y);
 
-// Decoders of whole files in memory; false (and an empty bitmap) for a file they cannot read.
-// BMP: 1, 4, 8 bit with palette, 16 bit (555 plain or by bit fields, 565 by bit fields), 24 and
-// 32 bit, uncompressed, bottom-up or top-down. GIF: the first picture, 8 bit with its palette
-// whatever the palette's size. JPEG: grey pictures 8 bit with a grey palette, colour pictures
-// 24 bit.
-bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap);
-bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap);
-bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap);
+// Why a picture was not read, for the user.
+enum class TPictureRefusal : uint8_t {
+    None,
+    Unreadable,  // the file cannot be opened or read whole
+    TooLarge,    // more bytes or pixels than this program reads
+    Damaged,     // the file ends early or holds values no picture of its kind has
+    Unsupported, // a layout or compression of its kind that this program does not read
+};
+
+// Decoders of whole files in memory; false (an empty bitmap, and the reason in why when given)
+// for a file they cannot read. BMP: 1, 4, 8 bit with palette, 16 bit (555 plain or by bit
+// fields, 565 by bit fields), 24 and 32 bit, uncompressed, bottom-up or top-down; 4 and 8 bit
+// also run-length coded (bottom-up). GIF: the first picture, 8 bit with its palette whatever the
+// palette's size. JPEG: grey pictures 8 bit with a grey palette, colour pictures 24 bit.
+bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
+                   TPictureRefusal* why = nullptr);
+bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
+                   TPictureRefusal* why = nullptr);
+bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
+                    TPictureRefusal* why = nullptr);
 enum class TPictureKind : uint8_t { Unknown, Bmp, Gif, Jpeg };
 // ".BMP", ".GIF" and ".JPG" in any case; ".JPEG" only when jpegLong is set.
 TPictureKind PictureKindOf(std::string_view name, bool jpegLong = false);
-// Reads the file quietly (no box, no pending error) and decodes it as that kind.
-bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap);
+// Reads the file quietly (no box, no pending error) and decodes it as that kind; the reason of a
+// refusal goes to why when given.
+bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap,
+                       TPictureRefusal* why = nullptr);
 
 // Encoders. BMP: the bitmap's own format (1, 4, 8 bit with palette, 15, 16, 24, 32 bit), rows
 // bottom-up. JPEG: quality 1..100. GIF: the picture's own palette for 1, 4 and 8 bit, else its

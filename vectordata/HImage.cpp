@@ -1,6 +1,7 @@
 #include "vectordata/HImage.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/HMessages.h"
 #include "platform/PictureServices.h"
 #include "state/ErrorCodes.h"
 
@@ -12,14 +13,15 @@ namespace {
 constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 
 void LoadGreyRaster(const Str255& fileName, TPictureKind kind, bool fine, int32_t& width,
-                    TGreyRows& rows, int32_t& height) {
+                    TGreyRows& rows, int32_t& height, TPictureRefusal* why) {
     TPictureBitmap bitmap;
-    if (!LoadPictureBitmap(fileName.view(), kind, bitmap)) {
+    if (!LoadPictureBitmap(fileName.view(), kind, bitmap, why)) {
         rows.clear();
         width = height = 0;
         return;
     }
     BitmapToGreyRows(bitmap, fine, width, rows, height);
+    if (why && (width <= 0 || height <= 0)) *why = TPictureRefusal::Unsupported;
 }
 
 void LoadIndexRaster(const Str255& fileName, TPictureKind kind, int32_t& width, int32_t& height,
@@ -33,16 +35,33 @@ void LoadIndexRaster(const Str255& fileName, TPictureKind kind, int32_t& width, 
 } // namespace
 
 void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height) {
-    LoadGreyRaster(fileName, TPictureKind::Bmp, fine, width, rows, height);
+                       int32_t& height, TPictureRefusal* why) {
+    LoadGreyRaster(fileName, TPictureKind::Bmp, fine, width, rows, height, why);
 }
 void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height) {
-    LoadGreyRaster(fileName, TPictureKind::Gif, fine, width, rows, height);
+                       int32_t& height, TPictureRefusal* why) {
+    LoadGreyRaster(fileName, TPictureKind::Gif, fine, width, rows, height, why);
 }
 void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                        int32_t& height) {
-    LoadGreyRaster(fileName, TPictureKind::Jpeg, fine, width, rows, height);
+                        int32_t& height, TPictureRefusal* why) {
+    LoadGreyRaster(fileName, TPictureKind::Jpeg, fine, width, rows, height, why);
+}
+
+Str255 PictureRefusalText(TPictureRefusal why) {
+    // Messages: the file cannot be opened; too large; damaged or too short, nothing loaded; the
+    // format not supported.
+    switch (why) {
+    case TPictureRefusal::Unreadable:
+        return GetText(2042, -40);
+    case TPictureRefusal::TooLarge:
+        return GetText(5160, -40);
+    case TPictureRefusal::Damaged:
+        return Str255(GetText(4470, -40).str() + "\r\n" + GetText(4471, -40).str());
+    case TPictureRefusal::None:
+    case TPictureRefusal::Unsupported:
+        break;
+    }
+    return Str255(GetText(5134, -40).str() + "\r\n" + GetText(5135, -40).str());
 }
 void LoadGifIndexRaster(const Str255& fileName, int32_t& width, int32_t& height,
                         TPicturePalette& palette, TGreyRows& rows) {

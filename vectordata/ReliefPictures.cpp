@@ -162,15 +162,21 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
     if (!FileExistsWild(picture.view())) return false;
     int32_t width = 0, height = 0;
     TGreyRows rows;
+    TPictureRefusal why = TPictureRefusal::None;
     if (kind == PictureBmp)
-        LoadBmpGreyRaster(picture, true, width, rows, height);
+        LoadBmpGreyRaster(picture, true, width, rows, height, &why);
     else if (kind == PictureGif)
-        LoadGifGreyRaster(picture, true, width, rows, height);
+        LoadGifGreyRaster(picture, true, width, rows, height, &why);
     else
-        LoadJpegGreyRaster(picture, true, width, rows, height);
+        LoadJpegGreyRaster(picture, true, width, rows, height, &why);
     if (width <= 0 || height <= 0 || width > 65534 || height > 65535) {
+        if (width > 65534 || height > 65535) why = TPictureRefusal::TooLarge;
         FreeGreyRows(width, height, rows);
-        ShowPendingError();
+        // The conversion's own code where it set one, else why the picture was not read.
+        if (PendingErrorCode == Code(ErrorCode::None))
+            ShowInfo(PictureRefusalText(why));
+        else
+            ShowPendingError();
         PendingErrorCode = Code(ErrorCode::None);
         RefusePictureRelief(relief);
         return false;

@@ -327,19 +327,26 @@ int16_t ReadPcxScan(std::span<const uint8_t> b, TScanPicture& out,
     if (w <= 0) return kScanReadBadHeader;
     if (const int16_t r = StartPicture(rowBytes, h, options.Limits, out)) return Fail(r, out);
     BeginShowing(options, out);
+    // A set bit shows colour 1 of the header's colour map. Where that is darker than colour 0
+    // (as ImageMagick writes, white first) a set bit is dark and the bytes are kept; otherwise
+    // (black first, or no colours given) a set bit is light and every byte is inverted.
+    const auto brightness = [&](size_t entry) {
+        return int{b[16 + 3 * entry]} + b[17 + 3 * entry] + b[18 + 3 * entry];
+    };
+    const uint8_t flip = brightness(1) < brightness(0) ? 0 : 0xFF;
     size_t pos = 128;
-    // Beyond the end of the data every byte reads as 255, which decodes as light pixels.
-    auto next = [&] { return pos < b.size() ? b[pos++] : uint8_t{255}; };
+    // Beyond the end of the data every byte reads as light pixels.
+    auto next = [&] { return pos < b.size() ? b[pos++] : flip; };
     for (int32_t r = 0; r < out.Height; ++r) {
         uint8_t* row = out.Row(r);
         int32_t i = 0;
         while (i < rowBytes) {
             const uint8_t c = next();
             if (c >= 192) {
-                const uint8_t v = static_cast<uint8_t>(~next());
+                const uint8_t v = static_cast<uint8_t>(next() ^ flip);
                 for (int n = c & 63; n > 0 && i < rowBytes; --n) row[i++] = v;
             } else {
-                row[i++] = static_cast<uint8_t>(~c);
+                row[i++] = static_cast<uint8_t>(c ^ flip);
             }
         }
         MaskScanRowTail(row, rowBytes, static_cast<int32_t>(w));

@@ -163,12 +163,18 @@ TReliefKernelError RotateReliefFile(std::string_view source, std::string_view ta
 
 // ---- Resampling ---------------------------------------------------------------------------------
 
-TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor) {
-    if (!(factor > 0 && factor <= 1)) return TReliefKernelError::BadSetting;
+namespace {
+
+// Round(count x factor) rows and columns; target point k takes the source point round(k /
+// factor), and coarser columns the largest of the source columns they stand for. With a factor
+// above 1 every target point takes the source point nearest to it.
+TReliefKernelError ResampleGrid(TReliefGrid& grid, double factor) {
     TReliefHeader& h = grid.Header;
     const int32_t rows = h.Rows, columns = h.Columns;
-    const int32_t newRows = Round32(double(rows) * factor);
-    const int32_t newColumns = Round32(double(columns) * factor);
+    const double wantRows = double(rows) * factor, wantColumns = double(columns) * factor;
+    if (wantRows > 65535 || wantColumns > 65535) return TReliefKernelError::TooLarge;
+    const int32_t newRows = Round32(wantRows);
+    const int32_t newColumns = Round32(wantColumns);
     if (newRows <= 0 || newColumns <= 0) return TReliefKernelError::TooSmall;
     auto source = [&](int32_t k, int32_t count) {
         return int32_t(std::min<int64_t>(RoundEven(double(k) / double(factor)), count - 1));
@@ -198,15 +204,36 @@ TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor) {
     return TReliefKernelError::None;
 }
 
-TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
-                                      float factor) {
+TReliefKernelError ResampleFile(std::string_view source, std::string_view target,
+                                TReliefKernelError (*resample)(TReliefGrid&, float), float factor) {
     TReliefGrid grid;
     if (TReliefKernelError e = LoadError(LoadAnyReliefGrid(source, grid));
         e != TReliefKernelError::None)
         return e;
-    if (TReliefKernelError e = ResampleReliefXY(grid, factor); e != TReliefKernelError::None)
-        return e;
+    if (TReliefKernelError e = resample(grid, factor); e != TReliefKernelError::None) return e;
     return WriteGrid(grid, target);
+}
+
+} // namespace
+
+TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor) {
+    if (!(factor > 0 && factor <= 1)) return TReliefKernelError::BadSetting;
+    return ResampleGrid(grid, factor);
+}
+
+TReliefKernelError ResampleReliefAnyXY(TReliefGrid& grid, float factor) {
+    if (!(factor > 0) || !std::isfinite(factor)) return TReliefKernelError::BadSetting;
+    return ResampleGrid(grid, factor);
+}
+
+TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
+                                      float factor) {
+    return ResampleFile(source, target, ResampleReliefXY, factor);
+}
+
+TReliefKernelError ResampleReliefFileAny(std::string_view source, std::string_view target,
+                                         float factor) {
+    return ResampleFile(source, target, ResampleReliefAnyXY, factor);
 }
 
 // ---- Tilting ------------------------------------------------------------------------------------

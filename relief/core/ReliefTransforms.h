@@ -49,6 +49,11 @@ TReliefKernelError ResampleReliefXY(TReliefGrid& grid, float factor);
 // The same from file to file (the target may be the source).
 TReliefKernelError ResampleReliefFile(std::string_view source, std::string_view target,
                                       float factor);
+// As ResampleReliefXY, and also finer (factor above 1), where every target point takes the
+// source point nearest to it; TooLarge when a relief could not hold the grid.
+TReliefKernelError ResampleReliefAnyXY(TReliefGrid& grid, float factor);
+TReliefKernelError ResampleReliefFileAny(std::string_view source, std::string_view target,
+                                         float factor);
 
 // ---- Tilting ------------------------------------------------------------------------------------
 // Leans the source's heights over by angle X (about the Y axis: heights move toward +X for a

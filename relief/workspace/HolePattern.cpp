@@ -303,8 +303,9 @@ void ResampleReliefToPitch(float pitch) {
     const Str255 work = Work(kWorkReliefFile);
     if (!ReadReliefFileHeader(work.view(), h) || !(pitch > 0)) return;
     const float factor = std::fabs(h.PitchX / pitch);
-    // A finer grid than the relief's own is not made: the grid points stay the relief's.
-    if (factor > 0 && factor < 1) ResampleReliefFile(work.view(), work.view(), factor);
+    // Coarser or finer, the holes stand on a grid of the pitch: a picture coarser than the pitch
+    // gives each hole the grey of the pixel it lies in.
+    if (factor > 0 && factor != 1) ResampleReliefFileAny(work.view(), work.view(), factor);
     RescanReliefRange(work.view());
 }
 

@@ -93,7 +93,8 @@ TPhotoLayerFiles PhotoLayerWorkFiles() {
     f.Points = InWorkFolder(kVekH2R0);
     f.Lines = InWorkFolder(kVekH2R1);
     f.BandLines = InWorkFolder(kHatchBandLinesFile);
-    f.Output = InWorkFolder(PhotoLayerFileName(0));
+    // Path layer 0, which the workspace's preview, output and take-over read.
+    f.Output = InWorkFolder(ToolLayerFileName(0));
     f.LayerFile = [](int d) { return InWorkFolder(PhotoLayerContourFileName(d)); };
     return f;
 }
@@ -330,7 +331,7 @@ bool PhotoLayersCommand() {
     }
     WriteGroup(p);
 
-    for (int n = 0; n < 16; ++n) DeleteFileIfExists(InWorkFolder(PhotoLayerFileName(n)));
+    for (int n = 0; n < 16; ++n) DeleteFileIfExists(InWorkFolder(ToolLayerFileName(n)));
     TPhotoLayerPreview preview;
     preview.Layer = [](std::string_view file, int16_t colour) { DrawPathFile(file, colour, true); };
     preview.Contours = [](std::string_view file, int16_t colour) {
@@ -342,7 +343,7 @@ bool PhotoLayersCommand() {
     PendingErrorCode = Code(r.Error);
     // A level that could not be cut ends the command without a message.
     if (!r.PathWritten) return true;
-    RedrawFile(Str255(PhotoLayerFileName(0)), kPathLayerView);
+    RedrawFile(Str255(ToolLayerFileName(0)), kPathLayerView);
     ShowPendingError();
     RefreshGraphicsToolbar();
     return true;

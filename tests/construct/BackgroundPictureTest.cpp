@@ -8,6 +8,7 @@
 #include "construct/ConstructServices.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
@@ -138,9 +139,13 @@ TEST_F(BackgroundSession, AGreyPictureBecomesAReliefOfItsPixels) {
     EXPECT_FLOAT_EQ(h.ZStep, hi <= 255 ? 0.02f : 0.0002f);
     // A file that is no picture leaves an empty relief and says so.
     WriteFile("BAD.GIF", "GIF89a no picture");
+    Messages.LastBoxText.clear();
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the box that says why
     EXPECT_FALSE(
         GreyRasterToRelief(Str255(Path("BAD.GIF").string()), PictureGif, Path("PIC.TMR").string()));
+    Host().ClearScript();
     EXPECT_EQ(ReadFile("PIC.TMR"), "");
+    EXPECT_NE(Messages.LastBoxText.find(GetText(4470, -40).str()), std::string::npos);
 }
 
 TEST_F(BackgroundSession, LoadingAPictureKeepsTheWorkingReliefAndShowsThePicture) {

@@ -5,11 +5,13 @@
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 
+#include "frame/pVumo.h"
 #include "kernel/paths/PathOptimise.h"
 #include "kernel/scan/ScanBitmap.h"
 #include "pictures/PictureMode.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/FrameServices.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/LanguageWords.h"
 #include "state/LayerState.h"
@@ -220,6 +222,46 @@ TEST_F(PictureModeSession, AScanIsImportedCleanedTracedIntoTheLayerAndUndone) {
     EXPECT_EQ(ReadFile(CurrentLayerFileName().str()), layerBefore);
     EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
+}
+
+// The trace ends the mode in the drawing: its menus back, and the new contours drawn in the view
+// at once (not only the plate until the user asks for the whole drawing).
+TEST_F(PictureModeSession, AfterTheTraceTheDrawingShowsTheNewContours) {
+    const auto choose = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& path) {
+        path = Str255(S.picture);
+    };
+    const auto loop = FrameServices.ShowMainMenuLoop;
+    FrameServices.ShowMainMenuLoop = FeedStep;
+    S.steps = {{8201, [] {}}, {8002, [this] { Host().ScriptKey(Key(host::VkF1, 59)); }}};
+    const int16_t menuBefore = Program.MenuMode;
+    Program.CurrentCommand = 9917;
+    DispatchMainCommand();
+    FrameServices.ShowMainMenuLoop = loop;
+    FrameServices.ChooseFile = choose;
+    ASSERT_EQ(S.next, S.steps.size());
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Program.MenuMode, menuBefore);
+    // Every point of the contours shows in the layer's colour on the screen (within a pixel).
+    int16_t red = 0, green = 0, blue = 0;
+    GetPaletteColour(CurrentLayerColour(), red, green, blue);
+    const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+    const host::Framebuffer& fb = Host().Fb();
+    size_t points = 0, shown = 0;
+    for (const TVectorRecord& r : LoadPathRecords(CurrentLayerFileName().str())) {
+        if (r.Op != OpMove && r.Op != OpLine) continue;
+        ++points;
+        int16_t x = 0, y = 0;
+        WorldToScreen(r.X, r.Y, x, y);
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < fb.width && y + dy < fb.height)
+                    seen = seen || (fb.At(x + dx, y + dy) & 0xFFFFFF) == colour;
+        shown += seen;
+    }
+    ASSERT_GT(points, 20u);
+    EXPECT_EQ(shown, points);
 }
 
 // The screens of the mode, looked at: the mode with a scan and its information panel, the

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ScanReaderFixtures,
     ::testing::Values(TFixtureCase{"scan100.pcx", ReadPcxScan, "scan100.pbm"},
                       TFixtureCase{"scan33.pcx", ReadPcxScan, "scan33.pbm"},
+                      // White first in the colour map: a set bit is dark.
+                      TFixtureCase{"scan33_negative_im.pcx", ReadPcxScan, "scan33_negative.pbm"},
                       TFixtureCase{"scan100.bmp", ReadBmpScan, "scan100.pbm"},
                       TFixtureCase{"scan33.bmp", ReadBmpScan, "scan33.pbm"},
                       TFixtureCase{"scan33_im.bmp", ReadBmpScan, "scan33.pbm"},

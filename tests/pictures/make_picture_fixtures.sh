@@ -7,6 +7,8 @@
 #   colour.ppm  6 x 4: top left 3 x 2 red, top right green, bottom left blue, bottom right
 #               (200, 200, 200); pixel (0, 0) white, pixel (5, 3) black
 #   big.pgm     201 x 101, value (column + 2 * row) mod 256
+#   grey8_rle.pgm  the greys ImageMagick reads from its run-length coded BMP of grey.pgm (its
+#               palette rounds the greys)
 # Run once; the files it writes here are committed.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -127,6 +129,49 @@ convert colour.ppm -type Palette "$work/c.png"
 convert "$work/c.png" -colors 6 BMP3:colour4.bmp
 convert colour.ppm -define bmp:subtype=RGB555 colour16_555.bmp
 convert colour.ppm -define bmp:subtype=RGB565 colour16_565.bmp
+# Run-length coded BMPs: ImageMagick codes 8-bit palette pictures with RLE8 by default (the grey
+# ramp, whose rows of all-different pixels are copied in absolute mode with an odd width, and the
+# colour picture). No tool here writes RLE4, so the colour picture is coded by
+# the script below (runs, one row copied in absolute mode, ends of rows and of the picture) and
+# ImageMagick reads it back: it must give colour.ppm again.
+convert grey.pgm -type Palette BMP3:grey8_rle.bmp
+convert colour.ppm -type Palette -compress RLE BMP3:colour8_rle.bmp
+# ImageMagick's palette of the grey ramp has fewer greys than the ramp: the greys it reads back
+# from its own file are kept beside it (the colour picture's come back whole).
+convert grey8_rle.bmp -compress none PGM:grey8_rle.pgm
+$PY - <<'PYEOF'
+import struct
+from PIL import Image
+rgb = Image.open("colour.ppm").convert("RGB")
+w, h = rgb.size
+entries = [(255, 255, 255), (255, 0, 0), (0, 255, 0), (0, 0, 255), (200, 200, 200), (0, 0, 0)]
+index = [[entries.index(rgb.getpixel((x, y))) for x in range(w)] for y in range(h)]
+data = bytearray()
+for y in reversed(range(h)):
+    row = index[y]
+    if y == 0:
+        # Absolute mode: {0, n}, n indices two to a byte, padded to a whole word.
+        packed = bytes((row[i] << 4) | (row[i + 1] if i + 1 < w else 0) for i in range(0, w, 2))
+        data += bytes([0, w]) + packed + (b"\0" if len(packed) % 2 else b"")
+    else:
+        x = 0
+        while x < w:
+            n = 1
+            while x + n < w and row[x + n] == row[x]:
+                n += 1
+            data += bytes([n, row[x] << 4 | row[x]])
+            x += n
+    data += bytes([0, 0])
+data += bytes([0, 1])
+palette = b"".join(bytes([b, g, r, 0]) for r, g, b in entries + [(0, 0, 0)] * (16 - len(entries)))
+offset = 14 + 40 + len(palette)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 2, len(data), 2835, 2835, 16, 0)
+head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+open("colour4_rle.bmp", "wb").write(head + info + palette + bytes(data))
+PYEOF
+convert colour4_rle.bmp -compress none PPM:"$work/back.ppm"
+convert colour.ppm -compress none PPM:"$work/want.ppm"
+cmp "$work/back.ppm" "$work/want.ppm"
 $PY - <<'PYEOF'
 # Check what the tools wrote, so a change of their defaults shows here and not in a test.
 import struct
@@ -135,7 +180,10 @@ def bits(name):
     return struct.unpack("<H", b[28:30])[0]
 for name, want in [("box1.bmp", 1), ("box1_blackat1.bmp", 1), ("colour4.bmp", 4), ("grey8.bmp", 8), ("colour8.bmp", 8),
                    ("colour16_555.bmp", 16), ("colour16_565.bmp", 16), ("colour24.bmp", 24),
-                   ("colour32.bmp", 32)]:
+                   ("colour32.bmp", 32), ("grey8_rle.bmp", 8), ("colour8_rle.bmp", 8),
+                   ("colour4_rle.bmp", 4)]:
     assert bits(name) == want, (name, bits(name))
+for name, want in [("grey8_rle.bmp", 1), ("colour8_rle.bmp", 1), ("colour4_rle.bmp", 2)]:
+    assert struct.unpack("<I", open(name, "rb").read()[30:34])[0] == want, name
 PYEOF
 echo "wrote the fixtures"

@@ -156,5 +156,60 @@ TEST_F(HolePatternSession, TheStepMenuLeadsFromThePictureToCirclesPerLevelAndCor
         GTEST_SKIP() << "reference written";
 }
 
+// A picture coarser than the pitch: 6 x 8 pixels of 4 mm under a pitch of 2 mm. The holes stand
+// on the pitch's grid all the same, twice as many each way as the picture has pixels, each in
+// the level of the pixel it lies in.
+TEST_F(HolePatternSession, APictureCoarserThanThePitchGetsItsHolesAtThePitch) {
+    std::string coarse = GreyBmp(6, 8, [](int, int r) { return 30 + 60 * (r / 2); });
+    const uint32_t perMetre = 250; // 4 mm a pixel
+    std::memcpy(&coarse[38], &perMetre, 4);
+    std::memcpy(&coarse[42], &perMetre, 4);
+    WriteFile(picture_, coarse);
+    for (int entry : {1, 2, 3}) {
+        MenuEntry(entry);
+        if (entry != 3)
+            Step([] { return true; }, [this] { Host().Input().Key(Key(host::VkF1, 59)); });
+    }
+    Step([] { return OpenIconMenuEntries() > 0; },
+         [this] { Host().Input().Key(Key(host::VkEscape, 1)); });
+    ASSERT_TRUE(RunMain(804)) << left_ << " steps left; " << Messages.LastBoxText;
+    const int16_t first = static_cast<int16_t>(LayerFiles.HighestLayer / 2);
+    std::map<double, std::set<int>> levelsOfRow;
+    std::set<double> columns;
+    size_t holes = 0;
+    for (int k = 0; k < kLevels; ++k) {
+        const std::string bytes =
+            Slurp(host::RealPath(LayerFileName(static_cast<int16_t>(first + k)).view()));
+        for (size_t at = 0; at + sizeof(TVectorRecord) <= bytes.size();
+             at += sizeof(TVectorRecord)) {
+            TVectorRecord r;
+            std::memcpy(&r, bytes.data() + at, sizeof r);
+            if (r.Op != OpMove) continue;
+            ++holes;
+            levelsOfRow[std::round(r.Y * 1000) / 1000].insert(k);
+            columns.insert(std::round(r.X * 1000) / 1000);
+        }
+    }
+    // 12 columns (the last unused) and 16 rows of the grid, 2 mm apart.
+    EXPECT_EQ(columns.size(), 11u);
+    EXPECT_EQ(levelsOfRow.size(), 16u);
+    EXPECT_EQ(holes, columns.size() * levelsOfRow.size());
+    for (auto a = columns.begin(), b = std::next(a); b != columns.end(); ++a, ++b)
+        EXPECT_NEAR(*b - *a, 2, 1e-3);
+    for (auto a = levelsOfRow.begin(), b = std::next(a); b != levelsOfRow.end(); ++a, ++b)
+        EXPECT_NEAR(b->first - a->first, 2, 1e-3);
+    // Each row of holes in the level of the picture's row nearest to it (a hole half-way between
+    // two takes the even one): the bands from the bottom, grey 30, 90, 150 and 210, are levels 0,
+    // 2, 3 and 5 of the six.
+    const int bandLevel[4] = {0, 2, 3, 5};
+    int i = 0;
+    for (const auto& [y, in] : levelsOfRow) {
+        ASSERT_EQ(in.size(), 1u) << "row at Y " << y;
+        const int pixelRow = std::min(static_cast<int>(std::nearbyint(i / 2.0)), 7);
+        EXPECT_EQ(*in.begin(), bandLevel[pixelRow / 2]) << "row " << i;
+        ++i;
+    }
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

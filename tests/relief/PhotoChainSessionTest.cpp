@@ -5,11 +5,13 @@
 // picture, measured from its lower left corner, and cut the deeper the darker the band. A direct
 // output puts the zero point on the centre of the paths through the zero-point dialog.
 #include "tests/relief/PhotoSessionFixture.h"
+#include "tests/support/TestProgress.h"
 
 #include "ncout/ISOEing.h"
 #include "ncout/NcOutput.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "relief/core/PhotoLayers.h"
 #include "relief/workspace/FrNullpunkt.h"
 #include "relief/workspace/PhotoWorkspace.h"
 #include "relief/workspace/ReliefSizeBox.h"
@@ -22,10 +24,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vumo::test {
@@ -180,6 +184,61 @@ TEST_F(PhotoChain, TheRasterCutGoesOutAsAProgramWhosePlungesFollowTheGreyBands) 
     // The preview showed the cut: darker over the deep bands at the bottom than at the top.
     ASSERT_GE(previewLow, 0);
     EXPECT_LT(previewLow + 30, previewHigh);
+}
+
+// Photo layers after a raster cut: the output takes the photo layers' hatching, the paths the
+// command wrote where the workspace reads them, and not the raster cut before them.
+TEST_F(PhotoChain, TheOutputTakesThePhotoLayersMadeAfterARasterCut) {
+    ClickSidePanel(1755); // picture to relief
+    Step([] { return !reading_; }, [this] { Host().Input().Key(Key(host::VkF1, 59)); });
+    ClickSidePanel(1763); // raster cut menu: OK
+    MenuEntry(8);
+    ClickSidePanel(1765); // photo layers: the settings and the tool confirmed
+    Step([] { return !reading_; }, [this] { Host().Input().Key(Key(host::VkF1, 59)); });
+    Step([] { return true; }, [this] { Host().Input().Key(Key(host::VkF1, 59)); });
+    std::string merged; // what the output hands to the export menu
+    ClickSidePanel(9926);
+    Step([] { return OpenIconMenuEntries() > 0; },
+         [&] {
+             merged = Slurp(host::RealPath(WorkFile(kVekAR1).view()));
+             Host().Input().Key(Key(host::VkEscape, 1));
+         });
+    ClickSidePanel(9998);
+    ASSERT_TRUE(RunMain(9923)) << left_ << " steps left";
+
+    // The photo layers of the same relief and settings, made by the engine on its own.
+    const auto files = [](std::string_view output) {
+        TPhotoLayerFiles f;
+        const auto at = [](std::string_view n) { return std::string(WorkFile(n).view()); };
+        f.Relief = at(kWorkReliefFile);
+        f.Backup = at(kWorkReliefBackupFile);
+        f.Bitmap = at(kScanBitmapFile);
+        f.BitmapWork = f.Swap = at(kScanWorkBitmapFile);
+        f.Trace = at(kVekAR2);
+        f.Points = at(kVekH2R0);
+        f.Lines = at(kVekH2R1);
+        f.BandLines = at(kHatchBandLinesFile);
+        f.Output = at(output);
+        f.LayerFile = [at](int d) { return at(PhotoLayerContourFileName(d)); };
+        return f;
+    };
+    TNoProgress none;
+    TPhotoLayerPreview preview;
+    ASSERT_TRUE(MakePhotoLayers(ReadGroup<TPhotoLayerParams>(), files("expect.tmp"), none, preview)
+                    .PathWritten);
+    const auto lines = [](const std::string& bytes) {
+        std::multiset<std::pair<float, float>> points;
+        for (size_t at = 0; at + sizeof(TVectorRecord) <= bytes.size();
+             at += sizeof(TVectorRecord)) {
+            TVectorRecord r;
+            std::memcpy(&r, bytes.data() + at, sizeof r);
+            if (r.Op == OpMove || r.Op == OpLine) points.emplace(+r.X, +r.Y);
+        }
+        return points;
+    };
+    const auto expected = lines(ReadFile("expect.tmp"));
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(lines(merged), expected);
 }
 
 // A direct output from the main menu: the picture, the relief pattern, the zero point put on the

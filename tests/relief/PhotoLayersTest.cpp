@@ -85,7 +85,7 @@ class PhotoLayers : public ReliefCommandSession {
         f.Points = at(kVekH2R0);
         f.Lines = at(kVekH2R1);
         f.BandLines = at(kHatchBandLinesFile);
-        f.Output = at(PhotoLayerFileName(0));
+        f.Output = at(ToolLayerFileName(0));
         f.LayerFile = [this](int d) { return Path(PhotoLayerContourFileName(d)).string(); };
         return f;
     }
@@ -160,10 +160,10 @@ TEST_F(PhotoLayers, EachBandIsHatchedAtItsLayersSpacing) {
     LoadPicture(RampGrey);
     TNoProgress none;
     ASSERT_EQ(SlicePhotoLayers(params_, Files(), none, preview_).Error, ErrorCode::None);
-    WriteFile(PhotoLayerFileName(0), "");
+    WriteFile(ToolLayerFileName(0), "");
     ASSERT_EQ(HatchPhotoLayers(params_, header_, Files(), none, preview_), ErrorCode::None);
     // Lines along X; a band's lines run from the next layer's right edge to its own.
-    const auto recs = RecordsOf(ReadFile(PhotoLayerFileName(0)));
+    const auto recs = RecordsOf(ReadFile(ToolLayerFileName(0)));
     ASSERT_GT(recs.size(), 10u);
     std::map<int, std::set<float>> rows; // layer -> Y of its lines
     for (size_t i = 0; i + 1 < recs.size(); ++i) {
@@ -203,8 +203,8 @@ TEST_F(PhotoLayers, TheWholeRunLeavesThePathFileAndTheReliefAsItWas) {
     ASSERT_EQ(r.Error, ErrorCode::None);
     ASSERT_TRUE(r.PathWritten);
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief_);
-    EXPECT_TRUE(HasNcBlockHeader(Path(PhotoLayerFileName(0)).string()));
-    const auto recs = RecordsOf(ReadFile(PhotoLayerFileName(0)));
+    EXPECT_TRUE(HasNcBlockHeader(Path(ToolLayerFileName(0)).string()));
+    const auto recs = RecordsOf(ReadFile(ToolLayerFileName(0)));
     ASSERT_GT(recs.size(), 13u);
     EXPECT_EQ(recs.back().Op, 9) << "the block's end behind the hatch";
     const double xmax = header_.OriginX + (header_.Columns - 1) * kPitch;
@@ -231,7 +231,7 @@ TEST_F(PhotoLayers, AFlatPictureIsHatchedOnceAtTheDensestSpacing) {
     EXPECT_EQ(r.Error, ErrorCode::None);
     EXPECT_EQ(r.Levels, 4);
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief_);
-    const auto recs = RecordsOf(ReadFile(PhotoLayerFileName(0)));
+    const auto recs = RecordsOf(ReadFile(ToolLayerFileName(0)));
     std::set<float> ys;
     for (size_t i = kToolBlockHead; i + 1 < recs.size(); ++i)
         if (recs[i].Op == OpMove && recs[i + 1].Op == OpLine) ys.insert(+recs[i].Y);
@@ -249,7 +249,7 @@ TEST_F(PhotoLayers, ACancelWhileCuttingWritesNoPathAndKeepsTheRelief) {
         const TPhotoLayersResult r = MakePhotoLayers(params_, Files(), cancel, preview_);
         EXPECT_EQ(r.Error, ErrorCode::Cancelled);
         EXPECT_FALSE(r.PathWritten);
-        EXPECT_FALSE(Exists(PhotoLayerFileName(0)));
+        EXPECT_FALSE(Exists(ToolLayerFileName(0)));
         EXPECT_EQ(ReadFile(kWorkReliefFile), relief_);
         for (int d = 1; d <= 4; ++d) EXPECT_FALSE(Exists(PhotoLayerContourFileName(d)));
     }
@@ -263,14 +263,14 @@ class PhotoLayersDialogs : public PhotoLayers {
     void SetUp() override {
         PhotoLayers::SetUp();
         WriteGroup(params_);
-        WriteFile(PhotoLayerFileName(3), std::string(13 * 2, '\x0B'));
-        layer3_ = ReadFile(PhotoLayerFileName(3));
+        WriteFile(ToolLayerFileName(3), std::string(13 * 2, '\x0B'));
+        layer3_ = ReadFile(ToolLayerFileName(3));
     }
     // Nothing changed: the relief, the path layer files and the settings.
     void ExpectUntouched(const std::string& relief) {
         EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
-        EXPECT_EQ(ReadFile(PhotoLayerFileName(3)), layer3_);
-        EXPECT_FALSE(Exists(PhotoLayerFileName(0)));
+        EXPECT_EQ(ReadFile(ToolLayerFileName(3)), layer3_);
+        EXPECT_FALSE(Exists(ToolLayerFileName(0)));
     }
     std::string layer3_;
 };
@@ -283,7 +283,7 @@ TEST_F(PhotoLayersDialogs, WithoutAWorkingReliefNothingHappens) {
     Host().ClearScript();
     EXPECT_EQ(Messages.LastBoxText, GetText(3178, -39).str());
     EXPECT_FALSE(Exists(kWorkReliefFile));
-    EXPECT_EQ(ReadFile(PhotoLayerFileName(3)), layer3_);
+    EXPECT_EQ(ReadFile(ToolLayerFileName(3)), layer3_);
 }
 
 TEST_F(PhotoLayersDialogs, ACancelledDialogChangesNothing) {
@@ -324,9 +324,9 @@ TEST_F(PhotoLayersDialogs, ConfirmedTheLayersReplaceThePathLayers) {
     Host().ClearScript();
     EXPECT_EQ(PendingErrorCode, Code(ErrorCode::None));
     EXPECT_EQ(ReadFile(kWorkReliefFile), relief_);
-    EXPECT_FALSE(Exists(PhotoLayerFileName(3))) << "the path layers are emptied first";
-    EXPECT_TRUE(HasNcBlockHeader(Path(PhotoLayerFileName(0)).string()));
-    EXPECT_GT(RecordsOf(ReadFile(PhotoLayerFileName(0))).size(), size_t(kToolBlockHead + 1));
+    EXPECT_FALSE(Exists(ToolLayerFileName(3))) << "the path layers are emptied first";
+    EXPECT_TRUE(HasNcBlockHeader(Path(ToolLayerFileName(0)).string()));
+    EXPECT_GT(RecordsOf(ReadFile(ToolLayerFileName(0))).size(), size_t(kToolBlockHead + 1));
 }
 
 // ---- The size popup ---------------------------------------------------------------------------

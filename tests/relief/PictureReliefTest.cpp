@@ -118,6 +118,7 @@ class PictureRelief : public VecTest {
 TEST_F(PictureRelief, EachPictureKindBecomesARowsFromTheTopReliefOfItsGreys) {
     const TGrey grey = ReadPgm(PictureFixture("grey.pgm"));
     const TGrey big = ReadPgm(PictureFixture("big.pgm"));
+    const TGrey greyRle = ReadPgm(PictureFixture("grey8_rle.pgm"));
     struct Case {
         const char* name; // the extension as the file has it, in any case
         const char* fixture;
@@ -126,6 +127,8 @@ TEST_F(PictureRelief, EachPictureKindBecomesARowsFromTheTopReliefOfItsGreys) {
         {"grey8.BmP", "grey8.bmp", &grey},
         {"grey8.Gif", "grey8.gif", &grey},
         {"big.gif", "big.gif", &big},
+        // Run-length coded, as ImageMagick writes 8-bit palette BMPs.
+        {"grey8_rle.BMP", "grey8_rle.bmp", &greyRle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +403,39 @@ TEST_F(WorkReliefPicture, APictureThatCannotBecomeAReliefLeavesTheWorkingReliefA
     EXPECT_FALSE(GreyRasterToRelief(Put("j.jpg", "\xFF\xD8"), PictureJpeg, Work().view()));
     Host().ClearScript();
     ExpectUnchanged();
+}
+
+// "Picture to relief" with a picture that is not read: the box says why, and the working relief
+// stays.
+TEST_F(WorkReliefPicture, APictureThatIsNotReadSaysWhy) {
+    const std::string rle = PictureFixture("grey8_rle.bmp");
+    std::string embedded = rle; // a BMP that holds a PNG picture
+    embedded[30] = 5;
+    std::string huge = rle;
+    huge[20] = 2; // 131072 + 13 pixels wide
+    const auto text = [](int16_t n) { return GetText(n, -40).str(); };
+    const std::string damaged = text(4470), unsupported = text(5134);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"cut.bmp", rle.substr(0, rle.size() - 40), damaged},
+        {"empty.bmp", "", damaged},
+        {"png.bmp", embedded, unsupported},
+        {"huge.bmp", huge, text(5160)},
+        {"junk.jpg", "\xFF\xD8 this is no picture", damaged},
+        {"junk.gif", "GIF89a", damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerBoxes();
+        EXPECT_FALSE(ImportPictureIntoWorkRelief(Put(c.name, c.bytes), 0));
+        const std::string box = TakeBox();
+        EXPECT_NE(box.find(c.says), std::string::npos) << box;
+        ExpectUnchanged();
+        Host().ClearScript();
+    }
 }
 
 TEST_F(WorkReliefPicture, APictureThatBecomesTheReliefMakesTheOneBeforeTheBackup) {

@@ -91,7 +91,7 @@ class PictureRasters : public test::SessionTest {
     }
 };
 
-using TGreyLoader = void (*)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&);
+using TGreyLoader = void (*)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*);
 
 TEST_F(PictureRasters, WeightedGreyTruncatesBelowTheNeutralLevel) {
     const uint8_t white[3] = {255, 255, 255}, grey[3] = {200, 200, 200}, black[3] = {0, 0, 0};
@@ -113,6 +113,7 @@ TEST_F(PictureRasters, FixturesBecomeGreyRowsFromTheTop) {
     const TSource grey = ReadNetpbm(Fixture("grey.pgm"));
     const TSource colour = ReadNetpbm(Fixture("colour.ppm"));
     const TSource big = ReadNetpbm(Fixture("big.pgm"));
+    const TSource greyRle = ReadNetpbm(Fixture("grey8_rle.pgm"));
     const auto palette = [](const std::array<int, 3>& c, bool) { return Weighted(c, false); };
     const auto bit24 = [](const std::array<int, 3>& c, bool fine) { return Weighted(c, fine); };
     // 16 bit: ImageMagick rounds each colour to 5 (green 6) bits; the reader widens them by 8
@@ -139,6 +140,10 @@ TEST_F(PictureRasters, FixturesBecomeGreyRowsFromTheTop) {
         {"big.gif", LoadGifGreyRaster, &big, palette},
         {"colour8.bmp", LoadBmpGreyRaster, &colour, palette},
         {"colour4.bmp", LoadBmpGreyRaster, &colour, palette},
+        // Run-length coded: RLE8 as ImageMagick writes it, RLE4.
+        {"grey8_rle.bmp", LoadBmpGreyRaster, &greyRle, palette},
+        {"colour8_rle.bmp", LoadBmpGreyRaster, &colour, palette},
+        {"colour4_rle.bmp", LoadBmpGreyRaster, &colour, palette},
         {"colour.gif", LoadGifGreyRaster, &colour, palette},
         {"colour24.bmp", LoadBmpGreyRaster, &colour, bit24},
         {"colour16_555.bmp", LoadBmpGreyRaster, &colour, bit16(5)},
@@ -149,7 +154,7 @@ TEST_F(PictureRasters, FixturesBecomeGreyRowsFromTheTop) {
             SCOPED_TRACE(std::string(c.file) + (fine ? " fine" : " normal"));
             int32_t w = -1, h = -1;
             TGreyRows rows;
-            c.load(Copy(c.file), fine, w, rows, h);
+            c.load(Copy(c.file), fine, w, rows, h, nullptr);
             ASSERT_EQ(c.source->w, w);
             ASSERT_EQ(c.source->h, h);
             ASSERT_EQ(size_t(h), rows.size());
@@ -356,13 +361,14 @@ TEST_F(PictureRasters, GifsOfOnePixelAcross) {
     }
 }
 
-// Empty and cut-short files are no pictures: an empty raster and no error left behind.
+// Empty and cut-short files are no pictures: an empty raster, no error left behind, and the
+// reason for the caller that tells the user.
 TEST_F(PictureRasters, DamagedFilesGiveEmptyRasters) {
-    const std::pair<const char*, TGreyLoader> cases[] = {{"colour24.bmp", LoadBmpGreyRaster},
-                                                         {"grey8.bmp", LoadBmpGreyRaster},
-                                                         {"big.gif", LoadGifGreyRaster},
-                                                         {"colour300dpi.jpg", LoadJpegGreyRaster},
-                                                         {"grey.jpg", LoadJpegGreyRaster}};
+    const std::pair<const char*, TGreyLoader> cases[] = {
+        {"colour24.bmp", LoadBmpGreyRaster},  {"grey8.bmp", LoadBmpGreyRaster},
+        {"grey8_rle.bmp", LoadBmpGreyRaster}, {"colour4_rle.bmp", LoadBmpGreyRaster},
+        {"big.gif", LoadGifGreyRaster},       {"colour300dpi.jpg", LoadJpegGreyRaster},
+        {"grey.jpg", LoadJpegGreyRaster}};
     for (const auto& [file, load] : cases) {
         std::ifstream in(Fixture(file), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -373,11 +379,13 @@ TEST_F(PictureRasters, DamagedFilesGiveEmptyRasters) {
             PendingErrorCode = Code(ErrorCode::None);
             int32_t w = 5, h = 5;
             TGreyRows rows(3);
-            load(Str255(name), false, w, rows, h);
+            TPictureRefusal why = TPictureRefusal::None;
+            load(Str255(name), false, w, rows, h, &why);
             EXPECT_EQ(0, w);
             EXPECT_EQ(0, h);
             EXPECT_TRUE(rows.empty());
             EXPECT_EQ(0, PendingErrorCode);
+            EXPECT_EQ(why, TPictureRefusal::Damaged);
         }
     }
 }

@@ -10,7 +10,8 @@
 #   runs.pbm     300 x 40: pseudo-random runs of 1 to 200 pixels
 #   scan33_negative.pbm  its negative, the picture scan33_mh_miniswhite.tif holds (the coded rows
 #                of scan33_mh.tif with the photometric interpretation set to white is zero)
-# Derived from them: scan33_topdown.bmp (the rows of scan33.bmp stored top row first, with a
+# ImageMagick's PCX of scan33_negative.pbm (scan33_negative_im.pcx) has the colours the other way
+# round from netpbm's. Derived from them: scan33_topdown.bmp (the rows of scan33.bmp stored top row first, with a
 # negative height) for the refusal of such files.
 # Run once; the files it writes here are committed.
 set -eu
@@ -86,6 +87,16 @@ PYEOF
 # PCX, 1 bit, 1 plane, run-length coded.
 ppmtopcx scan100.pbm > scan100.pcx
 ppmtopcx scan33.pbm > scan33.pcx
+# PCX as ImageMagick writes a 1-bit picture: colour 0 white and colour 1 black, so a set bit is
+# dark (netpbm writes black first). It writes 1 bit for a picture with a palette of two colours,
+# in the order the palette has them: the negative's first pixel is white, so white comes first.
+convert scan33_negative.pbm PNG8:"$work/negative.png"
+convert "$work/negative.png" PCX:scan33_negative_im.pcx
+$PY - <<'PYEOF'
+b = open("scan33_negative_im.pcx", "rb").read()
+assert b[3] == 1 and b[65] == 1, "1 bit, 1 plane"
+assert b[16:22] == bytes([255, 255, 255, 0, 0, 0]), "white first, then black"
+PYEOF
 # BMP: palette entry 0 black (netpbm, ImageMagick) and white (netpbm with a palette file).
 ppmtobmp -bpp 1 scan100.pbm > scan100.bmp
 ppmtobmp -bpp 1 scan33.pbm > scan33.bmp
