@@ -417,11 +417,18 @@ TEST_F(Dispatch, TheReliefCommandsInEachStateAndTheExportHelperReachNoPlaceholde
     // The export helper on an output of two tool blocks.
     std::vector<TVectorRecord> output;
     for (int tool : {1, 2}) {
-        output.insert(output.end(),
-                      {{1, 0, 0, 0}, {5, 0, 0, 0}, {6, 1, 0, 0}, {7, 1, 0, float(tool)},
-                       {150, 1, 0.1f, 30}, {151, 0, 0, 0}, {152, 0, 0, 0}, {153, 0, 0, 0},
-                       {154, 0, 0, 0}, {155, 0, 0, 0.5f}, {156, 1.2f, 0.5f, 5},
-                       {157, 12000, 0, float(tool)}});
+        output.insert(output.end(), {{1, 0, 0, 0},
+                                     {5, 0, 0, 0},
+                                     {6, 1, 0, 0},
+                                     {7, 1, 0, float(tool)},
+                                     {150, 1, 0.1f, 30},
+                                     {151, 0, 0, 0},
+                                     {152, 0, 0, 0},
+                                     {153, 0, 0, 0},
+                                     {154, 0, 0, 0},
+                                     {155, 0, 0, 0.5f},
+                                     {156, 1.2f, 0.5f, 5},
+                                     {157, 12000, 0, float(tool)}});
         const std::vector<TVectorRecord> path = SquareAt(20.0f * float(tool), 0, 10, 0);
         output.insert(output.end(), path.begin(), path.end());
         output.push_back({9, 0, 0, 0});
