@@ -150,20 +150,16 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
 }
 
 // An import merges the selection back first, so that the undo snapshot holds it and one undo
-// step takes the import back; the snapshot holds every layer the import may write.
-void RunImport(uint16_t command, uint16_t undo) {
+// step takes the import back; the snapshot holds every layer the import may write. The drawing
+// and the DXF import may bring text lines too.
+template <void (*Import)()> void ImportWithTextLines(uint16_t, const Str255&, bool) {
     MergeSelectionIntoActiveLayer();
-    SaveUndoSnapshot(undo);
-    if (command == 3014)
-        ImportDrawingFile(1);
-    else if (command == 3026)
-        ImportDxf();
-    else
-        ReportFeatureMissing(command);
+    SaveUndoSnapshot(UndoAllLayers | UndoTextLines);
+    Import();
 }
 
-void ImportWithTextLines(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoAllLayers | UndoTextLines);
+void ImportDrawingMerged() {
+    ImportDrawingFile(1);
 }
 
 // The imports that read the file the dispatcher was given.
@@ -223,7 +219,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3007, ImportGivenFile<RunPdfImport, UndoActiveLayer>},
     {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
     {3009, ImportGivenFile<ImportGerber, UndoAllLayers>},
-    {3014, ImportWithTextLines},
+    {3014, ImportWithTextLines<ImportDrawingMerged>},
     {3016, ImportGivenFile<ImportAsciiVectors, UndoActiveLayer>},
     {3017, ImportGivenFile<ImportMcrCommand, UndoActiveLayer>},
     {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
@@ -232,7 +228,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3022, ImportGivenFile<ImportSorProgram, UndoAllLayers>},
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportGivenFile<ImportAh3File, UndoAllLayers>},
-    {3026, ImportWithTextLines},
+    {3026, ImportWithTextLines<ImportDxf>},
     {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
     {3028, ImportGivenFile<ImportAptCommand, UndoActiveLayer>},
     {3029, ImportGivenFile<ImportLogFile, UndoActiveLayer>},

@@ -27,6 +27,7 @@
 #include "platform/SharedDialogs.h"
 #include "relief/core/ViewPicture.h"
 #include "relief/generators/ProfileChooser.h"
+#include "relief/workspace/VolumeView.h"
 #include "state/ModuleState.h"
 #include "text/HelpTopics.h"
 #include "text/LayerList.h"
@@ -104,6 +105,7 @@ void ConnectSharedDialogs() {
     d.ExportViewPictureMenu = ExportViewPictureMenu;
     d.DrawingToPathFile = DrawingToPathFile;
     d.Show3DPathView = Show3DPathView;
+    d.ShowVolumeViewMenu = ShowVolumeViewMenu;
     d.ChooseProfileCurve = ChooseProfileCurve;
     d.ProfileShapeTool = ProfileShapeTool;
     d.ChooseSnapPoint = ChooseSnapPoint;

@@ -183,8 +183,6 @@ void ModuleStartUp() {
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = TriangleFilePreviewHook;
     ConnectModules();
-    // The "Not available" box names a command by its menu entry.
-    Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
     ConnectTextFrameHooks();
     ConnectReliefWorkspaceHooks();
     // The DXF support points of the relief import are read by the drawing's DXF reader.

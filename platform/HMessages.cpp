@@ -1,7 +1,6 @@
 #include "platform/HMessages.h"
 
 #include "platform/H3SYS.h"
-#include "platform/LanguageWords.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
@@ -140,19 +139,6 @@ Str255 ErrorTextByNumber(uint16_t n) {
         text = Str255(" File-Error IOResult=") + std::string_view(num).substr(0, 5);
     }
     return CopyStr(text.view(), 1, 40);
-}
-
-Str255 FeatureMissingText(uint16_t command) {
-    // The box names the command as its menu entry does, with its number.
-    const Str255 name = Messages.CommandNameHook ? Messages.CommandNameHook(command) : Str255();
-    const std::string number = std::to_string(command);
-    Str255 text(name.Empty() ? "#" + number : name.str() + " (" + number + ")");
-    return text.Append("\r\n").Append(GetText(4400, -39));
-}
-
-void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, LanguageWord(kWordNotAvailable).view());
-    ShowInfo(FeatureMissingText(command));
 }
 
 } // namespace vumo

@@ -19,8 +19,6 @@ constexpr int32_t kTextLength = 40;
 struct TMessageState {
     TFile MessageFile;       // kept open from start-up on
     std::string LastBoxText; // the text of the last box shown
-    // The menu text of a command (empty when it has none); the menus install it.
-    Str255 (*CommandNameHook)(uint16_t command) = nullptr;
 };
 extern TMessageState Messages;
 
@@ -90,11 +88,6 @@ template <int N> void UpperCaseUmlauts(ShortString<N>& text) {
         text.s[i] = static_cast<char>(c);
     }
 }
-// The text of the box that says a command's feature is not part of this version yet: the
-// command's menu text and number, then the message.
-Str255 FeatureMissingText(uint16_t command);
-// A command whose feature is not part of this version yet: says so and journals it.
-void ReportFeatureMissing(uint16_t command);
 // Cut characters from the end (from the start) of the text until its width in the small font
 // is at most width. The caller's text is cut too. A width below 1 gives the empty text.
 void CutToWidth(Str255& text, int16_t width, Str255& result);

@@ -148,6 +148,9 @@ struct TSharedDialogsState {
     // The 3D view of the tool paths (toolpath/view3d/PathView.h): true only when its panel was
     // left with Cancel.
     bool (*Show3DPathView)(uint8_t flags) = [](uint8_t) { return false; };
+    // The volume view of a path file: the material its tools take away, shown as a relief
+    // (relief/workspace/VolumeView.h).
+    void (*ShowVolumeViewMenu)(const Str255& pathFile) = [](const Str255&) {};
     // The settings of the milling features, parameter group 35
     // (toolpath/features/FeatureDialogs.h).
     void (*MillFeatureParamsDialog)() = [] {};

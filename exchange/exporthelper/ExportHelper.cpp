@@ -84,6 +84,15 @@ void RoundExportCorners(TExportHelperVisit& v) {
     if (ReplaceFileDurably(rounded.view(), OutputFile().view())) v.cornersRounded = true;
 }
 
+// The volume view builds its relief through the output's work file, so the output waits under
+// its backup name meanwhile.
+void ShowOutputVolumeView() {
+    const Str255 output = OutputFile(), kept = WorkFile(kVekAR1Backup);
+    RenameFileIfExists(output.view(), kept.view());
+    SharedDialogs.ShowVolumeViewMenu(kept);
+    RenameFileIfExists(kept.view(), output.view());
+}
+
 // Runs an entry under its own command number, which tells the feature which help and behaviour
 // apply.
 template <class F> void AsCommand(uint16_t command, F run) {
@@ -136,7 +145,7 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
         if (!FileHasToolRecords(OutputFile().view()))
             ShowInfo(GetText(508, -39));
         else
-            AsCommand(1203, [] { ReportFeatureMissing(1203); });
+            AsCommand(1203, ShowOutputVolumeView);
         break;
     case 13:
         SharedDialogs.ExportViewPictureMenu();

@@ -118,7 +118,7 @@ std::array<TVectorRecord, 5> WorkAreaContour() {
 
 void InsertObjectLayerObjects(int16_t layer, TReliefLogic logic, uint8_t redraw, int32_t n) {
     const int16_t current = Params.ReliefVectorLayer;
-    if (layer == current || layer == 0) return;
+    if (layer == current || n == 0) return;
     if (InsertLayer.InsertLayerBusy != 0) {
         ShowInfo(Str255("Layer#" + std::to_string(layer) + " > Layer#" + std::to_string(current) +
                         "\r\nVerschachteltes Layereinf\x81gen ist nicht zul\x84ssig!"));

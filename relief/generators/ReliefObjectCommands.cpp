@@ -135,12 +135,8 @@ void RunGeneratorMenu(const TIconMenu& prepared, const std::vector<TGeneratorMen
     menu.result = 1;
     ShowGeneratorMenu(menu);
     if (menu.result < 1 || menu.result > static_cast<int16_t>(entries.size())) return;
-    const TReliefObjectKind* k = FindReliefObjectKind(entries[size_t(menu.result - 1)].Code);
-    if (k == nullptr || k->Edit == nullptr) {
-        ReportFeatureMissing(Program.CurrentCommand);
-        return;
-    }
-    k->Edit(1);
+    // The menus name kinds of the table only, and every kind has its edit entry.
+    FindReliefObjectKind(entries[size_t(menu.result - 1)].Code)->Edit(1);
 }
 
 // The display settings redraw the relief in the colours chosen.

@@ -456,10 +456,6 @@ void EditSelectedReliefObject() {
         contours = ScanPathFeatureIds(selection.view(), 0, n);
     }
     if (k->ReEdit != ReEditAny && contours != k->ReEdit) return;
-    if (k->Edit == nullptr) {
-        ReportFeatureMissing(Program.CurrentCommand);
-        return;
-    }
     k->Edit(0);
 }
 

@@ -27,8 +27,7 @@ struct TReliefObjectKind {
     const char* Key;      // six letters, in the program's code page
     const char* TypeName; // as lists show it (padded to 20 by GetReliefObjectTypeName)
     TReEditDemand ReEdit;
-    // The kind's entries; none while its generator is not built (the kind then says it is not
-    // available yet).
+    // The kind's entries: every kind has both.
     TReliefEditEntry Edit;
     TReliefRecomputeEntry Recompute;
 };

@@ -13,6 +13,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/ReliefObjects.h"
@@ -77,12 +78,13 @@ void RefreshAfterClear() {
 
 // The screen side of both rebuilds: the empty layer, the space check, and the loop with the
 // command's Esc.
-void RunRebuild(bool clear, bool fresh) {
+// True when the rebuild ran to its end.
+bool RunRebuild(bool clear, bool fresh) {
     const Str255 layer = ReliefObjectLayerFile();
     const Str255 selection = WorkFile(kVekAR1);
     DropSelection();
     const int32_t total = CountReliefObjects(layer.view());
-    if (CheckReliefRecomputeSpace(total)) return;
+    if (CheckReliefRecomputeSpace(total)) return false;
 
     TRecomputeSettings s;
     s.Clear = clear;
@@ -114,10 +116,11 @@ void RunRebuild(bool clear, bool fresh) {
     TScreenProgress progress;
     const TRecomputeResult r = RebuildReliefObjects(s, progress);
     SetLineStyle(0, 0xFFFF, 1);
-    if (r.Error == TRecomputeError::Declined) return;
+    if (r.Error == TRecomputeError::Declined) return false;
     if (clear || r.Error == TRecomputeError::Cancelled) RedrawReliefView();
     if (clear) CreateEmptyFile(WorkFile(kRelief1File).view());
     if (r.Error == TRecomputeError::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
+    return r.Error == TRecomputeError::None;
 }
 
 } // namespace
@@ -143,12 +146,12 @@ void RecomputeAllReliefObjects(uint8_t clear) {
     RunRebuild(clear != 0, false);
 }
 
-void RecomputeAllReliefObjectsFresh() {
-    if (PendingErrorCode != Code(ErrorCode::None)) return;
-    if (!LayerHoldsObjects(ReliefObjectLayerFile().view())) return;
-    RunRebuild(true, true);
-    // The rebuild ends on the view options, as the slow rebuild is there to be looked at; that
-    // menu belongs to the relief display and comes with it.
+bool RecomputeAllReliefObjectsFresh() {
+    if (PendingErrorCode != Code(ErrorCode::None)) return false;
+    if (!LayerHoldsObjects(ReliefObjectLayerFile().view())) return false;
+    if (!RunRebuild(true, true)) return false;
+    Delay(500);
+    return true;
 }
 
 bool CheckReliefRecomputeSpace(int32_t objects) {
@@ -180,11 +183,9 @@ void ClearReliefForRecompute() {
         ClearWorkRelief();
         return;
     }
-    // Without a working relief a new one has to be defined first; until that dialog is there,
-    // the rebuild cannot start.
+    // Without a working relief the user defines a new one first; a cancel ends the rebuild.
     WaitMouseRelease();
-    ReportFeatureMissing(Program.CurrentCommand);
-    PendingErrorCode = Code(ErrorCode::Cancelled);
+    NewReliefCommand();
 }
 
 void RunThenAutoRecompute(void (*command)()) {

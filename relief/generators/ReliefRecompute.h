@@ -34,13 +34,13 @@ void RecomputeReliefObjectsOnTop();
 // The rebuild: clear 1 starts from a relief of height 0 at its size, 0 adds onto it.
 void RecomputeAllReliefObjects(uint8_t clear);
 // The slow rebuild that shows every object; always clears. An error in one object does not stop
-// it, Esc does.
-void RecomputeAllReliefObjectsFresh();
+// it, Esc does. True when it ran to its end (the command then opens the relief view options).
+bool RecomputeAllReliefObjectsFresh();
 // True when the rebuild must not start: the disk is short of room for one cache per object and
 // the user declined.
 bool CheckReliefRecomputeSpace(int32_t objects);
 // The working relief at its size with every height 0; without a working relief, the new-relief
-// dialog (PendingErrorCode 1 when it is cancelled or not there).
+// dialog (PendingErrorCode 1 when it is cancelled).
 void ClearReliefForRecompute();
 // Runs a generator command and then the auto-recompute (the workspace's generator rows).
 void RunThenAutoRecompute(void (*command)());

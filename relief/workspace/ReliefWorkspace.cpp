@@ -115,14 +115,10 @@ bool ReliefPathsPresent() {
     return false;
 }
 
-// A command of the table whose feature this version does not have yet.
-void NotAvailableYet(uint16_t command) {
-    ReportFeatureMissing(command);
-}
-
-// A generator command: the kind's create entry, then the rebuild when the switch is on.
+// A generator command: the kind's create entry, then the rebuild when the switch is on. Every
+// generator row names a generator of the frame (the workspace's table test holds it to that).
 void RunGeneratorRow(uint16_t command) {
-    if (!RunThenAutoRecompute(command, RunGeneratorCommand)) NotAvailableYet(command);
+    RunThenAutoRecompute(command, RunGeneratorCommand);
 }
 
 void LeaveOrBackToGroup44(uint16_t) {
@@ -193,7 +189,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1739, [](uint16_t) { ReliefPlacementMenu(); }},
     {1740, [](uint16_t) { ReliefScaleMenu(0); }},
     {1741, [](uint16_t) { ReliefFilterMenu(); }},
-    {1742, [](uint16_t) { NewReliefCommand(); RecomputeAllReliefObjectsFresh(); }},
+    {1742, [](uint16_t) { NewReliefCommand(); if (RecomputeAllReliefObjectsFresh()) ReliefViewMenu(); }},
 
     {1746, [](uint16_t) { DrawReliefLevelLines(); }},
 

@@ -1,5 +1,6 @@
 #include "construct/ConstructServices.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/exporthelper/ExportHelper.h"
 #include "frame/EditDispatcher.h"
 #include "frame/FileDispatcher.h"
 #include "frame/HMenue.h"
@@ -10,9 +11,11 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "text/TextEdit.h"
@@ -20,26 +23,14 @@
 #include "vectordata/Selection.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <set>
-#include <sstream>
+#include <tuple>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
-
-namespace fs = std::filesystem;
-
-// The commands that still wait for their subsystem: one file per folder that will build them in
-// tests/frame/unbuilt-commands/, one command a line (its number, then its menu text as a note),
-// sorted. A command whose own run is built but one of whose menu entries is not is named by its
-// number and the entries chosen on the way, each after a "/" ("707/1": entry 1 of the menu that
-// command 707 opens). The lists may only shrink: a command leaves its list when it is built.
-const fs::path kUnbuiltFolder =
-    fs::path(::vumo::test::SourceDir()) / "tests/frame/unbuilt-commands";
 
 // A command and the menu entries chosen on the way (none: the command's own run).
 struct TWalkPlace {
@@ -52,68 +43,6 @@ struct TWalkPlace {
         return n;
     }
 };
-
-struct UnbuiltCommands {
-    std::map<TWalkPlace, std::string> fileOf; // command or menu entry -> its list's file name
-    std::vector<std::string> faults;          // how the lists are malformed
-};
-
-// "707" or "707/1/2"; false when the word is no such name.
-bool ParsePlace(const std::string& word, TWalkPlace& place) {
-    std::istringstream parts(word);
-    std::string part;
-    bool first = true;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
-            part.size() > 5)
-            return false;
-        const long v = std::stol(part);
-        if (first) {
-            if (v <= 0 || v > 65535) return false;
-            place.command = static_cast<uint16_t>(v);
-        } else {
-            if (v <= 0 || v > kIconMenuEntries) return false;
-            place.entries.push_back(static_cast<int>(v));
-        }
-        first = false;
-    }
-    return !first;
-}
-
-UnbuiltCommands ReadUnbuiltCommands() {
-    UnbuiltCommands out;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(kUnbuiltFolder))
-        if (e.path().extension() == ".txt") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-        std::ifstream in(f);
-        std::string line;
-        std::optional<TWalkPlace> previous;
-        int row = 0;
-        while (std::getline(in, line)) {
-            ++row;
-            const std::string where = f.filename().string() + ":" + std::to_string(row);
-            std::istringstream words(line);
-            std::string word;
-            TWalkPlace place;
-            if (!(words >> word) || !ParsePlace(word, place)) {
-                out.faults.push_back(where + " does not start with a command number: \"" + line +
-                                     "\"");
-                continue;
-            }
-            if (previous && place <= *previous)
-                out.faults.push_back(where + ": " + place.Name() + " is out of order (after " +
-                                     previous->Name() + ")");
-            previous = place;
-            const auto [at, isNew] = out.fileOf.emplace(place, f.filename().string());
-            if (!isNew)
-                out.faults.push_back(where + ": " + place.Name() + " is listed in " + at->second +
-                                     " already");
-        }
-    }
-    return out;
-}
 
 // The journal's entries of the "Not available" placeholder.
 size_t PlaceholderEntries(const std::string& journal) {
@@ -251,7 +180,10 @@ class Dispatch : public SessionTest {
         Program.CurrentCommand = run.place.command;
         bool ended = true;
         try {
-            DispatchMainCommand();
+            if (runner_)
+                runner_(run.place.command);
+            else
+                DispatchMainCommand();
         } catch (const host::ScriptExhausted&) {
             ended = false;
         }
@@ -260,6 +192,8 @@ class Dispatch : public SessionTest {
         ClearKeyBuffer();
         return ended;
     }
+    // How a walked command runs: by the main dispatcher, or as another table or window runs it.
+    std::function<void(uint16_t)> runner_;
     // Layer 0 holds a square, and a second one is selected: the commands of the selection open
     // their menus too. Written as files, as whatever mode the walk left may not select.
     void PutSelectedSquare() {
@@ -270,17 +204,6 @@ class Dispatch : public SessionTest {
         RefreshAllLayerCounts();
     }
 };
-
-TEST(UnbuiltCommandLists, AreSortedAndNameCommandsOfTheDispatcherOnce) {
-    const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
-    for (const std::string& fault : unbuilt.faults)
-        ADD_FAILURE() << kUnbuiltFolder.string() << "/" << fault;
-    const auto& commands = DispatchedCommands();
-    for (const auto& [place, file] : unbuilt.fileOf)
-        EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), place.command))
-            << "command " << place.command << " in " << file
-            << " is no command of the dispatcher: delete its line";
-}
 
 // The dispatchers' tables: each number is held by one row of its table (a second row would never
 // run), and a number that both the main and the file dispatcher hold names the other dispatcher
@@ -338,26 +261,23 @@ TEST(CommandTables, EachNumberHasOneRowAndSharedNumbersNameTheOtherDispatcher) {
     }
 }
 
-// Every command runs with Esc at hand for whatever it asks. It must end without a file error, and
-// it reaches the "Not available" placeholder exactly when a list of unbuilt commands names it. The
-// walk then goes into every entry of every icon menu a command opens, and of the menus those
-// entries open in turn, with a square in the active layer and one selected, so that the commands
-// of the selection open their menus too: no entry may end with a file error or reach the
-// placeholder unless a list names it. Every entry must end with the walk's answers: Esc, a click
-// on the close box of the text editor form, and the right button for the popups that read the
-// mouse alone.
-TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable) {
-    const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
+// Every command runs with Esc at hand for whatever it asks. It must end without a file error and
+// never reach the "Not available" placeholder. The walk then goes into every entry of every icon
+// menu a command opens, and of the menus those entries open in turn, with a square in the active
+// layer and one selected, so that the commands of the selection open their menus too: no entry
+// may end with a file error or reach the placeholder. Every entry must end with the walk's
+// answers: Esc, a click on the close box of the text editor form, and the right button for the
+// popups that read the mouse alone.
+TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndNoneIsNotAvailable) {
     StartProgram();
     const auto& commands = DispatchedCommands();
     ASSERT_GT(commands.size(), 500u);
     std::set<uint16_t> ofSelection;
     for (const TCommandListing& l : ListCommands(EditCommandRows())) ofSelection.insert(l.command);
     size_t placeholders = PlaceholderEntries(ReadFile("MENUREC.TXT"));
-    std::set<TWalkPlace> walked;
     std::vector<std::string> waiting;
     size_t entries = 0;
-    // One run: true when it reached the placeholder, checked against the lists.
+    // One run, checked.
     auto check = [&](TWalkRun& run, bool mustEnd) {
         const std::string name = run.place.Name();
         const bool ended = RunAlong(run);
@@ -366,7 +286,6 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
                                << " waits for more than Esc; last box: " << Messages.LastBoxText;
         else if (!ended)
             waiting.push_back(name);
-        walked.insert(run.place);
         // A command may end cancelled (the Esc), never with a file error.
         EXPECT_LE(PendingErrorCode, 1) << name << "\n" << JournalTail();
         PendingErrorCode = Code(ErrorCode::None);
@@ -374,20 +293,9 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
         const size_t now = PlaceholderEntries(ReadFile("MENUREC.TXT"));
         const bool reached = now > placeholders;
         placeholders = now;
-        const auto listed = unbuilt.fileOf.find(run.place);
         // The menu text is looked up only for a message: the lookup reads the menu file.
-        auto text = [&run] { return MenuTextOfCommand(run.place.command, true).str(); };
-        if (listed == unbuilt.fileOf.end())
-            EXPECT_FALSE(reached)
-                << name << " (" << text()
-                << ") reaches the \"Not available\" placeholder, but no list in "
-                << kUnbuiltFolder.string()
-                << " names it: a built command must do its work (the lists may only shrink)";
-        else if (!(run.place.entries.empty() && !mustEnd))
-            EXPECT_TRUE(reached)
-                << name << " (" << text()
-                << ") no longer reaches the \"Not available\" placeholder: delete its line from "
-                << kUnbuiltFolder.string() << "/" << listed->second;
+        EXPECT_FALSE(reached) << name << " (" << MenuTextOfCommand(run.place.command, true).str()
+                              << ") reaches the \"Not available\" placeholder";
         return reached;
     };
     for (uint16_t c : commands) {
@@ -419,10 +327,6 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
         WriteFile(DrawingLayerFileName(0), "");
         RefreshAllLayerCounts();
     }
-    // Every menu entry that a list names was walked to.
-    for (const auto& [place, file] : unbuilt.fileOf)
-        EXPECT_TRUE(walked.count(place))
-            << place.Name() << " in " << file << " is no entry the walk reaches: delete its line";
     EXPECT_GT(entries, 100u) << "the walk went into the menus";
     std::string waits;
     for (const std::string& w : waiting) waits += " " + w;
@@ -433,27 +337,112 @@ TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable
     EXPECT_EQ(ReadFile("MENUREC.TXT"), before);
 }
 
-// The placeholder of a feature this version does not have: its box names the command by its menu
-// entry and number, and the journal keeps it.
-TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
+// Records as a file's bytes.
+std::string RecordBytes(const std::vector<TVectorRecord>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TVectorRecord));
+}
+
+std::vector<TVectorRecord> SquareAt(float x, float y, float side, float z) {
+    return {{OpMove, x, y, z},
+            {OpLine, x + side, y, 0},
+            {OpLine, x + side, y + side, 0},
+            {OpLine, x, y + side, 0},
+            {OpLine, x, y, 0}};
+}
+
+// Beyond the main dispatcher's commands: the relief workspace's commands in each state their work
+// depends on (a working relief with a relief object on it, the object without a working relief)
+// and the export helper's entries on an output of tool paths, each with every entry of the menus
+// they open. None may reach the "Not available" placeholder or end with a file error.
+TEST_F(Dispatch, TheReliefCommandsInEachStateAndTheExportHelperReachNoPlaceholder) {
     StartProgram();
-    Host().ScriptWait(40);
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    ReportFeatureMissing(6005);
-    Host().ClearScript();
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#6005 : " + LanguageWord(kWordNotAvailable).str()),
-              std::string::npos);
-    const std::string entry = MenuTextOfCommand(6005, true).str();
-    ASSERT_FALSE(entry.empty());
-    EXPECT_EQ(Messages.LastBoxText, entry + " (6005)\r\n" + GetText(4400, -39).str());
-    // A command whose number is also a group of the top menu line is named by its own entry.
-    Host().ScriptWait(40);
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    ReportFeatureMissing(9915);
-    Host().ClearScript();
-    const std::string wizard = MenuTextOfCommand(9915, true).str();
-    ASSERT_FALSE(wizard.empty());
-    EXPECT_EQ(Messages.LastBoxText.rfind(wizard + " (9915)\r\n", 0), 0u) << Messages.LastBoxText;
+    size_t placeholders = PlaceholderEntries(ReadFile("MENUREC.TXT"));
+    std::vector<std::string> reached;
+    size_t runs = 0;
+    // Walks a root and the menus it opens, up to depth deep, each run after prepare.
+    auto walk = [&](uint16_t root, const std::string& state, size_t depth,
+                    const std::function<void()>& prepare) {
+        std::vector<TWalkPlace> todo{{root, {}}};
+        std::set<std::string> menusWalked;
+        for (size_t next = 0; next < todo.size(); ++next) {
+            TWalkRun run{todo[next], 0, {}};
+            prepare();
+            RunAlong(run);
+            ++runs;
+            EXPECT_LE(PendingErrorCode, 1) << run.place.Name() << " " << state << "\n"
+                                           << JournalTail();
+            PendingErrorCode = Code(ErrorCode::None);
+            const size_t now = PlaceholderEntries(ReadFile("MENUREC.TXT"));
+            if (now > placeholders) reached.push_back(run.place.Name() + " " + state);
+            placeholders = now;
+            const std::string menu = run.menu.substr(0, run.menu.find('|'));
+            if (run.entries > 0 && run.place.entries.size() < depth &&
+                menusWalked.insert(menu.empty() ? run.menu : menu).second)
+                for (int e = 1; e <= run.entries; ++e) {
+                    TWalkPlace deeper = run.place;
+                    deeper.entries.push_back(e);
+                    todo.push_back(deeper);
+                }
+        }
+    };
+    // The relief object: a gradient over a square, on a relief of 40 x 30 points.
+    const TRows flat(30, std::vector<int16_t>(40, 0));
+    auto putObject = [&] {
+        WriteFile(DrawingLayerFileName(Params.ReliefVectorLayer),
+                  RecordBytes(SquareAt(4, 4, 5, -1001)));
+        WriteFile(kFeatureStoreFile, "#000001\r\nVERLAU 0 1 4\r\n");
+        WriteFile(kVekArZw, RecordBytes(SquareAt(12, 6, 4, 0)));
+        WriteFile(kVekAR1, "");
+        Drawing.MarkActive = 0;
+    };
+    // Without a relief the menus stop at their first question: one level is enough there.
+    const std::tuple<const char*, size_t, std::function<void()>> states[] = {
+        {"(relief and object)", 3,
+         [&] {
+             putObject();
+             WriteFile(kWorkReliefFile, ReliefBytes(flat));
+         }},
+        {"(object without relief)", 1,
+         [&] {
+             putObject();
+             WriteFile(kWorkReliefFile, "");
+         }},
+    };
+    runner_ = [](uint16_t command) { RunReliefWorkspaceCommand(command); };
+    for (const TCommandListing& l : ListCommands(ReliefWorkspaceRows())) {
+        // The workspace changes and the leave commands end the loop, which is not running here.
+        if (l.command >= 9900) continue;
+        for (const auto& [state, depth, prepare] : states) walk(l.command, state, depth, prepare);
+    }
+    // The export helper on an output of two tool blocks.
+    std::vector<TVectorRecord> output;
+    for (int tool : {1, 2}) {
+        output.insert(output.end(), {{1, 0, 0, 0},
+                                     {5, 0, 0, 0},
+                                     {6, 1, 0, 0},
+                                     {7, 1, 0, float(tool)},
+                                     {150, 1, 0.1f, 30},
+                                     {151, 0, 0, 0},
+                                     {152, 0, 0, 0},
+                                     {153, 0, 0, 0},
+                                     {154, 0, 0, 0},
+                                     {155, 0, 0, 0.5f},
+                                     {156, 1.2f, 0.5f, 5},
+                                     {157, 12000, 0, float(tool)}});
+        const std::vector<TVectorRecord> path = SquareAt(20.0f * float(tool), 0, 10, 0);
+        output.insert(output.end(), path.begin(), path.end());
+        output.push_back({9, 0, 0, 0});
+    }
+    runner_ = [](uint16_t) { ShowExportHelper(WorkFile(kVekAR1).view()); };
+    walk(3193, "(export helper)", 3, [&] {
+        WriteFile(kVekAR1, RecordBytes(output));
+        Drawing.MarkActive = 0;
+    });
+    runner_ = nullptr;
+    std::string names;
+    for (const std::string& r : reached) names += "\n  " + r;
+    EXPECT_TRUE(reached.empty()) << "these reach the \"Not available\" placeholder:" << names;
+    EXPECT_GT(runs, 400u);
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {

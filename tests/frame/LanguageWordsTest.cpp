@@ -53,16 +53,14 @@ const TWordCase kWords[] = {
 class LanguageWords : public VecTest {
   protected:
     std::string Journal() { return ReadFile("MENUREC.TXT"); }
-    // A command journaled, cancelled with Esc, a command whose feature is missing, a command of
-    // a fixed journal name and a picture key without a picture.
+    // A command journaled, cancelled with Esc, a command of a fixed journal name and a picture
+    // key without a picture.
     void JournalSomeWords() {
         Program.CurrentCommand = 702;
         WriteLogEntry(702, "12:00:01 AKor");
         PendingErrorCode = Code(ErrorCode::Cancelled);
         ShowPendingError();
         PendingErrorCode = Code(ErrorCode::None);
-        AnswerBoxes();
-        ReportFeatureMissing(8800);
         Program.CurrentCommand = 1111;
         LogCommand();
         Program.CurrentCommand = 0;
@@ -73,8 +71,8 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.english);
     JournalSomeWords();
     const std::string english = Journal();
-    for (const char* line : {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n",
-                             "#8800 : not available\r\n", " Graphics all\r\n"})
+    for (const char* line :
+         {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n", " Graphics all\r\n"})
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
     for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik"})
         EXPECT_EQ(english.find(german), std::string::npos) << german;
@@ -84,8 +82,8 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.german);
     JournalSomeWords();
     const std::string german = Journal();
-    for (const char* line : {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n",
-                             "#8800 : nicht verfuegbar\r\n", " Grafik Alles\r\n"})
+    for (const char* line :
+         {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n", " Grafik Alles\r\n"})
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 

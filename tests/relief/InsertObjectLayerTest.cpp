@@ -89,6 +89,33 @@ TEST_F(InsertLayerSession, TheInsertedLayerBecomesOneObjectAndIsRebuiltWhenItsCa
         GTEST_SKIP() << "wrote the reference";
 }
 
+// Layer 0 is a layer like any other: with the relief object layer 1 the menu proposes it, and the
+// object made of it brings its relief in, at once and at every rebuild.
+TEST_F(InsertLayerSession, LayerZeroIsInsertedLikeAnyOther) {
+    WriteFile(DrawingLayerFileName(0), ReadFile(DrawingLayerFileName(kInner)));
+    SetReliefVectorLayer(1, false);
+    ClearWorkRelief();
+    Host().ScriptWait(200);
+    ScriptIconMenuClick(4); // OK with the layer proposed
+    EditInsertObjectLayerObject(1);
+    Host().ClearScript();
+    EXPECT_EQ(Params.ReliefVectorLayer, 1);
+    EXPECT_EQ(ReadFeatureEINFUEG(2).Layer, 0);
+    EXPECT_EQ(Relief(), inner_);
+    RecomputeAllReliefObjects(1);
+    EXPECT_EQ(Relief(), inner_);
+    EXPECT_TRUE(CacheMatchesWorkRelief(2));
+    // The kernel itself, for an object numbered anew.
+    ClearWorkRelief();
+    InsertObjectLayerObjects(0, 4, 0, 7);
+    EXPECT_EQ(Relief(), inner_);
+    // Object number 0 is no object: nothing is inserted.
+    ClearWorkRelief();
+    const TRows empty = Relief();
+    InsertObjectLayerObjects(0, 4, 0, 0);
+    EXPECT_EQ(Relief(), empty);
+}
+
 TEST_F(InsertLayerSession, ALayerThatWouldInsertItselfThroughAnotherIsRefused) {
     // Layer 4 inserts layer 3 (object 2), which inserts layer 4 (object 3).
     const std::array<TVectorRecord, 5> area = WorkAreaContour();

@@ -7,16 +7,23 @@
 #include "tests/relief/ReliefViewFixture.h"
 #include "tests/support/Reference.h"
 
+#include "platform/LanguageWords.h"
 #include "platform/PendingError.h"
+#include "platform/TextPlaces.h"
 #include "relief/core/NewRelief.h"
+#include "relief/generators/LineBlend.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "state/ReliefSettings.h"
+#include "vectordata/ReliefObjectParams.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -124,6 +131,22 @@ class NewReliefSession : public ReliefCommandSession {
         EXPECT_NEAR(e.Max.Y, y0 + height, 1e-3);
     }
     void ExpectUndoneToOriginal() { ExpectUndoneTo(original_); }
+    // A line blend over the rectangle (8, 4) - (20, 10), peaking at (14, 7), as the relief object
+    // layer's one object.
+    void PutBlendObject() {
+        const TVectorRecord r[] = {{OpMove, 8, 4, 0},
+                                   {OpLine, 20, 4, 0},
+                                   {OpLine, 20, 10, 0},
+                                   {OpLine, 8, 10, 0},
+                                   {OpLine, 8, 4, 0}};
+        WriteFile(kVekAR1, std::string(reinterpret_cast<const char*>(r), sizeof r));
+        TFeatureLINIEA blend;
+        blend.P1 = TH2RRecord{OpLine, 14, 7};
+        blend.P2 = blend.P1;
+        WriteFeatureLINIEA(WorkFile(kVekAR1).view(), blend, false);
+        WriteFile(DrawingLayerFileName(Params.ReliefVectorLayer), ReadFile(kVekAR1));
+        WriteFile(kVekAR1, "");
+    }
 };
 
 TEST_F(NewReliefSession, TheFullDialogMakesTheReliefEnteredAndUndoGivesTheOldOneBack) {
@@ -203,6 +226,79 @@ TEST_F(NewReliefSession, TheShortFormFitsItsPitchAndACancelKeepsTheUsersRelief) 
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
     EXPECT_FALSE(std::filesystem::exists(Path(kWorkReliefSnapshotFile)));
     EXPECT_FLOAT_EQ(ReadGroup<TReliefSettings>().HeightLimit, 3);
+}
+
+// The relief's value at a world point, by its nearest grid point.
+int16_t ValueAt(const TReliefFileContents& r, float x, float y) {
+    const TReliefHeader& h = r.Header;
+    const int c = int(std::lround((x - h.OriginX) / h.PitchX));
+    const int row = h.Rows - 1 - int(std::lround((y - h.OriginY) / h.PitchY));
+    return r.Rows[size_t(row)][size_t(c)];
+}
+
+// "Rebuild objects" without a working relief: the new-relief dialog comes first, and the objects
+// are built on the relief it made.
+TEST_F(NewReliefSession, ARebuildWithoutAReliefMakesANewOneFirst) {
+    Form(0);
+    RebuildOnlyOnRequest();
+    PutBlendObject();
+    WriteFile(kWorkReliefFile, "");
+    const host::Framebuffer before = Host().Fb();
+    host::Framebuffer dialog;
+    Host().ScriptWait(150);
+    Host().ScriptCall([&] { dialog = Host().Fb(); });
+    const std::string layer = std::to_string(Params.ReliefVectorLayer);
+    Type({"5", "2", "0", "20", "10", "4", "0.25", "0.25", layer.c_str()});
+    Run(1731);
+    EXPECT_EQ(PendingErrorCode, 0);
+    // The dialog was drawn in the window.
+    ASSERT_EQ(dialog.width, before.width);
+    int changed = 0;
+    for (int y = 0; y < dialog.height; ++y)
+        for (int x = 0; x < dialog.width; ++x) changed += dialog.At(x, y) != before.At(x, y);
+    EXPECT_GT(changed, 10000);
+    const TReliefFileContents r = Work();
+    ASSERT_EQ(r.Header.Columns, 81);
+    ASSERT_EQ(r.Header.Rows, 41);
+    EXPECT_GT(ValueAt(r, 14, 7), r.Header.MinHeight + 10);
+    EXPECT_EQ(ValueAt(r, 22, 11), r.Header.MinHeight);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
+
+    // Cancelled: no relief, nothing rebuilt.
+    WriteFile(kWorkReliefFile, "");
+    ScriptEscapes(1);
+    Run(1731);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "");
+}
+
+std::vector<std::string>& ShownEntries() {
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+// The slow rebuild ends in the relief view options, where the relief just built is looked at.
+TEST_F(NewReliefSession, TheSlowRebuildEndsInTheReliefViewOptions) {
+    Form(0);
+    RebuildOnlyOnRequest();
+    PutBlendObject();
+    const std::string layer = std::to_string(Params.ReliefVectorLayer);
+    Type({"5", "2", "0", "20", "10", "4", "0.25", "0.25", layer.c_str()});
+    Host().ScriptWait(5000);
+    ScriptEscapes(2);
+    ShownEntries().clear();
+    TextPlaceWatch = [](const char* place, const Str255& text) {
+        if (std::string_view(place) == "icon menu entry") ShownEntries().push_back(text.str());
+    };
+    Run(1742);
+    TTextPlaceWatch none = nullptr;
+    TextPlaceWatch = none;
+    const TReliefFileContents r = Work();
+    ASSERT_EQ(r.Header.Columns, 81);
+    EXPECT_GT(ValueAt(r, 14, 7), r.Header.MinHeight + 10);
+    const std::string options = GetText(1028, -39).str();
+    EXPECT_NE(std::find(ShownEntries().begin(), ShownEntries().end(), options),
+              ShownEntries().end());
 }
 
 } // namespace VUMO_TEST_LOCAL

@@ -6,12 +6,15 @@
 #include "platform/LanguageWords.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/generators/ReliefGradient.h"
+#include "relief/generators/ReliefObjectCommands.h"
+#include "relief/workspace/ReliefWorkspace.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -38,6 +41,34 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
     EXPECT_EQ(FindReliefObjectKind(-989)->ReEdit, ReEditPoints);
     EXPECT_EQ(FindReliefObjectKind(-986)->ReEdit, ReEditOpen);
     EXPECT_EQ(FindReliefObjectKind(-976)->ReEdit, ReEditAny);
+}
+
+// Every way to a generator finds it built: each kind has its edit and recompute entries, each
+// generator row of the workspace's table names a member of the frame, and each entry of the
+// generator menus names a kind of the table.
+TEST(ReliefObjectTables, EveryKindRowAndMenuEntryReachesABuiltGenerator) {
+    for (const TReliefObjectKind& k : ReliefObjectKinds()) {
+        EXPECT_NE(k.Edit, nullptr) << k.Code;
+        EXPECT_NE(k.Recompute, nullptr) << k.Code;
+    }
+    const auto rows = ReliefWorkspaceRows();
+    const auto* generatorRow = FindCommandRow(rows, 1717); // line gradient, a generator row
+    ASSERT_NE(generatorRow, nullptr);
+    int generatorRows = 0;
+    for (const TCommandListing& l : ListCommands(rows)) {
+        if (FindCommandRow(rows, l.command)->run != generatorRow->run) continue;
+        ++generatorRows;
+        const auto& members = GeneratorMembers();
+        const auto m = std::find_if(members.begin(), members.end(), [&](const TGeneratorMember& g) {
+            return g.Command == l.command || g.SecondCommand == l.command;
+        });
+        ASSERT_NE(m, members.end()) << l.command << " is a generator row without a generator";
+        EXPECT_NE(FindReliefObjectKind(m->Code), nullptr) << l.command;
+    }
+    EXPECT_GT(generatorRows, 20);
+    for (const auto* entries : {&PatternGeneratorEntries(), &SpecialFormEntries()})
+        for (const TGeneratorMenuEntry& e : *entries)
+            EXPECT_NE(FindReliefObjectKind(e.Code), nullptr) << e.Code;
 }
 
 TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {

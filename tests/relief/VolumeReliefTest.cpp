@@ -2,9 +2,13 @@
 // become point runs, the pocket cut into a flat plate (its depth inside, nothing outside), the
 // pitch types, a cancel that leaves the working relief as it was, and the volume menu, whose
 // settings stay in parameter group 5 and whose view gives the working relief back byte for byte.
+#include "exchange/exporthelper/ExportHelper.h"
+#include "frame/pVumo.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolShape.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/LanguageWords.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/StlModel.h"
 #include "relief/generators/ToolStamping.h"
@@ -21,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace vumo::test {
@@ -337,6 +342,47 @@ TEST_F(VolumeRelief, WithoutAWorkingReliefNoneIsLeftBehind) {
     ScriptEscapes(1);
     ShowVolumeViewMenu(Str255(Layer(0)));
     EXPECT_FALSE(std::filesystem::exists(WorkReliefPath()));
+}
+
+// The output's volume view, entry 12 of the export helper: the menu over the output's paths, the
+// relief view menu over their volume relief, then the user's relief and the output as they were.
+TEST_F(VolumeRelief, TheExportHelperShowsTheOutputsVolume) {
+    ConnectSharedDialogs();
+    const std::string output = ReadFile(Layer(0));
+    WriteFile(kVekAR1, output);
+    TVolumeViewSettings s = ReadVolumeViewSettings();
+    s.Extent = 1, s.Raster = 2, s.Display = 1;
+    WriteVolumeViewSettings(s);
+    std::string menu, during, outputDuring;
+    TReliefGrid volume;
+    bool volumeRead = false;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { menu = OpenIconMenuTexts(); });
+    Menu(4);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        during = ReadFile(kWorkReliefFile);
+        volumeRead = ReadReliefFile(WorkReliefPath(), volume);
+        outputDuring = ReadFile(kVekAR1Backup);
+    });
+    ScriptEscapes(1);
+    TExportHelperVisit visit;
+    visit.file = WorkFile(kVekAR1);
+    const uint16_t command = Program.CurrentCommand;
+    RunExportHelperEntry(visit, 12);
+    Host().ClearScript();
+    EXPECT_NE(menu.find(GetText(1056, -20).str()), std::string::npos) << menu;
+    EXPECT_EQ(outputDuring, output);
+    // The pocket's volume relief: the paths alone at pitch factor 1, 2 mm deep inside.
+    EXPECT_NE(during, original_);
+    ASSERT_TRUE(volumeRead);
+    EXPECT_NEAR(HeightAt(volume, 45, 25), -2, 2 * volume.Header.ZStep);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+    EXPECT_EQ(ReadFile(kVekAR1), output);
+    EXPECT_FALSE(std::filesystem::exists(Path(kVekAR1Backup)));
+    EXPECT_EQ(Program.CurrentCommand, command);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
 }
 
 // The user's relief with a Z offset of its own and an undo copy beside it: both must come back
