@@ -115,9 +115,11 @@ class TWindowProgress final : public TProgress {
 };
 
 // args: form; at the command's usual tolerance of 0.01 mm. The CAD STL (form 0) is the baseline
-// of the same relief and tolerance. Before the seam pass asked once per run of quads, the closed
-// STL (11) took 4,001 ms here against 224 ms for the CAD STL (40,953 questions, each with a frame
-// shown); now both ask a few dozen times.
+// of the same relief and tolerance. Measured in the test build (-O1 with AddressSanitizer, one
+// core): while the seam pass asked and showed its count after every quad, the closed STL (11) took
+// 228,311 ms and the connected one (10) 266,815 ms, 19,319 questions each with a frame shown,
+// against 536 ms for the CAD STL (36); asking once per 1,024 quads, they take 1,021 ms and 930 ms
+// (54 frames) against 513 ms.
 void BM_MeshExportInWindow(benchmark::State& state) {
     BenchFolder folder("vumo-mesh-window-bench");
     const TReliefGrid& grid = Relief();
