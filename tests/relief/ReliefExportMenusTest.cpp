@@ -8,6 +8,7 @@
 #include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostPng.h"
+#include "state/ErrorCodes.h"
 #include "state/ReliefSettings.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/CommandOutput.h"
@@ -184,7 +185,7 @@ TEST_F(ReliefExportMenu, AnExportThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
             Host().ScriptCall([&] { box += Messages.LastBoxText + "\n"; });
             Host().ScriptKey(Key(host::VkReturn, 28)); // the boxes that say so
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Run(3310);
         host::ClearFileFaults();
         EXPECT_EQ(ReadFile(c.file), old);
@@ -192,7 +193,7 @@ TEST_F(ReliefExportMenu, AnExportThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
         EXPECT_NE(box.find(GetText(6941, -39).str()), std::string::npos) << box;
         EXPECT_NE(box.find(GetText(6942, -39).str()), std::string::npos) << box;
         EXPECT_NE(PendingErrorCode, 0) << "the failure is left for the journal";
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 
