@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"
 #include "relief/core/ReliefGenerator.h"
+#include "relief/exchange/ExchangeBytes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -184,22 +185,21 @@ TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlf
     if (!in.Read(&h, sizeof h) || h.Kind == 10) return TExchangeError::BadHeader;
     const bool repaired = RepairReliefHeaderRange(h);
     if (rangeRepaired) *rangeRepaired = repaired;
-    TBytes out;
-    if (!out.Create(rlfFile)) return TExchangeError::CannotCreate;
+    // The RLF is written whole or not at all: a cancel or a failure leaves a file of the name as
+    // it was.
+    TExchangeWriter out;
+    if (!out.CreateKept(rlfFile)) return TExchangeError::CannotCreate;
     pitchesDiffer = h.PitchX != h.PitchY;
     const float pitch = h.PitchX;
     const uint32_t stride = (uint32_t(h.Columns) + 7) / 8 * 8;
     TRlfHeader rlf;
     std::memset(static_cast<void*>(&rlf), 0, sizeof rlf);
     // The rows, their length and block count as the file holds them.
-    auto count = [&](int32_t rows) {
-        rlf.Rows = uint16_t(rows);
-        const uint64_t values = uint64_t(rows) * stride;
-        rlf.Blocks = uint16_t(std::min<uint64_t>(values / 64, 65534) + (values % 64 != 0 ? 1 : 0));
-        rlf.Height = static_cast<float>(rows) * pitch;
-    };
+    rlf.Rows = h.Rows;
+    const uint64_t values = uint64_t(h.Rows) * stride;
+    rlf.Blocks = uint16_t(std::min<uint64_t>(values / 64, 65534) + (values % 64 != 0 ? 1 : 0));
+    rlf.Height = static_cast<float>(h.Rows) * pitch;
     rlf.Name = h.Name;
-    count(h.Rows);
     rlf.Columns = h.Columns;
     rlf.Eighths = uint16_t(h.Columns / 8 + 1);
     rlf.Width = static_cast<float>(h.Columns) * pitch;
@@ -207,7 +207,7 @@ TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlf
     rlf.Lowest = h.MinHeight;
     rlf.Highest = h.MaxHeight;
     rlf.UnitsPerMm = 1.0f / h.ZStep;
-    if (!out.Write(&rlf, sizeof rlf)) return TExchangeError::WriteFailed;
+    out.Write(&rlf, sizeof rlf);
     std::vector<int16_t> row(stride, 0);
     TExchangeError result = TExchangeError::None;
     int32_t done = 0;
@@ -222,17 +222,12 @@ TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlf
             break;
         }
         std::fill(row.begin() + h.Columns, row.end(), int16_t(0));
-        if (!out.Write(row.data(), row.size() * 2)) {
-            result = TExchangeError::WriteFailed;
-            break;
-        }
+        out.Write(row.data(), row.size() * 2);
+        if (out.Failed()) break;
         progress.Step(done + 1);
     }
-    if (done < h.Rows) {
-        // The header counts only the rows written.
-        count(done);
-        out.WriteAt(0, &rlf, sizeof rlf);
-    }
+    if (!out.Close(result == TExchangeError::None) && result == TExchangeError::None)
+        result = TExchangeError::WriteFailed;
     return result;
 }
 
@@ -351,7 +346,7 @@ TExchangeError ImportBffIntoWorkRelief(std::string_view bffFile, std::string_vie
 namespace {
 
 struct TIsoWriter {
-    TBytes& out;
+    TExchangeWriter& out;
     std::string buffer;
     bool failed = false;
     // The last point line written: its height and kind (0 none, 1 move, 2 cut).
@@ -366,7 +361,8 @@ struct TIsoWriter {
         buffer += "\r\n";
     }
     void Flush() {
-        if (!buffer.empty() && !out.Write(buffer.data(), buffer.size())) failed = true;
+        if (!buffer.empty()) out.Write(buffer.data(), buffer.size());
+        if (out.Failed()) failed = true;
         buffer.clear();
     }
     void Emit(int kind, float x, float y, float z) {
@@ -399,8 +395,9 @@ TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view 
     if (!in.Open(reliefFile)) return TExchangeError::CannotOpen;
     TReliefHeader h;
     if (!in.Read(&h, sizeof h) || h.Columns == 0 || h.Kind == 10) return TExchangeError::BadHeader;
-    TBytes out;
-    if (!out.Create(isoFile)) return TExchangeError::CannotCreate;
+    // Written whole or not at all, as every export.
+    TExchangeWriter out;
+    if (!out.CreateKept(isoFile)) return TExchangeError::CannotCreate;
     TIsoWriter iso{out, {}};
     iso.Line("(" + titles.Title + ")");
     iso.Line("(" + titles.Version + ")");
@@ -433,7 +430,9 @@ TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view 
         if (iso.failed) break;
     }
     iso.Flush();
-    if (iso.failed) return TExchangeError::WriteFailed;
+    if (iso.failed) result = TExchangeError::WriteFailed;
+    if (!out.Close(result == TExchangeError::None) && result == TExchangeError::None)
+        result = TExchangeError::WriteFailed;
     return result;
 }
 

@@ -59,8 +59,10 @@ enum class TExchangeError : uint8_t {
     Flat,         // a BFF whose heights are all equal: nothing imported
     CannotCreate, // the target cannot be created
     WriteFailed,  // the target took fewer bytes than written (text 8)
-    DataShort,    // fewer values than the header says (text 28); the rows before are kept
-    Cancelled,    // the user stopped it after a row; the rows before are kept
+    // Fewer values than the header says (text 28), or the user stopped it after a row: an
+    // import keeps the rows before, an export writes no file.
+    DataShort,
+    Cancelled,
 };
 
 // Sees the rows of an import as it writes them: the relief's header before the first row (with
@@ -84,7 +86,9 @@ TExchangeError ImportRlfIntoWorkRelief(std::string_view rlfFile, TProgress& prog
                                        const std::function<void()>& beforeReplace = {});
 // The int16 relief file as an RLF; with different X and Y pitches (text 632) the X pitch is
 // taken and pitchesDiffer set. A header whose highest height lies below its lowest is written
-// with the full range and rangeRepaired set (the command tells the user, texts 697 and 58).
+// with the full range and rangeRepaired set (the command tells the user, texts 697 and 58). The
+// RLF is written whole or not at all: after a cancel or a failure a file of that name stays as
+// it was.
 TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile,
                                TProgress& progress, bool& pitchesDiffer,
                                bool* rangeRepaired = nullptr);
@@ -105,7 +109,8 @@ struct TIsoTitles {
     std::string Title, Version, DateTime;
 };
 // The relief's points as an ISO program, row by row: a move to the row's start at height 0, cuts
-// along the row; runs of equal heights shrink to their first and last points.
+// along the row; runs of equal heights shrink to their first and last points. Written whole or
+// not at all, as the RLF.
 TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view isoFile,
                                   const TIsoTitles& titles, TProgress& progress);
 

@@ -2,7 +2,7 @@
 
 #include "platform/DisplaySettings.h"
 #include "platform/FrameServices.h"
-#include "vectordata/DrawingIo.h"
+#include "platform/H3SYS_files.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefGrid.h"
 
@@ -77,7 +77,7 @@ bool ExportReliefAsPcx(std::string_view relief, std::string_view picture) {
     }
     out.push_back(12);
     for (int i = 0; i < 256; ++i) out.append(3, static_cast<char>(i));
-    return SaveBytes(picture, out.data(), out.size());
+    return SaveWholeFile(picture, out.data(), out.size());
 }
 
 bool ExportReliefAsBmp(std::string_view relief, std::string_view picture) {
@@ -98,7 +98,7 @@ bool ExportReliefAsBmp(std::string_view relief, std::string_view picture) {
         for (size_t c = 0; c < r->size(); ++c) line[c] = static_cast<char>(pixel((*r)[c]));
         out += line;
     }
-    return SaveBytes(picture, out.data(), out.size());
+    return SaveWholeFile(picture, out.data(), out.size());
 }
 
 void BuildBmpHeader(TBmpHeader& h, int32_t width, int32_t height, float pitchY, float pitchX) {

@@ -40,7 +40,8 @@ void BuildBmpHeader(TBmpHeader& header, int32_t width, int32_t height, float pit
 // relief's range, (v - MinHeight) x 255 div (MaxHeight - MinHeight) (0 on a flat relief). PCX:
 // run-length coded grey picture with one black column more than the relief; BMP: the colours of
 // the display scheme, bottom row first, rows padded to 4 bytes. False when the relief cannot be
-// read or the picture not written.
+// read or the picture not written; the picture is written whole or not at all (a failure of the
+// file layer is shown and left pending, and a file of that name stays as it was).
 bool ExportReliefAsPcx(std::string_view relief, std::string_view picture);
 bool ExportReliefAsBmp(std::string_view relief, std::string_view picture);
 // The file dialog of the BMP exports, in the picture folder kept in parameter group 10 (mode 0

@@ -13,6 +13,7 @@
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefExportReport.h"
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
 #include "state/ErrorCodes.h"
@@ -91,6 +92,15 @@ void ReportError(TExchangeError e) {
         ShowErrorByNumber(kUnreadableFile);
         break;
     }
+}
+
+// An export that wrote nothing says so after its own error.
+void ReportExportError(TExchangeError e) {
+    ReportError(e);
+    if (e == TExchangeError::Cancelled)
+        ReportReliefExport(TExportOutcome::Cancelled);
+    else if (e != TExchangeError::None)
+        ReportReliefExport(TExportOutcome::Failed);
 }
 
 Str255 WorkRelief() {
@@ -230,7 +240,7 @@ void ExportRlfCommand() {
     if (rangeRepaired) ShowInfo(GetText(kReliefText, -19) + " - " + GetText(kRangeRepaired, -39));
     // The RLF has one pitch: the X pitch was taken.
     if (pitchesDiffer) ShowError(GetText(kPitchesDiffer, -39));
-    ReportError(e);
+    ReportExportError(e);
 }
 
 void ImportBffCommand() {
@@ -257,7 +267,7 @@ void ExportReliefAsIso() {
     titles.Version = GetVersionLine().str();
     titles.DateTime = DateTimeText().str();
     TScreenProgress progress = RowProgress();
-    ReportError(WriteReliefIsoFile(WorkRelief().view(), file.view(), titles, progress));
+    ReportExportError(WriteReliefIsoFile(WorkRelief().view(), file.view(), titles, progress));
 }
 
 } // namespace vumo

@@ -284,15 +284,26 @@ bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
     TInt16ReliefRows relief;
     if (!relief.Open(reliefFile)) return false;
     const TReliefHeader& h = relief.Header();
-    uint8_t head[138] = {};
+    // A baseline TIFF: the entries in ascending tag order, the samples as one strip with its
+    // rows and byte count, so that every TIFF reader takes it. The samples must lie within the
+    // 4 GB that 32-bit offsets reach.
+    constexpr uint32_t kEntries = 11, kNextIfd = 10 + 12 * kEntries, kXRes = kNextIfd + 4,
+                       kYRes = kXRes + 8, kSamples = kYRes + 8;
+    const uint64_t sampleBytes = uint64_t(h.Rows) * h.Columns * 2;
+    if (sampleBytes > UINT32_MAX - kSamples) return false;
+    uint8_t head[kSamples] = {};
     head[0] = 'I', head[1] = 'I';
     Put16(head + 2, 42);
     Put32(head + 4, 8);
-    Put16(head + 8, 9);
-    const uint32_t entries[9][4] = {{256, 4, 1, h.Columns}, {257, 4, 1, h.Rows}, {258, 3, 1, 16},
-                                    {259, 3, 1, 1},         {262, 3, 1, 1},      {273, 4, 1, 138},
-                                    {296, 3, 1, 3},         {282, 5, 1, 122},    {283, 5, 1, 130}};
-    for (size_t e = 0; e < 9; ++e) {
+    Put16(head + 8, kEntries);
+    const uint32_t entries[kEntries][4] = {
+        {256, 4, 1, h.Columns}, {257, 4, 1, h.Rows},
+        {258, 3, 1, 16},        {259, 3, 1, 1},
+        {262, 3, 1, 1},         {273, 4, 1, kSamples},
+        {278, 4, 1, h.Rows},    {279, 4, 1, uint32_t(sampleBytes)},
+        {282, 5, 1, kXRes},     {283, 5, 1, kYRes},
+        {296, 3, 1, 3}};
+    for (size_t e = 0; e < kEntries; ++e) {
         uint8_t* at = head + 10 + 12 * e;
         Put16(at, entries[e][0]);
         Put16(at + 2, entries[e][1]);
@@ -307,10 +318,10 @@ bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
         const double r = RoundHalfEven(10.0 / double(pitch) * 10000);
         return r > 0 && r < 4.0e9 ? uint32_t(r) : 0u;
     };
-    Put32(head + 122, resolution(h.PitchX));
-    Put32(head + 126, 10000);
-    Put32(head + 130, resolution(h.PitchY));
-    Put32(head + 134, 10000);
+    Put32(head + kXRes, resolution(h.PitchX));
+    Put32(head + kXRes + 4, 10000);
+    Put32(head + kYRes, resolution(h.PitchY));
+    Put32(head + kYRes + 4, 10000);
     // The picture is written whole or not at all: a relief that ends before its last row leaves
     // the old picture as it was.
     TFile out;

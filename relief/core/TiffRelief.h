@@ -50,11 +50,13 @@ void ImportTiffRelief(std::string_view tiffFile, std::string_view reliefFile,
 // Ends the TIFF after its first image by setting that image's next-directory offset to 0;
 // severalImages tells whether there was a next image (left as it was when the file has no image).
 void TruncateTiffToFirstImage(std::string_view tiffFile, bool& severalImages);
-// Writes the int16 relief file as a little-endian, uncompressed 16-bit grey TIFF with one strip
-// at byte 138 and the pitches as resolutions per centimetre. A height v becomes the sample
+// Writes the int16 relief file as a little-endian, uncompressed 16-bit grey baseline TIFF: its
+// eleven entries in ascending tag order, one strip at byte 162 with its rows and byte count, and
+// the pitches as resolutions per centimetre. A height v becomes the sample
 // round((v - MinHeight) x 65535 / (MaxHeight - MinHeight)), halves to even and limited to
 // 0 .. 65535 (empty points below the range give 0); a relief of one height gives samples 0. False
-// (and no picture) when the relief cannot be read whole or holds float heights.
+// (and no picture; a file of that name stays as it was) when the relief cannot be read whole,
+// holds float heights or has more samples than a TIFF's 32-bit offsets reach.
 bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile);
 // Reads a RAW height file into the relief file: only files with a whole header, more than one
 // column and row and at most 65535 of each are converted; a resolution of 0 in X takes the Y

@@ -1,5 +1,6 @@
 #include "relief/exchange/ExchangeBytes.h"
 
+#include "platform/H3SYS_files.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
 
@@ -42,16 +43,35 @@ bool ReadExchangeFile(std::string_view name, std::string& bytes) {
 }
 
 TExchangeWriter::~TExchangeWriter() {
-    Close();
+    Close(!kept_);
 }
 
 bool TExchangeWriter::Create(std::string_view name) {
+    Close(!kept_);
+    file_ = TFile{};
     Assign(file_, name);
     ResultCode = 0;
     RewriteFileQ(file_, 1);
     open_ = ResultCode == 0;
     failed_ = !open_;
+    kept_ = false;
     ResultCode = 0;
+    flushed_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kBufferBytes);
+    return open_;
+}
+
+bool TExchangeWriter::CreateKept(std::string_view name) {
+    Close(!kept_);
+    file_ = TFile{};
+    open_ = GuardedCall([&] {
+                AssignFileChecked(file_, name);
+                RewriteWholeChecked(file_, 1);
+            }) &&
+            file_.state != FileState::Closed;
+    failed_ = !open_;
+    kept_ = open_;
     flushed_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferBytes);
@@ -60,7 +80,15 @@ bool TExchangeWriter::Create(std::string_view name) {
 
 void TExchangeWriter::Flush() {
     if (buffer_.empty()) return;
-    if (open_ && !failed_) {
+    if (open_ && !failed_ && kept_) {
+        // The first failure is shown and journaled with the file's name; the rest is not written.
+        uint32_t put = 0;
+        if (!GuardedCall([&] {
+                BlockWriteLongChecked(file_, buffer_.data(), uint32_t(buffer_.size()), put);
+            }) ||
+            put != uint32_t(buffer_.size()))
+            failed_ = true;
+    } else if (open_ && !failed_) {
         int32_t put = 0;
         ResultCode = 0;
         BlockWriteQ(file_, buffer_.data(), int32_t(buffer_.size()), put);
@@ -91,21 +119,35 @@ void TExchangeWriter::WriteAt(int64_t at, const void* data, size_t n) {
     if (!open_ || failed_) return;
     ResultCode = 0;
     Seek(file_, at);
-    int32_t put = 0;
-    BlockWriteQ(file_, data, int32_t(n), put);
-    if (put != int32_t(n)) failed_ = true;
+    if (kept_) {
+        uint32_t put = 0;
+        if (!GuardedCall([&] { BlockWriteLongChecked(file_, data, uint32_t(n), put); }) ||
+            put != uint32_t(n))
+            failed_ = true;
+    } else {
+        int32_t put = 0;
+        BlockWriteQ(file_, data, int32_t(n), put);
+        if (put != int32_t(n)) failed_ = true;
+    }
     Seek(file_, flushed_);
     ResultCode = 0;
 }
 
-bool TExchangeWriter::Close() {
+bool TExchangeWriter::Close(bool complete) {
     if (!open_) return !failed_;
+    if (kept_) {
+        if (complete) Flush();
+        buffer_.clear();
+        open_ = kept_ = false;
+        if (!CloseWholeChecked(file_, complete && !failed_)) failed_ = true;
+        return !failed_ && complete;
+    }
     Flush();
+    open_ = false;
     ResultCode = 0;
     CloseFileQ(file_);
     if (ResultCode != 0) failed_ = true;
     ResultCode = 0;
-    open_ = false;
     return !failed_;
 }
 

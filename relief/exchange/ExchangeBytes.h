@@ -43,22 +43,30 @@ class TExchangeWriter {
     TExchangeWriter() = default;
     TExchangeWriter(const TExchangeWriter&) = delete;
     TExchangeWriter& operator=(const TExchangeWriter&) = delete;
+    // A kept file that was not closed complete is dropped; a work file is closed as it stands.
     ~TExchangeWriter();
+    // A work file of the program, through the quiet wrappers.
     bool Create(std::string_view name);
+    // A file the user keeps (an export): written whole or not at all (RewriteWholeChecked). It
+    // takes the name's place only when Close is told it is complete and every write went to the
+    // disk; otherwise a file of that name stays as it was. A failure of the file layer is shown,
+    // journaled and left pending.
+    bool CreateKept(std::string_view name);
     void Write(const void* data, size_t n);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
     // Bytes written so far (the buffer included).
     int64_t Position() const { return flushed_ + int64_t(buffer_.size()); }
     // Overwrites bytes already written at the given position.
     void WriteAt(int64_t at, const void* data, size_t n);
-    // Flushes and closes; false when anything failed.
-    bool Close();
+    // Flushes and closes; false when anything failed. A kept file that is not complete (a
+    // cancel, a source that ended early) is dropped.
+    bool Close(bool complete = true);
     bool Failed() const { return failed_; }
 
   private:
     void Flush();
     TFile file_{};
-    bool open_ = false, failed_ = false;
+    bool open_ = false, failed_ = false, kept_ = false;
     int64_t flushed_ = 0;
     std::string buffer_;
 };

@@ -13,6 +13,8 @@ namespace vumo {
 namespace {
 
 constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
+// The seam passes show their count and ask about Esc once per this many quads.
+constexpr size_t kQuadsPerReport = 1024;
 
 struct TPoint {
     float x, y, z;
@@ -67,7 +69,7 @@ class TMeshOutput {
         : form_(form), grid_(grid), place_(grid.Header), watch_(watch) {}
 
     bool Begin(std::string_view fileName) {
-        if (!out_.Create(fileName)) return false;
+        if (!out_.CreateKept(fileName)) return false;
         const TReliefHeader& h = grid_.Header;
         if (form_ == TMeshForm::Dxf) {
             Pair("999", h.Description.view());
@@ -124,7 +126,12 @@ class TMeshOutput {
             QuadFacets(tl, tr, bl, br);
     }
 
-    TMeshError End() {
+    // A run that did not finish leaves no file: one of the name stays as it was.
+    TMeshError End(bool finished) {
+        if (!finished) {
+            out_.Close(false);
+            return TMeshError::Cancelled;
+        }
         if (form_ == TMeshForm::Dxf) {
             Pair("0", "ENDSEC");
             Pair("0", "EOF");
@@ -366,6 +373,7 @@ bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
                       z[size_t(&q - quads.data())][size_t(k)]};
     };
     std::vector<TPoint> bottom, left, top, right;
+    progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (const TMeshQuad& q : quads) {
         const TPoint tl = corner(q, 0), tr = corner(q, 1), bl = corner(q, 2), br = corner(q, 3);
         bottom.clear(), left.clear(), top.clear(), right.clear();
@@ -406,9 +414,16 @@ bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
             brStand2 = right.front();
         }
         out.Triangle(brStand2, tr, tlStand2);
-        out.Report();
-        if (progress.Cancelled()) return false;
+        // The count and the question for Esc go to the screen once a run of quads, as the direct
+        // forms give them once a block: per quad the window spent far longer than the mesh.
+        const size_t done = size_t(&q - quads.data()) + 1;
+        if (done % kQuadsPerReport == 0) {
+            out.Report();
+            progress.Step(int32_t(done / kQuadsPerReport));
+            if (progress.Cancelled()) return false;
+        }
     }
+    out.Report();
     return true;
 }
 
@@ -456,7 +471,7 @@ bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const T
             if (inside(q.r0, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, p.Y(q.r0));
             if (inside(q.r1, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, p.Y(q.r1));
         });
-        if ((ci & 1023) == 0 && progress.Cancelled()) return false;
+        if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
 }
@@ -491,26 +506,23 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         if (watch.Quad) watch.Quad(q);
     };
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
-    // A stop still closes the seams of the quads done, so the file is whole.
-    if (!direct) {
+    if (finished && !direct) {
         const TEdgeIndex index(quads, grid.Header.Rows, grid.Header.Columns);
         TCornerHeights z = GridCornerHeights(quads, out.Place());
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
         if (form == TMeshForm::StlClosed)
-            finished = ClosingPass(quads, z, index, out.Place(), progress) && finished;
-        finished = ConnectedPass(quads, z, index, out, progress) && finished;
+            finished = ClosingPass(quads, z, index, out.Place(), progress);
+        finished = finished && ConnectedPass(quads, z, index, out, progress);
     }
-    const TMeshError e = out.End();
-    if (e != TMeshError::None) return e;
-    return finished ? TMeshError::None : TMeshError::Cancelled;
+    return out.End(finished);
 }
 
 TMeshError WriteReliefDxfGrid(const TReliefGrid& grid, std::string_view outputFile,
                               const TDxfGridTitles& titles, TProgress& progress) {
     if (!GridUsable(grid)) return TMeshError::NoRelief;
     TExchangeWriter out;
-    if (!out.Create(outputFile)) return TMeshError::CannotCreate;
+    if (!out.CreateKept(outputFile)) return TMeshError::CannotCreate;
     const TReliefHeader& h = grid.Header;
     const auto pair = [&](std::string_view code, std::string_view value) {
         out.Write(code);
@@ -554,10 +566,13 @@ TMeshError WriteReliefDxfGrid(const TReliefGrid& grid, std::string_view outputFi
             break;
         }
     }
+    if (!finished) {
+        out.Close(false);
+        return TMeshError::Cancelled;
+    }
     pair("0", "ENDSEC");
     pair("0", "EOF");
-    if (!out.Close()) return TMeshError::WriteFailed;
-    return finished ? TMeshError::None : TMeshError::Cancelled;
+    return out.Close() ? TMeshError::None : TMeshError::WriteFailed;
 }
 
 } // namespace vumo

@@ -28,8 +28,8 @@ enum class TMeshError : uint8_t {
     None,
     NoRelief,     // no rows or columns, or float heights
     CannotCreate, // the output file cannot be created
-    WriteFailed,  // the output took fewer bytes than written
-    Cancelled,    // stopped by the user: the file is complete and covers the blocks done
+    WriteFailed,  // the output took fewer bytes than written: no file written
+    Cancelled,    // stopped by the user: no file written
 };
 
 // A rectangle of grid points (c0, r0) - (c1, r1), c0 < c1, r0 < r1, row 0 the top row, with its
@@ -53,7 +53,8 @@ struct TMeshWatch {
 std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor, float tolerance,
                                        TProgress& progress, const TMeshWatch& watch = {});
 // Writes the mesh of the grid (int16 heights, top row first) in the form. The divisor is 6 for
-// every caller.
+// every caller. The file is written whole or not at all: after a cancel or a failure a file of
+// that name stays as it was.
 TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile, int32_t divisor,
                            TProgress& progress, TMeshForm form, float tolerance,
                            const TMeshWatch& watch = {});

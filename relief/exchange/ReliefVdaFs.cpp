@@ -70,9 +70,9 @@ class TVdaWriter {
     TVdaWriter(const TReliefGrid& grid, float tolerance)
         : grid_(grid), h_(grid.Header), tolerance_(tolerance) {}
 
-    bool Create(std::string_view name) { return out_.Create(name); }
+    bool Create(std::string_view name) { return out_.CreateKept(name); }
     void Card(std::string_view text) { out_.Write(VdaCard(text, cards_++)); }
-    bool Close() { return out_.Close(); }
+    bool Close(bool complete) { return out_.Close(complete); }
     int32_t Patches() const { return patches_; }
 
     void Fit(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
@@ -304,9 +304,13 @@ TVdaError WriteReliefVdaFs(const TReliefGrid& grid, std::string_view outputFile,
         }
         progress.Step(std::min(r + f, rows));
     }
+    // A cancelled file is not written: one of the name stays as it was.
+    if (!finished) {
+        vda.Close(false);
+        return TVdaError::Cancelled;
+    }
     vda.Card("VDADAT    = END");
-    if (!vda.Close()) return TVdaError::WriteFailed;
-    return finished ? TVdaError::None : TVdaError::Cancelled;
+    return vda.Close(true) ? TVdaError::None : TVdaError::WriteFailed;
 }
 
 } // namespace vumo

@@ -32,7 +32,8 @@ std::string VdaCard(std::string_view text, int32_t number);
 std::string VdaNumber(double value);
 
 // Writes the grid (int16 heights, top row first). The divisor is 6 for every caller; patches
-// receives the running count of patches after every block.
+// receives the running count of patches after every block. The file is written whole or not at
+// all: after a cancel or a failure a file of that name stays as it was.
 TVdaError WriteReliefVdaFs(const TReliefGrid& grid, std::string_view outputFile, int32_t divisor,
                            TProgress& progress, const TVdaSender& sender, float tolerance,
                            const std::function<void(int32_t patches)>& patches = {});

@@ -149,7 +149,7 @@ TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_vi
     const int32_t fullRange = ScannerFullRangeMicrons(h);
     if (fullRange <= 0) return TScannerError::NoRange;
     TExchangeWriter out;
-    if (!out.Create(fileName)) return TScannerError::CannotCreate;
+    if (!out.CreateKept(fileName)) return TScannerError::CannotCreate;
     const auto put = [&](std::string_view key, const std::string& value) {
         out.Write(key);
         out.Write(value);
@@ -204,7 +204,9 @@ TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_vi
             break;
         }
     }
-    if (!out.Close() && result == TScannerError::None) result = TScannerError::CannotCreate;
+    // Only a whole file takes the name: after a stop one of the name stays as it was.
+    if (!out.Close(result == TScannerError::None) && result == TScannerError::None)
+        result = TScannerError::CannotCreate;
     return result;
 }
 

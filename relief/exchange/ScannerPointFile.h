@@ -39,7 +39,8 @@ struct TScannerStamp {
 // The full range in whole µm of a relief of distances: its highest step in mm, rounded up.
 int32_t ScannerFullRangeMicrons(const TReliefHeader& header);
 // Writes the relief of distances (steps from 0 up) as a scanner point file. An empty point is
-// written as the farthest distance, so that it never comes back as the highest point.
+// written as the farthest distance, so that it never comes back as the highest point. The file is
+// written whole or not at all: after a cancel or a failure a file of that name stays as it was.
 TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_view fileName,
                                     const TScannerStamp& stamp, TProgress& progress);
 

@@ -15,6 +15,7 @@
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
 #include "relief/core/HRLF_EA.h"
+#include "relief/core/ReliefExportReport.h"
 #include "relief/core/ReliefFileCommands.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/core/ReliefUndo.h"
@@ -112,8 +113,23 @@ void DrawQuadOutline(const TReliefHeader& h, const TMeshQuad& q) {
     LineToWorld(x(q.c0), y(q.r0));
 }
 
-void ReportCreateFailure() {
-    PendingErrorCode = Code(ErrorCode::FileCreateRecords);
+// A file that could not be written: the file layer has said which operation failed; a failure
+// it did not see counts as a file that could not be made.
+TExportOutcome Failure() {
+    if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::FileCreateRecords);
+    return TExportOutcome::Failed;
+}
+
+TExportOutcome Outcome(TMeshError e) {
+    if (e == TMeshError::Cancelled) return TExportOutcome::Cancelled;
+    if (e == TMeshError::CannotCreate || e == TMeshError::WriteFailed) return Failure();
+    return TExportOutcome::Written;
+}
+
+TExportOutcome Outcome(TVdaError e) {
+    if (e == TVdaError::Cancelled) return TExportOutcome::Cancelled;
+    if (e == TVdaError::CannotCreate || e == TVdaError::WriteFailed) return Failure();
+    return TExportOutcome::Written;
 }
 
 // The tolerance asked beside the relief's info panel; false when cancelled.
@@ -152,21 +168,21 @@ void ExportReliefMesh(uint8_t form) {
         return;
     }
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
+    TExportOutcome outcome = TExportOutcome::Written;
     if (form == 2) {
         TVdaSender sender;
         sender.System = GetProgramTitle().str();
         sender.DateTime = DateTimeText().str();
-        const TVdaError e = WriteReliefVdaFs(grid, file.view(), kBlockDivisor, progress, sender,
-                                             tolerance, [](int32_t n) { ShowFaceCount(n); });
-        if (e == TVdaError::CannotCreate || e == TVdaError::WriteFailed) ReportCreateFailure();
+        outcome = Outcome(WriteReliefVdaFs(grid, file.view(), kBlockDivisor, progress, sender,
+                                           tolerance, [](int32_t n) { ShowFaceCount(n); }));
     } else {
         TMeshWatch watch;
         watch.Faces = ShowFaceCount;
         watch.Quad = [&](const TMeshQuad& q) { DrawQuadOutline(grid.Header, q); };
-        const TMeshError e = WriteReliefMesh(grid, file.view(), kBlockDivisor, progress,
-                                             TMeshForm(form), tolerance, watch);
-        if (e == TMeshError::CannotCreate || e == TMeshError::WriteFailed) ReportCreateFailure();
+        outcome = Outcome(WriteReliefMesh(grid, file.view(), kBlockDivisor, progress,
+                                          TMeshForm(form), tolerance, watch));
     }
+    ReportReliefExport(outcome);
     Delay(500);
 }
 
@@ -180,14 +196,16 @@ void ExportReliefDxf3DFace() {
     }
     TDxfGridTitles titles{GetProgramTitle().str(), GetVersionLine().str(), DateTimeText().str()};
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-    const TMeshError e = WriteReliefDxfGrid(grid, file.view(), titles, progress);
-    if (e == TMeshError::CannotCreate || e == TMeshError::WriteFailed) ReportCreateFailure();
+    ReportReliefExport(Outcome(WriteReliefDxfGrid(grid, file.view(), titles, progress)));
 }
 
 void ExportReliefTiff16() {
     const Str255 file =
         ChooseFileInGroupFolder(kPictureFolderGroup, ".TIF", kGivenExtension, kSave);
-    ExportReliefPicture(WorkReliefName().view(), file.view(), 0);
+    // A cancelled file dialog writes nothing and says nothing.
+    if (file.Empty()) return;
+    if (!ExportReliefPicture(WorkReliefName().view(), file.view(), 0))
+        ReportReliefExport(Failure());
 }
 
 void ShowReliefExportMenu() {

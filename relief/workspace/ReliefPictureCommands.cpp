@@ -6,6 +6,7 @@
 #include "relief/core/NewRelief.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "relief/core/ReliefExportReport.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/WorkFiles.h"
@@ -49,13 +50,15 @@ void AskJpegFileName(Str255& name, uint8_t mode) {
 void ExportPcxCommand() {
     Str255 name;
     AskPcxFileName(name, kSave);
-    if (!name.Empty()) ExportReliefAsPcx(WorkReliefName().view(), name.view());
+    if (!name.Empty() && !ExportReliefAsPcx(WorkReliefName().view(), name.view()))
+        ReportReliefExport(TExportOutcome::Failed);
 }
 
 void ExportBmpCommand() {
     Str255 name;
     AskBmpFileName(name, kSave);
-    if (!name.Empty()) ExportReliefAsBmp(WorkReliefName().view(), name.view());
+    if (!name.Empty() && !ExportReliefAsBmp(WorkReliefName().view(), name.view()))
+        ReportReliefExport(TExportOutcome::Failed);
 }
 
 void ExportJpegCommand() {
@@ -68,8 +71,11 @@ void ExportJpegCommand() {
     Str255 bmp = stem + ".BMP";
     for (int n = 1; FileExistsWild(bmp.view()) && n < 1000; ++n)
         bmp = stem + ("_" + std::to_string(n) + ".BMP");
-    if (ExportReliefAsBmp(WorkReliefName().view(), bmp.view())) ConvertBmpToJpeg(bmp, name, 90);
+    // The JPEG is written whole or not at all.
+    const bool written =
+        ExportReliefAsBmp(WorkReliefName().view(), bmp.view()) && ConvertBmpToJpeg(bmp, name, 90);
     DeleteFileIfExists(bmp.view());
+    if (!written) ReportReliefExport(TExportOutcome::Failed);
 }
 
 } // namespace vumo

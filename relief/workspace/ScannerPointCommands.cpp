@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefExportReport.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefTransforms.h"
 #include "relief/core/ReliefUndo.h"
@@ -81,19 +82,26 @@ void ExportScannerPointFile() {
     const Str255 helper = WorkFileName(kRelief1File);
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
     TReliefGrid distances;
-    if (TransformReliefFile(work.view(), helper.view(), TReliefTransform::Invert, progress) !=
-            TReliefKernelError::None ||
+    const TReliefKernelError inverted =
+        TransformReliefFile(work.view(), helper.view(), TReliefTransform::Invert, progress);
+    if (inverted != TReliefKernelError::None ||
         LoadAnyReliefGrid(helper.view(), distances) != TReliefLoadError::None ||
         IsFloatGrid(distances.Header)) {
+        ReportReliefExport(inverted == TReliefKernelError::Cancelled ? TExportOutcome::Cancelled
+                                                                     : TExportOutcome::Failed);
         // Code 1: the journal marks the command as not done.
-        PendingErrorCode = Code(ErrorCode::Cancelled);
+        if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     const TScannerError e = WriteScannerPointFile(distances, file.view(), CurrentStamp(), progress);
-    if (e == TScannerError::NoRange)
+    if (e == TScannerError::NoRange) {
         ShowErrorByNumber(42);
-    else if (e == TScannerError::DataShort || e == TScannerError::CannotCreate)
-        PendingErrorCode = Code(ErrorCode::Cancelled);
+    } else if (e == TScannerError::Cancelled) {
+        ReportReliefExport(TExportOutcome::Cancelled);
+    } else if (e == TScannerError::DataShort || e == TScannerError::CannotCreate) {
+        ReportReliefExport(TExportOutcome::Failed);
+        if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Cancelled);
+    }
 }
 
 } // namespace vumo

@@ -129,18 +129,18 @@ TEST_F(ReliefExchange, RlfExportWritesThePaddedRowsAndTheBlockCount) {
     EXPECT_FLOAT_EQ(+back.Header.ZStep, 0.01f);
 }
 
-TEST_F(ReliefExchange, AnRlfOfARelieFileCutShortCountsItsWholeRows) {
+TEST_F(ReliefExchange, AnRlfOfARelieFileCutShortIsNotWritten) {
     TRows rows(5, std::vector<int16_t>(10, 4));
     const std::string relief = ReliefBytes(rows);
     WriteFile("cut.TMR", relief.substr(0, relief.size() - 3));
     bool differ = false;
     EXPECT_EQ(ExportRlfRelief("cut.TMR", "cut.RLF", none, differ), TExchangeError::DataShort);
-    const std::string f = ReadFile("cut.RLF");
-    TRlfHeader h;
-    std::memcpy(&h, f.data(), 128);
-    EXPECT_EQ(+h.Rows, 4);
-    EXPECT_EQ(+h.Blocks, 1);
-    EXPECT_EQ(f.size(), 128 + 4 * 16 * 2u);
+    EXPECT_FALSE(std::filesystem::exists(Path("cut.RLF")));
+    // An RLF of that name stays as it was.
+    WriteFile("cut.RLF", "the user's RLF");
+    EXPECT_EQ(ExportRlfRelief("cut.TMR", "cut.RLF", none, differ), TExchangeError::DataShort);
+    EXPECT_EQ(ReadFile("cut.RLF"), "the user's RLF");
+    EXPECT_FALSE(std::filesystem::exists(Path("cut.RLF~")));
 }
 
 TEST_F(ReliefExchange, ADamagedRlfLeavesTheWorkingRelief) {

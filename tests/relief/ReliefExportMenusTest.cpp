@@ -6,12 +6,17 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostPng.h"
+#include "state/ErrorCodes.h"
 #include "state/ReliefSettings.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/Paths.h"
+#include "vectordata/ReliefGrid.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -116,7 +121,7 @@ TEST_F(ReliefExportMenu, ThePlainDxfAndTheScannerAndTiffEntries) {
     Menu(10);
     Run(3310);
     const std::string tif = ReadFile("HEIGHTS.TIF");
-    ASSERT_EQ(tif.size(), 138u + 121u * 61u * 2u);
+    ASSERT_EQ(tif.size(), 162u + 121u * 61u * 2u);
     EXPECT_EQ(tif.substr(0, 4), std::string("II*\0", 4));
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
     // JPEG: the BMP picture at quality 90, by way of a BMP beside it that is gone afterwards; a
@@ -153,6 +158,73 @@ TEST_F(ReliefExportMenu, ThePlainDxfAndTheScannerAndTiffEntries) {
     Run(3310);
     EXPECT_FALSE(std::filesystem::exists(Path("DOME.BMP"))) << "the passing BMP is deleted";
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
+}
+
+TEST_F(ReliefExportMenu, AnExportThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
+    const std::string old = "the user's earlier file\r\n";
+    const struct {
+        int entry;
+        const char* file;
+        bool tolerance;
+    } cases[] = {{3, "KEPT.STL", true},
+                 {11, "KEPT.VDA", true},
+                 {10, "KEPT.TIF", false},
+                 {8, "KEPT.BMP", false},
+                 {12, "KEPT.DAT", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(c.file, old);
+        // The disk is full at the export's first write.
+        host::InjectFileFault({host::FileOp::Write, std::string(c.file) + "~", ENOSPC, 1});
+        Answer(c.file);
+        Menu(c.entry);
+        if (c.tolerance) Type({"0.01"});
+        std::string box;
+        for (int i = 0; i < 3; ++i) {
+            Host().ScriptWait(100);
+            Host().ScriptCall([&] { box += Messages.LastBoxText + "\n"; });
+            Host().ScriptKey(Key(host::VkReturn, 28)); // the boxes that say so
+        }
+        PendingErrorCode = Code(ErrorCode::None);
+        Run(3310);
+        host::ClearFileFaults();
+        EXPECT_EQ(ReadFile(c.file), old);
+        EXPECT_FALSE(std::filesystem::exists(Path(std::string(c.file) + "~")));
+        EXPECT_NE(box.find(GetText(6941, -39).str()), std::string::npos) << box;
+        EXPECT_NE(box.find(GetText(6942, -39).str()), std::string::npos) << box;
+        EXPECT_NE(PendingErrorCode, 0) << "the failure is left for the journal";
+        PendingErrorCode = Code(ErrorCode::None);
+    }
+}
+
+TEST_F(ReliefExportMenu, TheClosedStlTakesTheWindowNoMoreOftenThanTheCadStl) {
+    // A rippled relief of 300 x 200 points that refines to thousands of quads at 0.001 mm.
+    TReliefGrid g;
+    BuildReliefHeader(g.Header, 200, 300, 0, 0, 0.1f, 0.1f, 0.001f, 0, 0, 0, "ripples");
+    for (int r = 0; r < 200; ++r) {
+        g.Rows.emplace_back(size_t(300));
+        for (int c = 0; c < 300; ++c)
+            g.Rows.back()[size_t(c)] =
+                int16_t(std::lround(2000 + 900 * std::sin(c * 0.21) * std::cos(r * 0.17)));
+    }
+    RecomputeGridRange(g);
+    ASSERT_TRUE(WriteAnyReliefGrid(g, Path(kWorkReliefFile).string(), false));
+    // The screen is shown (presented) when the export asks about Esc after drawing: once per
+    // block for the CAD STL. The closed STL asked after every quad of its seam pass.
+    int presents[2] = {};
+    const int entries[2] = {2, 3};
+    for (int i = 0; i < 2; ++i) {
+        Answer(i == 0 ? "CAD.STL" : "CLOSED.STL");
+        Menu(entries[i]);
+        Type({"0.001"});
+        const int before = Host().presents();
+        Run(3310);
+        presents[i] = Host().presents() - before;
+    }
+    const size_t facets = (ReadFile("CLOSED.STL").size() - 84) / 50;
+    EXPECT_GT(facets, 20000u);
+    EXPECT_LE(presents[1], 2 * presents[0] + 50)
+        << presents[0] << " for the CAD STL, " << presents[1] << " for the closed one";
 }
 
 TEST_F(ReliefExportMenu, WithoutAWorkingReliefNoMenuOpens) {

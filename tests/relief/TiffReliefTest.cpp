@@ -23,6 +23,10 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
+// Where the exported TIFF's samples begin: behind the header, the eleven entries and the two
+// resolutions.
+constexpr size_t kExportedSamplesAt = 8 + 2 + 11 * 12 + 4 + 16;
+
 class TiffRelief : public SessionTest {
   protected:
     // The heights of the relief file, row by row, and its header.
@@ -350,19 +354,32 @@ TEST_F(TiffRelief, ExportsAHeightMapThatPillowAndTiffinfoRead) {
     WriteFile("r.TMR", ReliefFile({{-100, 100, 300}, {0, -32767, 50}}, -100, 300, 0.1f, 0.25f));
     ASSERT_TRUE(ExportReliefPicture("r.TMR", "out.tif", 1));
     const std::string tiff = ReadFile("out.tif");
-    ASSERT_EQ(tiff.size(), 150u);
+    ASSERT_EQ(tiff.size(), kExportedSamplesAt + 12u);
     std::vector<uint16_t> samples(6);
-    std::memcpy(samples.data(), tiff.data() + 138, 12);
+    std::memcpy(samples.data(), tiff.data() + kExportedSamplesAt, 12);
     EXPECT_EQ(samples, (std::vector<uint16_t>{0, 32768, 65535, 16384, 0, 24576}));
+    // A baseline TIFF: libtiff reads it without a word of warning (entries in ascending tag
+    // order, the strip with its rows and byte count).
     const std::string info = ToolOutput("tiffinfo '" + Path("out.tif").string() + "' 2>&1");
     EXPECT_NE(info.find("Image Width: 3 Image Length: 2"), std::string::npos) << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
     EXPECT_NE(info.find("Resolution: 100, 40 pixels/cm"), std::string::npos) << info;
+    EXPECT_NE(info.find("Rows/Strip: 2"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+    const std::string strips =
+        ToolOutput("tiffdump '" + Path("out.tif").string() + "' 2>&1 | grep -E 'Strip|Rows'");
+    EXPECT_NE(strips.find("StripByteCounts (279) LONG (4) 1<12>"), std::string::npos) << strips;
     const std::string pillow = ToolOutput(
         "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]); "
         "print(p.size, list(p.getdata()))\" '" +
         Path("out.tif").string() + "' 2>&1");
     EXPECT_EQ(pillow, "(3, 2) [0, 32768, 65535, 16384, 0, 24576]\n");
+    // ImageMagick reads the same samples, without a warning.
+    const std::string magick =
+        ToolOutput("/usr/bin/convert '" + Path("out.tif").string() +
+                   "' -depth 16 -endian LSB gray:- 2>&1 | od -An -tu2 -v | tr -s ' \\n' ' '");
+    EXPECT_EQ(magick, " 0 32768 65535 16384 0 24576 ") << magick;
     // Read back, the picture gives the heights in proportion: every point lies on the line
     // through the lowest and the highest.
     int16_t status = 1;
@@ -376,7 +393,7 @@ TEST_F(TiffRelief, ExportsAHeightMapThatPillowAndTiffinfoRead) {
     // A relief of one height has no scale: every sample 0.
     WriteFile("flat.TMR", ReliefFile({{7, 7}, {7, 7}}, 7, 7));
     ASSERT_TRUE(ExportTiffRelief("flat.TMR", "flat.tif"));
-    EXPECT_EQ(ReadFile("flat.tif").substr(138), std::string(8, '\0'));
+    EXPECT_EQ(ReadFile("flat.tif").substr(kExportedSamplesAt), std::string(8, '\0'));
     // Nothing is written for an empty name, by the missing converter or from a relief that ends
     // early, whose old picture stays.
     EXPECT_FALSE(ExportReliefPicture("r.TMR", "", 1));
@@ -498,7 +515,7 @@ TEST_F(TiffRelief, WritesRawHeightFilesScaledAsTheTiff) {
     EXPECT_NEAR(h.ResolutionX, 254, 1e-3);
     EXPECT_NEAR(h.ResolutionY, 101.6, 1e-3);
     ASSERT_TRUE(ExportTiffRelief("r.TMR", "r.tif"));
-    EXPECT_EQ(raw.substr(32), ReadFile("r.tif").substr(138));
+    EXPECT_EQ(raw.substr(32), ReadFile("r.tif").substr(kExportedSamplesAt));
 }
 
 TEST_F(TiffRelief, TheConverterRunsOnlyWhenItIsThere) {
@@ -537,7 +554,7 @@ TEST_F(TiffRelief, TheConverterRunsOnlyWhenItIsThere) {
     ImportReliefPicture("map.tif", "map.TMR", 1, status);
     EXPECT_EQ(+ReadTiffRelief(ReadFile("map.TMR")).header.Rows, 2);
     EXPECT_TRUE(ExportReliefPicture("map.TMR", "out.tif", 1));
-    EXPECT_EQ(ReadFile("out.tif").size(), 138u + 12u);
+    EXPECT_EQ(ReadFile("out.tif").size(), kExportedSamplesAt + 12u);
     EXPECT_EQ(Host().spawned.size(), 2u);
 }
 
