@@ -2,7 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
+#include "platform/JournalLines.h"
 #include "platform/LanguageWords.h"
+#include "platform/host/HostSignals.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -255,6 +257,7 @@ bool PlaceTemporary(const std::string& temporary, std::string_view target, bool 
         host::EraseFile(HostName(temporary), err);
     }
     NoteTemporary('-', temporary);
+    if (ok) JournalFinished(target.substr(target.find_last_of("\\/") + 1));
     return ok;
 }
 
@@ -528,6 +531,17 @@ void MarkLastLogEntryAborted(uint16_t code) {
         }
     }
     CloseFileChecked(f);
+}
+
+void JournalFinished(std::string_view what) {
+    const uint16_t command = Program.CurrentCommand;
+    if (command == 0 || command >= 9999) return;
+    WriteLogEntry(command, LanguageWord(kWordFinished).str() + " " + std::string(what));
+}
+
+void InstallCrashJournalLine() {
+    host::InstallCrashJournal(AbsoluteHostName((Program.WorkFolder + "MENUREC.TXT").view()),
+                              "#0000 : " + LanguageWord(kWordCrash).str());
 }
 
 // ---- Names and search --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/TiffRelief.h"
+#include "relief/core/WorkRelief.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
@@ -92,6 +93,7 @@ bool ImportPictureIntoWorkRelief(const Str255& picture, int mode) {
     }
     DeleteFeatureReliefFiles();
     if (mode == 1) SetReliefHeight(work.view(), 0.5f);
+    MarkWorkReliefAsPicture();
     return true;
 }
 
