@@ -79,12 +79,16 @@ void ShowPrompt(const Str255& prompt) {
     Str255 text = prompt;
     if (text.Length() == 0 || text[1] != ' ') text = Str255(" ") + prompt.view();
     DrawTextAt(0, 21, text);
+    StartBarInput();
+    ScreenLayout.ViewChanged = 1;
+}
+
+void StartBarInput() {
     CommandBar.PromptColumn = 1;
     CommandBar.PromptFieldWidth =
         static_cast<uint16_t>(std::max(1, ToolBar.PromptLineWidth / 8 - 1));
     CommandBar.PromptCursor = 1;
     CommandBar.CaretVisible = 0;
-    ScreenLayout.ViewChanged = 1;
 }
 
 void ShowBarInfo(const Str255& iconKey, const Str255& text) {

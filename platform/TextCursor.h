@@ -15,5 +15,9 @@ int16_t CursorInText(const Str255& text, int16_t cursor);
 void InsertAtCursor(Str255& text, int16_t& cursor, uint8_t k);
 // Deletes the character at the 1-based position; nothing outside the text.
 void DeleteTextChar(Str255& text, int16_t position);
+// Starts a typed input in the command bar's second line as a prompt does, without writing a
+// prompt: the line as wide as the bar, the cursor at its start. An input whose words stand
+// elsewhere (the bar's info text) calls it, so that it types into a line of its own.
+void StartBarInput();
 
 } // namespace vumo

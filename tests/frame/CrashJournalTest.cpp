@@ -25,8 +25,12 @@ class CrashJournal : public SessionTest {
     std::string crash_;
 };
 
-[[noreturn]] void ThrowThroughNoexcept() noexcept {
+void ThrowRowError() {
     throw std::runtime_error("relief row out of range");
+}
+// An exception that reaches a function that may not throw ends the program (std::terminate).
+void CallWithoutExceptions(void (*f)()) noexcept {
+    f();
 }
 
 TEST_F(CrashJournal, AFatalSignalLeavesItsLine) {
@@ -38,7 +42,7 @@ TEST_F(CrashJournal, AFatalSignalLeavesItsLine) {
 }
 
 TEST_F(CrashJournal, AnExceptionThatEndsTheProgramLeavesItsMessage) {
-    EXPECT_DEATH(ThrowThroughNoexcept(), "");
+    EXPECT_DEATH(CallWithoutExceptions(ThrowRowError), "");
     const std::string journal = ReadFile("MENUREC.TXT");
     EXPECT_NE(journal.find(crash_ + "relief row out of range\r\n"), std::string::npos) << journal;
     // One line: the abort that follows std::terminate adds none.

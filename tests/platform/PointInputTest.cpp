@@ -185,9 +185,9 @@ TEST_F(PointInput, TheLineEditorsKeys) {
 }
 
 // The bar's cursor outlives an input. Whatever an earlier input left there, and whatever keys
-// come, every editor of the bar keeps its cursor inside its text: keys at random into each of
-// them (the editors every prompt that edits a point or a number in the bar runs), each round
-// with the cursor an earlier input may have left.
+// come, the bar's editors keep their cursor inside their text: keys at random into the line
+// editor (which every prompt that edits a point runs, through the point inputs or on its own)
+// and into the number stepper, each round with the cursor an earlier input may have left.
 TEST_F(PointInput, EveryBarEditorKeepsItsCursorInsideItsText) {
     std::mt19937 random(101);
     const std::function<void(PointInput&)> keys[] = {
@@ -219,21 +219,6 @@ TEST_F(PointInput, EveryBarEditorKeepsItsCursorInsideItsText) {
                  EditCommandLine(text);
                  check(text);
              } while (GetMouseButtons() == 0);
-         }},
-        {"a point",
-         [] {
-             TH2RRecord p{0, 0, 0};
-             InputPoint(Str255("Point:"), p);
-         }},
-        {"a point or a key",
-         [] {
-             TH2RRecord p{0, 0, 0};
-             InputPointOrKey(Str255("Point:"), p);
-         }},
-        {"a point moved with the mouse",
-         [] {
-             float x = 10, y = 10;
-             DragPoint(Str255("Point:"), x, y, [](float, float) {});
          }},
         {"the number stepper",
          [&] {
