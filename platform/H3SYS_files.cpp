@@ -540,8 +540,10 @@ void JournalFinished(std::string_view what) {
 }
 
 void InstallCrashJournalLine() {
-    host::InstallCrashJournal(AbsoluteHostName((Program.WorkFolder + "MENUREC.TXT").view()),
-                              "#0000 : " + LanguageWord(kWordCrash).str());
+    // The path as the system takes it, absolute: the handler opens it with no lookup of its own.
+    std::string path = host::RealPath(HostName((Program.WorkFolder + "MENUREC.TXT").view()));
+    if (!path.empty() && path.front() != '/') path = host::CurrentDir() + "/" + path;
+    host::InstallCrashJournal(path, "#0000 : " + LanguageWord(kWordCrash).str());
 }
 
 // ---- Names and search --------------------------------------------------------------------
