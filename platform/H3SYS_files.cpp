@@ -257,7 +257,6 @@ bool PlaceTemporary(const std::string& temporary, std::string_view target, bool 
         host::EraseFile(HostName(temporary), err);
     }
     NoteTemporary('-', temporary);
-    if (ok) JournalFinished(target.substr(target.find_last_of("\\/") + 1));
     return ok;
 }
 
@@ -536,7 +535,9 @@ void MarkLastLogEntryAborted(uint16_t code) {
 void JournalFinished(std::string_view what) {
     const uint16_t command = Program.CurrentCommand;
     if (command == 0 || command >= 9999) return;
-    WriteLogEntry(command, LanguageWord(kWordFinished).str() + " " + std::string(what));
+    // Code 0, as the lines that follow a command: the command's own line stays its last line of
+    // that number, for the cancel mark.
+    WriteLogEntry(0, LanguageWord(kWordFinished).str() + " " + std::string(what));
 }
 
 void InstallCrashJournalLine() {

@@ -154,7 +154,7 @@ TEST_F(ObjectSession, TheCentreTypedTwiceTakesEveryKeyOfTheSecondPoint) {
         EXPECT_EQ(+r.Y, 30.0f);
     }
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(journal.find("#1727 : " + LanguageWord(kWordFinished).str() + " ELLIPS #1\r\n"),
+    EXPECT_NE(journal.find("#0000 : " + LanguageWord(kWordFinished).str() + " ELLIPS #1\r\n"),
               std::string::npos)
         << journal;
 }
