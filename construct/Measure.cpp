@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "platform/TextCursor.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
@@ -171,6 +172,7 @@ void MeasureFromOrigin() {
     plus(origin);
     WaitMouseRelease();
     ClearKeyBuffer();
+    StartBarInput();
     Str255 line, shown;
     TVectorRecord mouse = MousePoint();
     DrawSegmentXor(origin, mouse, 12);

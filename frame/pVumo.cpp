@@ -5,6 +5,7 @@
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolLibrary.h"
 #include "platform/HParamDialog.h"
+#include "platform/JournalLines.h"
 
 #include "construct/BackgroundPicture.h"
 #include "construct/InputRoutines.h"
@@ -526,6 +527,7 @@ void InitProgram() {
     WaitMouseRelease();
     ReleaseMouse();
     StartJournal();
+    InstallCrashJournalLine();
     LoadTextHeader();
     LoadScanSettings();
     RefreshLayerDataFlags();

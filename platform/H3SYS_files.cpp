@@ -2,7 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
+#include "platform/JournalLines.h"
 #include "platform/LanguageWords.h"
+#include "platform/host/HostSignals.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -528,6 +530,21 @@ void MarkLastLogEntryAborted(uint16_t code) {
         }
     }
     CloseFileChecked(f);
+}
+
+void JournalFinished(std::string_view what) {
+    const uint16_t command = Program.CurrentCommand;
+    if (command == 0 || command >= 9999) return;
+    // Code 0, as the lines that follow a command: the command's own line stays its last line of
+    // that number, for the cancel mark.
+    WriteLogEntry(0, LanguageWord(kWordFinished).str() + " " + std::string(what));
+}
+
+void InstallCrashJournalLine() {
+    // The path as the system takes it, absolute: the handler opens it with no lookup of its own.
+    std::string path = host::RealPath(HostName((Program.WorkFolder + "MENUREC.TXT").view()));
+    if (!path.empty() && path.front() != '/') path = host::CurrentDir() + "/" + path;
+    host::InstallCrashJournal(path, "#0000 : " + LanguageWord(kWordCrash).str());
 }
 
 // ---- Names and search --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "platform/TextCursor.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
@@ -78,12 +79,16 @@ void ShowPrompt(const Str255& prompt) {
     Str255 text = prompt;
     if (text.Length() == 0 || text[1] != ' ') text = Str255(" ") + prompt.view();
     DrawTextAt(0, 21, text);
+    StartBarInput();
+    ScreenLayout.ViewChanged = 1;
+}
+
+void StartBarInput() {
     CommandBar.PromptColumn = 1;
     CommandBar.PromptFieldWidth =
         static_cast<uint16_t>(std::max(1, ToolBar.PromptLineWidth / 8 - 1));
     CommandBar.PromptCursor = 1;
     CommandBar.CaretVisible = 0;
-    ScreenLayout.ViewChanged = 1;
 }
 
 void ShowBarInfo(const Str255& iconKey, const Str255& text) {
@@ -197,22 +202,6 @@ bool IsNumberStart(uint8_t k) {
     return (k >= '0' && k <= '9') || k == '.' || k == '-' || k == '+';
 }
 
-void Insert(Str255& text, int16_t& cursor, uint8_t k) {
-    const std::string_view v = text.view();
-    std::string s(v.substr(0, static_cast<size_t>(cursor - 1)));
-    s += static_cast<char>(k);
-    s += v.substr(static_cast<size_t>(cursor - 1));
-    text = Str255(s);
-    ++cursor;
-}
-
-void DeleteAt(Str255& text, int16_t position) {
-    if (position < 1 || position > text.Length()) return;
-    std::string s(text.view());
-    s.erase(static_cast<size_t>(position - 1), 1);
-    text = Str255(s);
-}
-
 // The key after Ctrl+K: waits for it.
 uint8_t ReadFollowingKey() {
     while (!KeyPressed()) {
@@ -283,7 +272,7 @@ void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& 
         if (f.mode == 3 || f.mode == 4)
             end = EndDel;
         else
-            DeleteAt(text, cursor);
+            DeleteTextChar(text, cursor);
         return;
     case KeyCtrlHome:
         end = EndCtrlHome;
@@ -304,7 +293,7 @@ void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& 
     if (f.mode != 0 || text.Length() >= f.maxLength) return;
     for (int i = 0; i < 13; ++i)
         if (kAltGlyphScans[i] == s) {
-            Insert(text, cursor, kAltGlyphCodes[i]);
+            InsertAtCursor(text, cursor, kAltGlyphCodes[i]);
             return;
         }
 }
@@ -328,7 +317,7 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
             text = Str255(std::string(1, static_cast<char>(k)));
             cursor = 2;
         } else if (text.Length() < f.maxLength && text.Length() < 255) {
-            Insert(text, cursor, k);
+            InsertAtCursor(text, cursor, k);
         } else {
             BeepBySoundMode();
         }
@@ -356,7 +345,7 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
     case 8:
         if (cursor > 1) {
             --cursor;
-            DeleteAt(text, cursor);
+            DeleteTextChar(text, cursor);
         }
         break;
     case 9:
@@ -441,6 +430,25 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
     EraseTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
     DrawFieldText(f, text);
     CommandBar.CaretVisible = 0;
+}
+
+int16_t CursorInText(const Str255& text, int16_t cursor) {
+    return std::clamp<int16_t>(cursor, 1, Wrap16(text.Length() + 1));
+}
+
+void InsertAtCursor(Str255& text, int16_t& cursor, uint8_t k) {
+    cursor = CursorInText(text, cursor);
+    const std::string_view v = text.view();
+    const size_t at = static_cast<size_t>(cursor - 1);
+    text = Str255(std::string(v.substr(0, at)) + static_cast<char>(k) + std::string(v.substr(at)));
+    cursor = CursorInText(text, Wrap16(cursor + 1));
+}
+
+void DeleteTextChar(Str255& text, int16_t position) {
+    if (position < 1 || position > text.Length()) return;
+    std::string s(text.view());
+    s.erase(static_cast<size_t>(position - 1), 1);
+    text = Str255(s);
 }
 
 void ReadNavigationKey(uint8_t& code) {

@@ -12,6 +12,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "platform/TextCursor.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -48,34 +49,26 @@ void ClearBarField() {
                      RgbColour(255, 255, 255));
 }
 
-void InsertAt(Str255& text, int position, char c) {
-    std::string s(text.view());
-    s.insert(static_cast<size_t>(position - 1), 1, c);
-    text = Str255(s);
-}
-
-void DeleteAt(Str255& text, int position) {
-    if (position < 1 || position > text.Length()) return;
-    std::string s(text.view());
-    s.erase(static_cast<size_t>(position - 1), 1);
-    text = Str255(s);
+// The bar's cursor outlives an input: a prompt that did not start afresh finds it where the last
+// input left it, perhaps past the end of this text.
+void KeepBarCursorInText(const Str255& text) {
+    CommandBar.PromptCursor = CursorInText(text, CommandBar.PromptCursor);
 }
 
 // Steps 3 and 4 of the bar's editors: the key in Track.KeyCode (a scan code when ExtendedKey is
 // set) edits the text, whose capacity is at most `capacity` characters.
 void EditBarKey(Str255& text, int capacity) {
+    int16_t& cursor = CommandBar.PromptCursor;
     if (GetMouseButtons() != 0 || Track.KeyCode == 255) {
         BlinkBarCaret();
         return;
     }
-    int16_t& cursor = CommandBar.PromptCursor;
     const int width = std::min<int>(CommandBar.PromptFieldWidth, capacity);
     const uint8_t k = Track.KeyCode;
     if (Track.ExtendedKey == 0 && k >= 32) {
         if (text.Length() < width) {
             EraseBarCaret();
-            InsertAt(text, cursor, static_cast<char>(k));
-            ++cursor;
+            InsertAtCursor(text, cursor, k);
         }
     } else if (Track.ExtendedKey == 0 && k == 13) {
         Win.MouseButtons = 2;
@@ -92,7 +85,7 @@ void EditBarKey(Str255& text, int capacity) {
         EraseBarCaret();
         if (cursor > 1) {
             --cursor;
-            DeleteAt(text, cursor);
+            DeleteTextChar(text, cursor);
         }
         ClearBarField();
     } else if (Track.ExtendedKey == 1) {
@@ -111,7 +104,7 @@ void EditBarKey(Str255& text, int capacity) {
             cursor = Wrap16(text.Length() + 1);
             break;
         case kScanDel:
-            DeleteAt(text, cursor);
+            DeleteTextChar(text, cursor);
             ClearBarField();
             break;
         case kScanAltR:
@@ -131,7 +124,7 @@ void EditBarKey(Str255& text, int capacity) {
     } else {
         return; // any other key changes nothing
     }
-    cursor = std::clamp<int16_t>(cursor, 1, Wrap16(text.Length() + 1));
+    cursor = CursorInText(text, cursor);
     WriteCellText(Wrap16(CommandBar.PromptColumn), 2, text, 261, 274);
     PlaceTextCaret(CaretColumn(), 2, cursor, Wrap16(CommandBar.PromptFieldWidth));
 }
@@ -204,6 +197,7 @@ void TakeTypedOrMousePoint(const Str255& text, TH2RRecord& point) {
 // ---- Line editor -------------------------------------------------------------------------------
 
 void EditCommandLine(Str255& text) {
+    KeepBarCursorInText(text);
     if (text.Length() == 0) {
         TrackMouseInView();
         if (ScreenFrame.ScreenState == 1) Win.MouseButtons = 4;
@@ -473,6 +467,7 @@ void ShowStepperInBar(const Str255& prompt, TStepperBox& box) {
 
 void EditStepperInBar(TStepperBox& box) {
     Str255 text(box.entryText.view());
+    KeepBarCursorInText(text);
     if (text.Length() == 0) {
         TrackMouseInView();
         if (GetMouseButtons() != 2) {

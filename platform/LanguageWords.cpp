@@ -54,6 +54,8 @@ constexpr TWordRow kGermanWords[] = {
     {kWordActiveLayer, "AktLayer"},
     {kWordGraphics, "Grafik:"},
     {kWordTextLineError, "Fehler: TextZeile #"},
+    {kWordCrash, "Absturz:"},
+    {kWordFinished, "fertig:"},
 };
 } // namespace
 

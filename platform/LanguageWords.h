@@ -51,6 +51,8 @@ enum TLanguageWord : int16_t {
     kWordActiveLayer = 5098,   // "AktLayer": the layer strip's hint over the active layer
     kWordGraphics = 5099,      // "Grafik:": the graphics adapter in the journal's system lines
     kWordTextLineError = 5100, // "Fehler: TextZeile #": a text line beyond the text file
+    kWordCrash = 5050,         // "Absturz:": the journal line of a program that crashed
+    kWordFinished = 5070,      // "fertig:": a command finished its object or file
 };
 // The word in the language of the message file, trailing blanks removed.
 Str255 LanguageWord(TLanguageWord word);

@@ -59,9 +59,9 @@ void ShowPendingError() {
     const int32_t code = PendingErrorCode;
     if (code == 0) return;
     if (code == 1) {
+        // A cancel is no error: the command's line is marked, and nothing else is said.
         MarkLastLogEntryAborted(Program.CurrentCommand); // clears the code for its own file work
         PendingErrorCode = code;
-        WriteLogEntry(0, PendingErrorJournalText(code));
         return;
     }
     if (IsFileError(code)) {

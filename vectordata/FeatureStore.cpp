@@ -5,6 +5,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/JournalLines.h"
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
@@ -387,7 +388,7 @@ void WriteFeatureLines(std::string_view file, std::string_view key, std::string_
     SetFeatureLine(line, key, values);
     constexpr uint32_t kBlock = 5000;
     std::vector<TVectorRecord> block(kBlock);
-    int32_t position = 0, paths = 0, nextId = 0;
+    int32_t position = 0, paths = 0, nextId = 0, firstId = 0, lastId = 0;
     bool stop = false;
     while (!stop) {
         uint32_t got = 0;
@@ -414,6 +415,8 @@ void WriteFeatureLines(std::string_view file, std::string_view key, std::string_
                 r.Z = z;
             }
             WriteFeatureSection(id, line);
+            if (firstId == 0) firstId = id;
+            lastId = id;
             if (keepRelief) KeepFeatureReliefBackup(id);
             if (CheckEscCancel()) stop = true;
         }
@@ -424,6 +427,9 @@ void WriteFeatureLines(std::string_view file, std::string_view key, std::string_
         if (got < kBlock) break;
     }
     CloseFileChecked(f);
+    if (firstId > 0)
+        JournalFinished(std::string(key) + " #" + std::to_string(firstId) +
+                        (lastId != firstId ? "-" + std::to_string(lastId) : std::string()));
 }
 
 // ---- Sections in drawing files ---------------------------------------------------------------

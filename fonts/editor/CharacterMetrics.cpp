@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "platform/TextCursor.h"
 #include "state/ModuleState.h"
 #include "vectordata/LayerWork.h"
 
@@ -49,6 +50,7 @@ bool PickCharacter() {
 // The marker follows the mouse (through pick) until a button; the left button and a yes go on.
 // Returns false when the user cancelled; x then is unchanged.
 bool PlaceMarker(float& x, float (*pick)(float mouseX, Str255& typed)) {
+    StartBarInput();
     Str255 typed;
     x = pick(View.MouseWorldPoint.X, typed);
     Marker(x);

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
@@ -135,6 +138,93 @@ bool EndingOnRequest() {
 void ClearQuitRequest() {
     gQuitRequested = 0;
     gEndingOnRequest = false;
+}
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+char gCrashPath[PATH_MAX] = {};
+char gCrashHead[256] = {};
+volatile std::sig_atomic_t gCrashWritten = 0;
+struct sigaction gPreviousActions[std::size(kCrashSignals)] = {};
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// Copies the text after `at` in the line, as far as it fits; async-signal-safe.
+size_t AppendText(char* line, size_t at, size_t size, const char* text) {
+    while (*text && at + 1 < size) line[at++] = *text++;
+    return at;
+}
+
+// Appends the journal line once: open, write, close and nothing else, as a signal allows.
+void WriteCrashLine(const char* detail) {
+    if (gCrashWritten || gCrashPath[0] == 0) return;
+    gCrashWritten = 1;
+    char line[512];
+    size_t n = AppendText(line, 0, sizeof line - 2, gCrashHead);
+    n = AppendText(line, n, sizeof line - 2, " ");
+    n = AppendText(line, n, sizeof line - 2, detail);
+    line[n++] = '\r';
+    line[n++] = '\n';
+    const int fd = ::open(gCrashPath, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t put = ::write(fd, line, n);
+    (void)put;
+    ::close(fd);
+}
+
+extern "C" void OnCrashSignal(int signal) {
+    char number[16];
+    size_t n = sizeof number - 1;
+    number[n] = 0;
+    unsigned v = static_cast<unsigned>(signal);
+    do number[--n] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0 && n > 0);
+    char detail[32];
+    size_t d = AppendText(detail, 0, sizeof detail, "signal ");
+    d = AppendText(detail, d, sizeof detail, number + n);
+    detail[d] = 0;
+    WriteCrashLine(detail);
+    // The handler that was there before takes over; with none, the signal's own end.
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == signal) sigaction(signal, &gPreviousActions[i], nullptr);
+    raise(signal);
+}
+
+[[noreturn]] void OnTerminate() {
+    const char* what = "std::terminate";
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            what = x.what();
+        } catch (...) {
+        }
+    }
+    WriteCrashLine(what);
+    if (gPreviousTerminate) gPreviousTerminate();
+    std::abort();
+}
+
+} // namespace
+
+void InstallCrashJournal(std::string_view journalPath, std::string_view head) {
+    if (journalPath.size() >= sizeof gCrashPath || journalPath.empty()) return;
+    std::memcpy(gCrashPath, journalPath.data(), journalPath.size());
+    gCrashPath[journalPath.size()] = 0;
+    const size_t h = std::min(head.size(), sizeof gCrashHead - 1);
+    std::memcpy(gCrashHead, head.data(), h);
+    gCrashHead[h] = 0;
+    gCrashWritten = 0;
+    static bool installed = false;
+    if (installed) return; // a new run in the same process keeps the handlers, with its journal
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = OnCrashSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        sigaction(kCrashSignals[i], &action, &gPreviousActions[i]);
+    gPreviousTerminate = std::set_terminate(OnTerminate);
 }
 
 bool Backend::TakeQueued(Message& m) {

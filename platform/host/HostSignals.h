@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo::host {
 
@@ -21,5 +22,13 @@ bool TakeQuitRequest();
 bool EndingOnRequest();
 // Forgets the request and the ending (a new run of the program in the same process).
 void ClearQuitRequest();
+
+// A program that dies of a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) or of
+// std::terminate leaves one line in its journal: the line's head (for example "#0000 : Crash:"),
+// a blank, the signal's number or the exception's message, CR LF. The journal's host path and the
+// head are taken now, since nothing may be looked up or allocated while the program dies; the
+// line is appended with plain system calls, once. Then the handler that was there before runs
+// (a sanitizer's report, or the signal's default action).
+void InstallCrashJournal(std::string_view journalPath, std::string_view head);
 
 } // namespace vumo::host

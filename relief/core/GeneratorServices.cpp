@@ -19,6 +19,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
+#include "platform/TextCursor.h"
 #include "relief/core/GeneratorFiles.h"
 #include "relief/core/ReliefGenerator.h"
 #include "state/HScreenLayout.h"
@@ -176,6 +177,7 @@ void EditMarkerPoint(TVectorRecord& point, int n, int16_t snap) {
     TH2RRecord at = start;
     WaitMouseRelease();
     ClearKeyBuffer();
+    StartBarInput();
     Str255 line;
     PlotViewMarker(at, 14, n, point.Z);
     uint8_t buttons = 0;

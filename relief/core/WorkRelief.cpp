@@ -5,9 +5,11 @@
 #include "relief/core/ReliefGenerator.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -94,6 +96,25 @@ bool ClearWorkRelief() {
     }
     CloseFileQ(f);
     return ResultCode == 0;
+}
+
+void MarkWorkReliefAsPicture() {
+    CreateEmptyFileQ(WorkFile(kWorkReliefPictureMark).view());
+}
+
+void ForgetWorkReliefPicture() {
+    DeleteFileIfExistsQ(WorkFile(kWorkReliefPictureMark).view());
+}
+
+bool WorkReliefHoldsPicture() {
+    if (!FileExistsQ(WorkFile(kWorkReliefPictureMark).view())) return false;
+    const Str255 work = WorkFile(kWorkReliefFile);
+    std::string bytes;
+    if (!FileExistsQ(work.view()) || !LoadBytes(work.view(), bytes) ||
+        bytes.size() <= sizeof(TReliefHeader))
+        return false;
+    return std::any_of(bytes.begin() + sizeof(TReliefHeader), bytes.end(),
+                       [](char b) { return b != 0; });
 }
 
 bool CreateWorkReliefForExtents(const TExtentsPair& e, float factor, int32_t areaWidth,

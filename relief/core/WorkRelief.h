@@ -36,6 +36,17 @@ bool SaveBackgroundRelief();
 // working relief or it cannot be rewritten.
 bool ClearWorkRelief();
 
+// Stands beside the working relief while a picture made it: a rebuild from the relief objects,
+// which starts from height 0, asks first (the objects cannot give the picture back).
+inline constexpr char kWorkReliefPictureMark[] = "RELAR0.PIC";
+// The mark that a picture made the working relief, set by the picture import and taken away once
+// a rebuild from the objects has replaced the picture.
+void MarkWorkReliefAsPicture();
+void ForgetWorkReliefPicture();
+// True while the mark stands and the working relief holds a height other than 0: a rebuild would
+// lose it.
+bool WorkReliefHoldsPicture();
+
 // Creates the working relief of height 0 over the extents (X, Y and the depth in Z, mm) with a
 // pitch of factor view pixels of a graphic area of the given size, whole steps over each span. The
 // old working relief is overwritten. False (nothing written) for extents without a span, a

@@ -9,6 +9,7 @@
 #include "relief/core/ReliefGenerator.h"
 #include "relief/core/ReliefScaleMenu.h"
 #include "relief/core/TiffRelief.h"
+#include "relief/core/WorkRelief.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
@@ -148,6 +149,7 @@ bool ImportPictureFileToRelief(const Str255& picture) {
     DeleteFeatureReliefFiles();
     if (!PictureStatesPixelSize(picture))
         FitWorkReliefInto(x0, y0, x1, y1);
+    MarkWorkReliefAsPicture();
     ZoomToExtents(Str255(), kReliefView);
     return true;
 }

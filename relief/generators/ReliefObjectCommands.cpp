@@ -277,9 +277,10 @@ void ProbeReliefHeightCommand() {
 
 void EditObjectAndRecompute() {
     if (ReliefObjectLayerEmpty()) return;
+    const std::string before = ReliefObjectsAsStored();
     PickReliefObject();
     if (Drawing.MarkActive != 0) EditSelectedReliefObject();
-    AutoRecomputeReliefObjects();
+    AutoRecomputeIfObjectsChanged(before);
 }
 
 void TransformReliefObject() {

@@ -23,10 +23,13 @@
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -44,15 +47,38 @@ constexpr int32_t kEmptyLayerBytes = 26;
 constexpr int16_t kReliefView = 7;
 constexpr TColourCode kProgressColour = 274;
 constexpr int64_t kDiskReserve = 524288000; // 500 MiB
+// The question before a rebuild clears a relief that a picture made.
+constexpr int16_t kClearPictureQuestion[] = {6976, 6977, 6978};
 
 void RedrawReliefView() {
     RedrawFile(Str255(), kReliefView);
 }
 
+// A rebuild starts from height 0: a relief that a picture made is lost to it unless the user
+// says so first; whatever the relief held becomes an undo step, which "Undo relief step" brings
+// back. False when the user keeps the relief (a cancel: nothing changes).
+bool ReadyToClearRelief() {
+    if (WorkReliefHoldsPicture()) {
+        std::string text;
+        for (int16_t m : kClearPictureQuestion) {
+            if (!text.empty()) text += "\r\n";
+            text += GetText(m, -39).str();
+        }
+        if (!AskYesNo(Str255(text))) {
+            PendingErrorCode = Code(ErrorCode::Cancelled);
+            return false;
+        }
+    }
+    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view())) SaveReliefUndo();
+    return true;
+}
+
 // An empty layer: no object can have a cache, and the relief is all height 0 at its size.
 void ResetReliefForEmptyLayer() {
+    if (!ReadyToClearRelief()) return;
     DeleteFeatureReliefFiles();
     ClearWorkRelief();
+    ForgetWorkReliefPicture();
     RedrawReliefView();
 }
 
@@ -93,6 +119,7 @@ bool RunRebuild(bool clear, bool fresh) {
     s.Selection = selection.view();
     s.Entry = RecomputeByKind;
     s.ClearRelief = [] {
+        if (!ReadyToClearRelief()) return false;
         PendingErrorCode = Code(ErrorCode::None);
         ClearReliefForRecompute();
         return PendingErrorCode != Code(ErrorCode::Cancelled);
@@ -119,7 +146,10 @@ bool RunRebuild(bool clear, bool fresh) {
     if (r.Error == TRecomputeError::Declined) return false;
     if (clear || r.Error == TRecomputeError::Cancelled) RedrawReliefView();
     if (clear) CreateEmptyFile(WorkFile(kRelief1File).view());
-    if (r.Error == TRecomputeError::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
+    if (r.Error == TRecomputeError::Cancelled)
+        PendingErrorCode = Code(ErrorCode::Cancelled);
+    else if (clear)
+        ForgetWorkReliefPicture(); // the objects' relief stands in its place
     return r.Error == TRecomputeError::None;
 }
 
@@ -188,15 +218,32 @@ void ClearReliefForRecompute() {
     NewReliefCommand();
 }
 
+std::string ReliefObjectsAsStored() {
+    std::string all;
+    for (const Str255& name : {ReliefObjectLayerFile(), WorkFile(kFeatureStoreFile)}) {
+        std::string bytes;
+        if (FileExistsQ(name.view())) LoadBytes(name.view(), bytes);
+        all += std::to_string(bytes.size()) + ":" + bytes;
+    }
+    return all;
+}
+
 void RunThenAutoRecompute(void (*command)()) {
+    const std::string before = ReliefObjectsAsStored();
     command();
-    AutoRecomputeReliefObjects();
+    AutoRecomputeIfObjectsChanged(before);
 }
 
 bool RunThenAutoRecompute(uint16_t command, bool (*run)(uint16_t)) {
+    const std::string before = ReliefObjectsAsStored();
     if (!run(command)) return false;
-    AutoRecomputeReliefObjects();
+    AutoRecomputeIfObjectsChanged(before);
     return true;
+}
+
+void AutoRecomputeIfObjectsChanged(const std::string& before) {
+    // A command that was cancelled changed no object: the relief stays as the user left it.
+    if (ReliefObjectsAsStored() != before) AutoRecomputeReliefObjects();
 }
 
 Str255 ReliefRecomputeProgressLine(int32_t i, int32_t total, int32_t n, int16_t code) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace vumo {
@@ -42,7 +43,14 @@ bool CheckReliefRecomputeSpace(int32_t objects);
 // The working relief at its size with every height 0; without a working relief, the new-relief
 // dialog (PendingErrorCode 1 when it is cancelled).
 void ClearReliefForRecompute();
-// Runs a generator command and then the auto-recompute (the workspace's generator rows).
+// The relief objects as stored (their contours and parameter lines), to tell whether a command
+// changed any.
+std::string ReliefObjectsAsStored();
+// The auto-recompute, when the objects differ from those stored before the command: a command
+// that was cancelled, or changed nothing, leaves the relief alone.
+void AutoRecomputeIfObjectsChanged(const std::string& before);
+// Runs a generator command and then the auto-recompute when it changed an object (the
+// workspace's generator rows).
 void RunThenAutoRecompute(void (*command)());
 // The same for a command that a table runs by its number; false (and no rebuild) when the table
 // does not know the command.

@@ -19,6 +19,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
+#include "platform/TextCursor.h"
 #include "relief/core/NewRelief.h"
 #include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/ErrorCodes.h"
@@ -232,6 +233,7 @@ void PlaceWizardPathsByMouse() {
     ShowBarInfoText(GetText(32, -39));
     WaitMouseRelease();
     ClearKeyBuffer();
+    StartBarInput();
     Str255 line;
     float mx = View.MouseWorldPoint.X, my = View.MouseWorldPoint.Y;
     uint8_t buttons = 0;

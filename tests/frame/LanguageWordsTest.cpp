@@ -48,6 +48,8 @@ const TWordCase kWords[] = {
     {kWordActiveLayer, "Active layer", "AktLayer"},
     {kWordGraphics, "Graphics:", "Grafik:"},
     {kWordTextLineError, "Error: text line #", "Fehler: TextZeile #"},
+    {kWordCrash, "Crash:", "Absturz:"},
+    {kWordFinished, "done:", "fertig:"},
 };
 
 class LanguageWords : public VecTest {
@@ -60,6 +62,7 @@ class LanguageWords : public VecTest {
         WriteLogEntry(702, "12:00:01 AKor");
         PendingErrorCode = Code(ErrorCode::Cancelled);
         ShowPendingError();
+        WriteLogEntry(0, PendingErrorJournalText(5));
         PendingErrorCode = Code(ErrorCode::None);
         Program.CurrentCommand = 1111;
         LogCommand();
@@ -71,8 +74,8 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.english);
     JournalSomeWords();
     const std::string english = Journal();
-    for (const char* line :
-         {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n", " Graphics all\r\n"})
+    for (const char* line : {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 5\r\n",
+                             " Graphics all\r\n"})
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
     for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik"})
         EXPECT_EQ(english.find(german), std::string::npos) << german;
@@ -82,8 +85,8 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.german);
     JournalSomeWords();
     const std::string german = Journal();
-    for (const char* line :
-         {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n", " Grafik Alles\r\n"})
+    for (const char* line : {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 5\r\n",
+                             " Grafik Alles\r\n"})
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 

@@ -3,7 +3,9 @@
 // controller; the automatic runs that ask nothing; and the hand-over (3113) to the configured
 // machine-control program.
 #include "frame/FileDispatcher.h"
+#include "frame/HMenue.h"
 #include "tests/exchange/DxfGeometry.h"
+#include "tests/frame/JournalCheck.h"
 #include "tests/ncout/NcDialogFixture.h"
 
 #include "exchange/DXFImp.h"
@@ -11,6 +13,7 @@
 #include "exchange/HPGL.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
+#include "platform/LanguageWords.h"
 #include "platform/PendingError.h"
 #include "platform/host/HostFolders.h"
 #include "state/ErrorCodes.h"
@@ -388,13 +391,19 @@ TEST_F(NcEntry, ADeclinedProgramIsJournaledAsACancelOfItsCommand) {
     Enter();
     Esc(); // no
     PendingErrorCode = Code(ErrorCode::None);
+    Program.CurrentCommand = 3107;
+    LogCommand(); // as the main menu journals the chosen command
     EXPECT_TRUE(Dispatch(3107, false));
     EXPECT_NE(Messages.LastBoxText.find(GetText(6152, -40).str()), std::string::npos);
     EXPECT_FALSE(Exists("JOB.NC"));
     EXPECT_EQ(PendingErrorCode, 1);
     ShowPendingError();
+    // The command's line is marked as cancelled; a cancel writes no error line.
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(journal.find(PendingErrorJournalText(1)), std::string::npos) << journal;
+    const std::vector<std::string> lines = test::JournalLinesOf(journal, 3107);
+    ASSERT_EQ(lines.size(), 1u) << journal;
+    EXPECT_TRUE(lines[0].ends_with(" : " + LanguageWord(kWordAborted).str())) << journal;
+    EXPECT_EQ(journal.find(PendingErrorJournalText(1) + "\r\n"), std::string::npos) << journal;
 }
 
 // ---- The hand-over

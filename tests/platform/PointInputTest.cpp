@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace vumo {
 namespace VUMO_TEST_LOCAL {
@@ -179,6 +181,73 @@ TEST_F(PointInput, TheLineEditorsKeys) {
         EXPECT_EQ(GetMouseButtons(), c.buttons);
         Finish();
         WaitMouseRelease();
+    }
+}
+
+// The bar's cursor outlives an input. Whatever an earlier input left there, and whatever keys
+// come, the bar's editors keep their cursor inside their text: keys at random into the line
+// editor (which every prompt that edits a point runs, through the point inputs or on its own)
+// and into the number stepper, each round with the cursor an earlier input may have left.
+TEST_F(PointInput, EveryBarEditorKeepsItsCursorInsideItsText) {
+    std::mt19937 random(101);
+    const std::function<void(PointInput&)> keys[] = {
+        [](PointInput& t) { t.Text("7"); },
+        [](PointInput& t) { t.Text("x"); },
+        [](PointInput& t) { t.Text(" "); },
+        [](PointInput& t) { t.Plain(host::VkBack, 14); },
+        [](PointInput& t) { t.Extended(host::VkLeft, 75); },
+        [](PointInput& t) { t.Extended(host::VkRight, 77); },
+        [](PointInput& t) { t.Extended(host::VkHome, 71); },
+        [](PointInput& t) { t.Extended(host::VkEnd, 79); },
+        [](PointInput& t) { t.Extended(host::VkDelete, 83); },
+        [](PointInput& t) { t.Ctrl('Y'); },
+    };
+    bool inside = true;
+    auto check = [&inside](const Str255& text) {
+        const int16_t c = CommandBar.PromptCursor;
+        if (c < 1 || c > text.Length() + 1) inside = false;
+    };
+    struct Editor {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Editor editors[] = {
+        {"the line editor without a prompt of its own (a marker point, a snap)",
+         [&] {
+             Str255 text;
+             do {
+                 EditCommandLine(text);
+                 check(text);
+             } while (GetMouseButtons() == 0);
+         }},
+        {"the number stepper",
+         [&] {
+             TStepperBox box;
+             box.value = 2, box.minimum = 0, box.maximum = 10, box.step = 1;
+             const int16_t stale = CommandBar.PromptCursor;
+             ShowStepperInBar(Str255("Count:"), box);
+             CommandBar.PromptCursor = stale;
+             do {
+                 EditStepperInBar(box);
+                 check(Str255(box.entryText.view()));
+             } while (GetMouseButtons() == 0);
+         }},
+    };
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.name);
+        for (int round = 0; round < 12; ++round) {
+            Host().ScriptWait(20);
+            MoveTo(30, 20);
+            const int n = 1 + int(random() % 14);
+            for (int k = 0; k < n; ++k) keys[random() % std::size(keys)](*this);
+            Enter();
+            CommandBar.PromptCursor = int16_t(int(random() % 80) - 10);
+            inside = true;
+            EXPECT_NO_THROW(e.run()) << "round " << round;
+            EXPECT_TRUE(inside) << "round " << round;
+            Finish();
+            WaitMouseRelease();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/relief/ReliefObjectSession.h"
 
 #include "kernel/GeneratorRandom.h"
+#include "platform/LanguageWords.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/Ellipse.h"
@@ -131,6 +132,31 @@ TEST_F(ObjectSession, TheEllipseIsMadeReEditedInPlaceAndRebuilt) {
     Picture("tests/relief/data/EllipseRelief.png");
     MenuPicture(menu, "tests/relief/data/EllipseMenu.png");
     if (wrote_) GTEST_SKIP() << "wrote the references";
+}
+
+// The centre typed, then picked again and typed into at once: the second input starts with the
+// bar's cursor where the first left it (past the end of an empty line). Every key of both arrives
+// and the typed point is taken; the object is made and its line journaled.
+TEST_F(ObjectSession, TheCentreTypedTwiceTakesEveryKeyOfTheSecondPoint) {
+    Menu(1); // centre
+    Type({"72 48"});
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(1); // centre again, typed into at once
+    Host().ScriptText("7 30");
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Menu(9); // OK
+    Program.CurrentCommand = 1727;
+    Run(1727);
+    const std::vector<TVectorRecord> anchor = Records(ObjectLayer());
+    ASSERT_EQ(anchor.size(), 2u);
+    for (const TVectorRecord& r : anchor) {
+        EXPECT_EQ(+r.X, 7.0f);
+        EXPECT_EQ(+r.Y, 30.0f);
+    }
+    const std::string journal = ReadFile("MENUREC.TXT");
+    EXPECT_NE(journal.find("#0000 : " + LanguageWord(kWordFinished).str() + " ELLIPS #1\r\n"),
+              std::string::npos)
+        << journal;
 }
 
 TEST_F(ObjectSession, AnEllipseTooHighForItsRadiiIsCutAtOk) {

@@ -273,10 +273,18 @@ TEST_F(ReliefRecomputeTest, TheSwitchComesFromItsParameterByte) {
     RunThenAutoRecompute([] { ++ran; });
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(ReadFile(kWorkReliefFile), before);
-    // On: the whole relief is rebuilt after it (here to 0: no generator is built yet).
+    // On, after a command that changed no object (cancelled): the relief stays as it was.
     ReliefRecompute.AutoRecomputeFlag = 1;
     RunThenAutoRecompute([] { ++ran; });
     EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), before);
+    // On, after a command that changed an object: the whole relief is rebuilt after it (here to
+    // 0: no generator is built yet).
+    RunThenAutoRecompute([] {
+        ++ran;
+        WriteFeatureSection(999, Str255("KONTUR \"\" 1 1 4 0"));
+    });
+    EXPECT_EQ(ran, 3);
     EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Rows[1][2], 0);
 }
 

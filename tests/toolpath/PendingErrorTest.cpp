@@ -84,8 +84,8 @@ TEST_F(PendingError, NoCodeNothingCancelMarksTheCommand) {
     PendingErrorCode = Code(ErrorCode::Cancelled);
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
-    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : " + LanguageWord(kWordAborted).str() +
-                             "\r\n#0000 : " + Word(kWordError) + " 1\r\n");
+    // A cancel is no error: the command's line is marked and nothing else is written.
+    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : " + LanguageWord(kWordAborted).str() + "\r\n");
     EXPECT_EQ(PendingErrorCode, 1);
 }
 
