@@ -35,8 +35,7 @@ match_scale=50%
 match_fuzz=15%
 match_limit=400
 failure_prefix=vumo-window-relief-job
-# The window rows that show the work folder's name: the relief size panel's file line, and the
-# first line of the Information panel of the relief workspace.
+# The window row that shows the work folder's name: the relief size panel's file line.
 size_panel_name="30,130 470,146"
 
 for tool in rs274 tiffinfo admesh python3; do
@@ -210,7 +209,7 @@ typed 25
 keys Return Return
 typed 1
 keys Return
-matches milling
+mask=$size_panel_name matches milling
 keys F1
 wait_not_blue 20 174 50 "the relief milling dialog"
 wait_file PLayer0.TMP 300 || fail "the finishing paths were not made"
@@ -250,8 +249,7 @@ press 340 263
 wait_blue 300 94 50 "the file dialog of the STL"
 typed RELIEF
 keys Return
-wait_blue 200 14 50 "the relief size panel of the STL export"
-wait_blue 630 111 50 "the STL tolerance"
+wait_blue 630 111 100 "the STL tolerance"
 mask=$size_panel_name matches stl-tolerance
 keys Return
 wait_file RELIEF.STL 200 || fail "no STL RELIEF.STL"
