@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm lld
   t1utils ghostscript poppler-utils
   admesh python3-ezdxf python3-stl
+  linuxcnc-uspace # its interpreter rs274 runs the NC program of the real-window relief job
   potrace # the tracing benchmark runs it beside the tracers
 )
 missing=()

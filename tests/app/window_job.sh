@@ -21,120 +21,6 @@ record="${VUMO_WINDOW_RECORD:-}"
 # shellcheck source=tests/app/window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
 
-started=$(date +%s)
-step() { echo "[$(($(date +%s) - started)) s] $*"; }
-
-keys() { for k in "$@"; do timeout 10 xdotool key --window "$window" "$k"; sleep 0.1; done; }
-typed() { timeout 30 xdotool type --window "$window" --delay 40 "$1"; }
-click() { timeout 10 xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# The pointer rests over the view (the program draws its cross hair and position there, the same
-# each time), away from icons and menus whose hover help would open.
-rest() { timeout 10 xdotool mousemove --window "$window" 300 200; }
-
-# A signature of a part of the window (WxH+X+Y), empty when it cannot be read.
-area() {
-  timeout 10 import -window "$window" -crop "$1" -depth 8 "rgb:$base/area.rgb" 2>/dev/null &&
-    md5sum <"$base/area.rgb"
-}
-# Waits (up to $3 tenths of a second) until the part $1 differs from signature $2.
-wait_area_change() {
-  local now
-  for _ in $(seq "$3"); do
-    now=$(area "$1")
-    [ -n "$now" ] && [ "$now" != "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits (up to 5 s) until two pictures of the window in a row are the same.
-settle() {
-  local before="" now
-  for _ in $(seq 25); do
-    now=$(area 800x600+0+0)
-    [ -n "$now" ] && [ "$now" = "$before" ] && return 0
-    before=$now
-    sleep 0.2
-  done
-  return 0
-}
-
-# The journal's lines of command $1 ("#0118 : ..."); the program journals a command as it starts.
-journaled() { tr -d '\r' <"$work/MENUREC.TXT" 2>/dev/null | grep -c "^#$(printf %04d "$1") : "; }
-# Waits (up to $3 tenths of a second) until command $1 has more than $2 journal lines.
-wait_journaled() {
-  for _ in $(seq "$3"); do
-    [ "$(journaled "$1")" -gt "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_file() {
-  for _ in $(seq "$2"); do
-    [ -s "$work/$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Opens a menu group's list as a user does: Alt + the group's letter (pressed again until the
-# list shows), then a click on the row at ($2, $3). The list rows are 17 pixels high from y = 24:
-# row r has its middle at 15 + 17 r.
-menu_open() {
-  local letter=$1 x=$2 y=$3 list
-  for _ in $(seq 5); do
-    rest
-    list=$(pixel "$x" "$y")
-    keys "alt+$letter"
-    wait_change "$x" "$y" 20 "$list" || continue
-    click "$x" "$y"
-    return 0
-  done
-  fail "Alt+$letter did not open its list"
-}
-# Runs a menu entry: done when the journal shows its command $4 (journaled as it starts).
-menu() {
-  local before
-  before=$(journaled "$4")
-  for _ in $(seq 3); do
-    menu_open "$1" "$2" "$3"
-    wait_journaled "$4" "$before" 50 && return 0
-    keys Escape
-  done
-  fail "the menu entry of command $4 (Alt+$1, row at $2, $3) did not start"
-}
-
-# Dialog titles are blue; the question boxes' titles olive.
-blue="srgb(124,139,205)"
-olive="srgb(90,90,4)"
-wait_blue() { wait_pixel "$1" "$2" "${3:-50}" "$blue" || fail "$4 did not open"; }
-wait_not_blue() { wait_change "$1" "$2" "${3:-50}" "$blue" || fail "$4 did not close"; }
-
-# Compares the window, the pointer resting, with the reference picture $1 until it matches (the
-# program may still be drawing); no tolerance: the window draws the same pixels every time. When
-# recording, the picture is written under the name $2 if given.
-matches() {
-  local reference="$references/$1.png" differing=""
-  if [ -n "$record" ]; then
-    rest
-    settle
-    shot
-    cp "$base/screen.png" "$record/${2:-$1}.png"
-    step "recorded ${2:-$1}"
-    return 0
-  fi
-  for _ in $(seq 40); do
-    rest
-    sleep 0.2
-    shot
-    differing=$(compare -metric AE "$reference" "$base/screen.png" "$base/diff.png" 2>&1 >/dev/null)
-    [ "$differing" = 0 ] && { step "the window matches $1"; return 0; }
-    sleep 0.3
-  done
-  cp "$base/screen.png" "/tmp/vumo-window-job-$1.png" 2>/dev/null
-  cp "$base/diff.png" "/tmp/vumo-window-job-$1-diff.png" 2>/dev/null
-  fail "$differing pixels differ from $reference; the window showed /tmp/vumo-window-job-$1.png"
-}
-
 # The tool table (Start, Tool) of the active layer: the form's fields in their order, each taken
 # by Return: name, cutter radius, tip radius, flank angle, ball radius (kept), cutting depth,
 # offset, feeds XY and Z (kept), spindle speed, value StZ (kept), tool number. OK by F1. The
@@ -162,27 +48,6 @@ tool() {
   settle
 }
 
-# A drawing command of the command bar: the points typed one by one, each answered by a new
-# prompt or, after the last, the closed bar.
-prompt=545x15+0+18
-drawn() {
-  local command=$1 row=$2
-  shift 2
-  menu s 45 "$row" "$command"
-  wait_pixel 300 40 30 "srgb(255,255,255)" || fail "command $command showed no command bar"
-  for point in "$@"; do
-    local before
-    before=$(area $prompt)
-    typed "$point"
-    keys Return
-    wait_area_change $prompt "$before" 30 || fail "command $command did not take \"$point\""
-  done
-  wait_change 300 40 30 "srgb(255,255,255)" || fail "command $command kept its command bar"
-  settle
-}
-
-# Select all (Start) and Machining, Milling features: the feature menu opens at the pointer (the
-# clicked row), its entries are rows of 21 pixels from y = 89.
 feature() {
   menu s 45 202 43
   settle
@@ -198,24 +63,10 @@ feature() {
 layer() {
   local before
   before=$(area 64x16+730+30)
-  # The pointer comes to rest on the row (its hint opens) and the button is held down a moment,
-  # as a hand does: the strip reads the button's state, not its events.
-  timeout 10 xdotool mousemove --window "$window" 10 $((62 + 20 * $1))
-  sleep 0.5
-  timeout 10 xdotool mousedown 1
-  sleep 0.1
-  timeout 10 xdotool mouseup 1
+  # The pointer comes to rest on the row (its hint opens): the strip reads the button's state.
+  press 10 $((62 + 20 * $1)) 0.5
   wait_area_change 64x16+730+30 "$before" 30 || fail "layer $1 did not become active"
   settle
-}
-
-# A choice of the start screen, clicked (again while the start screen stays) until it closes.
-start_choice() {
-  for _ in $(seq 10); do
-    click "$1" "$2"
-    wait_change $close_box_x $close_box_y 30 "srgb(200,20,20)" && return 0
-  done
-  fail "the start screen's choice at $1, $2 did not close it"
 }
 
 # ---- The first run: the job --------------------------------------------------------------------

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The files of the real-window relief job, checked against outside tools' readings of them.
+
+  check_relief_job.py picture RELIEF PICTURE   the relief made of the picture: its size, pitch
+                                               and Z step, every height on the picture's grey
+  check_relief_job.py tiff RELIEF TIFF         the 16-bit TIFF as ImageMagick reads it: every
+                                               sample scaled from the relief's height
+  check_relief_job.py stl RELIEF STL           the binary STL: every corner a grid point of the
+                                               relief at its height, the facets covering the
+                                               relief's rectangle once
+  check_relief_job.py moves RELIEF CANON       LinuxCNC's canonical moves of the NC program:
+                                               every move over the relief's rectangle, no cut
+                                               deeper than the relief
+
+Each prints what it found and ends with exit code 1 at the first fault.
+"""
+import math
+import struct
+import subprocess
+import sys
+
+
+def die(message):
+    print(message)
+    sys.exit(1)
+
+
+class Relief:
+    """An int16 relief file: the 128-byte header, then the rows, top row first."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        if len(data) < 128:
+            die(f"{path}: no relief header")
+        (self.format, self.kind, self.rows, self.columns, self.min_height, self.max_height,
+         self.pitch_x, self.pitch_y, self.z_step, self.origin_x, self.origin_y, self.z_offset,
+         _, _) = struct.unpack("<BBHHhh8f", data[:42])
+        count = self.rows * self.columns
+        if len(data) < 128 + 2 * count:
+            die(f"{path}: {len(data) - 128} bytes of heights for {self.rows} x {self.columns}")
+        self.heights = struct.unpack(f"<{count}h", data[128:128 + 2 * count])
+
+    def at(self, column, row):
+        return self.heights[row * self.columns + column]
+
+    def width(self):
+        return (self.columns - 1) * self.pitch_x
+
+    def height(self):
+        return (self.rows - 1) * self.pitch_y
+
+    def depth(self):
+        return (self.max_height - self.min_height) * self.z_step
+
+    # The height in mm at the grid point nearest to (x, y), the first row at the top.
+    def mm_at(self, x, y):
+        column = min(max(round((x - self.origin_x) / self.pitch_x), 0), self.columns - 1)
+        row = self.rows - 1 - min(max(round((y - self.origin_y) / self.pitch_y), 0), self.rows - 1)
+        return self.at(column, row) * self.z_step + self.z_offset
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def grey_pixels(path, width, height, depth):
+    """Every pixel's grey as ImageMagick reads the picture, row by row from the top."""
+    raw = subprocess.run(["convert", path, "-endian", "MSB", "-depth", str(depth), "gray:-"],
+                         capture_output=True, check=True).stdout
+    count = width * height
+    if len(raw) != count * depth // 8:
+        die(f"{path}: ImageMagick read {len(raw)} bytes, not {width} x {height} pixels")
+    return struct.unpack(f">{count}{'B' if depth == 8 else 'H'}", raw)
+
+
+def check_picture(relief_path, picture_path):
+    relief = Relief(relief_path)
+    size = subprocess.run(["identify", "-format", "%w %h %x %y %U", picture_path],
+                          capture_output=True, text=True, check=True).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    if (relief.columns, relief.rows) != (width, height):
+        die(f"the relief has {relief.columns} x {relief.rows} points, the picture {width} x {height}")
+    # The picture says 20 pixels a centimetre: 1000 / (pixels a metre) mm between points.
+    per_metre = float(size[2]) * (100 if size[4] == "PixelsPerCentimeter" else 1)
+    pitch = 1000 / per_metre
+    if abs(relief.pitch_x - pitch) > 1e-4 or abs(relief.pitch_y - pitch) > 1e-4:
+        die(f"the relief's pitch is {relief.pitch_x} x {relief.pitch_y} mm, the picture's {pitch}")
+    # A palette picture's greys (0 .. 255) are the heights in steps of 0.02 mm, full white 5.1 mm.
+    # The grey of a palette entry is its colour weighted 0.30 red, 0.59 green, 0.11 blue, the
+    # weights single floats whose sum lies just below 1, truncated: a grey g above 0 gives g - 1.
+    if abs(relief.z_step - 0.02) > 1e-6:
+        die(f"the relief's Z step is {relief.z_step} mm, not 0.02")
+    weight = f32(0.30) + f32(0.59) + f32(0.11)
+    greys = grey_pixels(picture_path, width, height, 8)
+    wrong = [(i % width, i // width, h, g) for i, (h, g) in enumerate(zip(relief.heights, greys))
+             if h != math.floor(g * weight)]
+    if wrong:
+        x, y, h, g = wrong[0]
+        die(f"{len(wrong)} heights are not their pixel's grey; the first at pixel {x}, {y}: "
+            f"{h} for grey {g}")
+    print(f"picture: {width} x {height} heights on the picture's greys, pitch {pitch:g} mm, "
+          f"{relief.depth():.2f} mm deep")
+
+
+def check_tiff(relief_path, tiff_path):
+    relief = Relief(relief_path)
+    samples = grey_pixels(tiff_path, relief.columns, relief.rows, 16)
+    span = relief.max_height - relief.min_height
+    if span <= 0:
+        die("the relief is flat")
+    scale = 65535 / span
+    wrong = [(i, h, s) for i, (h, s) in enumerate(zip(relief.heights, samples))
+             if round((h - relief.min_height) * scale) != s]
+    if wrong:
+        i, h, s = wrong[0]
+        die(f"{len(wrong)} TIFF samples are not their height's; the first at point {i}: {s} "
+            f"for height {h}")
+    print(f"tiff: {relief.columns} x {relief.rows} samples scaled from the heights")
+
+
+def check_stl(relief_path, stl_path):
+    relief = Relief(relief_path)
+    data = open(stl_path, "rb").read()
+    if len(data) < 84:
+        die("the STL file has no header")
+    (count,) = struct.unpack("<I", data[80:84])
+    if len(data) != 84 + 50 * count:
+        die(f"the STL file says {count} facets in {len(data)} bytes")
+    area = 0.0
+    for i in range(count):
+        values = struct.unpack("<12f", data[84 + 50 * i:84 + 50 * i + 48])
+        corners = [values[3:6], values[6:9], values[9:12]]
+        for x, y, z in corners:
+            column = (x - relief.origin_x) / relief.pitch_x
+            row = (y - relief.origin_y) / relief.pitch_y
+            if abs(column - round(column)) > 1e-3 or abs(row - round(row)) > 1e-3 or \
+                    not 0 <= round(column) < relief.columns or not 0 <= round(row) < relief.rows:
+                die(f"facet {i} has a corner off the relief's grid: {x}, {y}")
+            if abs(z - relief.mm_at(x, y)) > 1e-3:
+                die(f"facet {i} has a corner at Z {z} where the relief is {relief.mm_at(x, y)}")
+        (ax, ay, _), (bx, by, _), (cx, cy, _) = corners
+        area += abs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2
+    expected = relief.width() * relief.height()
+    if abs(area - expected) > 1e-3 * expected:
+        die(f"the facets cover {area:.3f} mm2 of the relief's {expected:.3f} mm2")
+    print(f"stl: {count} facets, every corner on the relief, covering its {expected:.2f} mm2")
+
+
+def check_moves(relief_path, canon_path):
+    """Canonical moves of rs274: STRAIGHT_TRAVERSE and STRAIGHT_FEED (x, y, z, ...) and ARC_FEED
+    (first end, second end, first centre, second centre, turn, z, ...) in the XY plane. The NC
+    program puts the relief's highest point at Z 0, so the relief's floor is at -depth."""
+    relief = Relief(relief_path)
+    floor = -relief.depth()
+    x0, y0 = relief.origin_x, relief.origin_y
+    x1, y1 = x0 + relief.width(), y0 + relief.height()
+    tolerance = 0.01
+    position = (0.0, 0.0, 0.0)
+    moves = cuts = 0
+    low = 0.0
+
+    def check(point, line):
+        x, y, z = point
+        if not (x0 - tolerance <= x <= x1 + tolerance and y0 - tolerance <= y <= y1 + tolerance):
+            die(f"a move leaves the relief's rectangle at {x:.3f}, {y:.3f}: {line.strip()}")
+        if z < floor - tolerance:
+            die(f"a move cuts below the relief's floor ({floor:.3f}) at Z {z:.3f}: {line.strip()}")
+
+    for line in open(canon_path):
+        for kind in ("STRAIGHT_TRAVERSE(", "STRAIGHT_FEED(", "ARC_FEED("):
+            at = line.find(kind)
+            if at < 0:
+                continue
+            values = [float(v) for v in line[at + len(kind):line.index(")", at)].split(",")]
+            moves += 1
+            if kind == "ARC_FEED(":
+                end = (values[0], values[1], values[5])
+                cx, cy, turn = values[2], values[3], int(values[4])
+                # Points along the arc from the position to its end, turning left when turn > 0.
+                start = math.atan2(position[1] - cy, position[0] - cx)
+                stop = math.atan2(end[1] - cy, end[0] - cx)
+                radius = math.hypot(position[0] - cx, position[1] - cy)
+                sweep = stop - start
+                if turn > 0 and sweep <= 0:
+                    sweep += 2 * math.pi
+                if turn < 0 and sweep >= 0:
+                    sweep -= 2 * math.pi
+                for k in range(33):
+                    a = start + sweep * k / 32
+                    z = position[2] + (end[2] - position[2]) * k / 32
+                    check((cx + radius * math.cos(a), cy + radius * math.sin(a), z), line)
+            else:
+                end = tuple(values[:3])
+                check(end, line)
+            if kind != "STRAIGHT_TRAVERSE(":
+                cuts += 1
+                low = min(low, end[2])
+            position = end
+    if cuts == 0:
+        die("the NC program cuts nothing")
+    print(f"moves: {moves} moves ({cuts} cutting) over the relief's {relief.width():g} x "
+          f"{relief.height():g} mm, the deepest at Z {low:.3f} (the relief {relief.depth():.3f} deep)")
+
+
+def main():
+    checks = {"picture": check_picture, "tiff": check_tiff, "stl": check_stl,
+              "moves": check_moves}
+    if len(sys.argv) != 4 or sys.argv[1] not in checks:
+        die(__doc__)
+    checks[sys.argv[1]](sys.argv[2], sys.argv[3])
+
+
+if __name__ == "__main__":
+    main()
