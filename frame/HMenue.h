@@ -144,6 +144,9 @@ void FreeMenuTables();
 
 void BuildMenus();
 void BuildTopMenuLine(int16_t group);
+// The relief wizard's top line: one item that opens the wizard's own menu (group 15), whose
+// commands the wizard runs; the menu itself is too long for the line.
+constexpr int16_t kWizardTopMenuGroup = 30;
 // The side-panel text menu.
 bool PointerInArea(const TAreaRecord& area);
 void ApplyMiddleButtonCommand();

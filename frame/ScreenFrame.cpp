@@ -94,7 +94,9 @@ void RebuildScreenFrame() {
     ScreenLayout.GraphicArea.top = kept.top;
     LayoutMenuSlots();
     // The relief wizard keeps its own top line (its side menu is group 15).
-    BuildTopMenuLine(Program.Workspace != WorkspaceRelief ? 0 : Program.MenuMode == 15 ? 15 : 44);
+    BuildTopMenuLine(Program.Workspace != WorkspaceRelief ? 0
+                     : Program.MenuMode == 15             ? kWizardTopMenuGroup
+                                                          : 44);
     if (ScreenFrame.ScreenState != 255) {
         ReadSidePanelGroup(Program.MenuMode);
         Menus.SidePanelDrawPending = 1;

@@ -144,12 +144,13 @@ void RunFontEditorCommand() {
 
 void ReliefWizardCommand() {
     StashSelection();
-    BuildTopMenuLine(15);
+    BuildTopMenuLine(kWizardTopMenuGroup);
     FreeFontBuffers();
     FreeViewMarkers();
     Menus.SavedMenuMode = Program.MenuMode;
     SetWizardLayout();
-    SetGraphicMode(4);
+    // The top line takes input beside the icon menu, so that the wizard's menu opens from it.
+    SetGraphicMode(5);
     RestoreMainScreen(15);
     FrameAreas.ToolbarArea.flag = 0;
     RunReliefWizard();

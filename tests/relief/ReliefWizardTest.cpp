@@ -8,12 +8,14 @@
 #include "tests/support/Session.h"
 #include "tests/support/SteppedSession.h"
 
+#include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
 #include "platform/FileNote.h"
 #include "platform/FrameServices.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
@@ -23,6 +25,7 @@
 #include "relief/workspace/ReliefWorkspace.h"
 #include "relief/workspace/uoZelmRel.h"
 #include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
@@ -331,6 +334,82 @@ TEST_F(ReliefWizardSession, ExitFromTheWizardAsksBeforeTheProgramEnds) {
         EXPECT_NE(q.find(GetText(10, -39).str().substr(0, 12)), std::string::npos) << q;
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Program.CurrentCommand, 9999);
+}
+
+// After Finish the top line is the wizard's own, drawn as taking input: one item whose list is
+// the wizard's menu. Alt and its letter open the list and its "Wizard steps" brings the step
+// page back; a click on the item opens it again and "Back to drawing" leaves the workspace.
+TEST_F(ReliefWizardSession, AfterFinishTheTopLineOpensTheWizardsMenu) {
+    const auto lineOf = [](int16_t command) {
+        for (int16_t k = 1; k <= kMenuGroupLines; ++k)
+            if (ReadMenuEntry(15, k).command == command) return int(k);
+        return 0;
+    };
+    // A menu text without the blanks that pad it.
+    const auto entryText = [](int16_t command) {
+        std::string t = FindMenuText(command).str();
+        return t.erase(t.find_last_not_of(' ') + 1);
+    };
+    const std::string steps = entryText(6002);
+    const auto listOpen = [steps] {
+        return OpenIconMenuEntries() > 0 && OpenIconMenuTexts().find(steps) != std::string::npos;
+    };
+    const auto wizardItem = [] {
+        for (const TTopMenuItem& it : Menus.TopMenuItems)
+            if (it.command == 9915) return &it;
+        return static_cast<const TTopMenuItem*>(nullptr);
+    };
+    std::vector<std::string> texts;
+    int ink = -1, grey = -1;
+    bool rightOfItemEmpty = false, pageAgain = false;
+    Page(9);
+    Step([] { return gReading; },
+         [&] {
+             for (const auto& t : Menus.TopItemTexts)
+                 if (!t.Empty()) texts.push_back(t.str());
+             // The line's words in black (the frame takes input), not greyed, and nothing
+             // drawn after them before the grey-scale legend and its labels.
+             const host::Framebuffer& fb = Host().Fb();
+             const int w = TextWidthNarrow(Str255(Menus.TopMenuText.view()));
+             ink = grey = 0;
+             for (int y = 2; y <= 15; ++y)
+                 for (int x = 8; x < 8 + w; ++x) {
+                     const uint32_t p = fb.At(x, y);
+                     ink += (p & 0xFF) < 0x50 && (p >> 8 & 0xFF) < 0x50 && (p >> 16 & 0xFF) < 0x50;
+                     grey += p == SwapRedBlue(ColourCodeToRgb(261));
+                 }
+             rightOfItemEmpty = true;
+             const int end = ScreenLayout.TopBarLegendX > 0 ? ScreenLayout.TopBarLegendX - 16 : 900;
+             for (int y = 1; y <= 15; ++y)
+                 for (int x = 8 + w + 4; x < end; ++x)
+                     rightOfItemEmpty &= fb.At(x, y) == fb.At(8 + w + 4, 1);
+             const TTopMenuItem* item = wizardItem();
+             Host().Input().Key(AltKey(item ? item->hotKey : 'R'));
+         });
+    ClickAt([&] { return IconMenuEntryRect(lineOf(6002)); }, listOpen);
+    Step(StepPageOpen, [&] { pageAgain = true; });
+    Page(9);
+    ClickAt(
+        [&] {
+            const TTopMenuItem* item = wizardItem();
+            TButtonRect r;
+            r.x1 = static_cast<int16_t>(item->x + 8);
+            r.x2 = static_cast<int16_t>(item->x + 30);
+            r.y1 = 4;
+            r.y2 = 12;
+            return r;
+        },
+        [&] { return gReading && wizardItem() != nullptr; });
+    ClickAt([&] { return IconMenuEntryRect(lineOf(9998)); }, listOpen);
+    const bool ended = RunMain(9915);
+    EXPECT_EQ(texts, std::vector<std::string>{entryText(9915)});
+    EXPECT_GT(ink, 20) << "the words are not drawn in black";
+    EXPECT_EQ(grey, 0) << "the words are drawn greyed";
+    EXPECT_TRUE(rightOfItemEmpty) << "words of another menu are left on the line";
+    EXPECT_TRUE(pageAgain) << "the wizard's list gave no step page";
+    ASSERT_TRUE(ended) << "steps left: " << left_;
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Program.ReliefWorkspaceActive, 0);
 }
 
 TEST_F(ReliefWizardSession, StepsMoveByNextAndBackWithinTheFiveAndEntriesActAtTheirStepOnly) {
