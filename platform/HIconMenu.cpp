@@ -427,7 +427,9 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
             }
             break;
         default:
-            WaitMouseRelease();
+            // Only a button this pass saw is waited out: the wait pumps, and a press that
+            // arrived since the look above would be swallowed unseen.
+            if (b != 0) WaitMouseRelease();
             break;
         }
     } while (!ended);

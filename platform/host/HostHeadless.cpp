@@ -138,7 +138,7 @@ bool HeadlessBackend::WaitEvent(uint32_t ms) {
     uint64_t due = UINT64_MAX; // when the next scripted input arrives
     if (!script_.empty()) {
         Step& front = script_.front();
-        if (front.run) return true;
+        if (front.run || front.missPoll) return true;
         // The wait step starts now, as the next poll would start it.
         if (!front.waiting) {
             front.waiting = true;
@@ -183,6 +183,11 @@ void HeadlessBackend::ScriptWheel(int steps, int x, int y) {
 void HeadlessBackend::ScriptWait(uint32_t ms) {
     script_.push_back({nullptr, ms});
 }
+void HeadlessBackend::ScriptMissPoll() {
+    Step step;
+    step.missPoll = true;
+    script_.push_back(std::move(step));
+}
 void HeadlessBackend::ScriptCall(std::function<void()> fn) {
     Push(std::move(fn));
 }
@@ -224,6 +229,10 @@ bool HeadlessBackend::PollMessage(Message& m) {
     // sleeping lets it pass too, as real time would.
     while (!script_.empty()) {
         Step& front = script_.front();
+        if (front.missPoll) {
+            script_.pop_front();
+            return false;
+        }
         if (!front.run) {
             if (!front.waiting) {
                 front.waiting = true;

@@ -98,8 +98,23 @@ TEST_F(IconMenu, ResultsByClicksAndKeys) {
     auto click = [](int x, int y, host::MouseButton b = host::MouseButton::Left) {
         return [=](IconMenu& t) { t.Click(x, y, b); };
     };
+    // The press comes a moment after the pointer reached the entry, as in the real window: the
+    // menu has looked at the buttons once in between.
+    auto lateClick = [](int x, int y) {
+        return [=](IconMenu& t) {
+            t.Script().ScriptMouseMove(x, y);
+            t.Script().ScriptMissPoll();
+            t.Script().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+            t.Script().ScriptWait(60);
+            t.Script().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+            t.Script().ScriptWait(20);
+        };
+    };
     const Case cases[] = {
         {"entry 2", 0, false, false, click(130, 104 + 21 + 10), 2},
+        {"a late press in click mode 0", 0, false, false, lateClick(130, 104 + 21 + 10), 2},
+        {"a late press in click mode -1", -1, false, false, lateClick(130, 104 + 21 + 10), 2},
+        {"a late press in click mode 22", 22, false, false, lateClick(130, 104 + 42 + 10), 3},
         {"entry 3 with the middle button", 0, false, false,
          click(130, 104 + 42 + 10, host::MouseButton::Middle), 3},
         {"entry 1 below a title", 0, true, false, click(130, 100 + 24 + 4 + 10), 1},

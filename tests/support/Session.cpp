@@ -224,13 +224,29 @@ void SessionTest::ScriptClick(int x, int y, host::MouseButton button) {
 }
 
 void SessionTest::ScriptIconMenuClick(int entry, bool last) {
+    // The entry's middle, where the menu drew it.
+    const auto at = [entry](int& x, int& y) {
+        const TButtonRect r = IconMenuEntryRect(entry);
+        const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+        x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+    };
+    Host().ScriptCall([this, entry] {
+        const TButtonRect r = IconMenuEntryRect(entry);
+        const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
+        ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
+        // The user can only click what the window shows.
+        EXPECT_TRUE(x1 >= 0 && y1 >= 0 && x2 < Host().Fb().width && y2 < Host().Fb().height)
+            << "icon menu entry " << entry << " at (" << x1 << ", " << y1 << ") - (" << x2 << ", "
+            << y2 << ") lies outside the window";
+        Host().Input().MouseMove((x1 + x2) / 2, (y1 + y2) / 2);
+    });
+    // As in the real window, the press comes a moment after the pointer got there: the menu has
+    // looked at the buttons once in between.
+    Host().ScriptMissPoll();
     for (bool down : {true, false}) {
-        Host().ScriptCall([this, entry, down] {
-            const TButtonRect r = IconMenuEntryRect(entry);
-            const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-            ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
-            const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-            Host().Input().MouseMove(x, y);
+        Host().ScriptCall([this, at, down] {
+            int x = 0, y = 0;
+            at(x, y);
             Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
         });
         if (!(last && !down)) Host().ScriptWait(60);
