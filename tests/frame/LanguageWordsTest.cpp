@@ -48,6 +48,10 @@ const TWordCase kWords[] = {
     {kWordActiveLayer, "Active layer", "AktLayer"},
     {kWordGraphics, "Graphics:", "Grafik:"},
     {kWordTextLineError, "Error: text line #", "Fehler: TextZeile #"},
+    {kWordReliefVectors, "Relief vectors:", "Relief VTR:"},
+    {kWordCancelledByEsc, "Cancelled with the Esc key", "Abbruch mit Esc-Taste"},
+    {kWordOverlapZ, "OZ=", "\x9AZ="},
+    {kWordOverlapO, "OO=", "\x9AO="},
 };
 
 class LanguageWords : public VecTest {
@@ -65,6 +69,8 @@ class LanguageWords : public VecTest {
         ReportFeatureMissing(8800);
         Program.CurrentCommand = 1111;
         LogCommand();
+        Program.CurrentCommand = 9948;
+        LogCommand();
         Program.CurrentCommand = 0;
     }
 };
@@ -74,9 +80,10 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     JournalSomeWords();
     const std::string english = Journal();
     for (const char* line : {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n",
-                             "#8800 : not available\r\n", " Graphics all\r\n"})
+                             "#8800 : not available\r\n", " Graphics all\r\n",
+                             " Relief vectors:\r\n"})
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
-    for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik"})
+    for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik", "VTR"})
         EXPECT_EQ(english.find(german), std::string::npos) << german;
 
     InstallLanguage(folder_, "DE");
@@ -85,7 +92,8 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     JournalSomeWords();
     const std::string german = Journal();
     for (const char* line : {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n",
-                             "#8800 : nicht verfuegbar\r\n", " Grafik Alles\r\n"})
+                             "#8800 : nicht verfuegbar\r\n", " Grafik Alles\r\n",
+                             " Relief VTR:\r\n"})
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 
