@@ -29,7 +29,7 @@ TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
         EXPECT_EQ(FindReliefObjectKind(k.Code), &k);
         EXPECT_EQ(GetReliefObjectTypeName(k.Code).Length(), 20);
     }
-    EXPECT_EQ(GetReliefObjectTypeName(-988).view(), "Gradient            ");
+    EXPECT_EQ(GetReliefObjectTypeName(-988).view(), "Verlauf             ");
     EXPECT_EQ(GetReliefObjectTypeName(-973).view().substr(0, 5), "n.u. ");
     EXPECT_EQ(GetReliefObjectTypeName(-958).view().substr(0, 5), "n.u. ");
     for (int16_t other : {0, -999, -996, -956})
