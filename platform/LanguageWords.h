@@ -48,10 +48,10 @@ enum TLanguageWord : int16_t {
     kWordReliefFile = 5095,
     kWordReliefAutoCorrect = 5096,
     kWordSoundsSilent = 5097,
-    kWordActiveLayer = 5098,   // "AktLayer": the layer strip's hint over the active layer
-    kWordGraphics = 5099,      // "Grafik:": the graphics adapter in the journal's system lines
-    kWordTextLineError = 5100, // "Fehler: TextZeile #": a text line beyond the text file
-    kWordReliefVectors = 5440, // "Relief VTR:": the journal name of the relief vectors tab
+    kWordActiveLayer = 5098,    // "AktLayer": the layer strip's hint over the active layer
+    kWordGraphics = 5099,       // "Grafik:": the graphics adapter in the journal's system lines
+    kWordTextLineError = 5100,  // "Fehler: TextZeile #": a text line beyond the text file
+    kWordReliefVectors = 5440,  // "Relief VTR:": the journal name of the relief vectors tab
     kWordCancelledByEsc = 5441, // "Abbruch mit Esc-Taste": a long operation cancelled with Esc
     // The overlaps of the correction settings in the journal's start block ("ÜZ=", "ÜO=").
     kWordOverlapZ = 5442,

@@ -327,12 +327,11 @@ void NewReliefShortForm(float& depth, bool quarterPitch, float zOffset) {
     uint8_t end = 0;
     for (;;) {
         TDialogItem items[20];
-        SetDialogItem(items[kPitch], GetText(kPitchLabel, 25), 'S', pitch, minimum,
-                      9999.999f, 8, 3);
-        SetDialogItem(items[kDepth], GetText(kDepthLabel, 25), 'S', depth, 0.1f,
-                      9999.999f, 8, 3);
-        SetDialogItem(items[kLayer], GetText(kLayerLabel, 25), 'I',
-                      Params.ReliefVectorLayer, 0, LayerFiles.HighestLayer, 8, 0);
+        SetDialogItem(items[kPitch], GetText(kPitchLabel, 25), 'S', pitch, minimum, 9999.999f, 8,
+                      3);
+        SetDialogItem(items[kDepth], GetText(kDepthLabel, 25), 'S', depth, 0.1f, 9999.999f, 8, 3);
+        SetDialogItem(items[kLayer], GetText(kLayerLabel, 25), 'I', Params.ReliefVectorLayer, 0,
+                      LayerFiles.HighestLayer, 8, 0);
         ParamDialogNoDim(GetText(1460, 39), items, 3, Str255(), 0, 0, 1);
         end = DialogEndCode(items);
         if (end == EndCancel) break;

@@ -126,7 +126,8 @@ std::string Label(int16_t text) {
 void FillMenu(TIconMenu& menu, const TPointDialog& d) {
     const TOrnamentPointValues& v = d.Values;
     menu.title = GetText(kTitleText, -39).view().substr(0, 49);
-    SetEntry(menu, EntryShape, Label(kShapeListText) + std::to_string(v.Shape), "Parameter", kActiveState);
+    SetEntry(menu, EntryShape, Label(kShapeListText) + std::to_string(v.Shape), "Parameter",
+             kActiveState);
     SetEntry(menu, EntryProfile, Label(1951), "1_VTRSVERLAUF32",
              OrnamentPointFamily(v.Shape) == TOrnamentPointFamily::Round ? kInactiveState
                                                                          : kActiveState);

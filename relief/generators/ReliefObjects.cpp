@@ -149,8 +149,8 @@ const TReliefObjectKind* FindReliefObjectKind(int16_t code) {
 ShortString<20> GetReliefObjectTypeName(int16_t code) {
     const TReliefObjectKind* k = FindReliefObjectKind(code);
     // The catalogue's name in the language of the interface; the table's German one without it.
-    std::string name = k ? GetText(int16_t(kFirstKindName + code - kFirstKindCode), -20).str()
-                         : "n.u.";
+    std::string name =
+        k ? GetText(int16_t(kFirstKindName + code - kFirstKindCode), -20).str() : "n.u.";
     if (k && name.empty()) name = k->TypeName;
     name.resize(20, ' ');
     return ShortString<20>(name);

@@ -221,11 +221,11 @@ void DrawWireView(const TOrientation& o) {
     }
     if (e.Min.X > e.Max.X) return;
     // On its own cells, so that the extents of the last turn do not show through.
-    WriteCellTextPlain(1, 2,
-                       Str255(GetText(kExtentLabel, -20).str() + " X=" + Fixed(e.Max.X - e.Min.X, 7, 3) +
-                              "  Y=" + Fixed(e.Max.Y - e.Min.Y, 7, 3) +
-                              "  Z=" + Fixed(e.Max.Z - e.Min.Z, 7, 3)),
-                       261, 274);
+    WriteCellTextPlain(
+        1, 2,
+        Str255(GetText(kExtentLabel, -20).str() + " X=" + Fixed(e.Max.X - e.Min.X, 7, 3) +
+               "  Y=" + Fixed(e.Max.Y - e.Min.Y, 7, 3) + "  Z=" + Fixed(e.Max.Z - e.Min.Z, 7, 3)),
+        261, 274);
 }
 
 // The previews that the mode asks for; the relief previews go through the working relief file,

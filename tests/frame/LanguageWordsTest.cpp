@@ -79,9 +79,9 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.english);
     JournalSomeWords();
     const std::string english = Journal();
-    for (const char* line : {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n",
-                             "#8800 : not available\r\n", " Graphics all\r\n",
-                             " Relief vectors:\r\n"})
+    for (const char* line :
+         {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 1\r\n",
+          "#8800 : not available\r\n", " Graphics all\r\n", " Relief vectors:\r\n"})
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
     for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik", "VTR"})
         EXPECT_EQ(english.find(german), std::string::npos) << german;
@@ -91,9 +91,9 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     for (const TWordCase& c : kWords) EXPECT_EQ(LanguageWord(c.word).str(), c.german);
     JournalSomeWords();
     const std::string german = Journal();
-    for (const char* line : {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n",
-                             "#8800 : nicht verfuegbar\r\n", " Grafik Alles\r\n",
-                             " Relief VTR:\r\n"})
+    for (const char* line :
+         {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 1\r\n",
+          "#8800 : nicht verfuegbar\r\n", " Grafik Alles\r\n", " Relief VTR:\r\n"})
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 

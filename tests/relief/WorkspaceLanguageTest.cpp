@@ -1,10 +1,10 @@
 // In the English interface the relief workspace and the photo workspace speak English: every
 // command of their tables runs in its workspace, and so does every entry of each icon menu a
-// command opens (two menus deep in the relief workspace, one in the photo workspace), with Esc and the right button at hand for whatever it asks,
-// while a watch reads every text drawn on the screen. No drawn text and no journal line may hold
-// a German word: a word of the German catalogues that the English ones do not know, or an umlaut.
-// The words come from the catalogues themselves, so a German text that a command brings later
-// fails the walk too.
+// command opens (two menus deep in the relief workspace, one in the photo workspace), with Esc and
+// the right button at hand for whatever it asks, while a watch reads every text drawn on the
+// screen. No drawn text and no journal line may hold a German word: a word of the German catalogues
+// that the English ones do not know, or an umlaut. The words come from the catalogues themselves,
+// so a German text that a command brings later fails the walk too.
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/support/Paths.h"
 
@@ -56,7 +56,8 @@ std::string Latin1(const std::string& utf8) {
 }
 
 bool IsLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 std::string Lower(std::string w) {
     for (char& c : w) {
@@ -164,8 +165,8 @@ class WorkspaceLanguage : public SessionTest {
         TRows rows(20, std::vector<int16_t>(30));
         for (int r = 0; r < 20; ++r)
             for (int c = 0; c < 30; ++c)
-                rows[r][c] = int16_t(std::max(0.0, 800 - 4.0 * ((r - 10) * (r - 10) +
-                                                                (c - 15) * (c - 15))));
+                rows[r][c] =
+                    int16_t(std::max(0.0, 800 - 4.0 * ((r - 10) * (r - 10) + (c - 15) * (c - 15))));
         relief_ = ReliefBytes(rows, 0.5f, 0.01f, "", "test");
         const TVectorRecord square[] = {{OpMove, 2, 2, 0},
                                         {OpLine, 10, 2, 0},
@@ -260,10 +261,10 @@ class WorkspaceLanguage : public SessionTest {
         chosen_ = 0;
         menuEntries_ = 0;
         menuTexts_.clear();
-        gStep = current_.Name() + " (" +
-                TrimTrailingSpaces(FindMenuText(static_cast<int16_t>(current_.command)).view())
-                    .str() +
-                ")";
+        gStep =
+            current_.Name() + " (" +
+            TrimTrailingSpaces(FindMenuText(static_cast<int16_t>(current_.command)).view()).str() +
+            ")";
         Host().ClearScript();
         ClearKeyBuffer();
         for (size_t i = 0; i < current_.entries.size() + 6; ++i) {
@@ -288,7 +289,8 @@ class WorkspaceLanguage : public SessionTest {
     void FinishPlace() {
         if (!running_) return;
         running_ = false;
-        if (menuEntries_ > 0 && current_.entries.size() < depth_ && menus_.insert(menuTexts_).second)
+        if (menuEntries_ > 0 && current_.entries.size() < depth_ &&
+            menus_.insert(menuTexts_).second)
             for (int e = 1; e <= menuEntries_; ++e) {
                 TPlace deeper = current_;
                 deeper.entries.push_back(e);
@@ -345,7 +347,8 @@ class WorkspaceLanguage : public SessionTest {
         while (std::getline(lines, line)) {
             // The journal is written in the program's own code page.
             const std::string german = GermanIn(DosToAnsiText(line));
-            if (!german.empty()) ADD_FAILURE() << "journal line \"" << line << "\" (" << german << ")";
+            if (!german.empty())
+                ADD_FAILURE() << "journal line \"" << line << "\" (" << german << ")";
         }
         // A place that waits for more than the walk's answers has shown what it shows up to there;
         // whether it should wait is the command walk's question, not this one's.
