@@ -5,6 +5,7 @@
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/LanguageWords.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -19,9 +20,10 @@ void LogCorrectionSettings() {
     ReadParamGroup(kCorrectionGroup, c);
     auto f = [](float v) { return FormatTrimmed(v, 3); };
     auto b = [](uint8_t v) { return std::string(v ? "1" : "0"); };
-    // "Ü" is byte 154 in the program's code page.
-    std::string a = "AKor A2=" + f(c.A2) + " A3=" + f(c.A3) + " GL=" + b(c.GL) +
-                    " \x9AZ=" + f(c.UeZ) + " \x9AO=" + f(c.UeO);
+    // The overlaps' names follow the menu language (German "ÜZ=", "ÜO=").
+    std::string a = "AKor A2=" + f(c.A2) + " A3=" + f(c.A3) + " GL=" + b(c.GL) + " " +
+                    LanguageWord(kWordOverlapZ).str() + f(c.UeZ) + " " +
+                    LanguageWord(kWordOverlapO).str() + f(c.UeO);
     std::string d = "AKor DC=" + b(c.DC) + " AZ=" + b(c.AZ) + " AV=" + b(c.AV) + " AN=" + b(c.AN) +
                     " PN=" + std::to_string(c.PN) + " BL=" + std::to_string(c.BL) +
                     " SI=" + std::to_string(c.SI);

@@ -56,7 +56,7 @@ void LogCommand() {
         {9945, nullptr, kWordReliefFile},
         {9946, "Relief Edit:", {}},
         {9947, nullptr, kWordReliefAutoCorrect},
-        {9948, "Relief VTR:", {}},
+        {9948, nullptr, kWordReliefVectors},
     };
     Str255 name;
     bool fixed = false;

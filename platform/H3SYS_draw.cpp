@@ -1,5 +1,6 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/TextPlaces.h"
 #include "platform/host/HostText.h"
 #include "state/ModuleState.h"
 
@@ -100,6 +101,7 @@ void TextOut(const TLogFont& font, int16_t x, int16_t y, const Str255& text, boo
     if (!GlobalDC.target || text.Empty()) return;
     Str255 copy = text;
     if (convert) DosToAnsiString(copy);
+    if (DrawnTextWatch) DrawnTextWatch(copy);
     host::TextAlignH h = Gfx.TextAlignH == 1   ? host::TextAlignH::Centre
                          : Gfx.TextAlignH == 2 ? host::TextAlignH::Right
                                                : host::TextAlignH::Left;

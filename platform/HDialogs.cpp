@@ -12,6 +12,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
@@ -141,7 +142,7 @@ bool AskCancel() {
     if (answer) {
         PendingErrorCode = Code(ErrorCode::Cancelled);
         WriteLogEntry(Program.CurrentCommand,
-                      (FormatTime() + " " + "Abbruch mit Esc-Taste").view());
+                      (FormatTime() + " " + LanguageWord(kWordCancelledByEsc)).view());
     }
     return answer;
 }

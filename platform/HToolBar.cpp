@@ -27,6 +27,9 @@ VUMO_STATE(ToolBar, Program);
 
 namespace {
 
+// The graphics panel's title and its "all" button.
+constexpr int16_t kGraphicsTitle = 5419, kAllText = 5420;
+
 const Str255& ToggleLabel(int index) {
     static const Str255 labels[8] = {Str255("Layer: 0"), Str255("\x0E"), Str255("\x0D"),
                                      Str255("\x0C"),     Str255("\x0B"), Str255("\x0A"),
@@ -353,7 +356,7 @@ void RunViewSideMenu(int16_t& choice) {
     panel.y2 = 404;
     panel.lineCount = 21;
     SaveScreenRect(panel.x1, panel.x2, panel.y1, panel.lineCount, panel.background);
-    DrawTitleBarStd(panel.x1, panel.y1, panel.x2, panel.y2, Str255("Grafik"));
+    DrawTitleBarStd(panel.x1, panel.y1, panel.x2, panel.y2, GetText(kGraphicsTitle, -39));
     TButtonRect buttons[14];
     buttons[0] = Rect(panel.x2 - 26, panel.y1 + 4, panel.x2 - 3, panel.y1 + 26);
     DrawTextButton(Str255(), buttons[0], 260, 274, false);
@@ -366,13 +369,14 @@ void RunViewSideMenu(int16_t& choice) {
         DrawTextButton(Str255(std::string_view(&kPadGlyphs[i], 1)), buttons[1 + i], 260, 274,
                        false);
     }
-    static const char* const kTexts[4] = {"ZOOM +", "ZOOM -", "ALLES", "NORM"};
+    static const char* const kTexts[4] = {"ZOOM +", "ZOOM -", nullptr, "NORM"};
     static const char* const kIcons[4] = {"GRAFIKZOOMP", "GRAFIKZOOMM", "GRAFIKAlles",
                                           "GRAFIKNorm"};
     for (int i = 0; i < 4; ++i) {
         const int t = 234 + 40 * i;
         buttons[10 + i] = Rect(mx - 136, t, mx - 16, t + 40);
-        DrawButton(Str255(kTexts[i]), Str255(kIcons[i]), buttons[10 + i], 260, 274, 0);
+        DrawButton(kTexts[i] ? Str255(kTexts[i]) : GetText(kAllText, -39), Str255(kIcons[i]),
+                   buttons[10 + i], 260, 274, 0);
     }
     WaitMouseRelease();
     choice = -1;

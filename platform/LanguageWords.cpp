@@ -56,6 +56,21 @@ constexpr TWordRow kGermanWords[] = {
     {kWordTextLineError, "Fehler: TextZeile #"},
     {kWordCrash, "Absturz:"},
     {kWordFinished, "fertig:"},
+    {kWordReliefVectors, "Relief VTR:"},
+    {kWordCancelledByEsc, "Abbruch mit Esc-Taste"},
+    {kWordOverlapZ, "\x9AZ="},
+    {kWordOverlapO, "\x9AO="},
+    {kWordActiveLayerNumber, "AktLayer#"},
+    {kWordCutOutXY, "Auszug XY"},
+    {kWordAddBorder, "Rand addieren"},
+    {kWordUpperLimit, "Grenze Oben"},
+    {kWordLowerLimit, "Grenze Unten"},
+    {kWordStandardGrey, "Standard Graubild"},
+    {kWordContrastGraphics, "Kontrast dz-Grafik"},
+    {kWordRender, "Rendern"},
+    {kWordReliefObjects, "Relief Objekte"},
+    {kWordClipboard, "Zwischenablage"},
+    {kWordColours, "Farben"},
 };
 } // namespace
 

@@ -48,11 +48,28 @@ enum TLanguageWord : int16_t {
     kWordReliefFile = 5095,
     kWordReliefAutoCorrect = 5096,
     kWordSoundsSilent = 5097,
-    kWordActiveLayer = 5098,   // "AktLayer": the layer strip's hint over the active layer
-    kWordGraphics = 5099,      // "Grafik:": the graphics adapter in the journal's system lines
-    kWordTextLineError = 5100, // "Fehler: TextZeile #": a text line beyond the text file
-    kWordCrash = 5050,         // "Absturz:": the journal line of a program that crashed
-    kWordFinished = 5070,      // "fertig:": a command finished its object or file
+    kWordActiveLayer = 5098,    // "AktLayer": the layer strip's hint over the active layer
+    kWordGraphics = 5099,       // "Grafik:": the graphics adapter in the journal's system lines
+    kWordTextLineError = 5100,  // "Fehler: TextZeile #": a text line beyond the text file
+    kWordCrash = 5050,          // "Absturz:": the journal line of a program that crashed
+    kWordFinished = 5070,       // "fertig:": a command finished its object or file
+    kWordReliefVectors = 5440,  // "Relief VTR:": the journal name of the relief vectors tab
+    kWordCancelledByEsc = 5441, // "Abbruch mit Esc-Taste": a long operation cancelled with Esc
+    // The overlaps of the correction settings in the journal's start block ("ÜZ=", "ÜO=").
+    kWordOverlapZ = 5442,
+    kWordOverlapO = 5443,
+    kWordActiveLayerNumber = 5450, // "AktLayer#": the journal line of a new active layer
+    // The journal labels of the relief limits menu and the relief display settings.
+    kWordCutOutXY = 5380,
+    kWordAddBorder = 5381,
+    kWordUpperLimit = 5382,
+    kWordLowerLimit = 5383,
+    kWordStandardGrey = 5384,
+    kWordContrastGraphics = 5385,
+    kWordRender = 5386,
+    kWordReliefObjects = 5387,
+    kWordClipboard = 5388,
+    kWordColours = 5389,
 };
 // The word in the language of the message file, trailing blanks removed.
 Str255 LanguageWord(TLanguageWord word);

@@ -11,6 +11,8 @@ TTextOverflowCheck TextOverflowCheck = nullptr;
 VUMO_STATE(TextOverflowCheck, Program);
 TTextPlaceWatch TextPlaceWatch = nullptr;
 VUMO_STATE(TextPlaceWatch, Program);
+TDrawnTextWatch DrawnTextWatch = nullptr;
+VUMO_STATE(DrawnTextWatch, Program);
 
 int16_t TextWidthIn(TTextFont font, const Str255& text) {
     switch (font) {

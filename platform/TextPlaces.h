@@ -26,6 +26,10 @@ extern TTextOverflowCheck TextOverflowCheck;
 // None unless a test installs one.
 using TTextPlaceWatch = void (*)(const char* place, const Str255& text);
 extern TTextPlaceWatch TextPlaceWatch;
+// Told every text drawn on the screen, in the Windows code page as the screen shows it: tests
+// read what a workspace shows, wherever it draws it. None unless a test installs one.
+using TDrawnTextWatch = void (*)(const Str255& text);
+extern TDrawnTextWatch DrawnTextWatch;
 int16_t TextWidthIn(TTextFont font, const Str255& text);
 void DrawTextIn(TTextFont font, int16_t x, int16_t y, const Str255& text);
 // Draws the text at (x, y) into a place room pixels wide.

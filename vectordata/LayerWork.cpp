@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
@@ -362,7 +363,8 @@ namespace {
 void AfterActiveLayerChange() {
     DrawLayerIndicator(LayerFiles.ActiveLayer, false);
     UpdateWindowTitle(kProgramVersion);
-    WriteLogEntry(Program.CurrentCommand, "AktLayer# " + std::to_string(LayerFiles.ActiveLayer));
+    WriteLogEntry(Program.CurrentCommand, LanguageWord(kWordActiveLayerNumber).str() + " " +
+                                              std::to_string(LayerFiles.ActiveLayer));
 }
 } // namespace
 

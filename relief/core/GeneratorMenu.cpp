@@ -28,6 +28,7 @@ constexpr int16_t kFontMode = 2;
 // The info box: 126 pixels high, title bar style 19.
 constexpr int16_t kInfoBoxHeight = 126;
 constexpr int16_t kInfoTitleStyle = 19;
+constexpr int16_t kLogicTitle = 5403;
 
 int16_t GraphicTop() {
     return ScreenLayout.GraphicArea.top;
@@ -67,7 +68,7 @@ void ReliefLogicChoice(uint16_t flags, TReliefLogic& logic, uint8_t) {
     InitGeneratorMenu(menu);
     menu.x = Win.ScreenMaxX;
     menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = "Logik";
+    menu.title = GetText(kLogicTitle, -39).view();
     const std::vector<TReliefLogic> entries = ReliefLogicMenuEntries(flags);
     for (size_t i = 0; i < entries.size() && i < size_t(kIconMenuEntries); ++i) {
         // The entry's own text and icon, whatever the current code.

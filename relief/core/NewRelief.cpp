@@ -44,6 +44,8 @@ constexpr double kShortFormSteps = 21844;
 constexpr int64_t kMaxReliefPoints = 65534;
 // The help topic the short form shows beside itself.
 constexpr int16_t kNewReliefHelp = 1715;
+// The labels of the relief dialog's fields.
+constexpr int16_t kPitchLabel = 5400, kDepthLabel = 5401, kLayerLabel = 5402;
 
 double R(double x) {
     return RoundHalfEven(x);
@@ -325,12 +327,11 @@ void NewReliefShortForm(float& depth, bool quarterPitch, float zOffset) {
     uint8_t end = 0;
     for (;;) {
         TDialogItem items[20];
-        SetDialogItem(items[kPitch], Str255("Relief Aufl\xF6sung xy [mm]:"), 'S', pitch, minimum,
-                      9999.999f, 8, 3);
-        SetDialogItem(items[kDepth], Str255("Relief Tiefe    (z) [mm]:"), 'S', depth, 0.1f,
-                      9999.999f, 8, 3);
-        SetDialogItem(items[kLayer], Str255("Relief-Obj-Layer#       :"), 'I',
-                      Params.ReliefVectorLayer, 0, LayerFiles.HighestLayer, 8, 0);
+        SetDialogItem(items[kPitch], GetText(kPitchLabel, 25), 'S', pitch, minimum, 9999.999f, 8,
+                      3);
+        SetDialogItem(items[kDepth], GetText(kDepthLabel, 25), 'S', depth, 0.1f, 9999.999f, 8, 3);
+        SetDialogItem(items[kLayer], GetText(kLayerLabel, 25), 'I', Params.ReliefVectorLayer, 0,
+                      LayerFiles.HighestLayer, 8, 0);
         ParamDialogNoDim(GetText(1460, 39), items, 3, Str255(), 0, 0, 1);
         end = DialogEndCode(items);
         if (end == EndCancel) break;

@@ -34,7 +34,9 @@ constexpr TLogicEntry kLogicEntries[] = {
     {"INVERS", "_LOGINVERS"}, {"SKAL (mul)", "1_LOGSKAL32"}, {"-OR (min)", "1_LOGMINOR32"},
 };
 constexpr TLogicEntry kLogicAndClearEntry = {"AND (Clr)", "1_LOGANDCLR32"};
-constexpr TLogicEntry kLogicInactiveEntry = {"InActiv", "1_LOGINAKTIV32"};
+// The inactive entry's text is the catalogue's, in the language of the interface.
+constexpr TLogicEntry kLogicInactiveEntry = {nullptr, "1_LOGINAKTIV32"};
+constexpr int16_t kInactiveText = 5404;
 
 TLogicEntry LogicEntry(TReliefLogic code) {
     if (IsReliefLogicInactive(code)) return kLogicInactiveEntry;
@@ -65,7 +67,10 @@ const TTransitionEntry* TransitionEntry(uint8_t type) {
 } // namespace
 
 void GetReliefLogicText(TReliefLogic code, Str255& text) {
-    if (const char* t = LogicEntry(code).Text) text = t;
+    if (IsReliefLogicInactive(code))
+        text = GetText(kInactiveText, -39);
+    else if (const char* t = LogicEntry(code).Text)
+        text = t;
 }
 
 void GetReliefLogicIcon(TReliefLogic code, Str255& key) {

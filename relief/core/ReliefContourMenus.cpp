@@ -40,6 +40,9 @@ namespace vumo {
 
 namespace {
 
+// The level curves' dialog.
+constexpr int16_t kLevelCurvesTitle = 5428, kLevelCountLabel = 5453;
+
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
 }
@@ -131,8 +134,8 @@ void ReliefSlopeContour(int16_t contourType) {
 
 void ReliefLevelCurvesDialog() {
     TDialogItem items[20];
-    SetDialogItem(items[0], Str255("Schichtzahl [2..50]:"), 'I', 10, 2, 50, 5, 0);
-    ParamDialogNoDim(Str255("Mehrfach Schichten"), items, 1, Str255(), 0, 0, 0);
+    SetDialogItem(items[0], GetText(kLevelCountLabel, -39), 'I', 10, 2, 50, 5, 0);
+    ParamDialogNoDim(GetText(kLevelCurvesTitle, -39), items, 1, Str255(), 0, 0, 0);
     if (DialogEndCode(items) == EndCancel) return;
     ReliefLevelCurves(Round32(items[0].value));
 }

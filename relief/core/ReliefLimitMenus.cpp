@@ -18,6 +18,7 @@
 #include "platform/HStepper.h"
 #include "platform/HStepper_live.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
 #include "platform/SharedDialogs.h"
@@ -75,9 +76,9 @@ void FailedFromBackup(TReliefKernelError e) {
     RestoreWorkReliefBackup();
 }
 
-void Journal(const char* label) {
+void Journal(TLanguageWord label) {
     WriteLogEntry(static_cast<uint16_t>(Program.CurrentCommand),
-                  std::string(FormatTime().view()) + " " + label);
+                  std::string(FormatTime().view()) + " " + LanguageWord(label).str());
 }
 
 } // namespace
@@ -187,19 +188,19 @@ void ReliefLimitsMenu(int callerFlag) {
     switch (menu.result) {
     case 1:
         ExtractReliefRect();
-        Journal("Auszug XY");
+        Journal(kWordCutOutXY);
         break;
     case 2:
         ReliefBorderDialog(callerFlag);
-        Journal("Rand addieren");
+        Journal(kWordAddBorder);
         break;
     case 3:
         LimitReliefHeight(2);
-        Journal("Grenze Oben");
+        Journal(kWordUpperLimit);
         break;
     case 4:
         LimitReliefHeight(3);
-        Journal("Grenze Unten");
+        Journal(kWordLowerLimit);
         break;
     default:
         break;

@@ -36,6 +36,8 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kReliefView = 7;
+// The save menu's title and its four entries.
+constexpr int16_t kSaveMenuTitle = 5410, kSaveMenuFirst = 5411;
 
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
@@ -74,19 +76,12 @@ void ReliefSaveMenu() {
     InitIconMenuBox(menu);
     menu.x = Cursor.MouseX;
     menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = "Relief speichern";
-    static constexpr struct {
-        const char* text;
-        const char* key;
-    } kEntries[] = {{"Gesamtfl\xE4"
-                     "che",
-                     "1_RELIEF32"},
-                    {"Daten ohne Rand", "1_OHNERAND32"},
-                    {"Export Auszug", "1_RELAUSZUG32"},
-                    {"Export Rahmen", "1_AUSZKONT32"}};
+    menu.title = GetText(kSaveMenuTitle, -39).view();
+    static constexpr const char* kKeys[] = {"1_RELIEF32", "1_OHNERAND32", "1_RELAUSZUG32",
+                                            "1_AUSZKONT32"};
     for (int i = 0; i < 4; ++i) {
-        menu.texts[i] = kEntries[i].text;
-        menu.keys[i] = kEntries[i].key;
+        menu.texts[i] = GetText(int16_t(kSaveMenuFirst + i), -39).view();
+        menu.keys[i] = kKeys[i];
         menu.states[i] = i == 0 ? 2 : 1;
     }
     menu.iconSize = 32;

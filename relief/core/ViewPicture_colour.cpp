@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HInputBoxes.h"
+#include "platform/HMessages.h"
 #include "platform/PictureBitmap.h"
 #include "platform/Rounding.h"
 #include "relief/core/GeneratorMenu.h"
@@ -18,6 +19,8 @@
 namespace vumo {
 
 namespace {
+
+constexpr int16_t kApplyText = 5421;
 
 constexpr int16_t kPreviewMargin = 4, kPreviewTop = 32;
 constexpr int16_t kSliderLine = 10;
@@ -53,8 +56,7 @@ std::vector<Str255> ColourShadeEntries(const TColourShadeValues& v) {
             Str255("Standard colour"),
             Str255("Shade start: " + AngleText(v.StartAngle)),
             Str255("Shade end: " + AngleText(v.EndAngle)),
-            Str255("\xFC"
-                   "bernehmen")};
+            GetText(kApplyText, -39)};
 }
 
 void ApplyColourShadeWeight(int entry, float percent) {

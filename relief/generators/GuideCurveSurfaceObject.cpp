@@ -58,6 +58,9 @@ namespace vumo {
 
 namespace {
 
+// What the picks of the curves ask.
+constexpr int16_t kPickFirstCurve = 5447, kPickSecondCurve = 5448, kPickCentreProfile = 5449;
+
 constexpr int16_t kGuideHelp = 1820;
 constexpr int16_t kFarApartText = 4241, kNoProfileText = 4243, kInactiveText = 4244;
 constexpr int16_t kTitleText = 4245, kRasterText = 4246, kScaleText = 4247;
@@ -85,7 +88,7 @@ void RedrawReliefView() {
 }
 
 // One curve picked from the clipboard; empty when nothing was picked.
-std::vector<TVectorRecord> PickGuideCurve(const char* prompt) {
+std::vector<TVectorRecord> PickGuideCurve(const Str255& prompt) {
     DropSelection();
     ShowStatusMessage(1, Str255(prompt), 261, 274);
     BeepBySoundMode();
@@ -498,10 +501,10 @@ void EditGuideCurveSurfaceObject(uint8_t create) {
     if (creating) {
         if (!CheckWorkReliefPresent()) return;
         SharedDialogs.OpenWorkHelpPopup(kGuideHelp);
-        curves.Curve1 = PickGuideCurve("Leitkurve 1 ausw\x84hlen");
-        if (!curves.Curve1.empty()) curves.Curve2 = PickGuideCurve("Leitkurve 2 ausw\x84hlen");
+        curves.Curve1 = PickGuideCurve(GetText(kPickFirstCurve, -39));
+        if (!curves.Curve1.empty()) curves.Curve2 = PickGuideCurve(GetText(kPickSecondCurve, -39));
         if (!curves.Curve2.empty())
-            curves.Centre = PickGuideCurve("optionales Mittenprofil - Abbruch <R>");
+            curves.Centre = PickGuideCurve(GetText(kPickCentreProfile, -39));
         SharedDialogs.CloseWorkHelpPopup();
         if (curves.Curve2.empty()) {
             // A first curve taken without a second goes back to the clipboard as it was.

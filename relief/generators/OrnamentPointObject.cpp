@@ -45,6 +45,8 @@ namespace vumo {
 
 namespace {
 
+constexpr int16_t kShapeListText = 5425;
+
 constexpr uint8_t kPointPath = 2;
 constexpr int16_t kObjectColour = 13;
 constexpr int16_t kTitleText = 2141;
@@ -124,7 +126,8 @@ std::string Label(int16_t text) {
 void FillMenu(TIconMenu& menu, const TPointDialog& d) {
     const TOrnamentPointValues& v = d.Values;
     menu.title = GetText(kTitleText, -39).view().substr(0, 49);
-    SetEntry(menu, EntryShape, "Form Liste:#" + std::to_string(v.Shape), "Parameter", kActiveState);
+    SetEntry(menu, EntryShape, Label(kShapeListText) + std::to_string(v.Shape), "Parameter",
+             kActiveState);
     SetEntry(menu, EntryProfile, Label(1951), "1_VTRSVERLAUF32",
              OrnamentPointFamily(v.Shape) == TOrnamentPointFamily::Round ? kInactiveState
                                                                          : kActiveState);

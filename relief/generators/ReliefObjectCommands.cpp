@@ -49,6 +49,9 @@ namespace vumo {
 
 namespace {
 
+// The object parameters' dialog title and menu entry.
+constexpr int16_t kParametersTitle = 5426, kParametersEntry = 5427;
+
 constexpr int16_t kEntryState = 257;
 constexpr int16_t kObjectColour = 13;
 constexpr int16_t kClipboardColour = 11;
@@ -409,7 +412,7 @@ void EditVtrParameters() {
                   ReliefRecompute.AutoRecomputeFlag ? 1.0f : 0.0f, 0, 1, 5, 0);
     SetDialogItem(items[1], GetText(4240, -39), 'S', relief.SecondHeightLimit, 1, 10000, 8, 3);
     SetDialogItem(items[2], GetText(4242, -39), 'B', general.HelpPopups, 0, 1, 5, 0);
-    ParamDialogNoDim(Str255("VTR-Parameter"), items, 3, Str255(), 0, 0, 0);
+    ParamDialogNoDim(GetText(kParametersTitle, -39), items, 3, Str255(), 0, 0, 0);
     if (DialogEndCode(items) == 3) return;
     const float values[3] = {items[0].value, items[1].value, items[2].value};
     StoreVtrParameters(values, relief, general);
@@ -425,7 +428,7 @@ void ShowVtrParameterMenu() {
     menu.title = GetText(2274, -39).view().substr(0, 49);
     const bool layerShown = ReliefDisplay.ReliefVecShown != 0;
     const bool clipboardShown = ReliefDisplay.ReliefVec2Shown != 0;
-    menu.texts[0] = "VTR Parameter";
+    menu.texts[0] = GetText(kParametersEntry, -39).view().substr(0, 49);
     menu.keys[0] = "Eingabe";
     menu.texts[1] = GetText(2360, -39).view().substr(0, 49);
     menu.keys[1] = layerShown ? "Eingabe" : "Abbruch";

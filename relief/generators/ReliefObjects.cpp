@@ -55,6 +55,11 @@ namespace vumo {
 
 // ---- The kinds ---------------------------------------------------------------------------------
 
+namespace {
+// The kinds' names in the catalogues: one message per code from the first.
+constexpr int16_t kFirstKindCode = -995, kFirstKindName = 5460;
+} // namespace
+
 const std::vector<TReliefObjectKind>& ReliefObjectKinds() {
     // Type names in the program's code page (ä 0x84, ü 0x81).
     static const std::vector<TReliefObjectKind> kKinds = {
@@ -143,7 +148,10 @@ const TReliefObjectKind* FindReliefObjectKind(int16_t code) {
 
 ShortString<20> GetReliefObjectTypeName(int16_t code) {
     const TReliefObjectKind* k = FindReliefObjectKind(code);
-    std::string name = k ? k->TypeName : "n.u.";
+    // The catalogue's name in the language of the interface; the table's German one without it.
+    std::string name =
+        k ? GetText(int16_t(kFirstKindName + code - kFirstKindCode), -20).str() : "n.u.";
+    if (k && name.empty()) name = k->TypeName;
     name.resize(20, ' ');
     return ShortString<20>(name);
 }

@@ -67,6 +67,10 @@ bool ChooseShapeNumber(const TShapeChooser& c, int16_t& shape) {
 
 namespace {
 
+// The ornament point chooser's own texts.
+constexpr int16_t kShapeChoiceTitle = 5422, kNextShapeText = 5423, kPreviousShapeText = 5424;
+constexpr int16_t kApplyText = 5421;
+
 // The pictures and layout of the elements placed along lines and at points ("FUP", 1 .. 57).
 TShapeChooser PointElementChooser() {
     TShapeChooser c;
@@ -103,13 +107,11 @@ bool ChoosePatternLineShape(int16_t& shape) {
 
 bool ChooseOrnamentPointShape(int16_t& shape) {
     TShapeChooser c = PointElementChooser();
-    // This chooser's texts are its own, not message texts.
-    c.Title = Str255("Formenwahl");
-    c.Next = Str255("n\x84"
-                    "chste Form");
-    c.Previous = Str255("letzte Form");
-    c.Confirm = Str255("\x81"
-                       "bernehmen");
+    // This chooser's texts are its own.
+    c.Title = GetText(kShapeChoiceTitle, -39);
+    c.Next = GetText(kNextShapeText, -39);
+    c.Previous = GetText(kPreviousShapeText, -39);
+    c.Confirm = GetText(kApplyText, -39);
     return ChooseShapeNumber(c, shape);
 }
 

@@ -30,6 +30,8 @@ namespace vumo {
 
 namespace {
 
+constexpr int16_t kStraightLineText = 5454;
+
 constexpr int16_t kStateOn = 1, kStateOff = 19, kStateHelp = 2, kStateOk = 33;
 constexpr int16_t kLineCutTitle = 4149, kPatternTitle = 3941;
 constexpr int16_t kLineCutHelp = 1798, kPatternHelp = 1790, kDirectPatternHelp = 1791;
@@ -236,7 +238,7 @@ void DrawInfoPanel(TPopupWindow& popup, int16_t width, int16_t rows, int16_t tit
 } // namespace
 
 Str255 LineCutFormText(int16_t form) {
-    if (form == 1) return Str255("Gerade Linie");
+    if (form == 1) return Text(kStraightLineText);
     for (int k = 0; k < 14; ++k)
         if (kLineCutForms[k] == form) return Text(kFormEntries[k].text);
     return Str255();
@@ -309,13 +311,13 @@ void LineCutDialog(uint8_t& result) {
              offsetof(TPhotoRasterParams, PatternAngle), -90, 90, 5, wave},
             {4, Text(3945) + " [mm]:  ", 3, "_FORMABSTX", Text(3945),
              offsetof(TPhotoRasterParams, LineDistance), 0.1f, 1000, 0.2f},
-            {5, Text(4151) + " [mm]:  ", 3, "_LCWELLENLAENGE", Str255("Wellenl\x84nge"),
+            {5, Text(4151) + " [mm]:  ", 3, "_LCWELLENLAENGE", Text(4151),
              offsetof(TPhotoRasterParams, Wavelength), 0.1f, 1000, 0.2f, wave},
             {6, Text(4152) + " [%]:  ", 3, "_LCAMPLITUDE", Str255("Amplitude"),
              offsetof(TPhotoRasterParams, Amplitude), 0, 1000, 10, wave},
             {7, Text(4153) + " [%]:  ", 3, "_LCXOFFSET", Str255("X-Offset"),
              offsetof(TPhotoRasterParams, XOffset), 0, 100, 5, wave},
-            {8, Text(4154) + " [mm]:  ", 3, "_LCECKABST", Str255("Eckenabstand"),
+            {8, Text(4154) + " [mm]:  ", 3, "_LCECKABST", Text(4154),
              offsetof(TPhotoRasterParams, CornerDistance), -9999, 9999, 1, !wave},
             DepthStepRow(11),
             GradationRow(12)};

@@ -39,6 +39,9 @@ namespace vumo {
 
 namespace {
 
+// The dither picture's menu title and the warning on a picture of more than two levels.
+constexpr int16_t kDitherPictureTitle = 5456, kWrongColourDepth = 5455;
+
 constexpr int16_t kReliefView = 7;
 constexpr uint16_t kNoRelief = 42;
 constexpr uint16_t kTooManyColumns = 6971, kBadRasterSettings = 6972;
@@ -172,11 +175,11 @@ constexpr int32_t kStoneBlastController = 58;
 constexpr int kStencilBlock = 5000;
 
 // The menu's place: at the right edge of the CAD view, 160 pixels below its top.
-void PlaceStencilMenu(TIconMenu& menu, const char* title) {
+void PlaceStencilMenu(TIconMenu& menu, const Str255& title) {
     InitIconMenuBox(menu);
     menu.x = ScreenLayout.GraphicArea.right;
     menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 160);
-    menu.title = title;
+    menu.title = title.view();
 }
 
 void StencilEntry(TIconMenu& menu, int i, const Str255& text, const char* key, int16_t state = 1) {
@@ -228,7 +231,7 @@ bool LoadWorkReliefGrid(TReliefGrid& grid) {
 } // namespace
 
 void CheckTwoLevelPicture(const TReliefGrid& grid, int limit) {
-    if (CountGridHeights(grid, limit) > limit) ShowInfo(Str255("Warnung: Falsche Farbtiefe!"));
+    if (CountGridHeights(grid, limit) > limit) ShowInfo(GetText(kWrongColourDepth, -39));
 }
 
 bool CheckStencilTool(const TToolRecord& tool) {
@@ -241,7 +244,7 @@ namespace {
 
 // A stencil menu until it is left: the tool entry first when the stencil takes a tool of the
 // table, then the entries all stencils share.
-uint8_t RunStencilSettings(TPhotoRasterParams& p, const char* title, bool withTool,
+uint8_t RunStencilSettings(TPhotoRasterParams& p, const Str255& title, bool withTool,
                            int16_t helpTopic) {
     SetArrowCursor();
     const int first = withTool ? 1 : 0;
@@ -270,11 +273,11 @@ uint8_t RunStencilSettings(TPhotoRasterParams& p, const char* title, bool withTo
 } // namespace
 
 uint8_t EditStoneBlastSettings(TPhotoRasterParams& p) {
-    return RunStencilSettings(p, "StoneBlaster", false, kStoneBlastCommand);
+    return RunStencilSettings(p, Str255("StoneBlaster"), false, kStoneBlastCommand);
 }
 
 uint8_t EditDitherPictureSettings(TPhotoRasterParams& p) {
-    return RunStencilSettings(p, "DitherBild", true, kDitherPictureCommand);
+    return RunStencilSettings(p, GetText(kDitherPictureTitle, -39), true, kDitherPictureCommand);
 }
 
 uint8_t RunStencilMenu(int mode) {

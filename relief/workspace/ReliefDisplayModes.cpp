@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "relief/core/GeneratorMenu.h"
 #include "relief/core/ReliefDisplay.h"
@@ -48,8 +49,8 @@ void StoreDisplayMode(uint8_t mode, uint8_t subMode) {
 }
 
 // A journal line of the settings menu under the current command: the time and what was done.
-void Journal(const char* what) {
-    WriteLogEntry(Program.CurrentCommand, FormatTime().str() + " " + what);
+void Journal(TLanguageWord what) {
+    WriteLogEntry(Program.CurrentCommand, FormatTime().str() + " " + LanguageWord(what).str());
 }
 
 void ToggleReliefObjectOverlay() {
@@ -144,7 +145,7 @@ bool EditRenderSettings() {
         switch (menu.result) {
         case 1:
             StoreDisplayMode(1, kKeepSubMode);
-            Journal("Standard Graubild");
+            Journal(kWordStandardGrey);
             break;
         case 2: {
             float value = std::clamp<float>(s.SlopeContrastStep, 1, 5);
@@ -153,24 +154,24 @@ bool EditRenderSettings() {
                           true, value, 1, 5, 1, 0, result);
             if (result != 3)
                 StoreDisplayMode(2, static_cast<uint8_t>(std::clamp(Round32(value), 1, 5)));
-            Journal("Kontrast dz-Grafik");
+            Journal(kWordContrastGraphics);
             break;
         }
         case 3:
             StoreDisplayMode(3, kKeepSubMode);
-            Journal("Rendern");
+            Journal(kWordRender);
             break;
         case 4:
             ToggleReliefObjectOverlay();
-            Journal("Relief Objekte");
+            Journal(kWordReliefObjects);
             break;
         case 5:
             ReliefDisplay.ReliefVec2Shown = parked ? 0 : 1;
-            Journal("Zwischenablage");
+            Journal(kWordClipboard);
             break;
         case 6:
             DisplaySettingsDialog(RedrawForColours);
-            Journal("Farben");
+            Journal(kWordColours);
             break;
         default:
             return changed;

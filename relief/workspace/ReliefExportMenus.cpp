@@ -46,6 +46,7 @@ constexpr int16_t kPictureFolderGroup = 10;
 constexpr uint16_t kNoData = 42, kToleranceCaption = 3101;
 constexpr uint16_t kExportMenuTitle = 2234, kExportHelpFirst = 2235;
 constexpr uint16_t kPcxText = 2232, kBmpText = 2233, kJpegText = 4163;
+constexpr uint16_t kStlClosedText = 5415, kStlJoinedText = 5416, kIsoPointsText = 5417;
 // The quads are drawn in the colour of relief object contours.
 constexpr TColourCode kQuadColour = 13;
 constexpr int32_t kBlockDivisor = 6;
@@ -213,10 +214,10 @@ void ShowReliefExportMenu() {
     RunExportMenu({
         {"LANG RLF", "FilterLANG", ExportRlfCommand},
         {"STL (CAD)", "STL3DSystems", [] { ExportReliefMesh(0); }},
-        {"STL (geschl.)", "STL3DSystems", [] { ExportReliefMesh(11); }},
-        {"STL (verbunden)", "STL3DSystems", [] { ExportReliefMesh(10); }},
+        {MenuText(kStlClosedText), "STL3DSystems", [] { ExportReliefMesh(11); }},
+        {MenuText(kStlJoinedText), "STL3DSystems", [] { ExportReliefMesh(10); }},
         {"DXF-3DFace", "FilterDXF", [] { ExportReliefMesh(1); }},
-        {"ISO-Pkt.", "MaschFraes", ExportReliefAsIso},
+        {MenuText(kIsoPointsText), "MaschFraes", ExportReliefAsIso},
         {MenuText(kPcxText), "PixelBild", ExportPcxCommand},
         {MenuText(kBmpText), "PixelBild", ExportBmpCommand},
         {MenuText(kJpegText), "PixelBild", ExportJpegCommand},
@@ -229,7 +230,7 @@ void ShowReliefExportMenu() {
 void ShowReliefMeshExportMenu() {
     if (!WorkReliefValid()) return;
     RunExportMenu({
-        {"STL (verbunden)", "STL3DSystems", [] { ExportReliefMesh(10); }},
+        {MenuText(kStlJoinedText), "STL3DSystems", [] { ExportReliefMesh(10); }},
         {"DXF-3DFace", "FilterDXF", [] { ExportReliefMesh(1); }},
         {MenuText(kBmpText), "PixelBild", ExportBmpCommand},
     });

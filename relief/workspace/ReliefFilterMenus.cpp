@@ -44,6 +44,8 @@ constexpr int16_t kReliefView = 7;
 constexpr uint16_t kNoRelief = 42, kNoWorkRelief = 3178, kWriteError = 8;
 // The error the correction filter leaves when an offset failed.
 constexpr int16_t kFilterFailed = 10;
+// The difference menu's title and its four entries.
+constexpr int16_t kDifferenceTitle = 5405, kDifferenceFirst = 5406;
 
 Str255 Text(int16_t n, int16_t length = 39) {
     return GetText(n, static_cast<int16_t>(-length));
@@ -397,15 +399,13 @@ void ReliefDifferenceMenu() {
         ShowErrorByNumber(kNoRelief);
         return;
     }
-    static constexpr const char* kTexts[4] = {"RelArb0 - RelHgr", "RelArb0 + RelHgr",
-                                              "2*RelArb0 - RelHgr", "RelHgr = RelArb0+2+2"};
     TIconMenu menu;
     InitIconMenuBox(menu);
     menu.x = Cursor.MouseX;
     menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = "Relief Differenz";
+    menu.title = GetText(kDifferenceTitle, -39).view();
     for (int i = 0; i < 4; ++i) {
-        menu.texts[i] = kTexts[i];
+        menu.texts[i] = GetText(int16_t(kDifferenceFirst + i), -39).view();
         menu.states[i] = i == 0 ? 2 : 1;
     }
     ShowIconMenu(menu);

@@ -24,6 +24,9 @@ namespace vumo {
 
 namespace {
 
+// Entries whose names the languages spell differently.
+constexpr int16_t kDxfSupportPoints = 5429, kGaussKrueger = 5430;
+
 Str255 Text(int16_t n, int16_t length) {
     return GetText(n, static_cast<int16_t>(-length));
 }
@@ -99,13 +102,13 @@ void ShowReliefImportMenu() {
         {WithText(2231, " (*.*)"), "RelLineImport", ImportDinIsoLinesCommand},
         {"Baublys (*.BFF)", "Baublys", [] { ImportBffCommand(); }},
         {WithText(2464, " (DOC,ASC,FIA)"), "MasterCam", ImportAsciiPoints},
-        {"DXF-St\xFCtzpkte (*.DXF)", "FilterDXF", ImportDxfSupportPoints},
+        {GetText(kDxfSupportPoints, -39).str(), "FilterDXF", ImportDxfSupportPoints},
         {"WinPC-NC (CNC,MES)", "_WINPCNC", ImportWinPcNcFile},
         {"ACSYS (*.*)", "_ACSYS", ImportAcsysPoints},
         {"Mach 3 (*.TXT)", "_Mach3", ImportMach3Points},
         {"NCGraf (NC,DXF)", "_CNCGRAF", ImportNcGrafFile},
         {"Kuhlmann (ASC,DXF,IBL.MF)", "Kuhlmann", ImportKuhlmannFile},
-        {"Gau\xDF-Kr\xFCger (*.*)", "_GAUSSKRUEGER", ImportGaussKruegerPoints},
+        {GetText(kGaussKrueger, -39).str(), "_GAUSSKRUEGER", ImportGaussKruegerPoints},
         {"STL (*.STL)", "STL3DSystems", ImportStlAndAsk},
         {"DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxfMeshRelief(""); }},
         {"Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { ImportPictureCommand(0); }},

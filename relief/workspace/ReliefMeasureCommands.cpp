@@ -244,29 +244,34 @@ bool AddReliefDraft() {
 
 namespace vumo {
 
+namespace {
+// The projection chooser's title, its two help lines and the texts of its entries.
+constexpr int16_t kProjectionTitle = 5433, kProjectionHelp = 5432, kProjectionHelpEnd = 5431;
+constexpr int16_t kCylinderText = 5434, kPolylineText = 5435, kSaddleText = 5451, kConeText = 5452;
+} // namespace
+
 uint16_t ChooseReliefProjection() {
     TIconMenu menu;
     InitIconMenuBox(menu);
     menu.x = Cursor.MouseX;
     menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = "Regelfl\xE4"
-                 "chen";
+    menu.title = GetText(kProjectionTitle, -39).view();
     menu.picture = Str255("ProjBRing");
     menu.pictureWidth = menu.pictureHeight = 133;
-    ShortString<39> help[11] = {ShortString<39>("W\xE4hlen Sie eine"), ShortString<39>("Regelfl\xE4"
-                                                                                       "che")};
+    ShortString<39> help[11] = {ShortString<39>(GetText(kProjectionHelp, -39).view()),
+                                ShortString<39>(GetText(kProjectionHelpEnd, -39).view())};
     menu.extraLines = &help;
+    // The entries' texts: a message, or the name that every language shares.
     static constexpr struct {
-        const char* text;
+        int16_t text;
+        const char* name;
         const char* key;
-    } kEntries[6] = {{"Radius/Zylinder", "Projektionen"},
-                     {"Polyradius", "PPolyRad"},
-                     {"Sattel", "PSattel"},
-                     {"Kegel", "PLiegKegel"},
-                     {"Polylinie", "PPolylinie"},
-                     {"Polyring", "PPolyring"}};
+    } kEntries[6] = {{kCylinderText, nullptr, "Projektionen"}, {0, "Polyradius", "PPolyRad"},
+                     {kSaddleText, nullptr, "PSattel"},        {kConeText, nullptr, "PLiegKegel"},
+                     {kPolylineText, nullptr, "PPolylinie"},   {0, "Polyring", "PPolyring"}};
     for (int i = 0; i < 6; ++i) {
-        menu.texts[i] = kEntries[i].text;
+        menu.texts[i] =
+            kEntries[i].name ? Str255(kEntries[i].name) : GetText(kEntries[i].text, -39);
         menu.keys[i] = kEntries[i].key;
         menu.states[i] = i == 0 ? 2 : 1;
     }

@@ -69,6 +69,7 @@ inline float Higher(float a, float b) {
 constexpr int16_t kReliefView = 7;
 constexpr int16_t kMeshFolderGroup = 50;
 constexpr int16_t kConverterGroup = 49;
+constexpr int16_t kExtentLabel = 5418;
 constexpr char kStlZeroDescription[] = "STL #ZKORR 0.0";
 
 Str255 Text(int16_t n, int16_t length = 39) {
@@ -221,11 +222,11 @@ void DrawWireView(const TOrientation& o) {
     }
     if (e.Min.X > e.Max.X) return;
     // On its own cells, so that the extents of the last turn do not show through.
-    WriteCellTextPlain(1, 2,
-                       Str255("Ausdehnung X=" + Fixed(e.Max.X - e.Min.X, 7, 3) +
-                              "  Y=" + Fixed(e.Max.Y - e.Min.Y, 7, 3) +
-                              "  Z=" + Fixed(e.Max.Z - e.Min.Z, 7, 3)),
-                       261, 274);
+    WriteCellTextPlain(
+        1, 2,
+        Str255(GetText(kExtentLabel, -20).str() + " X=" + Fixed(e.Max.X - e.Min.X, 7, 3) +
+               "  Y=" + Fixed(e.Max.Y - e.Min.Y, 7, 3) + "  Z=" + Fixed(e.Max.Z - e.Min.Z, 7, 3)),
+        261, 274);
 }
 
 // The previews that the mode asks for; the relief previews go through the working relief file,

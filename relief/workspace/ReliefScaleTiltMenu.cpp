@@ -38,6 +38,10 @@ namespace vumo {
 
 namespace {
 
+// The menu's title, the texts before its values and the tilt dialog's texts.
+constexpr int16_t kMenuTitle = 5436, kScaleText = 5437, kReduceText = 5438, kTiltText = 5439;
+constexpr int16_t kTiltTitle = 5444, kAngleXText = 5445, kAngleYText = 5446;
+
 constexpr int16_t kReliefView = 7;
 constexpr uint8_t kOperationScale = 1, kOperationReduce = 3, kOperationTilt = 11;
 constexpr float kTiltLimitDegrees = 90;
@@ -71,18 +75,18 @@ void BuildMenu(TIconMenu& menu, const TScaleTiltSettings& s, bool fromWorkspace)
     InitGeneratorMenu(menu);
     menu.x = Win.ScreenMaxX;
     menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + kGeneratorMenuTop);
-    menu.title = "skalieren/spiegeln/neigen";
+    menu.title = Text(kMenuTitle, 39).view();
     const Str255 texts[10] = {
-        Str255("skalieren x,y,z[%]:" + Number(s.ScaleX * 100) + ", " + Number(s.ScaleY * 100) +
+        Str255(Text(kScaleText, 20).str() + Number(s.ScaleX * 100) + ", " + Number(s.ScaleY * 100) +
                ", " + Number(s.ScaleZ * 100)),
-        Str255("reduzieren xy[%]:" + Number(s.ReduceXY * 100)),
+        Str255(Text(kReduceText, 20).str() + Number(s.ReduceXY * 100)),
         Text(785, 20),
         Text(786, 20),
         Text(1210, 20),
         Text(2454, 20),
         Str255(Text(784, 20).str() + " +90\xB0"),
         Str255(Text(784, 20).str() + " -90\xB0"),
-        Str255("neigen x,y[\xB0]:" + Number(s.TiltX) + ", " + Number(s.TiltY)),
+        Str255(Text(kTiltText, 20).str() + Number(s.TiltX) + ", " + Number(s.TiltY)),
         fromWorkspace ? Text(1950, 20) : Text(787, 20),
     };
     for (int i = 0; i < 10; ++i) {
@@ -163,7 +167,7 @@ void TiltReliefPreview(TScaleTiltSettings& s) {
     popup.y2 = Wrap16(std::min<int32_t>(popup.y1 + 190 + source.Header.Rows, Win.ScreenMaxY));
     popup.lineCount = Wrap16((popup.y2 - popup.y1 + 15) / 16);
     TStepperBox boxes[2];
-    const Str255 captions[2] = {Str255("Winkel X"), Str255("Winkel Y")};
+    const Str255 captions[2] = {Text(kAngleXText, 20), Text(kAngleYText, 20)};
     float angles[2] = {std::clamp(s.TiltX, -kTiltLimitDegrees, kTiltLimitDegrees),
                        std::clamp(s.TiltY, -kTiltLimitDegrees, kTiltLimitDegrees)};
     TButtonRect ok, cancel;
@@ -178,7 +182,7 @@ void TiltReliefPreview(TScaleTiltSettings& s) {
     };
     auto draw = [&] {
         HideMouseCursor();
-        DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, Str255("Relief neigen"), 2);
+        DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, Text(kTiltTitle, 39), 2);
         ResetDrawMode();
         cancel = TButtonRect{1, Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4), Wrap16(popup.x2 - 3),
                              Wrap16(popup.y1 + 26)};

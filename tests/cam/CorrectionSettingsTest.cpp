@@ -43,7 +43,7 @@ class Correction : public VecTest {
 
 TEST_F(Correction, DefaultRecordJournalLines) {
     LogCorrectionSettings();
-    EXPECT_EQ(ReadFile("MENUREC.TXT"), "#9803 : AKor A2=25 A3=25 GL=0 \x9AZ=30 \x9AO=10\r\n"
+    EXPECT_EQ(ReadFile("MENUREC.TXT"), "#9803 : AKor A2=25 A3=25 GL=0 OZ=30 OO=10\r\n"
                                        "#9804 : AKor DC=1 AZ=1 AV=1 AN=0 PN=2 BL=2 SI=1\r\n");
 }
 
@@ -81,7 +81,7 @@ TEST_F(Correction, BothJoinSwitchesAskAndNoShowsTheDialogAgain) {
     EXPECT_EQ(c.RoundClearingCorners, 0);
     EXPECT_EQ(Messages.LastBoxText, GetText(3877, -39).str() + "\r\n" + GetText(3878, -39).str() +
                                         "\r\n" + GetText(2452, -39).str());
-    EXPECT_EQ(ReadFile("MENUREC.TXT"), "#9803 : AKor A2=40 A3=25 GL=0 \x9AZ=30 \x9AO=10\r\n"
+    EXPECT_EQ(ReadFile("MENUREC.TXT"), "#9803 : AKor A2=40 A3=25 GL=0 OZ=30 OO=10\r\n"
                                        "#9804 : AKor DC=1 AZ=1 AV=1 AN=0 PN=2 BL=2 SI=1\r\n");
 }
 

@@ -50,6 +50,10 @@ const TWordCase kWords[] = {
     {kWordTextLineError, "Error: text line #", "Fehler: TextZeile #"},
     {kWordCrash, "Crash:", "Absturz:"},
     {kWordFinished, "done:", "fertig:"},
+    {kWordReliefVectors, "Relief vectors:", "Relief VTR:"},
+    {kWordCancelledByEsc, "Cancelled with the Esc key", "Abbruch mit Esc-Taste"},
+    {kWordOverlapZ, "OZ=", "\x9AZ="},
+    {kWordOverlapO, "OO=", "\x9AO="},
 };
 
 class LanguageWords : public VecTest {
@@ -66,6 +70,8 @@ class LanguageWords : public VecTest {
         PendingErrorCode = Code(ErrorCode::None);
         Program.CurrentCommand = 1111;
         LogCommand();
+        Program.CurrentCommand = 9948;
+        LogCommand();
         Program.CurrentCommand = 0;
     }
 };
@@ -75,9 +81,9 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     JournalSomeWords();
     const std::string english = Journal();
     for (const char* line : {"#0702 : 12:00:01 AKor : AbortEsc\r\n", "#0000 : Error 5\r\n",
-                             " Graphics all\r\n"})
+                             " Graphics all\r\n", " Relief vectors:\r\n"})
         EXPECT_NE(english.find(line), std::string::npos) << line << "\n" << english;
-    for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik"})
+    for (const char* german : {"Fehler", "AbbruchEsc", "nicht verfuegbar", "Grafik", "VTR"})
         EXPECT_EQ(english.find(german), std::string::npos) << german;
 
     InstallLanguage(folder_, "DE");
@@ -86,7 +92,7 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
     JournalSomeWords();
     const std::string german = Journal();
     for (const char* line : {"#0702 : 12:00:01 AKor : AbbruchEsc\r\n", "#0000 : Fehler 5\r\n",
-                             " Grafik Alles\r\n"})
+                             " Grafik Alles\r\n", " Relief VTR:\r\n"})
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 

@@ -125,7 +125,7 @@ TEST_F(Dialogs, EscCancelAsksAndJournals) {
     EXPECT_TRUE(CheckEscCancelKeepView());
     EXPECT_EQ(1, PendingErrorCode);
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(std::string::npos, journal.find("Abbruch mit Esc-Taste")) << journal;
+    EXPECT_NE(std::string::npos, journal.find("Cancelled with the Esc key")) << journal;
     EXPECT_NE(std::string::npos, journal.find("1234")) << journal;
 }
 

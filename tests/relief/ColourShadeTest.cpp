@@ -4,6 +4,7 @@
 // shade preview fits the profile into its box.
 #include "tests/relief/ReliefCommandFixture.h"
 
+#include "platform/HMessages.h"
 #include "platform/PictureBitmap.h"
 #include "relief/core/ViewPicture.h"
 
@@ -76,7 +77,8 @@ TEST(ColourShade, TheMenuShowsTheWeightsInPercentAndTheAngles) {
     v.EndAngle = 30;
     const std::vector<Str255> e = ColourShadeEntries(v);
     ASSERT_EQ(e.size(), 7u);
-    const std::string accept = std::string(1, '\xFC') + "bernehmen";
+    // The last entry takes the values: the catalogue's word for it.
+    const std::string accept = GetText(5421, -39).str();
     const std::string want[] = {"Red  : 50%",      "Green: 42%",    "Blue : 8%", "Standard colour",
                                 "Shade start: 45", "Shade end: 30", accept};
     for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].str(), want[i]) << i;

@@ -91,8 +91,8 @@ TEST_F(GeneratorMenuSession, TheLogicMenuChoosesAModeAndSwitchesAnObjectOffAndOn
         Host().ClearScript();
         EXPECT_EQ(+logic, +c.expected);
         EXPECT_EQ(shown, c.entries);
-        EXPECT_NE(texts.find("Logik"), std::string::npos) << texts;
-        EXPECT_NE(texts.find("InActiv"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Logic"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Inactive"), std::string::npos) << texts;
         EXPECT_EQ(texts.find("AND (Clr)") != std::string::npos, (c.flags & 256) != 0) << texts;
     }
 }

@@ -129,7 +129,7 @@ TEST_F(LineCutDialog, CircleFormsLeaveTheWaveEntriesAlone) {
     vumo::LineCutDialog(result);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(+ReadGroup<TPhotoRasterParams>().Wavelength, 4.0f);
-    EXPECT_EQ(LineCutFormText(1).str(), "Gerade Linie");
+    EXPECT_EQ(LineCutFormText(1).str(), "Straight line");
     EXPECT_TRUE(LineCutFormText(7).Empty());
 }
 

@@ -311,8 +311,8 @@ TEST_F(ReliefCombine, TextsAndIconsOfTheModesAndTransitions) {
         {12, "keep", "keep"},
         {19, "keep", "keep"},
         {20, "AND (Clr)", "1_LOGANDCLR32"},
-        {132, "InActiv", "1_LOGINAKTIV32"},
-        {148, "InActiv", "1_LOGINAKTIV32"},
+        {132, "Inactive", "1_LOGINAKTIV32"},
+        {148, "Inactive", "1_LOGINAKTIV32"},
     };
     for (const TCase& c : cases) {
         Str255 text = "keep", icon = "keep";

@@ -97,7 +97,7 @@ TEST_F(ReliefDisplayModes, TheSettingsMenuSetsSwitchesAndJournals) {
     EXPECT_EQ(ReliefDisplay.ReliefVec2Shown, 1);
     const std::string journal = ReadFile("MENUREC.TXT").substr(journalAtStart);
     size_t at = 0;
-    for (const char* line : {"Rendern", "Relief Objekte", "Zwischenablage", "Kontrast dz-Grafik"}) {
+    for (const char* line : {"Render", "Relief objects", "Clipboard", "Contrast dz graphics"}) {
         at = journal.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << " in order in " << journal;
     }

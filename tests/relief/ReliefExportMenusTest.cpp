@@ -255,7 +255,7 @@ TEST_F(ReliefExportMenu, BothMenusShowTheirEntries) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         Run(m.command);
         EXPECT_EQ(entries, m.entries);
-        EXPECT_NE(texts.find("STL (verbunden)"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("STL (joined)"), std::string::npos) << texts;
         EXPECT_NE(texts.find(GetText(2234, -20).str()), std::string::npos) << texts;
     }
 }

@@ -141,7 +141,7 @@ TEST_F(ReliefLimitMenus, ExtractKeepsEveryPointInsideTheRectangleWhereItWas) {
     EXPECT_FLOAT_EQ(+after.Header.OriginX, 30);
     EXPECT_FLOAT_EQ(+after.Header.OriginY, 15);
     EXPECT_EQ(ExpectAtDomePoints(after), 41 * 31);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("Auszug XY"), std::string::npos);
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("Cut-out XY"), std::string::npos);
     ExpectUndoneTo(original_);
     // A rectangle beside the relief holds none of its points: message 42, the relief stays.
     Menu(1);
@@ -193,7 +193,7 @@ TEST_F(ReliefLimitMenus, AnUpperLimitCutsTheHeightsAboveThePickedLevel) {
                 << r << "," << c;
     EXPECT_EQ(+after.Header.MinHeight, 0);
     EXPECT_EQ(+after.Header.MaxHeight, 801);
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("Grenze Oben"), std::string::npos);
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("Upper limit"), std::string::npos);
     ExpectUndoneTo(original_);
     ASSERT_GT(picker.width, 0);
     if (!MatchReferencePicture(picker, "tests/relief/data/ReliefLevelPicker.png"))

@@ -75,7 +75,7 @@ TEST_F(ShapeChooserSession, TheOrnamentPointChooserHasItsOwnTexts) {
     int16_t shape = 4;
     EXPECT_TRUE(ChooseOrnamentPointShape(shape));
     Host().ClearScript();
-    EXPECT_NE(texts_.find("Formenwahl"), std::string::npos) << texts_;
+    EXPECT_NE(texts_.find("Choose shape"), std::string::npos) << texts_;
     EXPECT_EQ(shape, 4);
 }
 
