@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vumo {
@@ -150,10 +151,17 @@ class TRebuild {
     TVectorRecord feedTemplate_{};
     float lastFeed_ = 0;
     bool afterCentre_ = false;
+    TRunCircleFit fit_;
 
     void Restart(const TVectorRecord& anchor) {
         run_.clear();
         run_.push_back(anchor);
+        fit_.Forget();
+    }
+
+    void DropFront(size_t count) {
+        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(count));
+        fit_.Forget();
     }
 
     void StartWith(const TVectorRecord& r) {
@@ -204,15 +212,8 @@ class TRebuild {
         NudgeOffLevel(a, m, p[n - 1]);
         const TVectorRecord circle = CircleFromThreePoints(a, m, p[n - 1]);
         if (circle.Op == OpEmpty) return false;
-        if (n > 3)
-            for (size_t i = 1; i < n; ++i)
-                if (!(DistanceToCircle(circle, p[i]) < tolerance_)) return false;
-        const float allowance = tolerance_ * ArcSagittaFactor(circle.Z);
-        for (size_t i = 0; i + 1 < n; ++i) {
-            TVectorRecord mid;
-            MidPointRecord(p[i], p[i + 1], mid);
-            if (!(DistanceToCircle(circle, mid) < allowance)) return false;
-        }
+        if (!fit_.Holds(p, n, circle, tolerance_, tolerance_ * ArcSagittaFactor(circle.Z)))
+            return false;
         // The chord is kept only from a test that passed, so that long straight segments before
         // a curve do not block the curve's runs.
         lastChord_ = chord;
@@ -229,18 +230,18 @@ class TRebuild {
         if (g == 3) {
             if (IsCorner(run_[0], run_[1], run_[2]) || !RunFits(run_.data(), 3)) {
                 Write(run_[1]);
-                run_.erase(run_.begin());
+                DropFront(1);
             }
             return;
         }
         if (g == kRunLimit) {
             ArcStage(run_.data(), kRunLimit - 1);
-            run_.erase(run_.begin(), run_.end() - 2);
+            DropFront(g - 2);
             return;
         }
         if (IsCorner(run_[g - 3], run_[g - 2], run_[g - 1]) || !RunFits(run_.data(), g)) {
             ArcStage(run_.data(), g - 1);
-            run_.erase(run_.begin(), run_.end() - 2);
+            DropFront(g - 2);
         }
     }
 
@@ -368,6 +369,131 @@ float ArcSagittaFactor(float radius) {
     return 8.0f;
 }
 
+// ---- The fit test of a growing run ---------------------------------------------------------
+
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// What the float arithmetic of DistanceToCircle may add to a distance below the limit, for a
+// circle of the radius: the distance from the centre rounded to a float (the difference of two
+// floats that near is exact, or rounded by half a unit of the limit), taken twice over.
+double RoundingAllowance(double radius, double limit) {
+    return (radius + 2 * limit) * 1.2e-7 + 1e-9;
+}
+
+bool AllNear(const TVectorRecord* p, size_t n, const TVectorRecord& circle, float tolerance,
+             float allowance) {
+    if (n > 3)
+        for (size_t i = 1; i < n; ++i)
+            if (!(DistanceToCircle(circle, p[i]) < tolerance)) return false;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        TVectorRecord mid;
+        MidPointRecord(p[i], p[i + 1], mid);
+        if (!(DistanceToCircle(circle, mid) < allowance)) return false;
+    }
+    return true;
+}
+
+void Widen(TRunCircleFit::TSpread& s, double t, double d, double e) {
+    s.tLow = std::min(s.tLow, t), s.tHigh = std::max(s.tHigh, t);
+    s.sHigh = std::max(s.sHigh, d), s.eHigh = std::max(s.eHigh, e);
+}
+
+constexpr TRunCircleFit::TSpread kEmptySpread{kUnbounded, -kUnbounded, 0, 0};
+
+} // namespace
+
+void TRunCircleFit::Add(size_t i, const TVectorRecord* p) {
+    auto take = [&](const TVectorRecord& q, TSpread& s) {
+        if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+            // Such a point fails every test; no bound may pass it.
+            s.sHigh = s.eHigh = kUnbounded;
+            return;
+        }
+        const double dx = static_cast<double>(q.X) - ox_, dy = static_cast<double>(q.Y) - oy_;
+        const double e =
+            radius_ > 0 ? std::fabs(std::hypot(q.X - cx_, q.Y - cy_) - radius_) : kUnbounded;
+        Widen(s, dx * ux_ + dy * uy_, std::fabs(dx * uy_ - dy * ux_), e);
+    };
+    if (i > 0) {
+        take(p[i], points_);
+        TVectorRecord mid;
+        MidPointRecord(p[i - 1], p[i], mid);
+        take(mid, mids_);
+    }
+}
+
+void TRunCircleFit::Refit(const TVectorRecord* p, size_t n, const TVectorRecord& circle) {
+    ox_ = p[0].X, oy_ = p[0].Y;
+    const double dx = static_cast<double>(p[n - 1].X) - ox_,
+                 dy = static_cast<double>(p[n - 1].Y) - oy_;
+    const double length = std::hypot(dx, dy);
+    if (length > 0 && std::isfinite(length))
+        ux_ = dx / length, uy_ = dy / length;
+    else
+        ux_ = 1, uy_ = 0;
+    const double r = circle.Z;
+    if (circle.Op != OpEmpty && r > 0 && std::isfinite(r) && std::isfinite(circle.X) &&
+        std::isfinite(circle.Y))
+        cx_ = circle.X, cy_ = circle.Y, radius_ = r;
+    else
+        radius_ = 0;
+    points_ = mids_ = kEmptySpread;
+    for (size_t i = 1; i < n; ++i) Add(i, p);
+    count_ = n;
+}
+
+// A bound of the distance from the circle of every point of the spread. By the line: a point at
+// s from it and t along it lies within s of the line's point at t, whose distance from the circle
+// is |(t - tc)^2 + h^2 - R^2| / (its distance from the centre + R), tc and h the centre's place
+// in the line's frame, and the denominator at least |h| + R; the numerator is a parabola in t,
+// largest at an end of the spread's t or at tc. By the circle: the distance from the new circle
+// grows by at most the move of the centre and the change of the radius.
+double TRunCircleFit::Bound(const TSpread& s, const TVectorRecord& c) const {
+    const double r = c.Z;
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.X) || !std::isfinite(c.Y) ||
+        !(s.tLow <= s.tHigh))
+        return kUnbounded;
+    const double dx = c.X - ox_, dy = c.Y - oy_;
+    const double tc = dx * ux_ + dy * uy_, h = dx * uy_ - dy * ux_;
+    const double k = r * r - h * h;
+    auto parabola = [&](double t) { return std::fabs((t - tc) * (t - tc) - k); };
+    double top = std::max(parabola(s.tLow), parabola(s.tHigh));
+    if (tc >= s.tLow && tc <= s.tHigh) top = std::max(top, std::fabs(k));
+    double bound = s.sHigh + top / (std::fabs(h) + r);
+    if (radius_ > 0)
+        bound =
+            std::min(bound, s.eHigh + std::hypot(c.X - cx_, c.Y - cy_) + std::fabs(r - radius_));
+    return std::isfinite(bound) ? bound : kUnbounded;
+}
+
+bool TRunCircleFit::Holds(const TVectorRecord* p, size_t n, const TVectorRecord& circle,
+                          float tolerance, float allowance) {
+    // Short runs are tested point by point; a longer one first against the bounds.
+    constexpr size_t kBoundFrom = 8;
+    if (count_ == 0 || count_ > n) {
+        if (n < kBoundFrom) return AllNear(p, n, circle, tolerance, allowance);
+        if (!AllNear(p, n, circle, tolerance, allowance)) return false;
+        Refit(p, n, circle);
+        return true;
+    }
+    for (size_t i = count_; i < n; ++i) Add(i, p);
+    count_ = n;
+    const double r = circle.Z;
+    if (n >= kBoundFrom && std::isfinite(r)) {
+        const double pointLimit = tolerance, midLimit = allowance;
+        if (Bound(points_, circle) + RoundingAllowance(r, pointLimit) < pointLimit &&
+            Bound(mids_, circle) + RoundingAllowance(r, midLimit) < midLimit)
+            return true;
+    }
+    if (!AllNear(p, n, circle, tolerance, allowance)) return false;
+    // Passed point by point: the spread is taken afresh about this circle and chord, which the
+    // next tests of this run are likely to lie near.
+    Refit(p, n, circle);
+    return true;
+}
+
 ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
                              std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                              float tolerance, float maxRadius, const TPathPostSettings& settings,
@@ -377,9 +503,13 @@ ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
     output.reserve(static_cast<size_t>(count) +
                    ((mode & RebuildFormMask) == RebuildLines ? count + 100000 : 0));
     TRebuild rebuild(output, mode, maxSweep, tolerance, maxRadius, settings);
+    const bool showing = !(mode & RebuildNoProgress);
+    if (showing) progress.Begin(count);
     for (int32_t i = 0; i < count; ++i) {
         rebuild.Take(records[i]);
-        if (i % 5000 == 4999 && progress.Cancelled()) {
+        if (i % 5000 != 4999) continue;
+        if (showing) progress.Step(i + 1);
+        if (progress.Cancelled()) {
             result = ErrorCode::Cancelled;
             break;
         }
