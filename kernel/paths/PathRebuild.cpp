@@ -382,74 +382,84 @@ double RoundingAllowance(double radius, double limit) {
     return (radius + 2 * limit) * 1.2e-7 + 1e-9;
 }
 
-bool AllNear(const TVectorRecord* p, size_t n, const TVectorRecord& circle, float tolerance,
-             float allowance) {
-    if (n > 3)
-        for (size_t i = 1; i < n; ++i)
-            if (!(DistanceToCircle(circle, p[i]) < tolerance)) return false;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        TVectorRecord mid;
-        MidPointRecord(p[i], p[i + 1], mid);
-        if (!(DistanceToCircle(circle, mid) < allowance)) return false;
-    }
-    return true;
-}
+constexpr TRunCircleFit::TSpread kEmptySpread{kUnbounded,  -kUnbounded, 0,           kUnbounded,
+                                              -kUnbounded, kUnbounded,  -kUnbounded, kUnbounded};
 
-void Widen(TRunCircleFit::TSpread& s, double t, double d, double e) {
-    s.tLow = std::min(s.tLow, t), s.tHigh = std::max(s.tHigh, t);
-    s.sHigh = std::max(s.sHigh, d), s.eHigh = std::max(s.eHigh, e);
+// The smallest and largest cosine over the angles from a to b (a <= b).
+void CosineRange(double a, double b, double& low, double& high) {
+    low = std::min(std::cos(a), std::cos(b)), high = std::max(std::cos(a), std::cos(b));
+    if (std::ceil(a / kTwoPi) * kTwoPi <= b) high = 1;
+    if (std::ceil((a - kPi) / kTwoPi) * kTwoPi + kPi <= b) low = -1;
 }
-
-constexpr TRunCircleFit::TSpread kEmptySpread{kUnbounded, -kUnbounded, 0, 0};
 
 } // namespace
 
-void TRunCircleFit::Add(size_t i, const TVectorRecord* p) {
-    auto take = [&](const TVectorRecord& q, TSpread& s) {
-        if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
-            // Such a point fails every test; no bound may pass it.
-            s.sHigh = s.eHigh = kUnbounded;
-            return;
-        }
-        const double dx = static_cast<double>(q.X) - ox_, dy = static_cast<double>(q.Y) - oy_;
-        const double e =
-            radius_ > 0 ? std::fabs(std::hypot(q.X - cx_, q.Y - cy_) - radius_) : kUnbounded;
-        Widen(s, dx * ux_ + dy * uy_, std::fabs(dx * uy_ - dy * ux_), e);
-    };
-    if (i > 0) {
-        take(p[i], points_);
-        TVectorRecord mid;
-        MidPointRecord(p[i - 1], p[i], mid);
-        take(mid, mids_);
+void TRunCircleFit::Take(const TVectorRecord& q, TSpread& s) const {
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+        // Such a point fails every test; no bound may pass it.
+        s.sHigh = s.eLow = s.eHigh = kUnbounded;
+        return;
+    }
+    const double dx = static_cast<double>(q.X) - ox_, dy = static_cast<double>(q.Y) - oy_;
+    const double t = dx * ux_ + dy * uy_;
+    s.tLow = std::min(s.tLow, t), s.tHigh = std::max(s.tHigh, t);
+    s.sHigh = std::max(s.sHigh, std::fabs(dx * uy_ - dy * ux_));
+    if (radius_ == 0) return;
+    const double vx = q.X - cx_, vy = q.Y - cy_;
+    const double d = std::sqrt(vx * vx + vy * vy);
+    s.eLow = std::min(s.eLow, d - radius_), s.eHigh = std::max(s.eHigh, d - radius_);
+    if (d > 0) {
+        const double sine = (wx_ * vy - wy_ * vx) / d, cosine = (wx_ * vx + wy_ * vy) / d;
+        s.sinLow = std::min(s.sinLow, sine), s.sinHigh = std::max(s.sinHigh, sine);
+        s.cosLow = std::min(s.cosLow, cosine);
+    } else {
+        s.cosLow = -1;
     }
 }
 
-void TRunCircleFit::Refit(const TVectorRecord* p, size_t n, const TVectorRecord& circle) {
+// Tests every point and midpoint against the circle and takes the spread of the run about this
+// circle and the chord afresh, in one pass.
+bool TRunCircleFit::TestEach(const TVectorRecord* p, size_t n, const TVectorRecord& circle,
+                             float tolerance, float allowance) {
+    count_ = 0;
     ox_ = p[0].X, oy_ = p[0].Y;
     const double dx = static_cast<double>(p[n - 1].X) - ox_,
                  dy = static_cast<double>(p[n - 1].Y) - oy_;
-    const double length = std::hypot(dx, dy);
+    const double length = std::sqrt(dx * dx + dy * dy);
     if (length > 0 && std::isfinite(length))
         ux_ = dx / length, uy_ = dy / length;
     else
         ux_ = 1, uy_ = 0;
+    radius_ = 0;
     const double r = circle.Z;
-    if (circle.Op != OpEmpty && r > 0 && std::isfinite(r) && std::isfinite(circle.X) &&
-        std::isfinite(circle.Y))
-        cx_ = circle.X, cy_ = circle.Y, radius_ = r;
-    else
-        radius_ = 0;
+    if (r > 0 && std::isfinite(r) && std::isfinite(circle.X) && std::isfinite(circle.Y)) {
+        cx_ = circle.X, cy_ = circle.Y;
+        // The reference direction points from the centre to the chord's middle.
+        const double mx = (ox_ + p[n - 1].X) / 2 - cx_, my = (oy_ + p[n - 1].Y) / 2 - cy_;
+        const double m = std::sqrt(mx * mx + my * my);
+        if (m > 0 && std::isfinite(m)) wx_ = mx / m, wy_ = my / m, radius_ = r;
+    }
     points_ = mids_ = kEmptySpread;
-    for (size_t i = 1; i < n; ++i) Add(i, p);
+    for (size_t i = 1; i < n; ++i) {
+        TVectorRecord mid;
+        MidPointRecord(p[i - 1], p[i], mid);
+        if (!(DistanceToCircle(circle, mid) < allowance)) return false;
+        if (n > 3 && !(DistanceToCircle(circle, p[i]) < tolerance)) return false;
+        Take(p[i], points_);
+        Take(mid, mids_);
+    }
     count_ = n;
+    return true;
 }
 
-// A bound of the distance from the circle of every point of the spread. By the line: a point at
-// s from it and t along it lies within s of the line's point at t, whose distance from the circle
-// is |(t - tc)^2 + h^2 - R^2| / (its distance from the centre + R), tc and h the centre's place
-// in the line's frame, and the denominator at least |h| + R; the numerator is a parabola in t,
-// largest at an end of the spread's t or at tc. By the circle: the distance from the new circle
-// grows by at most the move of the centre and the change of the radius.
+// A bound of the distance from the circle of every point of the spread, the smaller of two.
+// By the line: a point at s from it and t along it lies within s of the line's point at t, whose
+// distance from the circle is |(t - tc)^2 + h^2 - R^2| / (its distance from the centre + R), tc
+// and h the centre's place in the line's frame, and the denominator at least |h| + R; the
+// numerator is a parabola in t, largest at an end of the spread's t or at tc. By the circle: a
+// point at R' + e from the old centre in direction w lies at |(R' + e) w - D| from the new one
+// (D the centre's move), which is R' + e - D.w plus at most |D|^2 / (2 (R' + e - |D|)); D.w
+// ranges over the cosines of the spread's directions.
 double TRunCircleFit::Bound(const TSpread& s, const TVectorRecord& c) const {
     const double r = c.Z;
     if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.X) || !std::isfinite(c.Y) ||
@@ -462,9 +472,23 @@ double TRunCircleFit::Bound(const TSpread& s, const TVectorRecord& c) const {
     double top = std::max(parabola(s.tLow), parabola(s.tHigh));
     if (tc >= s.tLow && tc <= s.tHigh) top = std::max(top, std::fabs(k));
     double bound = s.sHigh + top / (std::fabs(h) + r);
-    if (radius_ > 0)
-        bound =
-            std::min(bound, s.eHigh + std::hypot(c.X - cx_, c.Y - cy_) + std::fabs(r - radius_));
+    if (radius_ > 0 && s.eLow <= s.eHigh) {
+        const double mx = c.X - cx_, my = c.Y - cy_;
+        const double move = std::sqrt(mx * mx + my * my);
+        const double inner = radius_ + s.eLow - move;
+        if (inner > 0) {
+            double low = -1, high = 1;
+            if (move > 0 && s.cosLow > 0) {
+                const double from = std::atan2(wy_, wx_) - std::atan2(my, mx);
+                CosineRange(from + std::asin(std::clamp(s.sinLow, -1.0, 1.0)),
+                            from + std::asin(std::clamp(s.sinHigh, -1.0, 1.0)), low, high);
+            }
+            const double change = radius_ - r;
+            const double below = s.eLow + change - move * high;
+            const double above = s.eHigh + change - move * low + move * move / (2 * inner);
+            bound = std::min(bound, std::max(std::fabs(below), std::fabs(above)));
+        }
+    }
     return std::isfinite(bound) ? bound : kUnbounded;
 }
 
@@ -472,26 +496,22 @@ bool TRunCircleFit::Holds(const TVectorRecord* p, size_t n, const TVectorRecord&
                           float tolerance, float allowance) {
     // Short runs are tested point by point; a longer one first against the bounds.
     constexpr size_t kBoundFrom = 8;
-    if (count_ == 0 || count_ > n) {
-        if (n < kBoundFrom) return AllNear(p, n, circle, tolerance, allowance);
-        if (!AllNear(p, n, circle, tolerance, allowance)) return false;
-        Refit(p, n, circle);
-        return true;
+    if (count_ == 0 || count_ > n || n < kBoundFrom)
+        return TestEach(p, n, circle, tolerance, allowance);
+    for (size_t i = count_; i < n; ++i) {
+        TVectorRecord mid;
+        MidPointRecord(p[i - 1], p[i], mid);
+        Take(p[i], points_);
+        Take(mid, mids_);
     }
-    for (size_t i = count_; i < n; ++i) Add(i, p);
     count_ = n;
     const double r = circle.Z;
-    if (n >= kBoundFrom && std::isfinite(r)) {
-        const double pointLimit = tolerance, midLimit = allowance;
-        if (Bound(points_, circle) + RoundingAllowance(r, pointLimit) < pointLimit &&
-            Bound(mids_, circle) + RoundingAllowance(r, midLimit) < midLimit)
-            return true;
-    }
-    if (!AllNear(p, n, circle, tolerance, allowance)) return false;
-    // Passed point by point: the spread is taken afresh about this circle and chord, which the
+    if (std::isfinite(r) && Bound(points_, circle) + RoundingAllowance(r, tolerance) < tolerance &&
+        Bound(mids_, circle) + RoundingAllowance(r, allowance) < allowance)
+        return true;
+    // Tested point by point, the spread is then taken about this circle and chord, which the
     // next tests of this run are likely to lie near.
-    Refit(p, n, circle);
-    return true;
+    return TestEach(p, n, circle, tolerance, allowance);
 }
 
 ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,

@@ -45,7 +45,7 @@ float ArcSagittaFactor(float radius);
 // The fit test of a run of points that grows one point at a time: every point but the first lies
 // nearer the circle than the tolerance (tested only from four points on), and every segment's
 // midpoint nearer than the allowance. The verdict is the one of testing each of them; the spread
-// of the run about a line and a circle it was last tested against is kept as points are added,
+// of the run about the line and the circle it last passed against is kept as points are added,
 // and bounds every distance to a new circle at once, so that a long run that keeps fitting is not
 // tested point by point each time it grows.
 class TRunCircleFit {
@@ -57,19 +57,23 @@ class TRunCircleFit {
                float allowance);
 
     struct TSpread {
-        double tLow, tHigh; // along the line from its origin
-        double sHigh;       // largest distance from the line
-        double eHigh;       // largest distance from the circle
+        double tLow, tHigh;     // along the line from its origin
+        double sHigh;           // largest distance from the line
+        double eLow, eHigh;     // distance from the centre less the radius
+        double sinLow, sinHigh; // directions from the centre: sines of their angles to the
+        double cosLow;          // reference direction, and the smallest cosine
     };
 
   private:
-    void Refit(const TVectorRecord* p, size_t n, const TVectorRecord& circle);
-    void Add(size_t i, const TVectorRecord* p);
+    bool TestEach(const TVectorRecord* p, size_t n, const TVectorRecord& circle, float tolerance,
+                  float allowance);
+    void Take(const TVectorRecord& q, TSpread& s) const;
     double Bound(const TSpread& s, const TVectorRecord& circle) const;
 
     size_t count_ = 0;
     double ox_ = 0, oy_ = 0, ux_ = 1, uy_ = 0; // the line: origin and unit direction
     double cx_ = 0, cy_ = 0, radius_ = 0;      // the circle; no circle while the radius is 0
+    double wx_ = 1, wy_ = 0;                   // the reference direction from its centre
     TSpread points_{}, mids_{};
 };
 
