@@ -2,10 +2,14 @@
 // the shipped DUPLEX font drawn with the round pen of the rasteriser; then traced by each tracer
 // of the program beside potrace (run on a PBM of the same bitmap in the same run), with one
 // morphology pass and a trace whose mark blocks swap through their file. The goal: no tracer
-// slower than potrace.
+// slower than potrace. The round-corners stage of the vectorise command (rounded corners, then
+// the rebuild that fits circles to the runs) runs on the page's smoothed edge trace.
 #include "bench/BenchFolder.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_render.h"
+#include "kernel/paths/PathOptimise.h"
+#include "kernel/paths/PathRebuild.h"
+#include "kernel/paths/TracedPathSmoothing.h"
 #include "kernel/scan/ScanMorphology.h"
 #include "kernel/scan/ScanTrace.h"
 #include "kernel/scan/ScanTraceSmoothed.h"
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -223,6 +228,49 @@ void BM_DilateScanFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Page().bitmap.size()));
 }
 
+// The edge trace of the page as the vectorise command hands it to "J" (round corners): corners
+// rounded by the pixel size, then smoothed in mode 0 with four points at least. Made once.
+const std::string& SmoothedTrace() {
+    static const std::string path = [] {
+        const std::string traced = (Page().folder.path / "edges.bin").string();
+        const std::string rounded = (Page().folder.path / "edges-rounded.bin").string();
+        const std::string smoothed = (Page().folder.path / "edges-smoothed.bin").string();
+        TScanTraceSetup s = Page().Setup();
+        s.OutputPath = traced;
+        TNoProgress progress;
+        TNoScanTracePreview preview;
+        if (TraceEdgeRuns(s, progress, preview) != TScanTraceError::None) return std::string();
+        RoundPathCorners(traced, rounded, -1, kPixel);
+        if (SmoothTracedPaths(rounded, smoothed, 0, 4, kPixel, progress) != TSmoothError::None)
+            return std::string();
+        return smoothed;
+    }();
+    return path;
+}
+
+// Round corners "J": the corners rounded by a third of the pixel, then the runs of points on one
+// circle re-flattened (the rebuild's circle fits are the cost).
+void BM_RoundCornersStage(benchmark::State& state) {
+    if (!Page().ok || SmoothedTrace().empty()) {
+        state.SkipWithError("the page could not be made or traced");
+        return;
+    }
+    const std::string rounded = (Page().folder.path / "j-rounded.bin").string();
+    const std::string rebuilt = (Page().folder.path / "j-rebuilt.bin").string();
+    const float q = kPixel;
+    TNoProgress progress;
+    for (auto _ : state) {
+        RoundPathCorners(SmoothedTrace(), rounded, -1, q / 3);
+        if (RebuildPathCorners(rounded, rebuilt, RebuildLines, 2 * std::numbers::pi_v<float>, q / 3,
+                               10000, progress) != ErrorCode::None) {
+            state.SkipWithError("the rebuild failed");
+            return;
+        }
+    }
+    state.counters["records_in"] = static_cast<double>(LoadPathRecords(rounded).size());
+    state.counters["records_out"] = static_cast<double>(LoadPathRecords(rebuilt).size());
+}
+
 // Drawing the page with the round pen.
 void BM_RasterisePage(benchmark::State& state) {
     if (!Page().ok) {
@@ -249,6 +297,7 @@ BENCHMARK(BM_TraceScanSmoothed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TracePixelPaths)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceScanSmoothedSwapping)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DilateScanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundCornersStage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace vumo

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vumo {
@@ -150,10 +151,17 @@ class TRebuild {
     TVectorRecord feedTemplate_{};
     float lastFeed_ = 0;
     bool afterCentre_ = false;
+    TRunCircleFit fit_;
 
     void Restart(const TVectorRecord& anchor) {
         run_.clear();
         run_.push_back(anchor);
+        fit_.Forget();
+    }
+
+    void DropFront(size_t count) {
+        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(count));
+        fit_.Forget();
     }
 
     void StartWith(const TVectorRecord& r) {
@@ -204,15 +212,8 @@ class TRebuild {
         NudgeOffLevel(a, m, p[n - 1]);
         const TVectorRecord circle = CircleFromThreePoints(a, m, p[n - 1]);
         if (circle.Op == OpEmpty) return false;
-        if (n > 3)
-            for (size_t i = 1; i < n; ++i)
-                if (!(DistanceToCircle(circle, p[i]) < tolerance_)) return false;
-        const float allowance = tolerance_ * ArcSagittaFactor(circle.Z);
-        for (size_t i = 0; i + 1 < n; ++i) {
-            TVectorRecord mid;
-            MidPointRecord(p[i], p[i + 1], mid);
-            if (!(DistanceToCircle(circle, mid) < allowance)) return false;
-        }
+        if (!fit_.Holds(p, n, circle, tolerance_, tolerance_ * ArcSagittaFactor(circle.Z)))
+            return false;
         // The chord is kept only from a test that passed, so that long straight segments before
         // a curve do not block the curve's runs.
         lastChord_ = chord;
@@ -229,18 +230,18 @@ class TRebuild {
         if (g == 3) {
             if (IsCorner(run_[0], run_[1], run_[2]) || !RunFits(run_.data(), 3)) {
                 Write(run_[1]);
-                run_.erase(run_.begin());
+                DropFront(1);
             }
             return;
         }
         if (g == kRunLimit) {
             ArcStage(run_.data(), kRunLimit - 1);
-            run_.erase(run_.begin(), run_.end() - 2);
+            DropFront(g - 2);
             return;
         }
         if (IsCorner(run_[g - 3], run_[g - 2], run_[g - 1]) || !RunFits(run_.data(), g)) {
             ArcStage(run_.data(), g - 1);
-            run_.erase(run_.begin(), run_.end() - 2);
+            DropFront(g - 2);
         }
     }
 
@@ -368,6 +369,151 @@ float ArcSagittaFactor(float radius) {
     return 8.0f;
 }
 
+// ---- The fit test of a growing run ---------------------------------------------------------
+
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// What the float arithmetic of DistanceToCircle may add to a distance below the limit, for a
+// circle of the radius: the distance from the centre rounded to a float (the difference of two
+// floats that near is exact, or rounded by half a unit of the limit), taken twice over.
+double RoundingAllowance(double radius, double limit) {
+    return (radius + 2 * limit) * 1.2e-7 + 1e-9;
+}
+
+constexpr TRunCircleFit::TSpread kEmptySpread{kUnbounded,  -kUnbounded, 0,           kUnbounded,
+                                              -kUnbounded, kUnbounded,  -kUnbounded, kUnbounded};
+
+// The smallest and largest cosine over the angles from a to b (a <= b).
+void CosineRange(double a, double b, double& low, double& high) {
+    low = std::min(std::cos(a), std::cos(b)), high = std::max(std::cos(a), std::cos(b));
+    if (std::ceil(a / kTwoPi) * kTwoPi <= b) high = 1;
+    if (std::ceil((a - kPi) / kTwoPi) * kTwoPi + kPi <= b) low = -1;
+}
+
+} // namespace
+
+void TRunCircleFit::Take(const TVectorRecord& q, TSpread& s) const {
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+        // Such a point fails every test; no bound may pass it.
+        s.sHigh = s.eLow = s.eHigh = kUnbounded;
+        return;
+    }
+    const double dx = static_cast<double>(q.X) - ox_, dy = static_cast<double>(q.Y) - oy_;
+    const double t = dx * ux_ + dy * uy_;
+    s.tLow = std::min(s.tLow, t), s.tHigh = std::max(s.tHigh, t);
+    s.sHigh = std::max(s.sHigh, std::fabs(dx * uy_ - dy * ux_));
+    if (radius_ == 0) return;
+    const double vx = q.X - cx_, vy = q.Y - cy_;
+    const double d = std::sqrt(vx * vx + vy * vy);
+    s.eLow = std::min(s.eLow, d - radius_), s.eHigh = std::max(s.eHigh, d - radius_);
+    if (d > 0) {
+        const double sine = (wx_ * vy - wy_ * vx) / d, cosine = (wx_ * vx + wy_ * vy) / d;
+        s.sinLow = std::min(s.sinLow, sine), s.sinHigh = std::max(s.sinHigh, sine);
+        s.cosLow = std::min(s.cosLow, cosine);
+    } else {
+        s.cosLow = -1;
+    }
+}
+
+// Tests every point and midpoint against the circle and takes the spread of the run about this
+// circle and the chord afresh, in one pass.
+bool TRunCircleFit::TestEach(const TVectorRecord* p, size_t n, const TVectorRecord& circle,
+                             float tolerance, float allowance) {
+    count_ = 0;
+    ox_ = p[0].X, oy_ = p[0].Y;
+    const double dx = static_cast<double>(p[n - 1].X) - ox_,
+                 dy = static_cast<double>(p[n - 1].Y) - oy_;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0 && std::isfinite(length))
+        ux_ = dx / length, uy_ = dy / length;
+    else
+        ux_ = 1, uy_ = 0;
+    radius_ = 0;
+    const double r = circle.Z;
+    if (r > 0 && std::isfinite(r) && std::isfinite(circle.X) && std::isfinite(circle.Y)) {
+        cx_ = circle.X, cy_ = circle.Y;
+        // The reference direction points from the centre to the chord's middle.
+        const double mx = (ox_ + p[n - 1].X) / 2 - cx_, my = (oy_ + p[n - 1].Y) / 2 - cy_;
+        const double m = std::sqrt(mx * mx + my * my);
+        if (m > 0 && std::isfinite(m)) wx_ = mx / m, wy_ = my / m, radius_ = r;
+    }
+    points_ = mids_ = kEmptySpread;
+    for (size_t i = 1; i < n; ++i) {
+        TVectorRecord mid;
+        MidPointRecord(p[i - 1], p[i], mid);
+        if (!(DistanceToCircle(circle, mid) < allowance)) return false;
+        if (n > 3 && !(DistanceToCircle(circle, p[i]) < tolerance)) return false;
+        Take(p[i], points_);
+        Take(mid, mids_);
+    }
+    count_ = n;
+    return true;
+}
+
+// A bound of the distance from the circle of every point of the spread, the smaller of two.
+// By the line: a point at s from it and t along it lies within s of the line's point at t, whose
+// distance from the circle is |(t - tc)^2 + h^2 - R^2| / (its distance from the centre + R), tc
+// and h the centre's place in the line's frame, and the denominator at least |h| + R; the
+// numerator is a parabola in t, largest at an end of the spread's t or at tc. By the circle: a
+// point at R' + e from the old centre in direction w lies at |(R' + e) w - D| from the new one
+// (D the centre's move), which is R' + e - D.w plus at most |D|^2 / (2 (R' + e - |D|)); D.w
+// ranges over the cosines of the spread's directions.
+double TRunCircleFit::Bound(const TSpread& s, const TVectorRecord& c) const {
+    const double r = c.Z;
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.X) || !std::isfinite(c.Y) ||
+        !(s.tLow <= s.tHigh))
+        return kUnbounded;
+    const double dx = c.X - ox_, dy = c.Y - oy_;
+    const double tc = dx * ux_ + dy * uy_, h = dx * uy_ - dy * ux_;
+    const double k = r * r - h * h;
+    auto parabola = [&](double t) { return std::fabs((t - tc) * (t - tc) - k); };
+    double top = std::max(parabola(s.tLow), parabola(s.tHigh));
+    if (tc >= s.tLow && tc <= s.tHigh) top = std::max(top, std::fabs(k));
+    double bound = s.sHigh + top / (std::fabs(h) + r);
+    if (radius_ > 0 && s.eLow <= s.eHigh) {
+        const double mx = c.X - cx_, my = c.Y - cy_;
+        const double move = std::sqrt(mx * mx + my * my);
+        const double inner = radius_ + s.eLow - move;
+        if (inner > 0) {
+            double low = -1, high = 1;
+            if (move > 0 && s.cosLow > 0) {
+                const double from = std::atan2(wy_, wx_) - std::atan2(my, mx);
+                CosineRange(from + std::asin(std::clamp(s.sinLow, -1.0, 1.0)),
+                            from + std::asin(std::clamp(s.sinHigh, -1.0, 1.0)), low, high);
+            }
+            const double change = radius_ - r;
+            const double below = s.eLow + change - move * high;
+            const double above = s.eHigh + change - move * low + move * move / (2 * inner);
+            bound = std::min(bound, std::max(std::fabs(below), std::fabs(above)));
+        }
+    }
+    return std::isfinite(bound) ? bound : kUnbounded;
+}
+
+bool TRunCircleFit::Holds(const TVectorRecord* p, size_t n, const TVectorRecord& circle,
+                          float tolerance, float allowance) {
+    // Short runs are tested point by point; a longer one first against the bounds.
+    constexpr size_t kBoundFrom = 8;
+    if (count_ == 0 || count_ > n || n < kBoundFrom)
+        return TestEach(p, n, circle, tolerance, allowance);
+    for (size_t i = count_; i < n; ++i) {
+        TVectorRecord mid;
+        MidPointRecord(p[i - 1], p[i], mid);
+        Take(p[i], points_);
+        Take(mid, mids_);
+    }
+    count_ = n;
+    const double r = circle.Z;
+    if (std::isfinite(r) && Bound(points_, circle) + RoundingAllowance(r, tolerance) < tolerance &&
+        Bound(mids_, circle) + RoundingAllowance(r, allowance) < allowance)
+        return true;
+    // Tested point by point, the spread is then taken about this circle and chord, which the
+    // next tests of this run are likely to lie near.
+    return TestEach(p, n, circle, tolerance, allowance);
+}
+
 ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
                              std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                              float tolerance, float maxRadius, const TPathPostSettings& settings,
@@ -377,9 +523,13 @@ ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
     output.reserve(static_cast<size_t>(count) +
                    ((mode & RebuildFormMask) == RebuildLines ? count + 100000 : 0));
     TRebuild rebuild(output, mode, maxSweep, tolerance, maxRadius, settings);
+    const bool showing = !(mode & RebuildNoProgress);
+    if (showing) progress.Begin(count);
     for (int32_t i = 0; i < count; ++i) {
         rebuild.Take(records[i]);
-        if (i % 5000 == 4999 && progress.Cancelled()) {
+        if (i % 5000 != 4999) continue;
+        if (showing) progress.Step(i + 1);
+        if (progress.Cancelled()) {
             result = ErrorCode::Cancelled;
             break;
         }

@@ -42,8 +42,44 @@ enum PathRebuildMode : uint8_t {
 // The allowance factor of the fit test by radius.
 float ArcSagittaFactor(float radius);
 
-// Rebuilds the paths of the records into output. The progress is asked every 5,000 records;
-// a cancel ends the run with what was rebuilt so far and returns Cancelled.
+// The fit test of a run of points that grows one point at a time: every point but the first lies
+// nearer the circle than the tolerance (tested only from four points on), and every segment's
+// midpoint nearer than the allowance. The verdict is the one of testing each of them; the spread
+// of the run about the line and the circle it last passed against is kept as points are added,
+// and bounds every distance to a new circle at once, so that a long run that keeps fitting is not
+// tested point by point each time it grows.
+class TRunCircleFit {
+  public:
+    // The run given next starts afresh (its points before may have changed).
+    void Forget() { count_ = 0; }
+    // p[0..n) is the run; the points taken before (since Forget) must not have changed.
+    bool Holds(const TVectorRecord* p, size_t n, const TVectorRecord& circle, float tolerance,
+               float allowance);
+
+    struct TSpread {
+        double tLow, tHigh;     // along the line from its origin
+        double sHigh;           // largest distance from the line
+        double eLow, eHigh;     // distance from the centre less the radius
+        double sinLow, sinHigh; // directions from the centre: sines of their angles to the
+        double cosLow;          // reference direction, and the smallest cosine
+    };
+
+  private:
+    bool TestEach(const TVectorRecord* p, size_t n, const TVectorRecord& circle, float tolerance,
+                  float allowance);
+    void Take(const TVectorRecord& q, TSpread& s) const;
+    double Bound(const TSpread& s, const TVectorRecord& circle) const;
+
+    size_t count_ = 0;
+    double ox_ = 0, oy_ = 0, ux_ = 1, uy_ = 0; // the line: origin and unit direction
+    double cx_ = 0, cy_ = 0, radius_ = 0;      // the circle; no circle while the radius is 0
+    double wx_ = 1, wy_ = 0;                   // the reference direction from its centre
+    TSpread points_{}, mids_{};
+};
+
+// Rebuilds the paths of the records into output. The progress counts the records (unless the
+// mode says no progress) and is asked every 5,000 of them; a cancel ends the run with what was
+// rebuilt so far and returns Cancelled.
 ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
                              std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                              float tolerance, float maxRadius, const TPathPostSettings& settings,

@@ -5,7 +5,9 @@
 #include "platform/CurveMath.h"
 #include "platform/Geometry.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -71,6 +73,8 @@ bool CrossLines(const TPt& a, const TPt& b, const TPt& c, const TPt& d, double& 
 class TPathReader {
   public:
     explicit TPathReader(const std::vector<TVectorRecord>& in) : in_(in) {}
+    // The records read so far.
+    size_t Position() const { return pos_; }
 
     // The next path into pts (empty at the end of the records); an error leaves it empty.
     TSmoothError Next(std::vector<TPt>& pts) {
@@ -375,6 +379,8 @@ TSmoothError SmoothPathRecords(const std::vector<TVectorRecord>& in,
     TPathReader reader(in);
     TPathWriter writer(out, preview, p);
     std::vector<TPt> pts;
+    const auto steps = static_cast<int32_t>(std::min<size_t>(in.size(), INT32_MAX));
+    progress.Begin(steps);
     for (;;) {
         const TSmoothError e = reader.Next(pts);
         if (e != TSmoothError::None) return e;
@@ -389,6 +395,7 @@ TSmoothError SmoothPathRecords(const std::vector<TVectorRecord>& in,
                 }
             }
         }
+        progress.Step(static_cast<int32_t>(std::min<size_t>(reader.Position(), INT32_MAX)));
         if (progress.Cancelled()) return TSmoothError::Cancelled;
     }
 }

@@ -44,8 +44,8 @@ class TSmoothPreview {
 
 // Smooths the paths of the records (op 11 starts a path, op 10 continues it; other records are
 // passed over) and appends the result to out. Paths with fewer than minimumPoints points are left
-// out. The progress is asked after each path. On an error the paths finished before it stay in
-// out.
+// out. The progress counts the records read and is asked after each path. On an error the paths
+// finished before it stay in out.
 TSmoothError SmoothPathRecords(const std::vector<TVectorRecord>& in,
                                std::vector<TVectorRecord>& out, uint8_t mode, uint8_t minimumPoints,
                                float pixelSize, TProgress& progress,
