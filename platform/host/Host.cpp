@@ -323,8 +323,10 @@ std::string ExecutablePath() {
 
 std::string DocumentsFolder() {
     std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) home = h;
-    else if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
     if (home.empty()) return {};
     std::error_code ec;
     const std::filesystem::path documents = std::filesystem::path(home) / "Documents";

@@ -98,6 +98,30 @@ bool ClearWorkRelief() {
     return ResultCode == 0;
 }
 
+bool WorkReliefHoldsHeights() {
+    const Str255 work = WorkFile(kWorkReliefFile);
+    if (!IsReliefFileValid(work.view())) return false;
+    TFile f;
+    Assign(f, work.view());
+    ResultCode = 0;
+    ResetFileQ(f, 1, 0);
+    if (ResultCode != 0) return false;
+    TReliefHeader header;
+    int32_t got = 0;
+    BlockReadQ(f, &header, sizeof header, got);
+    std::vector<int16_t> row(header.Columns, 0);
+    const int32_t bytes = static_cast<int32_t>(row.size() * 2);
+    bool heights = false;
+    for (int r = 0; r < header.Rows && !heights && ResultCode == 0; ++r) {
+        BlockReadQ(f, row.data(), bytes, got);
+        if (got != bytes) break;
+        for (const int16_t v : row)
+            if (v != 0) heights = true;
+    }
+    CloseFileQ(f);
+    return heights;
+}
+
 void MarkWorkReliefAsPicture() {
     CreateEmptyFileQ(WorkFile(kWorkReliefPictureMark).view());
 }

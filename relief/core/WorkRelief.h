@@ -35,6 +35,8 @@ bool SaveBackgroundRelief();
 // Every height of the working relief becomes 0; its header is kept. False when there is no
 // working relief or it cannot be rewritten.
 bool ClearWorkRelief();
+// Whether any point of the working relief has a height other than 0 (false without a relief).
+bool WorkReliefHoldsHeights();
 
 // Stands beside the working relief while a picture made it: a rebuild from the relief objects,
 // which starts from height 0, asks first (the objects cannot give the picture back).

@@ -147,8 +147,7 @@ bool ImportPictureFileToRelief(const Str255& picture) {
         return false;
     }
     DeleteFeatureReliefFiles();
-    if (!PictureStatesPixelSize(picture))
-        FitWorkReliefInto(x0, y0, x1, y1);
+    if (!PictureStatesPixelSize(picture)) FitWorkReliefInto(x0, y0, x1, y1);
     MarkWorkReliefAsPicture();
     ZoomToExtents(Str255(), kReliefView);
     return true;

@@ -69,7 +69,8 @@ bool ReadyToClearRelief() {
             return false;
         }
     }
-    if (IsReliefFileValid(WorkFile(kWorkReliefFile).view())) SaveReliefUndo();
+    // A relief of height 0 everywhere (a new one) loses nothing and keeps the undo step before it.
+    if (WorkReliefHoldsHeights()) SaveReliefUndo();
     return true;
 }
 

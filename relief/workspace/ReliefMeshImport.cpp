@@ -86,8 +86,8 @@ void Cancelled() {
 }
 
 // The new relief over the work area (the pitch a new relief of that area is proposed, the mesh's
-// lowest Z as its base), then the grid the kernel fills, combined into it as a copy. The working relief as it was
-// comes back when the user cancels at any point; false then.
+// lowest Z as its base), then the grid the kernel fills, combined into it as a copy. The working
+// relief as it was comes back when the user cancels at any point; false then.
 template <class Kernel>
 bool BuildMeshRelief(float depth, float base, const char* description, Kernel&& kernel) {
     const bool hadRelief = !SnapshotWorkRelief();

@@ -159,7 +159,7 @@ TEST_F(ToolEditorSession, AClickPutsTheFocusOnTheFieldOrToolUnderIt) {
     };
     Host().ScriptWait(50);
     TypeText("Ball");
-    Enter(); // the focus is on the cutter radius now
+    Enter();                         // the focus is on the cutter radius now
     ScriptClick(valueX(), rowY(18)); // the spindle speed's value
     TypeText("18000");
     Enter();

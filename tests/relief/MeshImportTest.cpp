@@ -3,8 +3,8 @@
 // models' own surfaces at sample points; the imports as the user runs them, cancelled imports
 // that leave the relief alone, the shift to Z 0 and the converter started for IGES files.
 #include "relief/core/MeshFaces.h"
-#include "relief/core/NewRelief.h"
 #include "relief/core/MeshRaster.h"
+#include "relief/core/NewRelief.h"
 #include "relief/core/StlModel.h"
 #include "relief/workspace/ReliefMeshImport.h"
 

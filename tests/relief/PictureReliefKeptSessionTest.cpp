@@ -31,8 +31,9 @@ class PictureReliefKept : public ReliefCommandSession {
         std::ostringstream bytes;
         bytes << in.rdbuf();
         WriteFile("grey8.bmp", bytes.str());
-        // Picture to relief, as its command makes it, over an empty object layer and clipboard.
-        ASSERT_TRUE(ImportPictureIntoWorkRelief(Str255("grey8.bmp"), 0));
+        // Picture to relief, as its command makes it (without its size dialog), over an empty
+        // object layer and clipboard.
+        ASSERT_TRUE(ImportPictureFileToRelief(Str255("grey8.bmp")));
         picture_ = ReadFile(kWorkReliefFile);
         ASSERT_TRUE(HasHeight(picture_));
         ScreenLayout.AutomarkOn = 0;
@@ -68,7 +69,7 @@ TEST_F(PictureReliefKept, ARebuildAsksBeforeItClearsThePictureAndUndoBringsItBac
     // No keeps the picture: the rebuild is cancelled.
     Host().ScriptWait(100);
     Host().ScriptText("n");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RecomputeAllReliefObjects(1);
     Host().ClearScript();
     EXPECT_EQ(ReadFile(kWorkReliefFile), picture_);
@@ -79,7 +80,7 @@ TEST_F(PictureReliefKept, ARebuildAsksBeforeItClearsThePictureAndUndoBringsItBac
     // Yes clears it; "Undo relief step" gives the picture back.
     Host().ScriptWait(100);
     Host().ScriptText("j");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RecomputeAllReliefObjects(1);
     Host().ClearScript();
     EXPECT_FALSE(HasHeight(ReadFile(kWorkReliefFile)));
