@@ -10,41 +10,30 @@ namespace vumo {
 namespace {
 
 constexpr int32_t kSamplingBlock = 5000;
+// Longer segments than this many samples are not cut: they come only from broken paths.
+constexpr double kMostLongerSideParts = 1e8;
+constexpr double kMostPerAxisParts = 1e7;
 
-float DepthOf(const TReliefHeader& h, bool heightsAbsolute, float v) {
-    if (!heightsAbsolute) return (float(h.MaxHeight) - v) * h.ZStep;
-    const float reference = std::max(-h.ZOffset, 0.0f);
-    return reference - v * h.ZStep;
+float DepthOf(const TReliefHeader& h, TDepthReference reference, float v) {
+    switch (reference) {
+    case TDepthReference::Top:
+        return (float(h.MaxHeight) - v) * h.ZStep;
+    case TDepthReference::Zero:
+        return std::max(-h.ZOffset, 0.0f) - v * h.ZStep;
+    case TDepthReference::ZOffset:
+        break;
+    }
+    return -h.ZOffset - v * h.ZStep;
 }
 
-struct TSampler {
-    const TReliefGrid& Relief;
-    bool HeightsAbsolute;
-    float Largest = 0;
-    float At(float x, float y) {
-        const float d = SampleReliefDepth(Relief, HeightsAbsolute, x, y);
-        Largest = std::max(Largest, d);
-        return d;
-    }
-};
+float FloatDepthOf(const TReliefHeader& h, TDepthReference reference, float v) {
+    // Float heights are in mm: below the highest one, or below height zero.
+    return reference == TDepthReference::Top ? h.ZMax - v : -v;
+}
 
-class TEmitter {
-  public:
-    explicit TEmitter(std::vector<TVectorRecord>& out) : out_(out) {}
-    void Emit(uint8_t op, float x, float y, float z) {
-        if (op == last_.Op && x == last_.X && y == last_.Y) return;
-        last_ = {op, x, y, z};
-        out_.push_back(last_);
-    }
-
-  private:
-    std::vector<TVectorRecord>& out_;
-    TVectorRecord last_{OpMove, -10, -10, -10};
-};
-
-} // namespace
-
-namespace {
+TDepthReference ReferenceOf(bool heightsAbsolute) {
+    return heightsAbsolute ? TDepthReference::Zero : TDepthReference::Top;
+}
 
 bool IsEmptyHeight(int16_t v) {
     return v <= kEmptyReliefHeight;
@@ -53,22 +42,36 @@ bool IsEmptyHeight(float v) {
     return v <= kEmptyFloatHeight;
 }
 
-// The interpolated height at the grid position (gx, gy) (columns from the left, rows from the
-// bottom); false when the surrounding grid points are all empty.
-template <class T>
-bool InterpolateHeight(const std::vector<std::vector<T>>& rows, int32_t columns, int32_t rowCount,
-                       float gx, float gy, float& v) {
+// The grid cell around a point: file rows R (at or below the point) and R1 (above it), columns C
+// and C1, and the point's place between them.
+struct TCell {
+    int32_t C = 0, C1 = 0, R = 0, R1 = 0;
+    float Fx = 0, Fy = 0;
+};
+
+// False off the relief: left of its first column or below its bottom row as well as beyond its
+// last column or above its top row.
+bool LocateCell(const TReliefHeader& h, float x, float y, TCell& cell) {
+    const int32_t columns = h.Columns, rows = h.Rows;
+    if (columns < 1 || rows < 1) return false;
+    const float gx = (x - h.OriginX) / h.PitchX, gy = (y - h.OriginY) / h.PitchY;
+    if (!(gx >= 0 && gy >= 0 && gx <= float(columns - 1) && gy <= float(rows - 1))) return false;
     int32_t c = int32_t(gx);
     const int32_t up = int32_t(gy);
-    int32_t r = (rowCount - 1) - up; // the file row at or below the point
+    int32_t r = (rows - 1) - up;
     float fx = gx - float(c), fy = gy - float(up);
     // On the last column or the top row the cell before it holds the point at its far edge.
     if (c >= columns - 1 && columns > 1) c = columns - 2, fx = 1;
-    if (r <= 0 && rowCount > 1) r = 1, fy = 1;
-    const int32_t c1 = std::min(c + 1, columns - 1), r1 = std::max(r - 1, 0);
-    const T* low = rows[size_t(r)].data();
-    const T* high = rows[size_t(r1)].data();
-    const T p[4] = {low[c], low[c1], high[c], high[c1]};
+    if (r <= 0 && rows > 1) r = 1, fy = 1;
+    cell = {c, std::min(c + 1, columns - 1), r, std::max(r - 1, 0), fx, fy};
+    return true;
+}
+
+// The interpolated height in the cell between the rows low (R) and high (R1); false when its
+// grid points are all empty.
+template <class T> bool BlendCell(const T* low, const T* high, const TCell& cell, float& v) {
+    const float fx = cell.Fx, fy = cell.Fy;
+    const T p[4] = {low[cell.C], low[cell.C1], high[cell.C], high[cell.C1]};
     if (!IsEmptyHeight(p[0]) && !IsEmptyHeight(p[1]) && !IsEmptyHeight(p[2]) &&
         !IsEmptyHeight(p[3])) {
         const float a = float(p[0]) + (float(p[1]) - float(p[0])) * fx;
@@ -86,31 +89,34 @@ bool InterpolateHeight(const std::vector<std::vector<T>>& rows, int32_t columns,
     return true;
 }
 
+float GridDepth(const TReliefGrid& relief, TDepthReference reference, float x, float y) {
+    const TReliefHeader& h = relief.Header;
+    const bool isFloat = IsFloatGrid(h);
+    const size_t held = isFloat ? relief.FloatRows.size() : relief.Rows.size();
+    if (h.Rows < 1 || held < size_t(h.Rows)) return 0;
+    TCell cell;
+    if (!LocateCell(h, x, y, cell)) return 0;
+    float v = 0;
+    if (isFloat) {
+        const std::vector<std::vector<float>>& rows = relief.FloatRows;
+        if (!BlendCell(rows[size_t(cell.R)].data(), rows[size_t(cell.R1)].data(), cell, v))
+            return 0;
+        return FloatDepthOf(h, reference, v);
+    }
+    const std::vector<std::vector<int16_t>>& rows = relief.Rows;
+    if (!BlendCell(rows[size_t(cell.R)].data(), rows[size_t(cell.R1)].data(), cell, v)) return 0;
+    return DepthOf(h, reference, v);
+}
+
 } // namespace
 
 float SampleReliefDepth(const TReliefGrid& relief, bool heightsAbsolute, float x, float y) {
-    const TReliefHeader& h = relief.Header;
-    const int32_t columns = h.Columns, rows = h.Rows;
-    const bool isFloat = IsFloatGrid(h);
-    const size_t held = isFloat ? relief.FloatRows.size() : relief.Rows.size();
-    if (columns < 1 || rows < 1 || held < size_t(rows)) return 0;
-    const float gx = (x - h.OriginX) / h.PitchX, gy = (y - h.OriginY) / h.PitchY;
-    // Off the relief: left of its first column or below its bottom row as well as beyond its
-    // last column or above its top row.
-    if (!(gx >= 0 && gy >= 0 && gx <= float(columns - 1) && gy <= float(rows - 1))) return 0;
-    float v = 0;
-    if (isFloat) {
-        if (!InterpolateHeight(relief.FloatRows, columns, rows, gx, gy, v)) return 0;
-        // Float heights are in mm: below the highest one, or below height zero.
-        return heightsAbsolute ? -v : h.ZMax - v;
-    }
-    if (!InterpolateHeight(relief.Rows, columns, rows, gx, gy, v)) return 0;
-    return DepthOf(h, heightsAbsolute, v);
+    return GridDepth(relief, ReferenceOf(heightsAbsolute), x, y);
 }
 
 float ReliefHeightDepth(const TReliefHeader& h, bool heightsAbsolute, float height) {
-    if (IsFloatGrid(h)) return heightsAbsolute ? -height : h.ZMax - height;
-    return DepthOf(h, heightsAbsolute, height);
+    if (IsFloatGrid(h)) return FloatDepthOf(h, ReferenceOf(heightsAbsolute), height);
+    return DepthOf(h, ReferenceOf(heightsAbsolute), height);
 }
 
 float ReliefDepthHeight(const TReliefHeader& h, bool heightsAbsolute, float depth) {
@@ -127,79 +133,155 @@ float ReliefPointDepth(const TReliefGrid& relief, bool heightsAbsolute, int32_t 
         if (relief.FloatRows.size() <= size_t(row)) return 0;
         const float v = relief.FloatRows[size_t(row)][size_t(column)];
         if (IsEmptyHeight(v)) return 0;
-        return heightsAbsolute ? -v : h.ZMax - v;
+        return FloatDepthOf(h, ReferenceOf(heightsAbsolute), v);
     }
     if (relief.Rows.size() <= size_t(row)) return 0;
     const int16_t v = relief.Rows[size_t(row)][size_t(column)];
     if (IsEmptyHeight(v)) return 0;
-    return DepthOf(h, heightsAbsolute, float(v));
+    return DepthOf(h, ReferenceOf(heightsAbsolute), float(v));
 }
+
+TReliefDepthSampler::TReliefDepthSampler(const TReliefGrid& relief, TDepthReference reference,
+                                         TRefine refine)
+    : h_(relief.Header), grid_(&relief), reference_(reference), refine_(std::move(refine)) {}
+
+TReliefDepthSampler::TReliefDepthSampler(const TReliefHeader& header, TReliefRowFetch fetch,
+                                         TDepthReference reference)
+    : h_(header), fetch_(std::move(fetch)), reference_(reference) {
+    high_.resize(h_.Columns);
+    low_.resize(h_.Columns);
+}
+
+bool TReliefDepthSampler::LoadPair(int32_t lowRow, int32_t highRow) {
+    if (lowRow == low_row_) return true;
+    auto load = [&](int32_t row, std::vector<int16_t>& into) {
+        ++reads_;
+        return fetch_(row, 0, h_.Columns, into.data());
+    };
+    bool ok;
+    if (highRow == lowRow) { // a relief of one row
+        ok = load(lowRow, low_);
+        high_ = low_;
+    } else if (low_row_ >= 0 && lowRow == low_row_ + 1) {
+        // One row down: the old lower row is the new upper one.
+        std::swap(high_, low_);
+        ok = load(lowRow, low_);
+    } else if (low_row_ >= 0 && lowRow == low_row_ - 1) {
+        std::swap(high_, low_);
+        ok = load(highRow, high_);
+    } else {
+        ok = load(highRow, high_) && load(lowRow, low_);
+    }
+    low_row_ = ok ? lowRow : -1;
+    return ok;
+}
+
+float TReliefDepthSampler::At(float x, float y) {
+    float d = 0;
+    if (grid_ != nullptr) {
+        d = GridDepth(*grid_, reference_, x, y);
+    } else {
+        TCell cell;
+        float v = 0;
+        if (LocateCell(h_, x, y, cell) && LoadPair(cell.R, cell.R1) &&
+            BlendCell(low_.data(), high_.data(), cell, v))
+            d = DepthOf(h_, reference_, v);
+    }
+    if (refine_) d = refine_(x, y, d);
+    largest_ = std::max(largest_, d);
+    return d;
+}
+
+TSegmentSteps LongerSideSteps(const TReliefHeader& h, float toolSize) {
+    float step = std::min(+h.PitchX, +h.PitchY);
+    if (toolSize / 8 > step) step = toolSize / 8;
+    return {TSegmentCut::LongerSide, step > 0 ? step : 1.0f, step > 0 ? step : 1.0f};
+}
+
+int64_t SegmentParts(const TSegmentSteps& steps, float ax, float ay, float bx, float by) {
+    if (steps.Cut == TSegmentCut::PerAxis) {
+        const double dx = std::fabs(double(bx) - ax), dy = std::fabs(double(by) - ay);
+        auto cuts = [](double length, double step) {
+            if (length <= step) return int64_t{1};
+            return int64_t(std::min(length / step * (1 + 1e-6), kMostPerAxisParts));
+        };
+        return std::max<int64_t>(1, dx > dy ? cuts(dx, steps.StepX) : cuts(dy, steps.StepY));
+    }
+    const float dx = std::fabs(bx - ax), dy = std::fabs(by - ay);
+    const double q = double(std::max(dx, dy)) / double(steps.StepX);
+    return q < kMostLongerSideParts ? int64_t(q) + 1 : 1;
+}
+
+void TPathSampleWalk::Feed(std::span<const TVectorRecord> records) {
+    for (const TVectorRecord& d : records) {
+        if (d.Op == OpLine) {
+            if (newPath_) {
+                newPath_ = false;
+                sink_.PathStart(previous_.X, previous_.Y, sampler_.At(previous_.X, previous_.Y));
+            }
+            if (std::fabs(d.X - previous_.X) + std::fabs(d.Y - previous_.Y) != 0) {
+                SampleSegment(sampler_, steps_, previous_, TSamplePoint{d.X, d.Y, 0},
+                              [&](const TSegmentSample& s) { sink_.Sample(s); });
+                sink_.SegmentDone(d.X, d.Y);
+            }
+        } else if (d.Op == OpMove) {
+            newPath_ = true;
+        }
+        previous_ = {d.X, d.Y, 0};
+    }
+}
+
+namespace {
+
+// Writes the samples as draw records, runs of one depth collapsed; a record at the XY of the
+// last one written is left out.
+class TSampledRecords final : public TPathSampleSink {
+  public:
+    TSampledRecords(std::vector<TVectorRecord>& out, float offset) : out_(out), s_(offset) {}
+    void PathStart(float x, float y, float depth) override {
+        Emit({OpMove, x, y, 0});
+        merge_.Restart(depth);
+        Emit({OpLine3D, x, y, depth - s_});
+    }
+    void Sample(const TSegmentSample& p) override {
+        merge_.Offer(TVectorRecord{OpLine3D, p.X, p.Y, p.Depth - s_}, p.Depth, p.K == p.N,
+                     [&](const TVectorRecord& r) { Emit(r); });
+    }
+
+  private:
+    void Emit(const TVectorRecord& r) {
+        if (r.Op == last_.Op && r.X == last_.X && r.Y == last_.Y) return;
+        last_ = r;
+        out_.push_back(r);
+    }
+    std::vector<TVectorRecord>& out_;
+    float s_;
+    TEqualRunMerge merge_{false};
+    TVectorRecord last_{OpMove, -10, -10, -10};
+};
+
+} // namespace
 
 TReliefKernelError SamplePathsOnRelief(std::span<const TVectorRecord> paths,
                                        const TReliefGrid& relief, const TPathSampling& settings,
                                        TProgress& progress, TSampledPaths& out) {
     out = TSampledPaths{};
-    const TReliefHeader& h = relief.Header;
-    const float s = std::max(settings.Offset, 0.0f);
-    const float pitchX = h.PitchX, pitchY = h.PitchY;
-    float step = std::min(pitchX, pitchY);
-    if (settings.ToolSize / 8 > step) step = settings.ToolSize / 8;
-    TSampler sample{relief, settings.HeightsAbsolute};
-    TEmitter emit(out.Records);
-    TVectorRecord previous{OpMove, -10, -10, -10};
-    bool newPath = true;
-    float lastDepth = 0;
-    const int32_t blocks = int32_t((paths.size() + kSamplingBlock - 1) / kSamplingBlock);
-    progress.Begin(blocks);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const TVectorRecord& d = paths[i];
-        if (d.Op == OpLine) {
-            if (newPath) {
-                emit.Emit(OpMove, previous.X, previous.Y, 0);
-                newPath = false;
-                lastDepth = sample.At(previous.X, previous.Y);
-                emit.Emit(OpLine3D, previous.X, previous.Y, lastDepth - s);
-            }
-            const float gx = std::fabs(d.X - previous.X), gy = std::fabs(d.Y - previous.Y);
-            if (gx + gy != 0) {
-                const float longest = std::max(gx, gy) / step;
-                const int32_t n = longest < 2e9f ? int32_t(longest) + 1 : 1;
-                if (n < 2) {
-                    lastDepth = sample.At(d.X, d.Y);
-                    emit.Emit(OpLine3D, d.X, d.Y, lastDepth - s);
-                } else {
-                    bool pending = false;
-                    float pendingX = 0, pendingY = 0, pendingDepth = 0;
-                    for (int32_t k = 1; k <= n; ++k) {
-                        const float px = previous.X + float(k) * (d.X - previous.X) / float(n);
-                        const float py = previous.Y + float(k) * (d.Y - previous.Y) / float(n);
-                        const float depth = sample.At(px, py);
-                        if (k == n || depth != lastDepth) {
-                            if (pending && depth != lastDepth)
-                                emit.Emit(OpLine3D, pendingX, pendingY, pendingDepth - s);
-                            pending = false;
-                            lastDepth = depth;
-                            emit.Emit(OpLine3D, px, py, depth - s);
-                        } else {
-                            pending = true;
-                            pendingX = px, pendingY = py, pendingDepth = depth;
-                        }
-                    }
-                }
-            }
-        } else if (d.Op == OpMove) {
-            newPath = true;
-        }
-        previous = d;
-        if ((i + 1) % kSamplingBlock == 0 || i + 1 == paths.size()) {
-            progress.Step(int32_t(i / kSamplingBlock) + 1);
-            if (progress.Cancelled()) {
-                out.LargestDepth = sample.Largest;
-                return TReliefKernelError::Cancelled;
-            }
+    TReliefDepthSampler sampler(relief, ReferenceOf(settings.HeightsAbsolute));
+    TSampledRecords sink(out.Records, std::max(settings.Offset, 0.0f));
+    TPathSampleWalk walk(sampler, LongerSideSteps(relief.Header, settings.ToolSize), sink);
+    const size_t blocks = (paths.size() + kSamplingBlock - 1) / kSamplingBlock;
+    progress.Begin(int32_t(blocks));
+    for (size_t b = 0; b < blocks; ++b) {
+        walk.Feed(
+            paths.subspan(b * kSamplingBlock,
+                          std::min<size_t>(kSamplingBlock, paths.size() - b * kSamplingBlock)));
+        progress.Step(int32_t(b) + 1);
+        if (progress.Cancelled()) {
+            out.LargestDepth = sampler.Largest();
+            return TReliefKernelError::Cancelled;
         }
     }
-    out.LargestDepth = sample.Largest;
+    out.LargestDepth = sampler.Largest();
     return TReliefKernelError::None;
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kOutputBlock = 200000;
 constexpr int32_t kInt16InputBlock = 5000;
 constexpr int32_t kFloatInputBlock = 2000;
-// Longer segments than this many samples are not sampled: they come only from broken patterns.
+// Longer stretches than this many samples are not checked: they come only from broken patterns.
 constexpr double kMostSamples = 1e8;
 // A link may lie this far below the surface's grid points before it is made to follow them.
 constexpr float kLinkSlack = 1e-4f;
@@ -184,7 +184,10 @@ class TSurfaceDepth {
     }
 
     float At(float x, float y) const {
-        const float d = SampleReliefDepth(relief_, fromZero_, x, y);
+        return Refined(x, y, SampleReliefDepth(relief_, fromZero_, x, y));
+    }
+    // The bilinear depth d at (x, y) made the depth the tip follows.
+    float Refined(float x, float y, float d) const {
         if (exact_ == nullptr || !InBentCell(x, y)) return d;
         // Only grid points that lift the tip above the grid's own surface here matter.
         float height = 0;
@@ -221,18 +224,6 @@ class TSurfaceDepth {
     const TToolOffsetSurface* exact_;
     std::vector<uint8_t> cells_;
 };
-
-float SampleStep(const TReliefHeader& h, float toolStep) {
-    float step = std::min(+h.PitchX, +h.PitchY);
-    if (toolStep / 8 > step) step = toolStep / 8;
-    return step > 0 ? step : 1.0f;
-}
-
-// The number of equal parts a segment is sampled in (1: its end only).
-int32_t SegmentParts(float dx, float dy, float step) {
-    const double q = double(std::max(dx, dy)) / double(step);
-    return q < kMostSamples ? int32_t(q) + 1 : 1;
-}
 
 // The shallowest depth of the grid points around the cells a stretch crosses: the bilinear
 // surface never rises above its grid points, so a line kept at or above this never cuts in,
@@ -285,6 +276,67 @@ float DeepestDip(const TSurfaceDepth& surface, const TPoint& a, const TPoint& b)
     return dip;
 }
 
+// Writes the samples of the pattern's passes as the surface path: each segment's end, and the
+// interior samples the point reduction releases.
+class TSurfacePathSink final : public TPathSampleSink {
+  public:
+    TSurfacePathSink(TQuietFile<TVectorRecord>& out, const TSurfaceDepth& surface, float offset,
+                     float tolerance, float dipAllowed, TPatternPen* pen)
+        : write_(out), surface_(surface), s_(offset), tolerance_(tolerance),
+          dipAllowed_(dipAllowed), pen_(pen) {}
+
+    void PathStart(float x, float y, float depth) override {
+        write_.Put(OpMove, x, y, 0);
+        prev_ = {x, y, depth};
+        reduction_.Restart(prev_);
+        write_.Put(OpLine3D, x, y, depth - s_);
+        if (pen_) pen_->MoveTo(x, y);
+    }
+    void Sample(const TSegmentSample& q) override {
+        const TPoint p{q.X, q.Y, q.Depth};
+        if (StepAcross(p)) {
+            // Ends a run: the path went round the wall to p.
+        } else if (q.N >= 2) {
+            TPoint released;
+            // The segment end is always written; it is weighed like the samples before it, so
+            // that none left out strays from the path by more than the tolerance.
+            if (reduction_.Add(p, tolerance_, released))
+                write_.Put(OpLine3D, released.X, released.Y, released.Z - s_);
+        }
+        if (q.K == q.N) {
+            write_.Put(OpLine3D, p.X, p.Y, p.Z - s_);
+            reduction_.Restart(p);
+        }
+        prev_ = p;
+    }
+    void SegmentDone(float x, float y) override {
+        if (pen_) pen_->LineTo(x, y);
+    }
+
+  private:
+    // Where the surface falls or rises between two samples more steeply than a straight line
+    // may follow (a wall), that line would cut into the wall's edge: the path keeps the shallower
+    // depth of the cells crossed until over the deeper sample, climbing or dropping straight
+    // there. True when p was reached that way; p then starts the next run.
+    bool StepAcross(const TPoint& p) {
+        if (DeepestDip(surface_, prev_, p) <= dipAllowed_) return false;
+        const float over = ShallowestAlong(surface_, prev_.X, prev_.Y, p.X, p.Y);
+        write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
+        write_.Put(OpLine3D, prev_.X, prev_.Y, std::min(prev_.Z, over) - s_);
+        write_.Put(OpLine3D, p.X, p.Y, std::min(p.Z, over) - s_);
+        write_.Put(OpLine3D, p.X, p.Y, p.Z - s_);
+        reduction_.Restart(p);
+        return true;
+    }
+
+    TPathWriter write_;
+    const TSurfaceDepth& surface_;
+    float s_, tolerance_, dipAllowed_;
+    TPatternPen* pen_;
+    TPointReduction reduction_;
+    TPoint prev_;
+};
+
 } // namespace
 
 TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_view pathFile,
@@ -307,37 +359,15 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
         return TReliefPathError::Missing;
     }
     if (!(zOffset >= 0)) pen = nullptr;
-    const float s = std::max(zOffset, 0.0f);
-    const float step = SampleStep(reliefHeader, toolStep);
     const int32_t block = isFloat ? kFloatInputBlock : kInt16InputBlock;
     const float dipAllowed = std::max(tolerance, kLinkSlack);
     const TSurfaceDepth surface(relief, depthFromZero, exact, BendOf(dipAllowed));
-    float largest = 0;
-    auto sample = [&](float x, float y) {
-        const float d = surface.At(x, y);
-        largest = std::max(largest, d);
-        return d;
-    };
-    TPathWriter write(out);
-    TPointReduction reduction;
-    bool passStart = true;
-    const float away = isFloat ? -10.0f : -10000.0f;
-    float lastX = away, lastY = away;
-    TPoint prev;
-    // Where the surface falls or rises between two samples more steeply than a straight line
-    // may follow (a wall), that line would cut into the wall's edge: the path keeps the shallower
-    // depth of the cells crossed until over the deeper sample, climbing or dropping straight
-    // there. True when p was reached that way; p then starts the next run.
-    auto stepAcross = [&](const TPoint& p) {
-        if (DeepestDip(surface, prev, p) <= dipAllowed) return false;
-        const float over = ShallowestAlong(surface, prev.X, prev.Y, p.X, p.Y);
-        write.Put(OpLine3D, prev.X, prev.Y, prev.Z - s);
-        write.Put(OpLine3D, prev.X, prev.Y, std::min(prev.Z, over) - s);
-        write.Put(OpLine3D, p.X, p.Y, std::min(p.Z, over) - s);
-        write.Put(OpLine3D, p.X, p.Y, p.Z - s);
-        reduction.Restart(p);
-        return true;
-    };
+    TReliefDepthSampler sampler(
+        relief, depthFromZero ? TDepthReference::Zero : TDepthReference::Top,
+        [&surface](float x, float y, float d) { return surface.Refined(x, y, d); });
+    TSurfacePathSink sink(out, surface, std::max(zOffset, 0.0f), tolerance, dipAllowed, pen);
+    TPathSampleWalk walk(sampler, LongerSideSteps(reliefHeader, toolStep), sink,
+                         isFloat ? -10.0f : -10000.0f);
     const int32_t total = in.Size();
     progress.Begin((total + block - 1) / block);
     std::vector<TVectorRecord> records(size_t(block), TVectorRecord{});
@@ -345,48 +375,7 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
     int32_t blocks = 0;
     for (;;) {
         const int32_t got = in.Read(records.data(), block);
-        for (int32_t i = 0; i < got; ++i) {
-            const TVectorRecord& r = records[size_t(i)];
-            if (r.Op == OpLine) {
-                if (passStart) {
-                    write.Put(OpMove, lastX, lastY, 0);
-                    passStart = false;
-                    const float d = sample(lastX, lastY);
-                    prev = {lastX, lastY, d};
-                    reduction.Restart(prev);
-                    write.Put(OpLine3D, lastX, lastY, d - s);
-                    if (pen) pen->MoveTo(lastX, lastY);
-                }
-                const float dx = std::fabs(r.X - lastX), dy = std::fabs(r.Y - lastY);
-                if (dx + dy != 0) {
-                    const int32_t m = SegmentParts(dx, dy, step);
-                    for (int32_t k = 1; k <= m; ++k) {
-                        const float px = m < 2 ? r.X : lastX + float(k) * (r.X - lastX) / float(m);
-                        const float py = m < 2 ? r.Y : lastY + float(k) * (r.Y - lastY) / float(m);
-                        const TPoint p{px, py, sample(px, py)};
-                        if (stepAcross(p)) {
-                            // Ends a run: the path went round the wall to p.
-                        } else if (m >= 2) {
-                            TPoint released;
-                            // The segment end is always written; it is weighed like the
-                            // samples before it, so that none left out strays from the path by
-                            // more than the tolerance.
-                            if (reduction.Add(p, tolerance, released))
-                                write.Put(OpLine3D, released.X, released.Y, released.Z - s);
-                        }
-                        if (k == m) {
-                            write.Put(OpLine3D, px, py, p.Z - s);
-                            reduction.Restart(p);
-                        }
-                        prev = p;
-                    }
-                    if (pen) pen->LineTo(r.X, r.Y);
-                }
-            } else if (r.Op == OpMove) {
-                passStart = true;
-            }
-            lastX = r.X, lastY = r.Y;
-        }
+        walk.Feed(std::span<const TVectorRecord>(records.data(), size_t(std::max(got, 0))));
         progress.Step(++blocks);
         if (progress.Cancelled()) {
             cancelled = true;
@@ -394,6 +383,7 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
         }
         if (got < block) break;
     }
+    const float largest = sampler.Largest();
     in.Close();
     largestDepth = largest;
     if (!out.Close()) return TReliefPathError::CannotWrite;
@@ -420,7 +410,7 @@ TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view re
         return TReliefPathError::CannotWrite;
     }
     const float s = std::max(zOffset, 0.0f);
-    const float step = SampleStep(reliefHeader, toolStep);
+    const TSegmentSteps steps = LongerSideSteps(reliefHeader, toolStep);
 
     std::vector<TVectorRecord> pass;
     int64_t passes = 0;
@@ -444,7 +434,7 @@ TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view re
             return;
         }
         const float dx = p.X - end.X, dy = p.Y - end.Y;
-        const int32_t m = SegmentParts(std::fabs(dx), std::fabs(dy), step);
+        const int32_t m = int32_t(SegmentParts(steps, end.X, end.Y, p.X, p.Y));
         std::vector<TPoint> at(static_cast<size_t>(m) + 1);
         for (int32_t k = 0; k <= m; ++k) {
             const float f = float(k) / float(m);

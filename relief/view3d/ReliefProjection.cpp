@@ -9,69 +9,6 @@
 
 namespace vumo {
 
-TReliefHeightSampler::TReliefHeightSampler(const TReliefHeader& header, TReliefRowFetch fetch,
-                                           bool invert)
-    : h_(header), fetch_(std::move(fetch)), invert_(invert) {
-    upper_.resize(h_.Columns);
-    lower_.resize(h_.Columns);
-}
-
-bool TReliefHeightSampler::Load(int32_t fileRow, std::vector<int16_t>& into) {
-    ++reads_;
-    return fetch_(fileRow, 0, h_.Columns, into.data());
-}
-
-float TReliefHeightSampler::HeightOfValue(double v) const {
-    if (invert_) return static_cast<float>(-h_.ZOffset - v * h_.ZStep);
-    return static_cast<float>((h_.MaxHeight - v) * h_.ZStep);
-}
-
-float TReliefHeightSampler::HeightAt(float x, float y) {
-    const double fxAll = (static_cast<double>(x) - h_.OriginX) / h_.PitchX;
-    const double fyAll = (static_cast<double>(y) - h_.OriginY) / h_.PitchY;
-    if (!std::isfinite(fxAll) || !std::isfinite(fyAll) || fxAll < 0 || fyAll < 0) return 0;
-    const int32_t c = static_cast<int32_t>(fxAll);
-    const int32_t r = static_cast<int32_t>(fyAll);
-    const int32_t rows = h_.Rows, columns = h_.Columns;
-    const int32_t g = rows - 1 - r;
-    if (c >= columns - 1 || g < 1 || g > rows - 1) return 0;
-    if (g != g_) {
-        bool ok;
-        if (g_ >= 0 && g == g_ + 1) { // one row down: the old lower row is the new upper one
-            std::swap(upper_, lower_);
-            ok = Load(g, lower_);
-        } else if (g_ >= 0 && g == g_ - 1) {
-            std::swap(upper_, lower_);
-            ok = Load(g - 1, upper_);
-        } else {
-            ok = Load(g - 1, upper_) && Load(g, lower_);
-        }
-        g_ = ok ? g : -1;
-        if (!ok) return 0;
-    }
-    const double fx = fxAll - c, fy = fyAll - r;
-    // Bilinear over the set points only: an empty point is no height.
-    const int16_t v[4] = {lower_[static_cast<size_t>(c)], lower_[static_cast<size_t>(c + 1)],
-                          upper_[static_cast<size_t>(c)], upper_[static_cast<size_t>(c + 1)]};
-    const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    double sum = 0, weight = 0;
-    bool allSet = true;
-    for (int k = 0; k < 4; ++k) {
-        if (v[k] <= kEmptyReliefHeight) {
-            allSet = false;
-            continue;
-        }
-        sum += w[k] * v[k], weight += w[k];
-    }
-    if (allSet) {
-        const double b = v[0] + fx * (v[1] - v[0]);
-        const double t = v[2] + fx * (v[3] - v[2]);
-        return HeightOfValue(b + fy * (t - b));
-    }
-    if (weight <= 1e-12) return 0;
-    return HeightOfValue(sum / weight);
-}
-
 bool ReliefZCorrection(const TReliefHeader& header, bool invert, float& z) {
     if (!invert) return false;
     const std::string_view d = header.Description.view();
@@ -94,24 +31,23 @@ namespace {
 constexpr int32_t kSourceBlock = 1000;
 
 struct TProjector {
-    TReliefHeightSampler& sampler;
-    const TReliefProjectionSettings& s;
+    TReliefDepthSampler& sampler;
+    const TSegmentSteps& steps;
     const std::function<void(const TVectorRecord&)>& point;
     TReliefProjection& out;
     float correction = 0;
     bool hasCorrection = false, correctionWritten = false;
     bool havePrevious = false, pathStart = false;
     TVectorRecord p{};
-    float lastZ = 0;
-    bool held = false;
-    TVectorRecord heldPoint{};
+    // A run of points at one height keeps its ends, the one before the segment's end included.
+    TEqualRunMerge merge{true};
 
     void Write(const TVectorRecord& r) {
         out.Records.push_back(r);
-        lastZ = r.Z;
+        merge.Restart(r.Z);
     }
     void WritePoint(const TVectorRecord& r) {
-        Write(r);
+        out.Records.push_back(r);
         out.HighestZ = std::max(out.HighestZ, static_cast<float>(r.Z));
         if (point) point(r);
     }
@@ -125,44 +61,24 @@ struct TProjector {
                 correctionWritten = true;
             }
             Write(TVectorRecord{OpMove, p.X, p.Y, 0});
-            float hs = sampler.HeightAt(p.X, p.Y);
+            float hs = sampler.At(p.X, p.Y);
             if (wasLine || (q.X == p.X && q.Y == p.Y)) {
                 hs += q.Z;
                 p.Z = q.Z;
             }
             WritePoint(TVectorRecord{q.Op, p.X, p.Y, hs});
-            held = false;
+            merge.Restart(hs);
             pathStart = false;
         }
         if (q.X != p.X || q.Y != p.Y || q.Z != p.Z) {
-            const double dx = static_cast<double>(q.X) - p.X, dy = static_cast<double>(q.Y) - p.Y;
-            const double dz = static_cast<double>(q.Z) - p.Z;
-            // A length that is a whole number of steps is cut into that many, whatever the
-            // float steps' last bit says.
-            auto cuts = [](double length, double step) {
-                if (length <= step) return int64_t{1};
-                return static_cast<int64_t>(std::min(length / step * (1 + 1e-6), 1e7));
-            };
-            const int64_t n =
-                std::max<int64_t>(1, std::fabs(dx) > std::fabs(dy) ? cuts(std::fabs(dx), s.StepX)
-                                                                   : cuts(std::fabs(dy), s.StepY));
-            for (int64_t i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / static_cast<double>(n);
-                const float x = static_cast<float>(p.X + t * dx);
-                const float y = static_cast<float>(p.Y + t * dy);
-                const float z = sampler.HeightAt(x, y) + static_cast<float>(p.Z + t * dz);
-                const TVectorRecord r{q.Op, i == n ? q.X : x, i == n ? q.Y : y, z};
-                if (i == n || z != lastZ) {
-                    if (held) WritePoint(heldPoint);
-                    held = false;
-                    WritePoint(r);
-                } else {
-                    heldPoint = r;
-                    held = true;
-                }
-            }
+            SampleSegment(sampler, steps, TSamplePoint{p.X, p.Y, p.Z}, TSamplePoint{q.X, q.Y, q.Z},
+                          [&](const TSegmentSample& s) {
+                              const bool end = s.K == s.N;
+                              const float z = s.Depth + s.Z;
+                              merge.Offer(TVectorRecord{q.Op, end ? q.X : s.X, end ? q.Y : s.Y, z},
+                                          z, end, [&](const TVectorRecord& r) { WritePoint(r); });
+                          });
         }
-        held = false;
         p = q;
     }
 };
@@ -175,8 +91,9 @@ TReliefProjection ProjectPathsOntoRelief(const TReliefHeader& header, const TRel
                                          TProgress& progress,
                                          const std::function<void(const TVectorRecord&)>& point) {
     TReliefProjection out;
-    TReliefHeightSampler sampler(header, fetch, settings.Invert);
-    TReliefProjectionSettings s = settings;
+    TReliefDepthSampler sampler(header, fetch,
+                                settings.Invert ? TDepthReference::ZOffset : TDepthReference::Top);
+    TSegmentSteps s{TSegmentCut::PerAxis, settings.StepX, settings.StepY};
     // A step that is no positive length would cut a segment without end.
     if (!(s.StepX > 0)) s.StepX = std::max(static_cast<float>(header.PitchX), 0.001f);
     if (!(s.StepY > 0)) s.StepY = std::max(static_cast<float>(header.PitchY), 0.001f);

@@ -1,5 +1,6 @@
 // Laying flat 2D paths onto a relief: every point follows the relief's height (bilinear between
-// the four nearest points), segments are cut at the sampling steps so that the path follows the
+// the four nearest points, through the relief's path sampler, which reads at most two rows at a
+// time), segments are cut at the sampling steps so that the path follows the
 // surface between its given points, and a run of points at one height keeps only its ends. Arcs
 // are followed like lines. A relief made from a mesh hands its Z correction on as the record
 // {158, 0, 0, z} before the first path.
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefPathSampling.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
@@ -18,27 +20,6 @@
 #include <vector>
 
 namespace vumo {
-
-// The relief's height at a point, reading at most two file rows at a time (a neighbouring row
-// costs one read). Outside the relief the height is 0; an empty point takes no part in the
-// blend, and a point with only empty neighbours counts as outside.
-class TReliefHeightSampler {
-  public:
-    TReliefHeightSampler(const TReliefHeader& header, TReliefRowFetch fetch, bool invert);
-    float HeightAt(float x, float y);
-    int32_t RowReads() const { return reads_; }
-
-  private:
-    bool Load(int32_t fileRow, std::vector<int16_t>& into);
-    float HeightOfValue(double v) const;
-
-    TReliefHeader h_;
-    TReliefRowFetch fetch_;
-    bool invert_;
-    std::vector<int16_t> upper_, lower_; // file rows g - 1 and g
-    int32_t g_ = -1;
-    int32_t reads_ = 0;
-};
 
 struct TReliefProjectionSettings {
     float StepX = 0.1f, StepY = 0.1f; // sampling steps (mm)

@@ -177,14 +177,36 @@ TEST(ReliefProjection, EmptyPointsNeverBecomeDepths) {
     EXPECT_LE(p.HighestZ, 2.0f + 1e-4);
 }
 
+TEST(ReliefProjection, TheLastColumnAndTheTopRowBelongToTheRelief) {
+    // 80 columns and 60 rows from (10, 20) at 0.5 mm: the last column lies at X 49.5 and the top
+    // row at Y 49.5. A path along the top row and down the last column follows the surface there
+    // as everywhere else, not the height outside the relief.
+    const TReliefGrid plane = Relief(60, 80, PlaneValue);
+    const TReliefProjection p =
+        Project(plane, {{OpMove, 12, 49.5f, 0}, {OpLine, 49.5f, 49.5f, 0}, {OpLine, 49.5f, 22, 0}},
+                0.5f, 0.5f);
+    size_t points = 0;
+    for (const TVectorRecord& r : p.Records) {
+        if (r.Op != OpLine3D) continue;
+        ++points;
+        const float x = r.X, y = r.Y;
+        EXPECT_NEAR(r.Z, PlaneDepth(x, y) + 0.5f, 2e-3) << x << "," << y;
+    }
+    // Every step of the two edges changes the height: both are cut at the step.
+    EXPECT_EQ(points, 1u + 75u + 55u);
+    // The corner itself, read through the row cache.
+    TReliefDepthSampler s(plane.Header, FetchOf(plane), TDepthReference::Top);
+    EXPECT_NEAR(s.At(49.5f, 49.5f), PlaneDepth(49.5f, 49.5f), 1e-4);
+}
+
 TEST(ReliefProjection, TheSamplerReadsOneRowPerNeighbouringRow) {
     const TReliefGrid plane = Relief(60, 80, PlaneValue);
-    TReliefHeightSampler s(plane.Header, FetchOf(plane), false);
+    TReliefDepthSampler s(plane.Header, FetchOf(plane), TDepthReference::Top);
     // Down the relief row by row: two reads to start, then one per row.
-    for (int k = 0; k < 20; ++k) s.HeightAt(15.1f, 40.1f - 0.5f * k);
+    for (int k = 0; k < 20; ++k) s.At(15.1f, 40.1f - 0.5f * k);
     EXPECT_EQ(s.RowReads(), 2 + 19);
     // The same row pair again reads nothing.
-    s.HeightAt(16.3f, 30.6f);
+    s.At(16.3f, 30.6f);
     EXPECT_EQ(s.RowReads(), 21);
 }
 
