@@ -3,6 +3,11 @@
 
   check_relief_job.py picture RELIEF PICTURE   the relief made of the picture: its size, pitch
                                                and Z step, every height on the picture's grey
+  check_relief_job.py ellipse BEFORE AFTER "X Y RX RY H"
+                                               the dome added between the two reliefs: the
+                                               points it raised span the base of the cap of
+                                               height H of the ellipsoid of centre X, Y and
+                                               radii RX, RY (mm)
   check_relief_job.py tiff RELIEF TIFF         the 16-bit TIFF as ImageMagick reads it: every
                                                sample scaled from the relief's height
   check_relief_job.py stl RELIEF STL           the binary STL: every corner a grid point of the
@@ -100,6 +105,35 @@ def check_picture(relief_path, picture_path):
             f"{h} for grey {g}")
     print(f"picture: {width} x {height} heights on the picture's greys, pitch {pitch:g} mm, "
           f"{relief.depth():.2f} mm deep")
+
+
+def check_ellipse(before_path, after_path, expected):
+    before, after = Relief(before_path), Relief(after_path)
+    if (before.columns, before.rows) != (after.columns, after.rows):
+        die("the ellipse changed the relief's grid")
+    x, y, a, b, h = (float(v) for v in expected.split())
+    # The cap of height h of the ellipsoid of half-axes a (X) and b (Y and Z) stands on the
+    # ellipse of half-axes m / (b / a) and m, m = sqrt(b^2 - (b - h)^2).
+    m = math.sqrt(b * b - (b - h) ** 2)
+    rx, ry = m * a / b, m
+    raised = [(after.origin_x + (i % after.columns) * after.pitch_x,
+               after.origin_y + (after.rows - 1 - i // after.columns) * after.pitch_y)
+              for i, (h0, h1) in enumerate(zip(before.heights, after.heights))
+              if h1 * after.z_step + after.z_offset > h0 * before.z_step + before.z_offset + 1e-6]
+    if not raised:
+        die("the ellipse raised no point of the relief")
+    lowest = [min(p[k] for p in raised) for k in (0, 1)]
+    highest = [max(p[k] for p in raised) for k in (0, 1)]
+    centre = [(a + b) / 2 for a, b in zip(lowest, highest)]
+    radii = [(b - a) / 2 for a, b in zip(lowest, highest)]
+    # The dome ends at height 0 on its base: the raised points reach to within two pitches of it.
+    slack = 2 * max(after.pitch_x, after.pitch_y)
+    if math.dist(centre, (x, y)) > after.pitch_x or \
+            not all(r - slack <= got <= r for got, r in zip(radii, (rx, ry))):
+        die(f"the ellipse raised {len(raised)} points around {centre[0]:.2f}, {centre[1]:.2f} "
+            f"with radii {radii[0]:.2f}, {radii[1]:.2f}, not around {x:g}, {y:g} with {rx:.2f}, {ry:.2f}")
+    print(f"ellipse: {len(raised)} points raised around {centre[0]:.2f}, {centre[1]:.2f}, "
+          f"{radii[0]:.2f} x {radii[1]:.2f} mm from the centre (the cap's base {rx:.2f} x {ry:.2f})")
 
 
 def check_tiff(relief_path, tiff_path):
@@ -203,11 +237,11 @@ def check_moves(relief_path, canon_path):
 
 
 def main():
-    checks = {"picture": check_picture, "tiff": check_tiff, "stl": check_stl,
-              "moves": check_moves}
-    if len(sys.argv) != 4 or sys.argv[1] not in checks:
+    checks = {"picture": check_picture, "ellipse": check_ellipse, "tiff": check_tiff,
+              "stl": check_stl, "moves": check_moves}
+    if len(sys.argv) < 4 or sys.argv[1] not in checks:
         die(__doc__)
-    checks[sys.argv[1]](sys.argv[2], sys.argv[3])
+    checks[sys.argv[1]](*sys.argv[2:])
 
 
 if __name__ == "__main__":

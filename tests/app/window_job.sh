@@ -4,7 +4,8 @@
 # First start: the start screen's "Start a new drawing" asks the plate (200 x 100 mm); a cutter for
 # layer 0 in the tool table, a rectangle there that gets the milling feature "Cut out outside";
 # layer 1 gets a second cutter and a circle with a pocket; layer 2 an engraver and a text. The NC
-# program is output as DIN/ISO into "SIGN.TXT", the drawing saved as "SIGN.SLD", and the program
+# program is output as DIN/ISO into "SIGN.TXT", the drawing saved as "SIGN.SLD" (both in the user's
+# documents folder, the session's own, where the save dialogs open), and the program
 # ended from the menu. Second start in the same folder: the start screen's "Open a file" reopens
 # the drawing, which must look as it did before the end, and the program is ended again.
 # At the main steps the window is compared with the reference pictures of the reference folder
@@ -148,7 +149,7 @@ click 632 359
 wait_blue 300 94 50 "the file dialog of the NC program"
 typed SIGN
 keys Return
-wait_file SIGN.TXT 100 || fail "no NC program SIGN.TXT"
+wait_file SIGN.TXT 100 "$documents" || fail "no NC program SIGN.TXT"
 wait_blue 700 497 100 "the export menu after the output"
 settle
 matches output
@@ -161,7 +162,7 @@ menu s 45 83 3113
 wait_blue 300 94 50 "the file dialog of the drawing"
 typed SIGN
 keys Return
-wait_file SIGN.SLD 100 || fail "the drawing SIGN.SLD was not saved"
+wait_file SIGN.SLD 100 "$documents" || fail "the drawing SIGN.SLD was not saved"
 wait_not_blue 300 94 50 "the file dialog of the drawing"
 settle
 matches saved
@@ -207,10 +208,10 @@ window_wait_end 2
 step "the second run ended with exit code 0"
 
 # ---- The files and the journal -----------------------------------------------------------------
-[ -s "$work/SIGN.SLD" ] || fail "the drawing SIGN.SLD is missing"
+[ -s "$documents/SIGN.SLD" ] || fail "the drawing SIGN.SLD is missing"
 # The NC program: the three tools with their spindle speeds, then each tool's cutting moves (below
 # Z 0) where its feature puts them, within the 0.001 mm of the program's numbers (0.01 allowed).
-nc=$(tr -d '\r' <"$work/SIGN.TXT")
+nc=$(tr -d '\r' <"$documents/SIGN.TXT")
 for expected in "Cutter 3mm" "Cutter 6mm" "V-cutter" S18000 S15000 S20000; do
   grep -qF -- "$expected" <<<"$nc" || fail "the NC program does not name $expected"
 done

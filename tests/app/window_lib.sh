@@ -2,12 +2,14 @@
 # Shared by the real-window tests (sourced): a fresh copy of the program folder, a virtual X
 # server, the program in its SDL window, screenshots, pixels and waits for the program's answers.
 # Sets: work (the copy, also the program's work folder), base (a folder beside it for the test's
-# own files), pid, window, DISPLAY. A session sets references (its folder of reference pictures)
+# own files), documents (the user's documents folder, where save dialogs open), pid, window,
+# DISPLAY. A session sets references (its folder of reference pictures)
 # and record (VUMO_WINDOW_RECORD) before it sources this file.
 
 base=$(mktemp -d)
 work="$base/vumo"
-mkdir -p "$work"
+documents="$base/home/Documents"
+mkdir -p "$work" "$documents"
 xvfb_pid=""
 pid=""
 window=""
@@ -25,7 +27,10 @@ window_begin() {
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "the virtual X server did not start"; exit 1; }
   DISPLAY=":$(head -1 "$work/display")"
-  export DISPLAY ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+  # A home of the session's own: the files the user saves land in its documents folder, never in
+  # the home of whoever runs the tests.
+  HOME="$base/home"
+  export HOME DISPLAY ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 }
 
 # Starts the program in the work folder and waits for its window. A virtual X server on a loaded
@@ -174,9 +179,10 @@ wait_journaled() {
   done
   return 1
 }
+# Waits (up to $2 tenths of a second) for the file $1 of the folder $3 (default the work folder).
 wait_file() {
   for _ in $(seq "$2"); do
-    [ -s "$work/$1" ] && return 0
+    [ -s "${3:-$work}/$1" ] && return 0
     sleep 0.1
   done
   return 1

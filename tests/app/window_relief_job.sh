@@ -3,22 +3,26 @@
 #   window_relief_job.sh <program folder> <reference folder> <logo picture>
 # "Start a new drawing" with an 80 x 60 mm plate; a rectangle (4, 4)-(56, 36) drawn and selected,
 # so that the relief workspace parks it for the relief objects. In the relief workspace: "Picture
-# to relief" makes the logo picture (tests/app/data/relief/make_logo.sh) the working relief at its
-# own size; the object settings switch off the rebuild after every change, so that the objects
-# are added onto the picture's relief; a contour gradient over the rectangle and an elliptic dome
-# (centre 30 20, 2 mm high, radii 8 and 5) from the special forms; the tool table gets a flat
-# 6 mm cutter (T1) and a 2 mm ball cutter (T2); "Mill relief" roughs with the flat cutter
-# (rectangular rings, two layers) and finishes with the ball (lines joined at 45 degrees);
-# "Export paths" writes the NC program as DIN/ISO into "RELIEF.TXT"; the relief export menu
-# writes "RELIEF.TIF" (16 bits) and "RELIEF.STL" ("STL (CAD)", tolerance 0.01 mm); the program
-# is ended from the menu. Every dialog is seen drawn inside the window before it is answered.
+# to relief" makes the logo picture (tests/app/data/relief/make_logo.sh) the working relief, its
+# size confirmed in the size dialog of the import; the object settings show the rebuild after
+# every change on, as the program comes (the special forms add their objects onto the relief
+# without it, so the picture's relief stays and the rebuild's question before clearing a picture
+# relief never comes); a contour gradient over the rectangle and an elliptic dome (centre typed
+# 40 28, 2 mm high, radii 8 and 5) from the special forms; the tool table gets a flat 6 mm cutter
+# (T1) and a 2 mm ball cutter (T2); "Mill relief" roughs with the flat cutter (rectangular rings,
+# two layers) and finishes with the ball (lines joined at 45 degrees), its strategies clicked in
+# their lists; "Export paths" writes the NC program as DIN/ISO into "RELIEF.TXT"; the relief
+# export menu writes "RELIEF.TIF" (16 bits) and "RELIEF.STL" ("STL (CAD)", tolerance 0.01 mm);
+# the save dialogs open in the user's documents folder (the session's own home); the program is
+# ended from the menu. Every dialog is seen drawn inside the window before it is answered.
 # At the main steps the window is compared with the reference pictures of the reference folder,
 # scaled to half size and allowing for font hinting (a few hundred pixels may differ; a popup
 # missing or misplaced differs in thousands). The files are checked with outside tools
 # (check_relief_job.py): the picture's relief against ImageMagick's reading of the picture, the
-# TIFF against the relief through tiffinfo and ImageMagick, the STL through admesh and against the
-# relief's grid, and the NC program through LinuxCNC's interpreter rs274, whose moves must stay
-# over the relief and above its floor. The journal must show each command and no error or cancel.
+# ellipse's dome where its centre was typed, the TIFF against the relief through tiffinfo and
+# ImageMagick, the STL through admesh and against the relief's grid, and the NC program through
+# LinuxCNC's interpreter rs274, whose moves must stay over the relief and above its floor. The
+# journal must show each command, each object finished, and no error or cancel.
 # With VUMO_WINDOW_RECORD=<folder> the pictures are written there instead of compared (to make new
 # references after a change of the screens: look at each before committing it).
 set -u
@@ -94,13 +98,13 @@ matches picture-relief
 verdict=$(python3 "$check" picture "$base/picture.tmr" "$logo") || fail "$verdict"
 step "$verdict"
 
-# Object settings, "VTR Parameter": no rebuild after every change ("N"), so that the objects go
-# onto the picture's relief instead of a relief rebuilt from the objects alone.
+# Object settings, "Object parameters": the relief is rebuilt after every change ("Yes", as the
+# program comes). The special forms' objects are added onto the relief without that rebuild, so
+# the picture's relief stays under them and its question never comes.
 menu v 200 253 1774
 wait_blue 300 111 50 "the relief object settings"
 press 295 141
 wait_pixel 400 247 50 "$title_top" || fail "the relief object parameters did not show"
-typed n
 matches object-parameters
 keys F1
 wait_change 400 247 50 "$title_top" || fail "the relief object parameters did not close"
@@ -119,6 +123,7 @@ matches gradient-menu
 press 710 461
 wait_not_blue 700 239 100 "the contour gradient's menu"
 settle
+cp "$work/RELAR0.TMR" "$base/gradient.tmr"
 
 # Special forms, Ellipse: the centre typed, then height and radii in their steppers.
 menu v 200 287 1822
@@ -127,8 +132,7 @@ press 680 387
 wait_blue 700 111 50 "the ellipse's menu"
 press 690 141
 wait_pixel 300 40 50 "srgb(255,255,255)" || fail "the ellipse's centre was not asked"
-sleep 0.5
-typed "30 20"
+typed "40 28"
 keys Return
 wait_blue 700 111 50 "the ellipse's menu after its centre"
 ellipse_value() {
@@ -147,6 +151,9 @@ wait_not_blue 700 111 100 "the ellipse's menu"
 settle
 matches objects
 cp "$work/RELAR0.TMR" "$base/objects.tmr"
+verdict=$(python3 "$check" ellipse "$base/gradient.tmr" "$base/objects.tmr" "40 28 8 5 2") ||
+  fail "$verdict"
+step "$verdict"
 
 # ---- Tools and milling --------------------------------------------------------------------------
 # The tool table: each row's fields in their order, taken by Return (name, cutter radius, tip
@@ -226,7 +233,7 @@ press 632 359
 wait_blue 300 94 50 "the file dialog of the NC program"
 typed RELIEF
 keys Return
-wait_file RELIEF.TXT 100 || fail "no NC program RELIEF.TXT"
+wait_file RELIEF.TXT 100 "$documents" || fail "no NC program RELIEF.TXT"
 wait_blue 700 497 100 "the export menu after the output"
 keys Escape
 wait_not_blue 700 497 50 "the export menu"
@@ -240,7 +247,7 @@ press 340 431
 wait_blue 300 94 50 "the file dialog of the TIFF"
 typed RELIEF
 keys Return
-wait_file RELIEF.TIF 100 || fail "no TIFF RELIEF.TIF"
+wait_file RELIEF.TIF 100 "$documents" || fail "no TIFF RELIEF.TIF"
 settle
 
 menu r 70 236 3310
@@ -252,7 +259,7 @@ keys Return
 wait_blue 630 111 100 "the STL tolerance"
 mask=$size_panel_name matches stl-tolerance
 keys Return
-wait_file RELIEF.STL 200 || fail "no STL RELIEF.STL"
+wait_file RELIEF.STL 200 "$documents" || fail "no STL RELIEF.STL"
 settle
 matches exported
 
@@ -269,24 +276,24 @@ step "the program ended with exit code 0"
 relief="$work/RELAR0.TMR"
 cmp -s "$relief" "$base/objects.tmr" || fail "the working relief changed after the objects"
 # The TIFF: a conforming TIFF for libtiff, 16-bit grey, every sample scaled from its height.
-info=$(tiffinfo "$work/RELIEF.TIF" 2>&1) || fail "tiffinfo cannot read RELIEF.TIF: $info"
+info=$(tiffinfo "$documents/RELIEF.TIF" 2>&1) || fail "tiffinfo cannot read RELIEF.TIF: $info"
 if grep -qiE "warning|error" <<<"$info"; then fail "tiffinfo: $info"; fi
 grep -q "Bits/Sample: 16" <<<"$info" || fail "RELIEF.TIF is not 16-bit: $info"
-verdict=$(python3 "$check" tiff "$relief" "$work/RELIEF.TIF") || fail "$verdict"
+verdict=$(python3 "$check" tiff "$relief" "$documents/RELIEF.TIF") || fail "$verdict"
 step "$verdict"
 # The STL: admesh reads every facet and finds the relief's box.
-mesh=$(admesh "$work/RELIEF.STL" 2>&1) || fail "admesh cannot read RELIEF.STL: $mesh"
+mesh=$(admesh "$documents/RELIEF.STL" 2>&1) || fail "admesh cannot read RELIEF.STL: $mesh"
 box=$(awk '/^Min X/ { x0 = $4; x1 = $8 } /^Min Y/ { y0 = $4; y1 = $8 } /^Min Z/ { z0 = $4; z1 = $8 }
   END { print x0, x1, y0, y1, z0, z1 }' <<<"$mesh" | tr -d ,)
 [ "$box" = "0.000000 59.500000 0.000000 39.500000 0.000000 $(python3 -c "
 import sys; sys.path.insert(0, '$(dirname "$0")')
 import check_relief_job as c; print('%.6f' % c.Relief('$relief').depth())")" ] ||
   fail "admesh finds the STL's box $box"
-verdict=$(python3 "$check" stl "$relief" "$work/RELIEF.STL") || fail "$verdict"
+verdict=$(python3 "$check" stl "$relief" "$documents/RELIEF.STL") || fail "$verdict"
 step "admesh reads the STL; $verdict"
 # The NC program: both tools with their spindle speeds; LinuxCNC's interpreter runs it without an
 # error (exit code 0) with a tool table of the two cutters.
-nc="$work/RELIEF.TXT"
+nc="$documents/RELIEF.TXT"
 for expected in "Flat 6mm" "Ball 2mm" S18000 S20000; do
   grep -qF -- "$expected" "$nc" || fail "the NC program does not name $expected"
 done
@@ -297,10 +304,14 @@ grep -q "PROGRAM_END()" "$base/canon.txt" || fail "LinuxCNC's interpreter did no
 verdict=$(python3 "$check" moves "$relief" "$base/canon.txt") || fail "$verdict"
 step "LinuxCNC's interpreter runs the NC program; $verdict"
 
-# The journal: each command of the job, no error and no cancel (in either language's words).
+# The journal: each command of the job, both objects finished, no error and no cancel (a command
+# cancelled with Esc is marked ": AbortEsc", in German ": AbbruchEsc").
 journal=$(tr -d '\r' <"$work/MENUREC.TXT")
 for command in 43 118 9944 3306 1774 1822 944 1757 9926 3310 9998 9999; do
   grep -q "^#$(printf %04d $command) : " <<<"$journal" || fail "the journal does not show command $command"
+done
+for object in "KONTUR #1" "ELLIPS #2"; do
+  grep -q "^#0000 : done: $object" <<<"$journal" || fail "the journal does not show $object finished"
 done
 errors=$(grep -inE 'fehler|error|abbruch|cancel|abort' <<<"$journal")
 [ -z "$errors" ] || fail "the journal shows errors or cancels: $errors"
