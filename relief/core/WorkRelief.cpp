@@ -76,17 +76,26 @@ bool SaveBackgroundRelief() {
                           WorkFile(kBackgroundPictureFile).view());
 }
 
-bool ClearWorkRelief() {
+namespace {
+// Opens the working relief and reads its header, the file then standing at the first row; false
+// without a valid working relief.
+bool OpenWorkRelief(TFile& f, uint8_t sharing, TReliefHeader& header) {
     const Str255 work = WorkFile(kWorkReliefFile);
     if (!IsReliefFileValid(work.view())) return false;
-    TFile f;
     Assign(f, work.view());
     ResultCode = 0;
-    ResetFileQ(f, 1, 2);
+    ResetFileQ(f, 1, sharing);
     if (ResultCode != 0) return false;
-    TReliefHeader header;
     int32_t got = 0;
     BlockReadQ(f, &header, sizeof header, got);
+    return true;
+}
+} // namespace
+
+bool ClearWorkRelief() {
+    TFile f;
+    TReliefHeader header;
+    if (!OpenWorkRelief(f, 2, header)) return false;
     const std::vector<int16_t> row(header.Columns, 0);
     const int32_t bytes = static_cast<int32_t>(row.size() * 2);
     for (int r = 0; r < header.Rows && ResultCode == 0; ++r) {
@@ -99,17 +108,11 @@ bool ClearWorkRelief() {
 }
 
 bool WorkReliefHoldsHeights() {
-    const Str255 work = WorkFile(kWorkReliefFile);
-    if (!IsReliefFileValid(work.view())) return false;
     TFile f;
-    Assign(f, work.view());
-    ResultCode = 0;
-    ResetFileQ(f, 1, 0);
-    if (ResultCode != 0) return false;
     TReliefHeader header;
-    int32_t got = 0;
-    BlockReadQ(f, &header, sizeof header, got);
+    if (!OpenWorkRelief(f, 0, header)) return false;
     std::vector<int16_t> row(header.Columns, 0);
+    int32_t got = 0;
     const int32_t bytes = static_cast<int32_t>(row.size() * 2);
     bool heights = false;
     for (int r = 0; r < header.Rows && !heights && ResultCode == 0; ++r) {
