@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/JournalLines.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
 
@@ -35,8 +36,11 @@ ShortString<4> DefaultNcExtension(int32_t code) {
 
 namespace {
 
-bool ReportNcRun(NcRunResult result) {
-    return result == NcRunResult::Written;
+// True when the program was written; the journal then says which file it made.
+bool ReportNcRun(NcRunResult result, std::string_view file) {
+    if (result != NcRunResult::Written) return false;
+    JournalFinished(file);
+    return true;
 }
 
 // The name of a path without folder and extension; a name without any "." gets one first.
@@ -100,7 +104,8 @@ bool OutputNcAuto(std::string_view inputFile) {
     DrawCommandBar();
     ShowStatusMessage(0, GetText(1675, -40) + name.view(), 261, 274);
     return ReportNcRun(
-        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), true, code));
+        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), true, code),
+        name.view());
 }
 
 Str255 ChooseNcOutputName(int maxLength, int32_t code) {
@@ -124,7 +129,8 @@ bool WriteToChosenName(std::string_view inputFile, int32_t code) {
     const Str255 name = ChooseNcOutputName(255, code);
     if (name.Empty()) return false;
     return ReportNcRun(
-        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), false, code));
+        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), false, code),
+        name.view());
 }
 
 } // namespace

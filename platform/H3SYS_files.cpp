@@ -501,6 +501,8 @@ void WriteLogEntryWithTime(std::string_view text) {
 }
 
 void MarkLastLogEntryAborted(uint16_t code) {
+    // Lines of code 0 are what follows a command (errors, files written): no command to mark.
+    if (code == 0) return;
     char num[8];
     std::snprintf(num, sizeof num, "%04u", static_cast<unsigned>(code));
     std::string key = ("#" + std::string(num)).substr(0, 5);

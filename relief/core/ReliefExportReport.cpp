@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "platform/JournalLines.h"
 #include "state/ErrorCodes.h"
 
 #include <cstdint>
@@ -12,8 +13,11 @@ namespace {
 constexpr int16_t kCancelledText = 6940, kFailedText = 6941, kOldFileKeptText = 6942;
 }
 
-void ReportReliefExport(TExportOutcome outcome) {
-    if (outcome == TExportOutcome::Written) return;
+void ReportReliefExport(TExportOutcome outcome, std::string_view file) {
+    if (outcome == TExportOutcome::Written) {
+        JournalFinished(file);
+        return;
+    }
     const bool cancelled = outcome == TExportOutcome::Cancelled;
     const int32_t pending = PendingErrorCode;
     ShowInfo(GetText(cancelled ? kCancelledText : kFailedText, -39) + "\r\n" +

@@ -94,13 +94,13 @@ void ReportError(TExchangeError e) {
     }
 }
 
-// An export that wrote nothing says so after its own error.
-void ReportExportError(TExchangeError e) {
+// An export that wrote nothing says so after its own error; a written one is journaled.
+void ReportExportOutcome(TExchangeError e, std::string_view file) {
     ReportError(e);
-    if (e == TExchangeError::Cancelled)
-        ReportReliefExport(TExportOutcome::Cancelled);
-    else if (e != TExchangeError::None)
-        ReportReliefExport(TExportOutcome::Failed);
+    ReportReliefExport(e == TExchangeError::None        ? TExportOutcome::Written
+                       : e == TExchangeError::Cancelled ? TExportOutcome::Cancelled
+                                                        : TExportOutcome::Failed,
+                       file);
 }
 
 Str255 WorkRelief() {
@@ -240,7 +240,7 @@ void ExportRlfCommand() {
     if (rangeRepaired) ShowInfo(GetText(kReliefText, -19) + " - " + GetText(kRangeRepaired, -39));
     // The RLF has one pitch: the X pitch was taken.
     if (pitchesDiffer) ShowError(GetText(kPitchesDiffer, -39));
-    ReportExportError(e);
+    ReportExportOutcome(e, file.view());
 }
 
 void ImportBffCommand() {
@@ -267,7 +267,8 @@ void ExportReliefAsIso() {
     titles.Version = GetVersionLine().str();
     titles.DateTime = DateTimeText().str();
     TScreenProgress progress = RowProgress();
-    ReportExportError(WriteReliefIsoFile(WorkRelief().view(), file.view(), titles, progress));
+    ReportExportOutcome(WriteReliefIsoFile(WorkRelief().view(), file.view(), titles, progress),
+                        file.view());
 }
 
 } // namespace vumo

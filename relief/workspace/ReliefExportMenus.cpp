@@ -183,7 +183,7 @@ void ExportReliefMesh(uint8_t form) {
         outcome = Outcome(WriteReliefMesh(grid, file.view(), kBlockDivisor, progress,
                                           TMeshForm(form), tolerance, watch));
     }
-    ReportReliefExport(outcome);
+    ReportReliefExport(outcome, file.view());
     Delay(500);
 }
 
@@ -197,7 +197,8 @@ void ExportReliefDxf3DFace() {
     }
     TDxfGridTitles titles{GetProgramTitle().str(), GetVersionLine().str(), DateTimeText().str()};
     TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
-    ReportReliefExport(Outcome(WriteReliefDxfGrid(grid, file.view(), titles, progress)));
+    ReportReliefExport(Outcome(WriteReliefDxfGrid(grid, file.view(), titles, progress)),
+                       file.view());
 }
 
 void ExportReliefTiff16() {
@@ -205,8 +206,10 @@ void ExportReliefTiff16() {
         ChooseFileInGroupFolder(kPictureFolderGroup, ".TIF", kGivenExtension, kSave);
     // A cancelled file dialog writes nothing and says nothing.
     if (file.Empty()) return;
-    if (!ExportReliefPicture(WorkReliefName().view(), file.view(), 0))
-        ReportReliefExport(Failure());
+    ReportReliefExport(ExportReliefPicture(WorkReliefName().view(), file.view(), 0)
+                           ? TExportOutcome::Written
+                           : Failure(),
+                       file.view());
 }
 
 void ShowReliefExportMenu() {

@@ -11,6 +11,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/JournalLines.h"
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "platform/ViewLayout.h"
@@ -320,6 +321,20 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     return errorClass;
 }
 
+namespace {
+// The journal line of a milling run that made its paths: each role's tool and strategy letter.
+void JournalMilledRoles(const TReliefMillingRole* roles, int count, int errorClass) {
+    if (errorClass != 0 || PendingErrorCode != 0) return;
+    std::string what;
+    for (int i = 0; i < count; ++i) {
+        if (roles[i].Tool < 0) continue;
+        if (!what.empty()) what += ", ";
+        what += "T" + std::to_string(roles[i].Tool) + " " + std::string(1, roles[i].Letter);
+    }
+    JournalFinished(what);
+}
+} // namespace
+
 void MillReliefWithTools() {
     float depth = 0;
     if (!WorkReliefDepthRange(depth)) return;
@@ -379,6 +394,7 @@ void MillReliefWithTools() {
     }
     SetReliefPathViewValue(depth);
     ShowReliefMillingError(errorClass);
+    JournalMilledRoles(job.Role, 3, errorClass);
 }
 
 namespace {
@@ -427,6 +443,7 @@ void MillOneRole(int role) {
     }
     SetReliefPathViewValue(depth);
     ShowReliefMillingError(errorClass);
+    JournalMilledRoles(&edit, 1, errorClass);
 }
 
 } // namespace

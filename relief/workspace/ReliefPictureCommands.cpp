@@ -50,15 +50,21 @@ void AskJpegFileName(Str255& name, uint8_t mode) {
 void ExportPcxCommand() {
     Str255 name;
     AskPcxFileName(name, kSave);
-    if (!name.Empty() && !ExportReliefAsPcx(WorkReliefName().view(), name.view()))
-        ReportReliefExport(TExportOutcome::Failed);
+    if (name.Empty()) return;
+    ReportReliefExport(ExportReliefAsPcx(WorkReliefName().view(), name.view())
+                           ? TExportOutcome::Written
+                           : TExportOutcome::Failed,
+                       name.view());
 }
 
 void ExportBmpCommand() {
     Str255 name;
     AskBmpFileName(name, kSave);
-    if (!name.Empty() && !ExportReliefAsBmp(WorkReliefName().view(), name.view()))
-        ReportReliefExport(TExportOutcome::Failed);
+    if (name.Empty()) return;
+    ReportReliefExport(ExportReliefAsBmp(WorkReliefName().view(), name.view())
+                           ? TExportOutcome::Written
+                           : TExportOutcome::Failed,
+                       name.view());
 }
 
 void ExportJpegCommand() {
@@ -75,7 +81,7 @@ void ExportJpegCommand() {
     const bool written =
         ExportReliefAsBmp(WorkReliefName().view(), bmp.view()) && ConvertBmpToJpeg(bmp, name, 90);
     DeleteFileIfExists(bmp.view());
-    if (!written) ReportReliefExport(TExportOutcome::Failed);
+    ReportReliefExport(written ? TExportOutcome::Written : TExportOutcome::Failed, name.view());
 }
 
 } // namespace vumo

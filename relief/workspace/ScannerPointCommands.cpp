@@ -88,7 +88,8 @@ void ExportScannerPointFile() {
         LoadAnyReliefGrid(helper.view(), distances) != TReliefLoadError::None ||
         IsFloatGrid(distances.Header)) {
         ReportReliefExport(inverted == TReliefKernelError::Cancelled ? TExportOutcome::Cancelled
-                                                                     : TExportOutcome::Failed);
+                                                                     : TExportOutcome::Failed,
+                           file.view());
         // Code 1: the journal marks the command as not done.
         if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
@@ -97,10 +98,12 @@ void ExportScannerPointFile() {
     if (e == TScannerError::NoRange) {
         ShowErrorByNumber(42);
     } else if (e == TScannerError::Cancelled) {
-        ReportReliefExport(TExportOutcome::Cancelled);
+        ReportReliefExport(TExportOutcome::Cancelled, file.view());
     } else if (e == TScannerError::DataShort || e == TScannerError::CannotCreate) {
-        ReportReliefExport(TExportOutcome::Failed);
+        ReportReliefExport(TExportOutcome::Failed, file.view());
         if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Cancelled);
+    } else if (e == TScannerError::None) {
+        ReportReliefExport(TExportOutcome::Written, file.view());
     }
 }
 

@@ -313,6 +313,10 @@ done
 for object in "KONTUR #1" "ELLIPS #2"; do
   grep -q "^#0000 : done: $object" <<<"$journal" || fail "the journal does not show $object finished"
 done
+# The milling run (each role's tool and letter) and every file written are journaled as done.
+for made in "T[0-9]* ., T[0-9]* ." "RELIEF\.TXT" "RELIEF\.TIF" "RELIEF\.STL"; do
+  grep -q "^#0000 : done: .*$made" <<<"$journal" || fail "the journal does not show $made done"
+done
 errors=$(grep -inE 'fehler|error|abbruch|cancel|abort' <<<"$journal")
 [ -z "$errors" ] || fail "the journal shows errors or cancels: $errors"
 step "the relief, its NC program, TIFF and STL and the journal are as expected"

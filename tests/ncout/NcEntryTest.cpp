@@ -91,6 +91,10 @@ TEST_F(NcEntry, TheFirstProgramIsSavedWhereTheUserKeepsFiles) {
     EXPECT_TRUE(Dispatch(3107, false));
     EXPECT_TRUE(Exists("Files/JOB.NC"));
     EXPECT_FALSE(Exists("JOB.NC"));
+    // The journal says which program was written.
+    const std::string journal = ReadFile("MENUREC.TXT");
+    EXPECT_NE(journal.find(LanguageWord(kWordFinished).str() + " "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("JOB.NC\r\n"), std::string::npos) << journal;
     Str255 folder;
     ReadParamGroup(11, &folder, sizeof folder);
     EXPECT_TRUE(folder.str().ends_with("\\Files\\")) << folder.str();

@@ -58,6 +58,13 @@ TEST_F(Files, AbortMarkGoesOnTheLastLineOnce) {
     std::string before = Journal();
     MarkLastLogEntryAborted(42);
     EXPECT_EQ(Journal(), before);
+
+    // Without a command (code 0) there is no line to mark: the lines of code 0 that follow a
+    // command (a file it wrote) are no commands.
+    WriteLogEntry(0, "done: JOB.NC");
+    before = Journal();
+    MarkLastLogEntryAborted(0);
+    EXPECT_EQ(Journal(), before);
 }
 
 struct FaultCase {

@@ -9,6 +9,7 @@
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostPng.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
 #include "tests/relief/ReliefCommandFixture.h"
 #include "tests/support/CommandOutput.h"
@@ -74,6 +75,7 @@ TEST_F(ReliefExportMenu, EachMeshEntryWritesItsFormWithTheToleranceAsked) {
         Answer(c.file);
         Menu(c.entry);
         Type({"0.05"});
+        Program.CurrentCommand = 3310; // as the workspace's loop sets it
         Run(3310);
         EXPECT_EQ(asked_.back(), c.extension);
         const std::string bytes = ReadFile(c.file);
@@ -81,6 +83,11 @@ TEST_F(ReliefExportMenu, EachMeshEntryWritesItsFormWithTheToleranceAsked) {
         EXPECT_EQ(bytes.substr(0, std::strlen(c.start)), c.start);
         EXPECT_FLOAT_EQ(ReadGroup<TReliefExportSettings>().MeshTolerance, 0.05f);
         EXPECT_EQ(ReadFile(kWorkReliefFile), original_); // the relief stays as it was
+        // The journal says which file the export made.
+        const std::string journal = Journal();
+        const size_t done = journal.rfind("#0000 : " + LanguageWord(kWordFinished).str() + " ");
+        ASSERT_NE(done, std::string::npos) << journal;
+        EXPECT_NE(journal.find(std::string(c.file) + "\r\n", done), std::string::npos) << journal;
     }
     // The connected STL of the mesh menu, at the tolerance kept from before.
     Answer("MESH.STL");
