@@ -183,6 +183,11 @@ void HeadlessBackend::ScriptWheel(int steps, int x, int y) {
 void HeadlessBackend::ScriptWait(uint32_t ms) {
     script_.push_back({nullptr, ms});
 }
+void HeadlessBackend::ScriptNextPoll() {
+    Step s{nullptr, 1};
+    s.pollLimit = 2; // this poll is held, the next one goes on
+    script_.push_back(std::move(s));
+}
 void HeadlessBackend::ScriptCall(std::function<void()> fn) {
     Push(std::move(fn));
 }
@@ -230,7 +235,7 @@ bool HeadlessBackend::PollMessage(Message& m) {
                 front.until = clockMs_ + front.waitMs;
                 front.blockedPolls = 0;
             }
-            if (clockMs_ < front.until && ++front.blockedPolls < kBusyPollsPerWait) return false;
+            if (clockMs_ < front.until && ++front.blockedPolls < front.pollLimit) return false;
             if (clockMs_ < front.until) clockMs_ = front.until;
             script_.pop_front();
             continue;

@@ -96,6 +96,9 @@ class HeadlessBackend : public Backend {
     // (the virtual clock) have passed that much time.
     void ScriptWait(uint32_t ms);
     static constexpr uint32_t kBusyPollsPerWait = 20000;
+    // The steps behind it wait for the program's next poll: a check that looks again while a
+    // long operation runs, once at each poll, without feeding the program input.
+    void ScriptNextPoll();
     void ScriptCall(std::function<void()> fn); // a check or action at that point
     // Runs at every sleep of the program: a machine played by a test answers on the serial
     // line while the program waits for it.
@@ -144,6 +147,7 @@ class HeadlessBackend : public Backend {
         bool waiting = false;
         uint64_t until = 0;
         uint32_t blockedPolls = 0;
+        uint32_t pollLimit = kBusyPollsPerWait;
     };
     void Push(std::function<void()> fn) { script_.push_back({std::move(fn), 0}); }
     bool RunNextStep();
