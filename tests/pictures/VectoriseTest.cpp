@@ -10,6 +10,8 @@
 #include "pictures/PictureCommands.h"
 #include "pictures/ScanDisplay.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
+#include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/LayerState.h"
@@ -22,11 +24,14 @@
 #include "tests/support/Session.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +185,97 @@ TEST_F(Vectorise, TheLayerQuestionKeepsReplacesOrCancels) {
         }
         Host().ClearScript();
     }
+}
+
+// Round corners "J" on a picture of many discs: the smoothing and the rebuild drive the progress
+// bar (the rebuild, the last stage, counts its records), and a confirmed Esc in either stops the
+// command with the active layer as it was.
+TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
+    constexpr int kSide = 240;
+    TScanPicture pic;
+    pic.Resize(kSide, kSide);
+    for (int cy = 12; cy + 12 < kSide; cy += 26)
+        for (int cx = 12; cx + 12 < kSide; cx += 26)
+            for (int r = 0; r < kSide; ++r)
+                for (int c = 0; c < kSide; ++c)
+                    if (std::hypot(c - cx, r - cy) <= 6 + (cx + cy) % 5)
+                        SetScanPixel(pic.Row(r), c, true);
+    ASSERT_TRUE(SaveScanPicture<QuietIo>(WorkFile(kScanBitmapFile).view(), pic));
+    TScanSettings s = ReadGroup<TScanSettings>();
+    s.Width = s.Height = kSide;
+    s.ScanTraceOption = 1;
+    s.RoundCorners = 'J';
+    WriteGroup(s);
+    LoadScanSettings();
+    const uint8_t progressWas = ProgressEnabled;
+    ProgressEnabled = 1;
+    // A file not yet written counts none (counting it would ask the user about a missing file).
+    auto records = [](const char* file) {
+        const Str255 name = WorkFile(file);
+        return FileExistsWild(name.view()) ? VectorFileRecordCount(name.view()) : 0;
+    };
+    // The bar as the window shows it: inside the window, its done part in the bar's colour.
+    auto barDrawn = [this] {
+        const host::Framebuffer& fb = Host().Fb();
+        const TProgressState& p = View.Progress;
+        if (p.x0 < 0 || p.drawn <= p.x0 || p.drawn >= fb.width || p.bottom - 14 < 0 ||
+            p.bottom >= fb.height)
+            return false;
+        const uint32_t bar = SwapRedBlue(ColourCodeToRgb(12));
+        for (int x = p.x0 + 1; x < p.drawn; ++x)
+            if (fb.At(x, p.bottom - 7) != bar) return false;
+        return true;
+    };
+    auto forget = [] {
+        for (const char* f : {kVekAR1, kVekAR2, kVekAR3}) DeleteFileIfExists(WorkFile(f).view());
+    };
+
+    // Run through: the last bar is the rebuild's, over the records of the rounded contours.
+    forget();
+    PutLayer({});
+    F1(); // the settings
+    VectoriseCommand(10);
+    EXPECT_LE(PendingErrorCode, 0);
+    ASSERT_GT(records(kVekAR3), 15000) << "enough records that the rebuild asks for Esc";
+    EXPECT_EQ(View.Progress.total, records(kVekAR3));
+    ASSERT_FALSE(Layer().empty());
+    Host().ClearScript();
+
+    // Esc, confirmed, as soon as the stage has begun its bar over the records of its input.
+    struct Stage {
+        const char* name;
+        const char* input;
+    } stages[] = {{"smoothing", kVekAR2}, {"rebuild", kVekAR3}};
+    for (const Stage& stage : stages) {
+        forget();
+        PutLayer(Square(100, 100, 5, 1));
+        const std::string before = ReadFile(LayerFile());
+        PendingErrorCode = Code(ErrorCode::None);
+        F1(); // keep the layer's contents
+        F1(); // the settings
+        bool pressed = false, shown = false;
+        std::function<void()> watch = [&] {
+            const int32_t n = records(stage.input);
+            if (n > 0 && View.Progress.total == n && View.Progress.drawn > View.Progress.x0) {
+                shown = barDrawn();
+                pressed = true;
+                Esc();
+                Host().ScriptWait(20);
+                Host().ScriptKey(Key(host::VkReturn, 28)); // yes, stop
+            } else {
+                Host().ScriptMissPoll(); // look again at the next poll
+                Host().ScriptCall(watch);
+            }
+        };
+        Host().ScriptCall(watch);
+        VectoriseCommand(10);
+        Host().ClearScript();
+        EXPECT_TRUE(pressed) << stage.name;
+        EXPECT_TRUE(shown) << stage.name << ": the bar is drawn inside the window";
+        EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled)) << stage.name;
+        EXPECT_EQ(ReadFile(LayerFile()), before) << stage.name << ": the layer is as it was";
+    }
+    ProgressEnabled = progressWas;
 }
 
 TEST_F(Vectorise, CancelInTheSmoothedTraceDialogChangesNothing) {
