@@ -72,18 +72,8 @@ layer() {
 
 # ---- The first run: the job --------------------------------------------------------------------
 window_begin "$program_dir"
-window_start
-window_first_frame
-window_start_screen
-step "the start screen shows"
-
 # "Start a new drawing" asks the plate in the Limits dialog (width and height first).
-start_choice 216 184
-wait_blue 200 62 50 "the Limits dialog"
-typed 200
-keys Return
-typed 100
-keys Return
+window_new_drawing 200 100
 matches limits
 keys F1
 wait_not_blue 200 62 30 "the Limits dialog"

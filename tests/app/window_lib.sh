@@ -303,3 +303,18 @@ start_choice() {
   done
   fail "the start screen's choice at $1, $2 did not close it"
 }
+
+# The program started afresh, "Start a new drawing" chosen on its start screen, and the plate's
+# width ($1) and height ($2) typed into its Limits dialog, which stays open for F1.
+window_new_drawing() {
+  window_start
+  window_first_frame
+  window_start_screen
+  step "the start screen shows"
+  start_choice 216 184
+  wait_blue 200 62 50 "the Limits dialog"
+  typed "$1"
+  keys Return
+  typed "$2"
+  keys Return
+}

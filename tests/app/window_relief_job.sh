@@ -62,17 +62,8 @@ side_icon() {
 # ---- The drawing: plate and rectangle ----------------------------------------------------------
 window_begin "$program_dir"
 cp "$logo" "$work/LOGO.BMP"
-window_start
-window_first_frame
-window_start_screen
-step "the start screen shows"
-
-start_choice 216 184
-wait_blue 200 62 50 "the Limits dialog"
-typed 80
-keys Return
-typed 60
-keys Return F1
+window_new_drawing 80 60
+keys F1
 wait_not_blue 200 62 30 "the Limits dialog"
 settle
 drawn 118 134 "4 4" "56 36"
