@@ -173,10 +173,10 @@ void SmoothDrawingContours() {
         CopyVectorFileEx(smoothed.view(), source.view(), 29, colour);
     } else {
         const Str255 rounded = WorkFile(kVekAR4), rebuilt = WorkFile(kVekAR3);
-        RoundPathCorners(smoothed.view(), rounded.view(), -1, q / 2);
-        const ErrorCode r =
-            CleanAndRebuildPathCorners(rounded.view(), rebuilt.view(), RebuildArcRecords,
-                                       2 * std::numbers::pi_v<float>, q / 2, 5000, progress);
+        ErrorCode r = RoundPathCorners(smoothed.view(), rounded.view(), -1, q / 2, progress);
+        if (r == ErrorCode::None)
+            r = CleanAndRebuildPathCorners(rounded.view(), rebuilt.view(), RebuildArcRecords,
+                                           2 * std::numbers::pi_v<float>, q / 2, 5000, progress);
         if (r != ErrorCode::None) {
             PutPendingError(r);
             RedrawViewKind(2);

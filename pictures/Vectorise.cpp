@@ -181,21 +181,25 @@ void FinishTracedPaths(uint8_t minimumPoints, int16_t mode, bool replaceLayer) {
                                                   minimumPoints, q, progress)))
             return;
     }
+    TScreenProgress progress;
     if (ScanState.ScanRoundCorners == 'J') {
         const Str255 rounded = WorkFile(kVekAR3);
-        RoundPathCorners(finished.view(), rounded.view(), -1, q / 3);
-        TScreenProgress progress;
-        const ErrorCode e =
-            RebuildPathCorners(rounded.view(), finished.view(), RebuildLines,
-                               2 * std::numbers::pi_v<float>, q / 3, 10000, progress);
+        ErrorCode e = RoundPathCorners(finished.view(), rounded.view(), -1, q / 3, progress);
+        if (e == ErrorCode::None)
+            e = RebuildPathCorners(rounded.view(), finished.view(), RebuildLines,
+                                   2 * std::numbers::pi_v<float>, q / 3, 10000, progress);
         if (e != ErrorCode::None) {
             PutPendingError(e);
             return;
         }
     }
     q = ScanState.ScanTraceOption < 4 ? q / 12 : q / 4;
-    OptimizePathPoints(finished.view(), minimumPoints, mode == 10 ? 1 : 0, colour, q, q, 2 * q * q,
-                       0.001f, 0.001f);
+    const ErrorCode e = OptimizePathPoints(finished.view(), minimumPoints, mode == 10 ? 1 : 0,
+                                           colour, q, q, 2 * q * q, 0.001f, 0.001f, progress);
+    if (e != ErrorCode::None) {
+        PutPendingError(e);
+        return;
+    }
     PutIntoActiveLayer(finished.view(), replaceLayer);
 }
 
@@ -229,8 +233,12 @@ void VectoriseImage(int16_t mode, bool replaceLayer) {
     if (mode == 10) {
         if (TraceSucceeded(TraceEdgeRuns(TraceSetup(kVekAR1, p), progress, preview))) {
             ShowTraceExtents();
-            RoundPathCorners(WorkFile(kVekAR1).view(), WorkFile(kVekAR2).view(), -1, p);
-            FinishTracedPaths(4, 10, replaceLayer);
+            const ErrorCode e = RoundPathCorners(WorkFile(kVekAR1).view(), WorkFile(kVekAR2).view(),
+                                                 -1, p, progress);
+            if (e != ErrorCode::None)
+                PutPendingError(e);
+            else
+                FinishTracedPaths(4, 10, replaceLayer);
         }
     } else if (mode == 11) {
         if (TraceSucceeded(TracePixelPaths(TraceSetup(kVekAR2, p), true, progress, preview))) {
@@ -249,15 +257,16 @@ void VectoriseImage(int16_t mode, bool replaceLayer) {
         s.RecordCapacity = 200000;
         const Str255 traced = WorkFile(kVekAR2), finished = WorkFile(kVekAR1);
         if (TraceSucceeded(TraceScanSmoothed(TraceSetup(kVekAR2, p), s, progress, preview))) {
-            const ErrorCode e =
-                RebuildPathCorners(traced.view(), finished.view(), RebuildLines,
-                                   2 * std::numbers::pi_v<float>, r, 10000, progress);
+            ErrorCode e = RebuildPathCorners(traced.view(), finished.view(), RebuildLines,
+                                             2 * std::numbers::pi_v<float>, r, 10000, progress);
+            if (e == ErrorCode::None) {
+                ShowTraceExtents();
+                e = OptimizePathPoints(finished.view(), 4, 1, CurrentLayerColour(), t, t, 2 * t * t,
+                                       0.001f, 0.001f, progress);
+            }
             if (e != ErrorCode::None) {
                 PutPendingError(e);
             } else {
-                ShowTraceExtents();
-                OptimizePathPoints(finished.view(), 4, 1, CurrentLayerColour(), t, t, 2 * t * t,
-                                   0.001f, 0.001f);
                 PutIntoActiveLayer(finished.view(), replaceLayer);
                 ShowTraceExtents();
             }

@@ -294,16 +294,24 @@ struct TOptimiser {
 
 } // namespace
 
-void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
-                        int16_t /*colour*/, float cornerDistance, float nearDistance,
-                        float areaTolerance, float minimumSize, float gridStep) {
+ErrorCode OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
+                             int16_t /*colour*/, float cornerDistance, float nearDistance,
+                             float areaTolerance, float minimumSize, float gridStep,
+                             TProgress& progress) {
     std::vector<TVectorRecord> in = LoadPathRecords(file);
-    if (in.empty()) return;
+    if (in.empty()) return ErrorCode::None;
     TOptimiser o{minimumRecords, close,       cornerDistance, nearDistance,
                  areaTolerance,  minimumSize, gridStep,       {}};
     std::vector<TVectorRecord> path;
     int32_t sourceCount = 0;
-    for (TVectorRecord r : in) {
+    constexpr size_t kBlock = 1024; // records between two looks at the progress
+    progress.Begin(static_cast<int32_t>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i % kBlock == 0 && i > 0) {
+            progress.Step(static_cast<int32_t>(i));
+            if (progress.Cancelled()) return ErrorCode::Cancelled;
+        }
+        TVectorRecord r = in[i];
         if (!IsPathPointOp(r.Op)) continue; // extents, tool and other records leave the file
         if (gridStep > 0) r.X = SnapToStep(r.X, gridStep), r.Y = SnapToStep(r.Y, gridStep);
         if (r.Op == OpLine) r.Z = 0;
@@ -316,7 +324,17 @@ void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t c
         ++sourceCount;
     }
     o.Finish(path, sourceCount);
+    progress.Step(static_cast<int32_t>(in.size()));
     SavePathRecords(file, o.out);
+    return ErrorCode::None;
+}
+
+void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
+                        int16_t colour, float cornerDistance, float nearDistance,
+                        float areaTolerance, float minimumSize, float gridStep) {
+    TNoProgress silent;
+    OptimizePathPoints(file, minimumRecords, close, colour, cornerDistance, nearDistance,
+                       areaTolerance, minimumSize, gridStep, silent);
 }
 
 void OptimizePathPointsDefault(std::string_view file, float size) {

@@ -3,6 +3,7 @@
 // paths closed; short segments of tool paths merged at corners.
 #pragma once
 
+#include "state/ErrorCodes.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
 
@@ -44,7 +45,12 @@ class TPathSnapper {
 // Short segments at corners of tool paths: the corner point is pulled back or dropped.
 void MergeShortSegments(std::string_view file, float distance);
 
-// The thinning engine; a colour of 256 or more runs it silently.
+// The thinning engine; a colour of 256 or more runs it silently. With a progress (counting the
+// file's records) a cancel returns Cancelled and leaves the file as it was.
+ErrorCode OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
+                             int16_t colour, float cornerDistance, float nearDistance,
+                             float areaTolerance, float minimumSize, float gridStep,
+                             TProgress& progress);
 void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
                         int16_t colour, float cornerDistance, float nearDistance,
                         float areaTolerance, float minimumSize, float gridStep);

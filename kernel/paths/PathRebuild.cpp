@@ -674,9 +674,14 @@ struct TCornerRounder {
     }
 };
 
-std::vector<TVectorRecord> RoundCorners(const std::vector<TVectorRecord>& in, int16_t points,
-                                        float radius, bool roundAfterMove) {
-    std::vector<TVectorRecord> out;
+// The records between two looks at the progress.
+constexpr size_t kRoundingBlock = 1024;
+
+// The rounded records; false (and nothing rounded) after a cancel of the progress, which counts
+// the records taken.
+bool RoundCorners(const std::vector<TVectorRecord>& in, int16_t points, float radius,
+                  bool roundAfterMove, TProgress& progress, std::vector<TVectorRecord>& out) {
+    out.clear();
     out.reserve(in.size() * 2);
     TCornerRounder rounder{static_cast<int16_t>(std::min<int16_t>(points, 8)),
                            radius,
@@ -685,24 +690,46 @@ std::vector<TVectorRecord> RoundCorners(const std::vector<TVectorRecord>& in, in
                            {},
                            {},
                            {}};
-    for (const auto& r : in) rounder.Take(r);
+    progress.Begin(static_cast<int32_t>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i % kRoundingBlock == 0 && i > 0) {
+            progress.Step(static_cast<int32_t>(i));
+            if (progress.Cancelled()) {
+                out.clear();
+                return false;
+            }
+        }
+        rounder.Take(in[i]);
+    }
     rounder.FlushPending();
-    return out;
+    progress.Step(static_cast<int32_t>(in.size()));
+    return true;
 }
 
 } // namespace
 
+ErrorCode RoundPathCorners(std::string_view source, std::string_view target,
+                           int16_t pointsPerCorner, float radius, TProgress& progress) {
+    const auto in = LoadPathRecords(source);
+    std::vector<TVectorRecord> out;
+    if (!RoundCorners(in, pointsPerCorner, radius, false, progress, out))
+        return ErrorCode::Cancelled;
+    SavePathRecords(target, out);
+    return ErrorCode::None;
+}
+
 void RoundPathCorners(std::string_view source, std::string_view target, int16_t pointsPerCorner,
                       float radius) {
-    const auto in = LoadPathRecords(source);
-    auto out = RoundCorners(in, pointsPerCorner, radius, false);
-    SavePathRecords(target, out);
+    TNoProgress silent;
+    RoundPathCorners(source, target, pointsPerCorner, radius, silent);
 }
 
 void RoundPathCornersInPlace(std::string_view file, int16_t pointsPerCorner, float radius) {
     const auto in = LoadPathRecords(file);
     if (in.empty()) return;
-    auto out = RoundCorners(in, pointsPerCorner, radius, true);
+    TNoProgress silent;
+    std::vector<TVectorRecord> out;
+    RoundCorners(in, pointsPerCorner, radius, true, silent, out);
     SavePathRecords(file, out);
 }
 

@@ -110,6 +110,10 @@ ErrorCode CleanAndRebuildPathCorners(std::string_view source, std::string_view t
                                      float maxSweep, float tolerance, float maxRadius,
                                      TProgress& progress);
 
+// Corners rounded into target; a cancel of the progress (which counts the source's records)
+// returns Cancelled and leaves target as it was.
+ErrorCode RoundPathCorners(std::string_view source, std::string_view target,
+                           int16_t pointsPerCorner, float radius, TProgress& progress);
 void RoundPathCorners(std::string_view source, std::string_view target, int16_t pointsPerCorner,
                       float radius);
 void RoundPathCornersInPlace(std::string_view file, int16_t pointsPerCorner, float radius);

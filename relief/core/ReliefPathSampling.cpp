@@ -9,7 +9,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int32_t kSamplingBlock = 5000;
 // Longer segments than this many samples are not cut: they come only from broken paths.
 constexpr double kMostLongerSideParts = 1e8;
 constexpr double kMostPerAxisParts = 1e7;
@@ -229,60 +228,6 @@ void TPathSampleWalk::Feed(std::span<const TVectorRecord> records) {
         }
         previous_ = {d.X, d.Y, 0};
     }
-}
-
-namespace {
-
-// Writes the samples as draw records, runs of one depth collapsed; a record at the XY of the
-// last one written is left out.
-class TSampledRecords final : public TPathSampleSink {
-  public:
-    TSampledRecords(std::vector<TVectorRecord>& out, float offset) : out_(out), s_(offset) {}
-    void PathStart(float x, float y, float depth) override {
-        Emit({OpMove, x, y, 0});
-        merge_.Restart(depth);
-        Emit({OpLine3D, x, y, depth - s_});
-    }
-    void Sample(const TSegmentSample& p) override {
-        merge_.Offer(TVectorRecord{OpLine3D, p.X, p.Y, p.Depth - s_}, p.Depth, p.K == p.N,
-                     [&](const TVectorRecord& r) { Emit(r); });
-    }
-
-  private:
-    void Emit(const TVectorRecord& r) {
-        if (r.Op == last_.Op && r.X == last_.X && r.Y == last_.Y) return;
-        last_ = r;
-        out_.push_back(r);
-    }
-    std::vector<TVectorRecord>& out_;
-    float s_;
-    TEqualRunMerge merge_{false};
-    TVectorRecord last_{OpMove, -10, -10, -10};
-};
-
-} // namespace
-
-TReliefKernelError SamplePathsOnRelief(std::span<const TVectorRecord> paths,
-                                       const TReliefGrid& relief, const TPathSampling& settings,
-                                       TProgress& progress, TSampledPaths& out) {
-    out = TSampledPaths{};
-    TReliefDepthSampler sampler(relief, ReferenceOf(settings.HeightsAbsolute));
-    TSampledRecords sink(out.Records, std::max(settings.Offset, 0.0f));
-    TPathSampleWalk walk(sampler, LongerSideSteps(relief.Header, settings.ToolSize), sink);
-    const size_t blocks = (paths.size() + kSamplingBlock - 1) / kSamplingBlock;
-    progress.Begin(int32_t(blocks));
-    for (size_t b = 0; b < blocks; ++b) {
-        walk.Feed(
-            paths.subspan(b * kSamplingBlock,
-                          std::min<size_t>(kSamplingBlock, paths.size() - b * kSamplingBlock)));
-        progress.Step(int32_t(b) + 1);
-        if (progress.Cancelled()) {
-            out.LargestDepth = sampler.Largest();
-            return TReliefKernelError::Cancelled;
-        }
-    }
-    out.LargestDepth = sampler.Largest();
-    return TReliefKernelError::None;
 }
 
 } // namespace vumo

@@ -2,9 +2,9 @@
 // paths at a fixed step (bilinear between the four grid points around each sample). One sampler
 // serves every caller: the relief's depth at a point (from a grid held whole, or from rows read
 // two at a time), the cutting of a segment into samples, the walk over path records and the
-// merging of runs at one depth. `SamplePathsOnRelief` writes draw records whose Z is that depth;
-// runs of equal depth along a segment collapse to their last point, so flat areas give few
-// records.
+// merging of runs at one depth. The relief machining (laying a pattern onto the relief), the
+// projection of paths onto a relief and the raster and line cuts of a photo all walk their paths
+// through it.
 #pragma once
 
 #include "relief/core/ReliefDisplay.h"
@@ -19,21 +19,6 @@
 #include <vector>
 
 namespace vumo {
-
-struct TPathSampling {
-    // Taken from every depth written; a negative value means none (the caller then draws
-    // nothing while sampling).
-    float Offset = -1;
-    // The tool's size: samples lie a pitch apart, or an eighth of it when that is larger.
-    float ToolSize = 0;
-    // Heights measured from -Z offset (at most 0) rather than from the relief's highest height.
-    bool HeightsAbsolute = false;
-};
-
-struct TSampledPaths {
-    std::vector<TVectorRecord> Records; // op 11 at Z 0 starting each path, then op 12 with depth
-    float LargestDepth = 0;             // the largest depth sampled
-};
 
 // The height a depth (mm, positive downwards) counts from.
 enum class TDepthReference : uint8_t {
@@ -212,11 +197,5 @@ class TPathSampleWalk {
     TSamplePoint previous_;
     bool newPath_ = true;
 };
-
-// Samples the paths (op 11 starts a path, op 10 draws; other records only move the previous
-// point) in blocks of 5000 records, asking the progress about a cancel after each block.
-TReliefKernelError SamplePathsOnRelief(std::span<const TVectorRecord> paths,
-                                       const TReliefGrid& relief, const TPathSampling& settings,
-                                       TProgress& progress, TSampledPaths& out);
 
 } // namespace vumo

@@ -187,9 +187,10 @@ TEST_F(Vectorise, TheLayerQuestionKeepsReplacesOrCancels) {
     }
 }
 
-// Round corners "J" on a picture of many discs: the smoothing and the rebuild drive the progress
-// bar (the rebuild, the last stage, counts its records), and a confirmed Esc in either stops the
-// command with the active layer as it was.
+// Round corners "J" on a picture of many discs: every stage after the trace (corners of the trace,
+// smoothing, corners of the smoothed paths, the rebuild, the thinning) drives the progress bar over
+// the records of its input, and a confirmed Esc in any of them stops the command with the active
+// layer as it was.
 TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
     constexpr int kSide = 240;
     TScanPicture pic;
@@ -210,9 +211,9 @@ TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
     const uint8_t progressWas = ProgressEnabled;
     ProgressEnabled = 1;
     // A file not yet written counts none (counting it would ask the user about a missing file).
-    auto records = [](const char* file) {
-        const Str255 name = WorkFile(file);
-        return FileExistsWild(name.view()) ? VectorFileRecordCount(name.view()) : 0;
+    auto exists = [](const char* file) { return FileExistsWild(WorkFile(file).view()); };
+    auto records = [&](const char* file) {
+        return exists(file) ? VectorFileRecordCount(WorkFile(file).view()) : 0;
     };
     // The bar as the window shows it: inside the window, its done part in the bar's colour.
     auto barDrawn = [this] {
@@ -229,23 +230,46 @@ TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
     auto forget = [] {
         for (const char* f : {kVekAR1, kVekAR2, kVekAR3}) DeleteFileIfExists(WorkFile(f).view());
     };
+    // Each stage is known by the work files it reads and writes: its bar counts its input's
+    // records and has begun.
+    auto over = [&](const char* input) {
+        const int32_t n = records(input);
+        return n > 0 && View.Progress.total == n && View.Progress.drawn > View.Progress.x0;
+    };
+    struct Stage {
+        const char* name;
+        std::function<bool()> running;
+    };
+    const Stage stages[] = {
+        {"corners of the trace", [&] { return !exists(kVekAR2) && over(kVekAR1); }},
+        {"smoothing", [&] { return over(kVekAR2); }},
+        {"corners of the smoothed paths",
+         [&] { return exists(kVekAR2) && !exists(kVekAR3) && over(kVekAR1); }},
+        {"rebuild", [&] { return over(kVekAR3); }},
+        {"thinning", [&] { return exists(kVekAR3) && over(kVekAR1); }},
+    };
 
-    // Run through: the last bar is the rebuild's, over the records of the rounded contours.
+    // Run through: every stage shows its bar inside the window.
     forget();
     PutLayer({});
     F1(); // the settings
+    std::vector<bool> seen(std::size(stages), false);
+    std::function<void()> look = [&] {
+        for (size_t i = 0; i < std::size(stages); ++i)
+            if (!seen[i] && stages[i].running() && barDrawn()) seen[i] = true;
+        Host().ScriptMissPoll();
+        Host().ScriptCall(look);
+    };
+    Host().ScriptCall(look);
     VectoriseCommand(10);
-    EXPECT_LE(PendingErrorCode, 0);
-    ASSERT_GT(records(kVekAR3), 15000) << "enough records that the rebuild asks for Esc";
-    EXPECT_EQ(View.Progress.total, records(kVekAR3));
-    ASSERT_FALSE(Layer().empty());
     Host().ClearScript();
+    EXPECT_LE(PendingErrorCode, 0);
+    ASSERT_GT(records(kVekAR3), 15000) << "enough records that each stage asks for Esc";
+    ASSERT_FALSE(Layer().empty());
+    for (size_t i = 0; i < std::size(stages); ++i)
+        EXPECT_TRUE(seen[i]) << stages[i].name << ": its bar is drawn inside the window";
 
-    // Esc, confirmed, as soon as the stage has begun its bar over the records of its input.
-    struct Stage {
-        const char* name;
-        const char* input;
-    } stages[] = {{"smoothing", kVekAR2}, {"rebuild", kVekAR3}};
+    // Esc, confirmed, as soon as the stage has begun its bar.
     for (const Stage& stage : stages) {
         forget();
         PutLayer(Square(100, 100, 5, 1));
@@ -253,11 +277,9 @@ TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
         PendingErrorCode = Code(ErrorCode::None);
         F1(); // keep the layer's contents
         F1(); // the settings
-        bool pressed = false, shown = false;
+        bool pressed = false;
         std::function<void()> watch = [&] {
-            const int32_t n = records(stage.input);
-            if (n > 0 && View.Progress.total == n && View.Progress.drawn > View.Progress.x0) {
-                shown = barDrawn();
+            if (stage.running()) {
                 pressed = true;
                 Esc();
                 Host().ScriptWait(20);
@@ -271,7 +293,6 @@ TEST_F(Vectorise, RoundCornersStagesShowProgressAndAConfirmedEscStopsThem) {
         VectoriseCommand(10);
         Host().ClearScript();
         EXPECT_TRUE(pressed) << stage.name;
-        EXPECT_TRUE(shown) << stage.name << ": the bar is drawn inside the window";
         EXPECT_EQ(PendingErrorCode, Code(ErrorCode::Cancelled)) << stage.name;
         EXPECT_EQ(ReadFile(LayerFile()), before) << stage.name << ": the layer is as it was";
     }

@@ -1,7 +1,8 @@
-// Paths sampled on a relief: depths follow a tilted plane wherever they are sampled, flat stretches
-// collapse to their ends, short segments give one draw, repeated points one record, the offset is
-// taken from every depth; empty points are never read as heights, and the last column and the top
-// row belong to the relief.
+// Paths walked over a relief by the one sampler that the machining and the projection share:
+// depths follow a tilted plane wherever they are sampled, a short segment gives one sample at its
+// end, a repeated point none, the tool's eighth coarsens the step; empty points are never read as
+// heights, and the last column and the top row belong to the relief. (The records a pattern
+// becomes, with the offset, the merging and the cancel, are the pattern-on-relief tests'.)
 #include "relief/core/ReliefPathSampling.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -10,13 +11,6 @@
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
-
-class TCancelAt final : public TProgress {
-  public:
-    void Begin(int32_t) override {}
-    void Step(int32_t) override {}
-    bool Cancelled() override { return true; }
-};
 
 // A plane rising 1 step a column and 2 a row upwards: 11 x 9 points at pitch 0.5 x 1.0 mm from
 // (10, -5), 0.01 mm a step. Heights relative to the highest: depth(x, y).
@@ -35,63 +29,74 @@ std::vector<TVectorRecord> Path(std::initializer_list<std::pair<float, float>> p
     return p;
 }
 
+// What the walk hands on: path starts and samples, each as (x, y, depth, end of its segment).
+struct TSample {
+    float X, Y, Depth;
+    bool Start, SegmentEnd;
+};
+class TRecordingSink final : public TPathSampleSink {
+  public:
+    void PathStart(float x, float y, float depth) override {
+        samples.push_back({x, y, depth, true, false});
+    }
+    void Sample(const TSegmentSample& s) override {
+        samples.push_back({s.X, s.Y, s.Depth, false, s.K == s.N});
+    }
+    std::vector<TSample> samples;
+};
+
+std::vector<TSample> Walk(const TReliefGrid& g, const std::vector<TVectorRecord>& paths,
+                          float toolSize, float* largest = nullptr) {
+    TReliefDepthSampler sampler(g, TDepthReference::Top);
+    TRecordingSink sink;
+    TPathSampleWalk walk(sampler, LongerSideSteps(g.Header, toolSize), sink);
+    walk.Feed(paths);
+    if (largest) *largest = sampler.Largest();
+    return sink.samples;
+}
+
 TEST(ReliefPathSampling, DepthsLieOnATiltedPlaneAlongTheSegments) {
     const TReliefGrid g = Tilted();
-    TNoProgress none;
-    TSampledPaths out;
     const auto paths = Path({{10.2f, -4.7f}, {14.6f, 2.9f}, {11.1f, 2.9f}});
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {}, none, out), TReliefKernelError::None);
-    ASSERT_GE(out.Records.size(), 4u);
-    EXPECT_EQ(+out.Records[0].Op, OpMove);
-    EXPECT_EQ(+out.Records[0].Z, 0);
+    float largestSeen = 0;
+    const std::vector<TSample> out = Walk(g, paths, 0, &largestSeen);
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_TRUE(out[0].Start);
+    EXPECT_EQ(out[0].X, 10.2f);
     float largest = 0;
-    for (size_t i = 1; i < out.Records.size(); ++i) {
-        const TVectorRecord& r = out.Records[i];
-        EXPECT_EQ(+r.Op, OpLine3D);
-        EXPECT_NEAR(+r.Z, PlaneDepth(r.X, r.Y), 1e-4) << i;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const TSample& r = out[i];
+        EXPECT_NEAR(r.Depth, PlaneDepth(r.X, r.Y), 1e-4) << i;
         // On one of the two segments.
         const bool first = std::fabs((r.Y + 4.7) * 4.4 - (r.X - 10.2) * 7.6) < 1e-3;
         const bool second = std::fabs(r.Y - 2.9) < 1e-5 && r.X >= 11.1f - 1e-5;
         EXPECT_TRUE(first || second) << r.X << "," << r.Y;
-        largest = std::max(largest, float(r.Z));
+        largest = std::max(largest, r.Depth);
     }
-    EXPECT_FLOAT_EQ(out.LargestDepth, largest);
-    EXPECT_EQ(+out.Records.back().X, 11.1f);
+    EXPECT_FLOAT_EQ(largestSeen, largest);
+    EXPECT_EQ(out.back().X, 11.1f);
+    EXPECT_TRUE(out.back().SegmentEnd);
+    // Samples lie at most the smaller pitch (0.5 mm) apart along the longer axis.
+    for (size_t i = 2; i < out.size(); ++i)
+        if (!out[i - 1].SegmentEnd || out[i].SegmentEnd)
+            EXPECT_LE(
+                std::max(std::fabs(out[i].X - out[i - 1].X), std::fabs(out[i].Y - out[i - 1].Y)),
+                0.5f + 1e-5f)
+                << i;
 }
 
-TEST(ReliefPathSampling, FlatStretchesCollapseAndShortSegmentsGiveOneDraw) {
-    const TReliefGrid g = GridOf(Constant(9, 11, 300));
-    TNoProgress none;
-    TSampledPaths out;
-    // A long flat segment, a segment shorter than the step, a repeated point.
-    const auto paths = Path({{10, -5}, {14, -1}, {14.2f, -1}, {14.2f, -1}});
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {}, none, out), TReliefKernelError::None);
-    ASSERT_EQ(out.Records.size(), 4u);
-    const float xs[] = {10, 10, 14, 14.2f};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(+out.Records[i].X, xs[i]);
-        if (i > 0) EXPECT_FLOAT_EQ(+out.Records[i].Z, 0);
-    }
-}
-
-TEST(ReliefPathSampling, TheOffsetIsTakenFromEveryDepth) {
+TEST(ReliefPathSampling, ShortSegmentsGiveOneSampleRepeatedPointsNoneAndTheToolCoarsensTheStep) {
     const TReliefGrid g = Tilted();
-    TNoProgress none;
-    const auto paths = Path({{10.5f, -3}, {13, 0}});
-    TSampledPaths plain, offset, none2;
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {-1, 0, false}, none, plain), TReliefKernelError::None);
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {2, 0, false}, none, offset), TReliefKernelError::None);
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {0, 0, false}, none, none2), TReliefKernelError::None);
-    ASSERT_EQ(plain.Records.size(), offset.Records.size());
-    for (size_t i = 1; i < plain.Records.size(); ++i) {
-        EXPECT_FLOAT_EQ(+offset.Records[i].Z, plain.Records[i].Z - 2);
-        EXPECT_FLOAT_EQ(+none2.Records[i].Z, plain.Records[i].Z);
-    }
-    // The tool's eighth as the step when it is longer than the pitch: fewer samples.
-    TSampledPaths coarse;
-    ASSERT_EQ(SamplePathsOnRelief(paths, g, {-1, 16, false}, none, coarse),
-              TReliefKernelError::None);
-    EXPECT_LT(coarse.Records.size(), plain.Records.size());
+    // A segment shorter than the step, then a repeated point.
+    const std::vector<TSample> out = Walk(g, Path({{10, -5}, {10.3f, -5}, {10.3f, -5}}), 0);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(out[0].Start);
+    EXPECT_EQ(out[1].X, 10.3f);
+    EXPECT_TRUE(out[1].SegmentEnd);
+    // The tool's eighth as the step when it is longer than the pitch: 2 mm steps over 4 mm.
+    const auto line = Path({{10.5f, -3}, {14.5f, -3}});
+    EXPECT_EQ(Walk(g, line, 0).size(), 1u + 9u);
+    EXPECT_EQ(Walk(g, line, 16).size(), 1u + 3u);
 }
 
 TEST(ReliefPathSampling, EmptyPointsAreNeverHeightsAndTheEdgesBelongToTheRelief) {
@@ -100,11 +105,8 @@ TEST(ReliefPathSampling, EmptyPointsAreNeverHeightsAndTheEdgesBelongToTheRelief)
     TRows rows = MakeRows(9, 11, [](int, int c) { return c < 6 ? 100 : E; });
     rows[8][0] = 40;
     TReliefGrid g = GridOf(rows);
-    TNoProgress none;
-    TSampledPaths out;
-    ASSERT_EQ(SamplePathsOnRelief(Path({{10, -1}, {15, -1}}), g, {}, none, out),
-              TReliefKernelError::None);
-    for (const TVectorRecord& r : out.Records) EXPECT_TRUE(+r.Z >= 0 && r.Z <= 0.6f + 1e-6f) << r.X;
+    for (const TSample& r : Walk(g, Path({{10, -1}, {15, -1}}), 0))
+        EXPECT_TRUE(r.Depth >= 0 && r.Depth <= 0.6f + 1e-6f) << r.X;
     EXPECT_FLOAT_EQ(SampleReliefDepth(g, false, 12.75f, -1), 0);      // between 100 and empty
     EXPECT_FLOAT_EQ(SampleReliefDepth(g, false, 14, -1), 0);          // all empty around
     EXPECT_NEAR(SampleReliefDepth(g, false, 10.25f, -5), 0.3f, 1e-6); // between 40 and 100
@@ -127,24 +129,6 @@ TEST(ReliefPathSampling, AbsoluteHeightsCountFromTheZOffset) {
     EXPECT_NEAR(SampleReliefDepth(g, true, 11, 0), 3 - (2 + 2 * 5) * 0.01, 1e-5);
     g.Header.ZOffset = 1.5f; // a negative reference counts as 0
     EXPECT_NEAR(SampleReliefDepth(g, true, 11, 0), -(2 + 2 * 5) * 0.01, 1e-5);
-}
-
-TEST(ReliefPathSampling, ACancelEndsAfterTheBlock) {
-    std::vector<TVectorRecord> paths;
-    for (int i = 0; i < 12000; ++i)
-        paths.push_back({i % 2 ? uint8_t(OpLine) : uint8_t(OpMove), 10 + (i % 7) * 0.5f, -4, 0});
-    TCancelAt cancel;
-    TNoProgress none;
-    TSampledPaths out, whole;
-    EXPECT_EQ(SamplePathsOnRelief(paths, Tilted(), {}, cancel, out), TReliefKernelError::Cancelled);
-    ASSERT_EQ(SamplePathsOnRelief(paths, Tilted(), {}, none, whole), TReliefKernelError::None);
-    // The first block's records, none of the rest.
-    EXPECT_FALSE(out.Records.empty());
-    EXPECT_LT(out.Records.size(), whole.Records.size() / 2);
-    EXPECT_TRUE(std::equal(out.Records.begin(), out.Records.end(), whole.Records.begin(),
-                           [](const TVectorRecord& a, const TVectorRecord& b) {
-                               return a.Op == b.Op && a.X == b.X && a.Y == b.Y && a.Z == b.Z;
-                           }));
 }
 
 } // namespace VUMO_TEST_LOCAL
