@@ -111,6 +111,21 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
                 EXPECT_TRUE(reached)
                     << "code " << code << " never rapids to " << start.first << "," << start.second;
             }
+            // A program that starts the spindle starts it again after a tool change (M6)
+            // stopped it, before the next cut; a dialect that calls its tools by number names
+            // the new one (the tools of the others are named otherwise, or changed outside the
+            // program).
+            ASSERT_EQ(replay.cutSpindleStopped.size(), expected.size()) << "code " << code;
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_FALSE(replay.cutSpindleStopped[k])
+                    << "code " << code << " cut " << k << " with the spindle stopped\n"
+                    << program;
+            const int32_t call = DialectValue(NcTable::ToolCall, code);
+            if (call != TcEmpty && call != TcName && call != Tc40 && code != 122)
+                EXPECT_NE(replay.cutTools.front(), replay.cutTools.back())
+                    << "code " << code << " cuts with tool 2 in tool " << replay.cutTools.front()
+                    << "\n"
+                    << program;
         }
     }
     EXPECT_GE(isoChecked, 60);
