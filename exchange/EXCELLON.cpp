@@ -237,6 +237,41 @@ TDrillFileKind DrillFileKindOf(std::string_view text) {
     return artwork ? TDrillFileKind::GerberRs274D : TDrillFileKind::Drill;
 }
 
+bool IsExcellonText(std::string_view text) {
+    bool excellon = false;
+    ForEachDrillLine(text, [&](std::string_view line, int32_t) {
+        const auto digit = [&](size_t k) {
+            return k < line.size() && line[k] >= '0' && line[k] <= '9';
+        };
+        switch (line[0]) {
+        case 'M':
+            // M71, M72: metric or inch, but not M710.
+            if (StartsWith(line, "METRIC") ||
+                ((StartsWith(line, "M71") || StartsWith(line, "M72")) && !digit(3)))
+                excellon = true;
+            break;
+        case 'I':
+            if (StartsWith(line, "INCH")) excellon = true;
+            break;
+        case 'T': {
+            size_t k = 1;
+            while (digit(k)) ++k;
+            if (k > 1 && k < line.size() && line[k] == 'C') excellon = true; // T1C0.8
+            break;
+        }
+        case 'X':
+            if (line.find('.') != line.npos) excellon = true;
+            break;
+        case 'Y':
+            excellon = true;
+            break;
+        default:
+            break;
+        }
+    });
+    return excellon;
+}
+
 void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport& out) {
     out = TDrillImport{};
     out.Kind = DrillFileKindOf(text);

@@ -42,8 +42,15 @@ struct TDrillImport {
 // M15 down, G01 .. moves, M16 or M17 up, until G05 returns to drilling) or drilled with G85,
 // make no holes and are counted.
 void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport& out);
+// Whether a drill file is written in Excellon: it states its units (METRIC, INCH, M71, M72) or
+// its tools' sizes (T1C0.8), or gives a coordinate with a decimal point or a Y alone, none of
+// which the Gerber NC drill format has. Read in that format, such a file's holes would land far
+// from where they belong.
+bool IsExcellonText(std::string_view text);
+
 // Gerber NC drill: coordinates of three whole millimetre digits and up to four of their fraction,
-// with their signs. Starts on layer 0.
+// with their signs. Starts on layer 0. An Excellon file is read by the Excellon reader, also from
+// layer 0.
 void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImport& out);
 
 // The lines of a drill file with their numbers in the file (from 1; CR LF, LF and CR each end a

@@ -48,6 +48,12 @@ void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImpo
     out = TDrillImport{};
     out.Kind = DrillFileKindOf(text);
     if (out.Kind != TDrillFileKind::Drill) return;
+    if (IsExcellonText(text)) {
+        // This import puts the holes before any tool on layer 0, whatever the file.
+        ReadExcellonText(text, highestLayer, out);
+        out.Records.insert(out.Records.begin(), TVectorRecord{OpLayer, 0, 0, 0});
+        return;
+    }
     const int32_t highest = std::max<int16_t>(highestLayer, 0);
     bool header = true;
     out.Records.push_back(TVectorRecord{OpLayer, 0, 0, 0});

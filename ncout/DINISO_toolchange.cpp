@@ -81,8 +81,9 @@ const std::vector<TNcScriptTable>& NcToolChangeScripts() {
               {"!change", "G0 Z{RH} M5", "?coolant|M9", "?own4|{TW}", "?own4|{TC}",
                "?noown4|{TW} {TC}", "G43 H{TN} Z{RH}", "?coolant|{SO}", "{SW} M3", "G0{XY} Z{PSZ}",
                "!pospathstart", "?nospindleon|!due"}},
+             // The change stops the spindle; it is started again before the next cut.
              {"28, 89",
-              {"!change", "G0 Z{RH}", "{TC} {SW}{TW}", "G0 G90{POSY}", "?nospindleon|!due"}},
+              {"!change", "G0 Z{RH}", "{TC} {SW}{TW}", "M3", "G0 G90{POSY}", "?nospindleon|!due"}},
              {"29, 30", {"!toolreq", "G00{POS}"}},
              {"31", {"!toolreq", "?sci|HCI", "!scioff", "MOV{POS}"}},
              {"32",
@@ -106,8 +107,9 @@ const std::vector<TNcScriptTable>& NcToolChangeScripts() {
                "M211",
                "?nospindleon|!due",
                "!position"}},
+             // The change stops the spindle; it starts again as at the program's start.
              {"33, 34",
-              {"!change", "G00 Z{RH}", "{TC}{TW}", "{SO}", "{SW}", "?nospindleon|!due",
+              {"!change", "G00 Z{RH}", "{TC}{TW}", "{SO}", "{SW} M3", "?nospindleon|!due",
                "!position"}},
              {"35", {"!change", "{TC}{TW}", "{SO}", "{SW}", "?nospindleon|!due", "!position"}},
              {"37",
@@ -151,8 +153,10 @@ const std::vector<TNcScriptTable>& NcToolChangeScripts() {
              {"52",
               {"!change", "G00 Z{RH}", "{TC}{TW}", "{SO}", "{SW} M3", "?nospindleon|!due",
                "!position"}},
+             // The change stops the spindle; it is started again before the next cut.
              {"53, 97",
-              {"!change", "G0 Z{RH}", "{TC} {SW}{TW}", "!rapidxy", "G0{POS}", "?nospindleon|!due"}},
+              {"!change", "G0 Z{RH}", "{TC} {SW}{TW}", "M3", "!rapidxy", "G0{POS}",
+               "?nospindleon|!due"}},
              {"54",
               {"!change", "L Z{RH} R FMAX M", "{TC} {SW}", "L{POSY} R FMAX M03",
                "?nospindleon|!due", "!feed:0"}},
@@ -171,8 +175,11 @@ const std::vector<TNcScriptTable>& NcToolChangeScripts() {
               {"!change", "G0 Z{RH}", "G115", "M05", "M09", "M11", "{TC}{TW}", "G0{SW} M3", "!gear",
                "?axisused|G0 X0 Y0", "?axisused|!xy0", "!cyl", "!rapidxy", "G0{POS}", "{SO}", "M10",
                "?nospindleon|!due", "!feed:0"}},
+             // Its tool call is only a note: the block names the tool in a T word, and the
+             // spindle, stopped by a change word the option row may ask for, starts again.
              {"60",
-              {"!change", "G0 Z{RH}", "{SW}{TW}", "G0 G90{POSY}", "{SO}", "?nospindleon|!due"}},
+              {"!change", "G0 Z{RH}", "T{TN} {SW}{TW}", "M3", "G0 G90{POSY}", "{SO}",
+               "?nospindleon|!due"}},
              {"61",
               {"!change", "G0 Z{RH}", "M9", "G00 G28 G91 Z0", "{TW}", "G40 G49 G80 G90", "{SW} M3",
                "{SO}", "G00 G58 G43{POS} H{TN} {TP} {SO}", "?nospindleon|!due", "!feed:0"}},

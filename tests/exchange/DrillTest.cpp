@@ -223,7 +223,87 @@ TEST(Drill, GerberArtworkIsNoDrillFile) {
     EXPECT_EQ(DrillFileKindOf("M48\nT1\n%\nT1\nX0123450Y0067800\nM30\n"), TDrillFileKind::Drill);
 }
 
+TEST(Drill, AnExcellonFileIsRecognisedByWhatTheGerberFormatHasNot) {
+    const std::pair<const char*, bool> cases[] = {
+        {"M48\nMETRIC,TZ\nT1\n%\nX0123450Y0067800\n", true},
+        {"M48\nINCH\n%\nX0123450\n", true},
+        {"%\nM72\nX0123450\n", true},
+        {"%\nM71\nX0123450\n", true},
+        {"M48\nT01C.864\n%\nT01\nX40500Y6270\n", true}, // a tool with its size
+        {"%\nT1\nX12.5Y3.0\n", true},                   // decimals
+        {"%\nT1\nX0123450Y0067800\nY0068800\n", true},  // a Y alone
+        // What the Gerber NC drill format holds, comments and M words that are no units.
+        {"M48\nT3\n%\nX0010000Y0010000\nT3\nX0020000Y0020000\nT0\nX0030000Y0030000\n", false},
+        {"X-0123450Y+0067800\n", false},
+        {"; INCH, METRIC and T1C0.8 in a comment\n%\nM710\nX0010000\nM30\n", false},
+    };
+    for (const auto& [text, excellon] : cases) EXPECT_EQ(IsExcellonText(text), excellon) << text;
+    for (const char* name :
+         {"excellon_veribest.ncd", "excellon_pcb_inch_tz.ncd", "excellon_orcad_no_units.ncd",
+          "excellon_orcad_gerbv.ncd", "excellon_mentor_slots.ncd"})
+        EXPECT_TRUE(IsExcellonText(ReadFixture(name))) << name;
+}
+
+TEST(Drill, TheGerberDrillImportReadsAnExcellonFileAsTheExcellonImportDoes) {
+    // The drill files of four board programs: the same holes and slots, on the layers of their
+    // tools; a hole before any tool goes to layer 0, as that import puts every such hole.
+    for (const char* name : {"excellon_veribest.ncd", "excellon_pcb_inch_tz.ncd",
+                             "excellon_orcad_no_units.ncd", "excellon_mentor_slots.ncd"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadFixture(name);
+        TDrillImport excellon, gerber;
+        ReadExcellonText(text, 20, excellon);
+        ReadGerberDrillText(text, 20, gerber);
+        std::vector<THole> want = Holes(excellon);
+        for (THole& h : want) h.layer = std::max(h.layer, 0);
+        ExpectHoles(Holes(gerber), want, name);
+        EXPECT_EQ(gerber.Slots, excellon.Slots);
+        EXPECT_EQ(gerber.SlotLines, excellon.SlotLines);
+    }
+    // VeriBest's holes all lie on its board of 100 by 80 mm (read in the Gerber format they
+    // spread over 126 to 958 mm).
+    const std::vector<THole> holes = Gerber(ReadFixture("excellon_veribest.ncd"));
+    ASSERT_GT(holes.size(), 62u);
+    for (const THole& h : holes)
+        EXPECT_TRUE(h.at.x > 0 && h.at.x < 100 && h.at.y > 0 && h.at.y < 80)
+            << h.at.x << ", " << h.at.y;
+    // Before any tool: layer 0.
+    ExpectHoles(Gerber("METRIC\n%\nX1.0Y2.0\nT2\nX3.0Y4.0\n"), {{0, {1, 2}}, {1, {3, 4}}},
+                "METRIC");
+}
+
 using DrillImport = ImportTest;
+
+TEST_F(DrillImport, TheGerberDrillCommandPutsAnExcellonFilesHolesOnTheLayersOfItsTools) {
+    // Mentor's jj1.drl: three routed slots, no hole; the user learns of the slots.
+    for (int k = 0; k < 6; ++k) PutLayer(k, {});
+    WriteFile("JJ1.NCD", ReadFixture("excellon_mentor_slots.ncd"));
+    Messages.LastBoxText.clear();
+    EXPECT_TRUE(RunImport(3009, "JJ1.NCD", 1));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_NE(Messages.LastBoxText.find(GetText(4650, -39).str() + " 3"), std::string::npos)
+        << Messages.LastBoxText;
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(ReadRecords(Layer(k)).empty()) << "layer " << k;
+
+    // VeriBest: six tools on layers 0 to 5, every hole on the board.
+    const std::string text = ReadFixture("excellon_veribest.ncd");
+    WriteFile("BOARD.NCD", text);
+    EXPECT_TRUE(RunImport(3009, "BOARD.NCD"));
+    EXPECT_TRUE(Host().ScriptDone());
+    size_t holes = 0;
+    for (int k = 0; k < 6; ++k) {
+        const auto records = ReadRecords(Layer(k));
+        EXPECT_FALSE(records.empty()) << "layer " << k;
+        for (const TVectorRecord& r : records) {
+            const float x = r.X, y = r.Y; // the record is packed
+            EXPECT_TRUE(x > 0 && x < 100 && y > 0 && y < 80) << x << ", " << y;
+            if (r.Op == OpMove) ++holes;
+        }
+    }
+    TDrillImport excellon;
+    ReadExcellonText(text, 9, excellon);
+    EXPECT_EQ(holes, static_cast<size_t>(excellon.Holes));
+}
 
 TEST_F(DrillImport, GerberArtworkIsRefusedWithWhatItIs) {
     const std::vector<TVectorRecord> before = {TVectorRecord{OpMove, 50, 40, 0},

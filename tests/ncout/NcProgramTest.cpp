@@ -6,10 +6,14 @@
 #include "state/WorkFiles.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -107,9 +111,54 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
                 EXPECT_TRUE(reached)
                     << "code " << code << " never rapids to " << start.first << "," << start.second;
             }
+            // A program that starts the spindle starts it again after a tool change (M6)
+            // stopped it, before the next cut; a dialect that calls its tools by number names
+            // the new one (the tools of the others are named otherwise, or changed outside the
+            // program).
+            ASSERT_EQ(replay.cutSpindleStopped.size(), expected.size()) << "code " << code;
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_FALSE(replay.cutSpindleStopped[k])
+                    << "code " << code << " cut " << k << " with the spindle stopped\n"
+                    << program;
+            const int32_t call = DialectValue(NcTable::ToolCall, code);
+            if (call != TcEmpty && call != TcName && call != Tc40 && code != 122)
+                EXPECT_NE(replay.cutTools.front(), replay.cutTools.back())
+                    << "code " << code << " cuts with tool 2 in tool " << replay.cutTools.front()
+                    << "\n"
+                    << program;
         }
     }
     EXPECT_GE(isoChecked, 60);
+}
+
+// The program of the two-tool path file in every dialect, byte for byte as tests/ncout/golden
+// keeps it, so that a change to one dialect is seen to leave the others as they were. With
+// VUMO_WRITE_GOLDEN set the test writes the files instead.
+TEST_F(NcTest, EveryDialectWritesItsGoldenProgram) {
+    const std::filesystem::path folder = std::filesystem::path(SourceDir()) / "tests/ncout/golden";
+    const bool write = std::getenv("VUMO_WRITE_GOLDEN") != nullptr;
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 125; ++c) codes.push_back(c);
+    codes.push_back(999);
+    for (int32_t code : codes) {
+        WriteRecords(kVekAR1, PathFile());
+        TNcOutputSettings g = Settings();
+        g.BlockNumbering = 1;
+        Store(g);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written)
+            << "code " << code;
+        const std::string program = ReadFile("OUT.NC");
+        const std::filesystem::path file = folder / ("two_tools_" + std::to_string(code) + ".nc");
+        if (write) {
+            std::ofstream(file, std::ios::binary) << program;
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        std::ostringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(program, golden.str()) << "code " << code;
+    }
 }
 
 TEST_F(NcTest, AFlattenedCircleIsWrittenAsArcsThatEndWhereItEnds) {

@@ -91,6 +91,12 @@ struct TReplay {
     std::vector<std::string> rapidsInTheWork;
     // Where the tool went down into the work: X, Y and the depth reached.
     std::vector<std::array<double, 3>> plunges;
+    // For each cut: whether the spindle, once started by the program (M3, M4 or M13), was
+    // stopped since (M5, or a tool change M6) and not started again (a program that never
+    // starts it leaves the spindle to the controller), and the tool last named by a T word (""
+    // before any).
+    std::vector<bool> cutSpindleStopped;
+    std::vector<std::string> cutTools;
     int blocks = 0;
 };
 
@@ -100,6 +106,8 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
     // a height that is unknown until the program sets it.
     double x = 0, y = 0, z = NAN;
     int motion = 0;
+    bool started = false, stopped = false;
+    std::string tool;
     bool incremental = false;
     const bool depthWords = DialectValue(NcTable::ZWord, code) == ZwDepth;
     std::istringstream in(program);
@@ -119,6 +127,15 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
         line = std::regex_replace(line, blockNumber, "");
         if (line.empty() || line[0] == '(' || line[0] == '%') continue;
         ++out.blocks;
+        // The spindle and the tool, in the order of the words, in any block but a comment.
+        for (std::sregex_iterator it(line.begin(), line.end(), word), end;
+             line[0] != ';' && it != end; ++it) {
+            const char letter = (*it)[1].str()[0];
+            const double v = std::stod((*it)[2].str());
+            if (letter == 'M' && (v == 3 || v == 4 || v == 13)) started = true, stopped = false;
+            if (letter == 'M' && (v == 5 || v == 6)) stopped = started;
+            if (letter == 'T') tool = (*it)[2].str();
+        }
         // Absolute and incremental coordinates (G91.1 is the mode of arc centres only).
         if (std::regex_search(line, absolute)) incremental = false;
         if (std::regex_search(line, relativeMode)) incremental = true;
@@ -172,6 +189,7 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
             out.rapidsInTheWork.push_back(line);
         if (motion != 0 && !sideways && nz > 0.0005 && !(nz <= z))
             out.plunges.push_back({nx, ny, nz});
+        const size_t cutsBefore = out.cuts.size();
         if (motion == 0) {
             out.rapidTargets.push_back({nx, ny});
         } else if (motion == 1) {
@@ -180,6 +198,10 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
         } else {
             const double cx = relative ? x + i : i, cy = relative ? y + j : j;
             out.cuts.push_back({motion == 2 ? 'A' : 'C', x, y, nx, ny, cx, cy, z});
+        }
+        if (out.cuts.size() > cutsBefore) {
+            out.cutSpindleStopped.push_back(stopped);
+            out.cutTools.push_back(tool);
         }
         x = nx, y = ny, z = nz;
     }

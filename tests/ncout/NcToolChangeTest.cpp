@@ -126,7 +126,16 @@ TEST_F(NcTest, ToolChangeSequencesOfTheFamilies) {
         {32, NoSettings, NoState, " X10 Y50",
          "G0 Z10.|M212|G13.1|G28 U0.|G28 W0.|T0700.0 S18000 M203|G0 Z10.|G50 H0.|G0 C0.|G12.1|"
          "M211|G0 X10 Y50"},
-        {33, NoSettings, NoState, " X10 Y50", "G00 Z10.|T7 M6|M8|S18000|G00 X10 Y50"},
+        // A change word stops the spindle: the dialects whose sequence would leave it stopped
+        // start it again, as their program start does.
+        {33, NoSettings, NoState, " X10 Y50", "G00 Z10.|T7 M6|M8|S18000 M3|G00 X10 Y50"},
+        {28, NoSettings, NoState, " X10 Y50", "G0 Z10.|T7 S18000 M6|M3|G0 G90 X10 Y50"},
+        {89, NoSettings, NoState, " X10 Y50", "G0 Z10.|T7 S18000 M6|M3|G0 G90 X10 Y50"},
+        {53, NoSettings, NoState, " X10 Y50", "G0 Z10|T7 S18000 M6|M3|G0 X10 Y50|G0 X10 Y50"},
+        // Dialect 60's tool call is a note; the T word names the tool.
+        {60, NoSettings, NoState, " X10 Y50", "G0 Z10.|T7 S18000|M3|G0 G90 X10 Y50|M8"},
+        {60, [](TNcOutputSettings& g) { g.OptionRows[60].ToolChangeCode = 1; }, NoState, " X10 Y50",
+         "G0 Z10.|T7 S18000 M6|M3|G0 G90 X10 Y50|M8"},
         {39, [](TNcOutputSettings& g) { g.BlockNumbering = 0; }, NoState, "",
          "G0 Z10|M05|M09|N7 T7 M6|M114|P2000=18000 M03|G4 X3|G0 X0 Y0|G0 Z10 B0|M8"},
         {40, NoSettings, NoState, " X10 Y50",

@@ -1,0 +1,25 @@
+(Vumo - CAD/CAM for milling/engraving machines)
+(Ver.: 8.203.0 210511 BC:)
+(Export "FANUC O-MA Drahterod."  02.01.26  09:05:07 h )
+(T1 FrS=0.1 FWi=30 SnR=1.5 FEt=0.5  ENGRAVER)
+(T2 FrS=0.1 FWi=30 SnR=1.5 FEt=1.5  MILL 3)
+%
+N1 G92 X0. Y0.
+N2 (G41 D01 S1)
+N3 M22M23
+N4 G1 X40.
+N5 G1 Y20.
+N6 G3 X30. Y30. I-10. J0.
+N7 G1 X0.
+N8 G1 Y0.
+N9 G0 X70. Y15.
+N10 G2 I-10. J0.
+N11 M21M24
+N12 G0 X10. Y50.
+N13 G1 X50.
+N14 G3 Y60. I0. J5.
+N15 G1 X10.
+N16 G3 Y50. I0. J-5.
+N17 G0 X0. Y0.
+N18 M30
+%
