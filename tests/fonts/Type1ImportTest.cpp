@@ -469,6 +469,15 @@ TEST_F(Type1WholeFontTest, EveryLetterHasItsGlyphAndTextHasWordGaps) {
             EXPECT_TRUE(GlyphExists(static_cast<uint8_t>(*c))) << *c;
             EXPECT_GT(GetCharWidth(static_cast<uint8_t>(*c)), 0.5f) << *c;
         }
+    // Every code from 33 on that the code table lists has its glyph, with a width (205 codes: 160
+    // and 173 repeat the names of 32 and 45, whose codes take the glyphs).
+    int glyphs = 0;
+    for (int c = 33; c <= 255; ++c)
+        if (GlyphExists(static_cast<uint8_t>(c))) {
+            ++glyphs;
+            EXPECT_GT(GetCharWidth(static_cast<uint8_t>(c)), 0.0f) << c;
+        }
+    EXPECT_EQ(glyphs, 205);
     // "D" and "B" are the font's own outlines at cap height 10, their ink from X 0, their width
     // the width of their ink.
     FreeTypeReference ft(kRomanPfb);
