@@ -20,14 +20,24 @@ void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ_S.HZE", second);
 }
 
+std::string WholeFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 std::vector<TSeed> Seeds() {
     // The Nimbus Sans fixtures that t1utils wrote for the tests, and their metrics.
-    std::vector<TSeed> seeds;
-    for (const char* name : {"nimbus.pfb", "nimbus.pfa", "nimbusr.t1", "nimbus.afm"}) {
-        std::ifstream in(SourceFile("tests/fonts/fixtures/") + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        seeds.push_back({name, ss.str()});
+    std::vector<TSeed> seeds = FixtureSeeds(
+        "tests/fonts/fixtures/", {"nimbus.pfb", "nimbus.pfa", "nimbusr.t1", "nimbus.afm"});
+    // The code table the program ships, and the character metrics of the full Nimbus Roman that
+    // fonts-urw-base35 installs (more glyphs than the table's further entries hold).
+    seeds.push_back({"zuord.asc", SourceFileBytes("data/fonts/ZUORD.ASC")});
+    std::string roman = WholeFile("/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm");
+    if (const size_t end = roman.find("EndCharMetrics"); end != std::string::npos) {
+        roman.resize(end);
+        seeds.push_back({"roman.afm", roman + "EndCharMetrics\n"});
     }
     return seeds;
 }

@@ -38,6 +38,8 @@ void ShiftCharacterCodes();           // 8990
 void ScaleFontCommand(); // 8995
 // Re-measures the editor's font; its progress lines from the screen row on.
 bool RemeasureFont(int16_t row, TEditorFont& font);
+// Tells the user that a whole-font rewrite of the font could not be completed.
+void ReportRewriteFailed(std::string_view font);
 void CharacterCleaningMenu(); // 8979
 
 // The states of the font editor's commands back at their start.

@@ -34,13 +34,13 @@ void ShowMeasured(uint8_t code, float width) {
     WriteCellText(1, static_cast<int16_t>(g_progressRow + 1), Str255(text), 261, 274);
 }
 
+} // namespace
+
 void ReportRewriteFailed(std::string_view font) {
     Str255 text = GetText(434, 39);
     text.Append("\r\n").Append(font);
     ShowError(text);
 }
-
-} // namespace
 
 bool RemeasureFont(int16_t row, TEditorFont& font) {
     if (!EditorHasFont(font)) return false;

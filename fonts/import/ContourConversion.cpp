@@ -1,5 +1,8 @@
 #include "fonts/import/ContourConversion.h"
 
+#include "fonts/editor/ArcRounding.h"
+#include "fonts/editor/CharacterView.h"
+
 #include "kernel/PathOrder.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_render.h"
@@ -137,7 +140,11 @@ uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
             TScreenProgress rebuildProgress;
             PutPendingError(CleanAndRebuildPathCorners(w11, w3, 0, 2 * std::numbers::pi_v<float>,
                                                        cornerTolerance, 10000, rebuildProgress));
-            CopyVectorFileEx(w3, target, CopyCreate, -1);
+            // The fitted arcs carry arbitrary parameters: the font keeps them in hundredths.
+            if (PendingErrorCode == 0) {
+                CreateEmpty(std::string(target));
+                RoundGlyphArcs(w3, target);
+            }
         } else {
             SnapPathsToGrid(w11, 64, 0.001f);
             CopyVectorFileEx(w11, target, CopyCreate, -1);
@@ -173,10 +180,15 @@ TContourConversionRun ConvertAllGlyphs(const TContourConversionParams& params) {
         if (!GlyphExists(code)) continue;
         EditorFont.Code = code;
         StepProgress(c - 32);
+        // The character alone in the editor's view, drawn as it is rendered.
+        DrawViewBackground();
+        DrawEditorBackground(EditorFont);
+        SetColour(274);
         TRecordArray recs{};
         TGlyphPlacement pl;
         pl.Code = code;
         pl.OutputArray = &recs;
+        pl.Screen = 1;
         RenderGlyph(pl);
         SaveRecords(w3, recs.Items, static_cast<size_t>(recs.Count), false);
         FreeRecordArray(recs);
@@ -250,10 +262,13 @@ void ConvertFontContours(TEditorFont& font) {
     WriteParamGroup(kConversionGroup, g);
     const std::string old = std::string(MakeFontFileName(font.FileName.view()).view());
     CopyOrAppendFile(old, p.NewFontFile.view(), false);
+    RedrawCharacterEditor();
     font.FileName = p.NewFontFile;
     font.State = 1;
     SelectFontFile(font.FileName.view());
     const TContourConversionRun run = ConvertAllGlyphs(p);
+    // The editor as it stands after the run: the new font named in its header line.
+    RedrawCharacterEditor();
     FontInfo(ConversionSummaryText(run));
 }
 

@@ -1,6 +1,7 @@
 #include "fonts/import/Type1Import.h"
 
 #include "fonts/HZE_index.h"
+#include "fonts/editor/EditorCommands.h"
 #include "fonts/import/ImportCommon.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_format.h"
@@ -92,8 +93,11 @@ int16_t ReadAfmAndCodeTable(std::string_view codeTable, const std::string* afm, 
         const size_t nAt = table.find('N', p);
         if (nAt == std::string_view::npos) break;
         p = nAt + 2;
+        const std::string name = NameAt(table, p);
+        // The next entry is searched after the name: a glyph named "C" is no entry's start.
+        p += name.size();
         if (number && code >= 0 && code < kType1FirstFurther)
-            t.Glyphs[code].Name = std::string_view(NameAt(table, p)).substr(0, 15);
+            t.Glyphs[code].Name = std::string_view(name).substr(0, 15);
     }
     m = TType1Metrics{};
     if (!afm) {
@@ -136,42 +140,61 @@ int16_t ReadAfmAndCodeTable(std::string_view codeTable, const std::string* afm, 
         }
         const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         const std::string_view l = text.substr(at, end - at);
-        size_t q = 2;
+        // The line's items are "key values" separated by semicolons; a key is looked for only at
+        // an item's start, so a glyph named "B" is not taken for its bounding box.
+        TType1GlyphEntry e;
         int32_t code = -1;
-        NumberAt(l, q, code);
-        // With the code table, every glyph first takes a further entry; a glyph beyond the
-        // table's 512 entries is left out.
-        const int entry =
-            (code < 0 || code >= kType1FirstFurther || !codeTable.empty()) ? further : code;
-        if (entry >= kType1GlyphEntries) continue;
-        TType1GlyphEntry& e = t.Glyphs[entry];
-        int32_t v = 0;
-        if (size_t w = l.find("WX"); w != std::string_view::npos && NumberAt(l, w += 2, v))
-            e.Width = static_cast<int16_t>(std::clamp(v, -32768, 32767));
-        if (size_t nn = l.find("N "); nn != std::string_view::npos)
-            e.Name = std::string_view(NameAt(l, nn + 2)).substr(0, 15);
-        if (size_t b = l.find("B "); b != std::string_view::npos) {
-            b += 2;
-            int32_t box[4] = {};
-            for (int32_t& x : box) NumberAt(l, b, x);
-            e.Left = static_cast<int16_t>(std::clamp(box[0], -32768, 32767));
-            e.Bottom = static_cast<int16_t>(std::clamp(box[1], -32768, 32767));
-            e.Right = static_cast<int16_t>(std::clamp(box[2], -32768, 32767));
-            e.Top = static_cast<int16_t>(std::clamp(box[3], -32768, 32767));
-        }
-        if (entry == further) {
-            int found = -1;
-            if (!codeTable.empty())
-                for (int c = 1; c < kType1FirstFurther && found < 0; ++c)
-                    if (!t.Glyphs[c].Name.Empty() && t.Glyphs[c].Name.view() == e.Name.view())
-                        found = c;
-            if (found >= 0) {
-                t.Glyphs[found] = e;
-                e = TType1GlyphEntry{};
-            } else {
-                ++further;
+        bool hasCode = false;
+        for (size_t from = 0; from < l.size();) {
+            size_t to = l.find(';', from);
+            if (to == std::string_view::npos) to = l.size();
+            std::string_view item = l.substr(from, to - from);
+            from = to + 1;
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+                item.remove_prefix(1);
+            const size_t blank = item.find_first_of(" \t");
+            if (blank == std::string_view::npos) continue;
+            const std::string_view key = item.substr(0, blank);
+            size_t q = blank;
+            int32_t v = 0;
+            if ((key == "C" || key == "CH") && !hasCode) {
+                hasCode = true;
+                NumberAt(item, q, code);
+            } else if (key == "WX" && NumberAt(item, q, v)) {
+                e.Width = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+            } else if (key == "N") {
+                while (q < item.size() && item[q] == ' ') ++q;
+                e.Name = std::string_view(NameAt(item, q)).substr(0, 15);
+            } else if (key == "B") {
+                int32_t box[4] = {};
+                for (int32_t& x : box) NumberAt(item, q, x);
+                e.Left = static_cast<int16_t>(std::clamp(box[0], -32768, 32767));
+                e.Bottom = static_cast<int16_t>(std::clamp(box[1], -32768, 32767));
+                e.Right = static_cast<int16_t>(std::clamp(box[2], -32768, 32767));
+                e.Top = static_cast<int16_t>(std::clamp(box[3], -32768, 32767));
             }
         }
+        if (!hasCode) { // a comment among the character lines
+            --k;
+            continue;
+        }
+        // With the code table, a glyph it lists takes the entry of its code; every other glyph
+        // takes the next further entry while there is one (a glyph beyond the table's 512
+        // entries is left out).
+        if (!codeTable.empty()) {
+            int found = -1;
+            for (int c = 1; c < kType1FirstFurther && found < 0; ++c)
+                if (!t.Glyphs[c].Name.Empty() && t.Glyphs[c].Name.view() == e.Name.view())
+                    found = c;
+            if (found >= 0) {
+                t.Glyphs[found] = e;
+                continue;
+            }
+        }
+        const int entry = (code < 0 || code >= kType1FirstFurther || !codeTable.empty())
+                              ? further++
+                              : static_cast<int>(code);
+        if (entry < kType1GlyphEntries) t.Glyphs[entry] = e;
     }
     return 0;
 }
@@ -308,9 +331,13 @@ void ImportType1Font(TEditorFont& font) {
     }
     font.FileName = std::string_view(mainFont).substr(0, 16);
     font.State = 1;
+    // The glyphs stand at their bounding boxes' left edges and the space has the box width (0 in
+    // most fonts): measured anew, each starts at its ink and the space takes the width of "E".
+    if (!RemeasureFont(1, font)) ReportRewriteFailed(font.FileName.view());
     FontIndexMenu();
     SetCurrentFontName("");
     SelectFontFile(font.FileName.view());
+    RedrawCharacterEditor();
 }
 
 } // namespace vumo

@@ -1,10 +1,13 @@
 // Type 1 import: the charstring interpreter on hand-made programs, the reader's bounds on crafted
-// fonts, and the import of Nimbus Sans fixtures (tests/fonts/fixtures/make_type1.sh: PFB, PFA and
-// raw forms with their AFM) checked against FreeType's outlines of the same font.
+// fonts, the import of Nimbus Sans fixtures (tests/fonts/fixtures/make_type1.sh: PFB, PFA and
+// raw forms with their AFM) checked against FreeType's outlines of the same font, and the whole
+// import of the full Nimbus Roman that fonts-urw-base35 installs, with the shipped code table.
 #include "fonts/import/Type1Import.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "fonts/import/Type1Reader.h"
+#include "platform/FrameServices.h"
+#include "platform/H3SYS_window.h"
 #include "state/WorkFiles.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/fonts/OutlineCompare.h"
@@ -15,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -365,6 +370,137 @@ TEST_F(Type1ImportTest, MetricsDecideScaleWidthsAndErrors) {
     EXPECT_EQ(ReadType1Font("NIMBUS", "NIMBUS.HZE", "", kType1CodeTable), kType1NoCharMetrics);
     EXPECT_EQ(ReadType1Font("NOFONT", "NOFONT.HZE", "", kType1CodeTable), kType1NoFontFile);
     EXPECT_EQ(ReadType1Font("NIMBUS", "NIMBUS.HZE", "", "NOTABLE.ASC"), kType1NoCodeTable);
+}
+
+// The full font as Debian installs it (fonts-urw-base35, named in scripts/install-deps.sh).
+constexpr const char* kRomanPfb = "/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb";
+constexpr const char* kRomanAfm = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm";
+
+std::string WholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The code table as the program ships it: its entries after "C" lost nothing to the name "C".
+TEST(Type1CodeTable, EveryEntryOfTheShippedTableAndOfTheMetricsLandsAtItsCode) {
+    const std::string table =
+        WholeFile(std::string(::vumo::test::SourceDir()) + "/data/fonts/ZUORD.ASC");
+    const std::string afm = WholeFile(kRomanAfm);
+    auto t = std::make_unique<TType1Import>();
+    TType1Metrics m;
+    ASSERT_EQ(ReadAfmAndCodeTable(table, &afm, *t, m), 0);
+    EXPECT_EQ(m.CapHeight, 662);
+    EXPECT_EQ(m.FullName.view(), "Nimbus Roman Regular");
+    // Every entry of the table names its glyph at its code, and the metrics fill it (the glyph
+    // named "B" has its bounding box, not the zeros after its name). A name that the table gives
+    // twice is filled at its first code.
+    size_t entries = 0;
+    std::set<std::string> seen;
+    for (size_t at = 0; (at = table.find("C ", at)) != std::string::npos; ++entries) {
+        const int code = std::stoi(table.substr(at + 2));
+        const size_t n = table.find("N ", at) + 2;
+        const std::string name = table.substr(n, table.find_first_of(" ;", n) - n);
+        at = n + name.size();
+        ASSERT_LT(code, kType1FirstFurther);
+        EXPECT_EQ(t->Glyphs[code].Name.view(), name) << code;
+        if (seen.insert(name).second) EXPECT_GT(t->Glyphs[code].Width, 0) << code << " " << name;
+    }
+    EXPECT_GT(entries, 200u);
+    const TType1GlyphEntry& b = t->Glyphs[uint8_t('B')];
+    EXPECT_EQ(b.Width, 667);
+    EXPECT_EQ(b.Left, 17);
+    EXPECT_EQ(b.Bottom, 0);
+    EXPECT_EQ(b.Right, 593);
+    EXPECT_EQ(b.Top, 662);
+    EXPECT_EQ(t->Glyphs[uint8_t('D')].Right, 685);
+    // The metrics list "eacute" and "udieresis" only after more than 256 glyphs that the table
+    // does not list.
+    EXPECT_GT(afm.find("N eacute ;"), afm.find("N Lcommaaccent ;"));
+    EXPECT_GT(afm.find("N udieresis ;"), afm.find("N Lcommaaccent ;"));
+    for (int code : {233, 129}) EXPECT_GT(t->Glyphs[code].Right, 0) << code;
+}
+
+class Type1WholeFontTest : public Type1ImportTest {
+  protected:
+    void SetUp() override {
+        Type1ImportTest::SetUp();
+        StartProgramWithoutLoop();
+        ASSERT_TRUE(std::filesystem::exists(kRomanPfb)) << "fonts-urw-base35 is not installed";
+        WriteFile(kType1CodeTable,
+                  WholeFile(std::string(::vumo::test::SourceDir()) + "/data/fonts/ZUORD.ASC"));
+        WriteFile("NimbusRoman-Regular.pfb", WholeFile(kRomanPfb));
+        WriteFile("NimbusRoman-Regular.afm", WholeFile(kRomanAfm));
+    }
+    // Lays a line of text out in the font and gives its length.
+    float Length(const std::string& font, const std::string& text) {
+        TTextHeader header;
+        TTextLine line;
+        line.FontName = font;
+        line.Alignment = 76;
+        line.Text = text;
+        float h = 0, len = 0;
+        MeasureTextLine(header, line, h, len);
+        return len;
+    }
+};
+
+TEST_F(Type1WholeFontTest, EveryLetterHasItsGlyphAndTextHasWordGaps) {
+    // The user chooses the font program; the font index menu after the import is confirmed.
+    const auto choose = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& path) {
+        path = Str255("NimbusRoman-Regular.pfb");
+    };
+    // The pointer where the user clicked the import menu's entry.
+    Win.RawMouseX = 300;
+    Win.RawMouseY = 300;
+    ScriptIconMenuClick(1, true);
+    ImportType1Font(EditorFont);
+    EXPECT_TRUE(Host().ScriptDone());
+    FrameServices.ChooseFile = choose;
+    ASSERT_EQ(EditorFont.FileName.view(), "NimbusRo.HZE");
+    EXPECT_TRUE(std::filesystem::exists(Path("NimbusRS.HZE")));
+
+    FreeFontBuffers();
+    SelectFontFile("NimbusRo.HZE");
+    EXPECT_EQ(FontEngine.Header.DisplayName.view(), "Nimbus Roman Regular");
+    for (const char* letters : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"})
+        for (const char* c = letters; *c; ++c) {
+            EXPECT_TRUE(GlyphExists(static_cast<uint8_t>(*c))) << *c;
+            EXPECT_GT(GetCharWidth(static_cast<uint8_t>(*c)), 0.5f) << *c;
+        }
+    // Every code from 33 on that the code table lists has its glyph, with a width (205 codes: 160
+    // and 173 repeat the names of 32 and 45, whose codes take the glyphs).
+    int glyphs = 0;
+    for (int c = 33; c <= 255; ++c)
+        if (GlyphExists(static_cast<uint8_t>(c))) {
+            ++glyphs;
+            EXPECT_GT(GetCharWidth(static_cast<uint8_t>(c)), 0.0f) << c;
+        }
+    EXPECT_EQ(glyphs, 205);
+    // "D" and "B" are the font's own outlines at cap height 10, their ink from X 0, their width
+    // the width of their ink.
+    FreeTypeReference ft(kRomanPfb);
+    ASSERT_TRUE(ft.Ok());
+    const double scale = 10.0 / 662;
+    for (const auto& [code, left, right] :
+         {std::tuple<char, double, double>{'D', 16, 685}, {'B', 17, 593}, {'C', 28, 633}}) {
+        const Outline ref =
+            Transformed(ft.Glyph(static_cast<unsigned long>(code)), scale, -left * scale);
+        ASSERT_FALSE(ref.empty()) << code;
+        EXPECT_LT(OutlineDistance(Imported("NimbusRo.HZE", static_cast<uint8_t>(code)), ref),
+                  0.01 * 1000 * scale)
+            << code;
+        SelectFontFile("NimbusRo.HZE");
+        EXPECT_NEAR(GetCharWidth(static_cast<uint8_t>(code)), (right - left) * scale, 0.03) << code;
+    }
+    // The space has the width of "E"; a blank between two words parts them by that width.
+    SelectFontFile("NimbusRo.HZE");
+    const float space = GetCharWidth(' ');
+    EXPECT_GT(space, 5.0f);
+    EXPECT_FLOAT_EQ(space, GetCharWidth('E'));
+    const float gap = Length("NimbusRo.HZE", "HI IH") - Length("NimbusRo.HZE", "HIIH");
+    EXPECT_GT(gap, space * 0.99f);
 }
 
 TEST(Type1Names, FileNamesAndShortenedTexts) {
