@@ -55,7 +55,7 @@ class ProbeSession : public DriverTest {
         // The label's name, without its unit part, which is drawn on its own.
         firstLabel = firstLabel.substr(0, firstLabel.find_first_of("[(:"));
         while (!firstLabel.empty() && firstLabel.back() == ' ') firstLabel.pop_back();
-        Host().ScriptWait(30);
+        Host().ScriptWait(300); // the step before closes, the dialog opens
         Host().ScriptCall([firstLabel] {
             EXPECT_NE(std::find_if(Drawn.begin(), Drawn.end(),
                                    [&](const std::string& t) {
@@ -69,23 +69,28 @@ class ProbeSession : public DriverTest {
             Enter();
         }
     }
-    // Enter for whatever the program asks, until the icon menu showing the text waits; Esc then
-    // leaves that menu. The boxes answered are kept.
-    void AnswerUntilMenu(const std::string& text, int limit = 12) {
+    // Enter for every new box the program shows, until the icon menu showing the text waits;
+    // Esc then leaves that menu. The boxes answered are kept.
+    void AnswerUntilMenu(const std::string& text, int limit = 300) {
         Host().ScriptWait(100);
         Host().ScriptCall([this, text, limit] {
             if (OpenIconMenuEntries() > 0 && OpenIconMenuTexts().find(text) != std::string::npos) {
                 Host().ScriptKey(Key(host::VkEscape, 1));
-            } else if (limit > 0) {
+                return;
+            }
+            if (limit == 0) return;
+            if (!Messages.LastBoxText.empty() &&
+                (answered_.empty() || answered_.back() != Messages.LastBoxText)) {
                 answered_.push_back(Messages.LastBoxText);
                 Host().ScriptKey(Key(host::VkReturn, 28));
-                AnswerUntilMenu(text, limit - 1);
             }
+            AnswerUntilMenu(text, limit - 1);
         });
     }
     // A click on button n of the choice dialog that is open by then.
     void ChoiceButton(int n) {
-        Host().ScriptWait(30);
+        // Long enough for the dialog before to close and this one to wait.
+        Host().ScriptWait(300);
         Host().ScriptCall([this, n] {
             const TButtonRect r = ChoiceDialogButtonRect(n);
             const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
