@@ -8,8 +8,11 @@
 #include "platform/TextPlaces.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +22,27 @@ namespace vumo::test {
 inline std::vector<std::string> Drawn;
 inline void WatchDrawn(const Str255& text) {
     Drawn.push_back(text.str());
+}
+
+// The working relief of a grid probe: its rows and columns at the pitches, each height (rows top
+// first, each left to right) the depth of the surface at its place, from the field's corner.
+inline void ExpectProbedRelief(const std::string& relief, int rows, int columns, float pitchX,
+                               float pitchY, const std::function<double(double, double)>& depth) {
+    ASSERT_EQ(relief.size(), 128u + 2u * size_t(rows * columns));
+    TReliefHeader h;
+    std::memcpy(&h, relief.data(), 128);
+    EXPECT_EQ(h.Rows, rows);
+    EXPECT_EQ(h.Columns, columns);
+    EXPECT_FLOAT_EQ(float{h.PitchX}, pitchX);
+    EXPECT_FLOAT_EQ(float{h.PitchY}, pitchY);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < columns; ++c) {
+            int16_t v = 0;
+            std::memcpy(&v, relief.data() + 128 + 2 * (row * columns + c), 2);
+            EXPECT_NEAR(v * float{h.ZStep} + float{h.ZOffset},
+                        depth(pitchX * c, pitchY * (rows - 1 - row)), 0.011)
+                << row << " " << c;
+        }
 }
 
 class ProbeSession : public DriverTest {

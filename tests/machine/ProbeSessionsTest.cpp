@@ -71,22 +71,7 @@ TEST_F(ProbeSessionsTest, TheGridProbeTakesTheTypedFieldAndBuildsTheWorkingRelie
     const TProbeGridSettings g = ReadProbeGridSettings();
     EXPECT_EQ(g.PointsPerRow, 4);
     EXPECT_EQ(g.RowCount, 2);
-    const std::string relief = ReadFile(kWorkReliefFile);
-    ASSERT_EQ(relief.size(), 128u + 2 * 4 * 2);
-    TReliefHeader h;
-    std::memcpy(&h, relief.data(), 128);
-    EXPECT_EQ(h.Rows, 2);
-    EXPECT_EQ(h.Columns, 4);
-    EXPECT_FLOAT_EQ(float{h.PitchX}, 2.5f);
-    EXPECT_FLOAT_EQ(float{h.PitchY}, 2.0f);
-    for (int row = 0; row < 2; ++row)
-        for (int c = 0; c < 4; ++c) {
-            int16_t v = 0;
-            std::memcpy(&v, relief.data() + 128 + 2 * (row * 4 + c), 2);
-            EXPECT_NEAR(v * float{h.ZStep} + float{h.ZOffset}, Plane(2.5 * c, row == 0 ? 2 : 0),
-                        0.011)
-                << row << " " << c;
-        }
+    ExpectProbedRelief(ReadFile(kWorkReliefFile), 2, 4, 2.5f, 2.0f, Plane);
 }
 
 TEST_F(ProbeSessionsTest, TheToolLengthSetupRunsEveryStepWithTypedValues) {
