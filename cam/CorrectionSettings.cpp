@@ -98,7 +98,7 @@ void EditCorrectionSettings(uint8_t dialogFlags, int16_t helpValue) {
         NumberItem(items[kUeZ], 518, c.UeZ, 0, 90, 2);
         NumberItem(items[kUeO], 519, c.UeO, 0, 90, 2);
         ChoiceItem(items[kPN], 2839, c.PN,
-                   {"      50", "     100", "     200", "     500", GetText(269, -8), "  999999"});
+                   {"      50", "     100", "     200", "     500", "    1000", "  999999"});
         SwitchItem(items[kDC], 1521, c.DC);
         ChoiceItem(items[kBL], 2225, c.BL,
                    {Str255("   ") + GetText(101, -5), GetText(2482, -8), GetText(2483, -8)});

@@ -259,10 +259,10 @@ float RunZLevelProbe(TMachineSettings& s, float x, float y) {
     float z = 0;
     enum Item : int { kProbeX, kProbeY, kProbeZ, kZLevelOffset, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[kProbeX], GetText(3050, -39), 'F', x, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[kProbeY], GetText(3051, -39), 'F', y, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[kProbeZ], GetText(3052, -39), 'F', z, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[kZLevelOffset], GetText(3085, -39), 'F', s.ZLevelOffset, 0, 999, 9, 3);
+    SetDialogItem(items[kProbeX], GetText(3050, -39), 'S', x, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kProbeY], GetText(3051, -39), 'S', y, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kProbeZ], GetText(3052, -39), 'S', z, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kZLevelOffset], GetText(3085, -39), 'S', s.ZLevelOffset, 0, 999, 9, 3);
     ShowParamDialog(GetText(3068, -30), items, kItemCount);
     const uint8_t end = DialogEndCode(items);
     if (end == EndCancel) return 0;

@@ -277,7 +277,7 @@ void EditRow(TCycleDialog& d, int row) {
     TDialogItem items[20];
     const int16_t label =
         row == 5 && d.Cycle.Kind == EdgeCycleKind::Special ? int16_t{3079} : kLabels[row];
-    SetDialogItem(items[kRowValue], GetText(label, -39), 'F', v, lo, hi, 10, 3);
+    SetDialogItem(items[kRowValue], GetText(label, -39), 'S', v, lo, hi, 10, 3);
     ShowParamDialog(GetText(Look(d.Cycle.Kind).title, -40), items, kItemCount);
     const uint8_t end = DialogEndCode(items);
     if (end == EndF2 && row <= 2) return TeachStart(d);

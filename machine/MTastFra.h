@@ -11,6 +11,7 @@
 #include "vectordata/ReliefFile.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vumo {
@@ -66,6 +67,17 @@ bool GridFileToRelief();
 void RunSurfaceGridProbe();
 // The two dialogs: the field limits (on the caller's record) and the probe settings (group 16).
 void EditProbeGridLimits(TProbeGridSettings& g);
+
+// An icon menu of the probe functions at (8, 100): each entry a message with a 16-pixel icon
+// that fits its row, and optionally a picture file with message lines beside it. The entry
+// chosen (from 1; current shows as chosen before), 0 when none was.
+struct TProbeMenuEntry {
+    int16_t text;
+    const char* key;
+};
+int ProbeMenuChoice(int16_t title, std::initializer_list<TProbeMenuEntry> entries, int current,
+                    const char* picture = nullptr, int16_t pictureWidth = 0,
+                    int16_t pictureHeight = 0, std::initializer_list<int16_t> lines = {});
 void EditProbeSettings();
 
 // ---- Probe points and the grid method of probe-and-mill ---------------------------------------

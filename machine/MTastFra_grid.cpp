@@ -209,21 +209,21 @@ void EditProbeGridLimits(TProbeGridSettings& g) {
         kItemCount
     };
     TDialogItem items[20];
-    SetDialogItem(items[kFieldLeftX], Str255("Feld links  (X) [mm]:"), 'F', g.FieldLeftX, -10000,
+    SetDialogItem(items[kFieldLeftX], Str255("Feld links  (X) [mm]:"), 'S', g.FieldLeftX, -10000,
                   10000, 8, 3);
-    SetDialogItem(items[kFieldBottomY], Str255("Feld unten  (Y) [mm]:"), 'F', g.FieldBottomY,
+    SetDialogItem(items[kFieldBottomY], Str255("Feld unten  (Y) [mm]:"), 'S', g.FieldBottomY,
                   -10000, 10000, 8, 3);
-    SetDialogItem(items[kFieldRightX], Str255("Feld rechts (X) [mm]:"), 'F', g.FieldRightX, -10000,
+    SetDialogItem(items[kFieldRightX], Str255("Feld rechts (X) [mm]:"), 'S', g.FieldRightX, -10000,
                   10000, 8, 3);
-    SetDialogItem(items[kFieldTopY], Str255("Feld oben   (Y) [mm]:"), 'F', g.FieldTopY, -10000,
+    SetDialogItem(items[kFieldTopY], Str255("Feld oben   (Y) [mm]:"), 'S', g.FieldTopY, -10000,
                   10000, 8, 3);
-    SetDialogItem(items[kResolutionX], Str255("Tastaufl\xF6sung X [mm]"), 'F', g.ResolutionX, 0.01f,
+    SetDialogItem(items[kResolutionX], Str255("Tastaufl\xF6sung X [mm]"), 'S', g.ResolutionX, 0.01f,
                   99.999f, 8, 3);
-    SetDialogItem(items[kResolutionY], Str255("Tastaufl\xF6sung Y [mm]"), 'F', g.ResolutionY, 0.01f,
+    SetDialogItem(items[kResolutionY], Str255("Tastaufl\xF6sung Y [mm]"), 'S', g.ResolutionY, 0.01f,
                   99.999f, 8, 3);
-    SetDialogItem(items[kMinTravel], Str255("min Abtastweg Z [mm]"), 'F', g.MinTravel, 0.1f,
+    SetDialogItem(items[kMinTravel], Str255("min Abtastweg Z [mm]"), 'S', g.MinTravel, 0.1f,
                   99.999f, 8, 3);
-    SetDialogItem(items[kMaxTravel], Str255("max Abtastweg Z [mm]"), 'F', g.MaxTravel, 0.1f,
+    SetDialogItem(items[kMaxTravel], Str255("max Abtastweg Z [mm]"), 'S', g.MaxTravel, 0.1f,
                   99.999f, 8, 3);
     ShowParamDialog(Str255("Tast-Grenzen"), items, kItemCount);
     const TDialogItem& result = items[kDialogResultItem];
@@ -247,15 +247,15 @@ void EditProbeSettings() {
         kItemCount
     };
     TDialogItem items[20];
-    SetDialogItem(items[kProfileCentreX], GetText(3080, -39), 'F', g.ProfileCentreX, -9999, 9999, 9,
+    SetDialogItem(items[kProfileCentreX], GetText(3080, -39), 'S', g.ProfileCentreX, -9999, 9999, 9,
                   3);
-    SetDialogItem(items[kProfileCentreY], GetText(3081, -39), 'F', g.ProfileCentreY, -9999, 9999, 9,
+    SetDialogItem(items[kProfileCentreY], GetText(3081, -39), 'S', g.ProfileCentreY, -9999, 9999, 9,
                   3);
-    SetDialogItem(items[kResolutionX], GetText(3082, -39), 'F', g.ResolutionX, 0.01f, 99.999f, 9,
+    SetDialogItem(items[kResolutionX], GetText(3082, -39), 'S', g.ResolutionX, 0.01f, 99.999f, 9,
                   3);
-    SetDialogItem(items[kMinTravel], GetText(3083, -39), 'F', g.MinTravel, 0.1f, 99.999f, 9, 3);
-    SetDialogItem(items[kMaxTravel], GetText(3084, -39), 'F', g.MaxTravel, 0.1f, 99.999f, 9, 3);
-    SetDialogItem(items[kProbeLength], GetText(3085, -39), 'F', g.ProbeLength, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[kMinTravel], GetText(3083, -39), 'S', g.MinTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[kMaxTravel], GetText(3084, -39), 'S', g.MaxTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[kProbeLength], GetText(3085, -39), 'S', g.ProbeLength, 0.1f, 99.999f, 9, 3);
     ParamDialogHelp(GetText(3086, -30), items, kItemCount, Str255("_Taster2_B.BMP"), 0, 0);
     const TDialogItem& result = items[kDialogResultItem];
     if (result.decimals != EndCancel && result.width != 0) {
@@ -266,6 +266,34 @@ void EditProbeSettings() {
         if (!(g.MaxTravel > g.MinTravel + 0.01f)) g.MaxTravel = g.MinTravel + 0.01f;
     }
     WriteProbeGridSettings(g);
+}
+
+int ProbeMenuChoice(int16_t title, std::initializer_list<TProbeMenuEntry> entries, int current,
+                    const char* picture, int16_t pictureWidth, int16_t pictureHeight,
+                    std::initializer_list<int16_t> lines) {
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = 8, menu.y = 100;
+    menu.title = ShortString<49>(GetText(title, -40).view());
+    if (picture) {
+        menu.picture = Str255(picture);
+        menu.pictureWidth = pictureWidth, menu.pictureHeight = pictureHeight;
+    }
+    ShortString<39> extra[11];
+    int k = 0;
+    for (const int16_t line : lines)
+        if (k < 11) extra[k++] = ShortString<39>(GetText(line, -39).view());
+    if (k > 0) menu.extraLines = &extra;
+    int n = 0;
+    for (const TProbeMenuEntry& e : entries) {
+        if (n == kIconMenuEntries) break;
+        menu.texts[n] = ShortString<49>(GetText(e.text, -40).view());
+        menu.keys[n] = ShortString<20>(e.key);
+        menu.states[n] = n + 1 == current ? 2 : 1;
+        ++n;
+    }
+    ShowIconMenu(menu);
+    return menu.result > 0 && menu.result <= n ? menu.result : 0;
 }
 
 namespace {
@@ -294,12 +322,12 @@ void GridProbeMenu(TMachineSettings& s) {
     }
     const bool xReversed = s.AxisLetters[0] == 'x', yReversed = s.AxisLetters[1] == 'y';
     for (int current = 1;;) {
-        const int entry = ChooseIconMenuEntry(Str255("Punkte im Rechteck"), 8, 100,
-                                              {{Str255("Daten - Eingabe"), "Parameter"},
-                                               {Str255("MCG-Pos links-unten"), "Spannmittel"},
-                                               {Str255("MCG-Pos rechts-oben"), "Spannmittel"},
-                                               {Str255("Start"), "TasteOberfl"}},
-                                              current);
+        const int entry = ProbeMenuChoice(5533,
+                                          {{5534, "Parameter"},
+                                           {5535, "Spannmittel"},
+                                           {5536, "Spannmittel"},
+                                           {5537, "TasteOberfl"}},
+                                          current);
         if (entry <= 0) break;
         current = entry;
         if (entry == 1) {

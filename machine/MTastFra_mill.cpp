@@ -162,7 +162,7 @@ void LoadLastProjection(TProbeAndMill& m) {
 bool RequireProbeLength(TMachineSettings& s) {
     const TProbeGridSettings g = ReadProbeGridSettings();
     if (g.ProbeLength == 0) {
-        ShowError(Str255("Bitte zuerst Tasterl\xE4nge eingeben!"));
+        ShowError(GetText(5532, -40));
         return false;
     }
     s.Tools[98].Length = g.ProbeLength;
@@ -326,8 +326,8 @@ void SaveProjectionAsDrawing(const std::string& text) {
 void EditPlungeOffset(TProbeAndMill& m) {
     enum Item : int { kPlungeOffset, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[kPlungeOffset], Str255("Eint.-Offs"), 'F', m.PlungeOffset, -10, 10, 8, 3);
-    ShowParamDialog(Str255("Eint.-Offset"), items, kItemCount);
+    SetDialogItem(items[kPlungeOffset], GetText(5531, -39), 'S', m.PlungeOffset, -10, 10, 8, 3);
+    ShowParamDialog(GetText(5523, -30), items, kItemCount);
     if (DialogEndCode(items) == EndCancel) return;
     const float value = items[kPlungeOffset].value;
     if (value == m.PlungeOffset) return;
@@ -346,15 +346,16 @@ void ProbeAndMill(TMachineSettings& s, TMachineJob& job) {
     m.BaseZ = CurrentClampingDevice(s).Z;
     LoadLastProjection(m);
     for (int current = 1;;) {
-        const int entry = ChooseIconMenuEntry(Str255("tasten & fr\xE4sen"), 8, 100,
-                                              {{Str255("einrichten"), "Parameter"},
-                                               {Str255("Spannmittel"), "Spannmittel"},
-                                               {Str255("Eint.-Offset"), "WerkzFEt"},
-                                               {Str255("tasten + fr\xE4sen"), "EXPORTFR"},
-                                               {Str255("Fr\xE4swiederholung"), "AnwendungsDaten"},
-                                               {Str255("tasten + Grafik"), "ProjNormZoom"},
-                                               {Str255("Fr\xE4sProj. speich."), "SPEICHE"}},
-                                              current);
+        const int entry = ProbeMenuChoice(
+            5520,
+            {{5521, "Parameter"},
+             {5522, "Spannmittel"},
+             {5523, "WerkzFEt"},
+             {5524, "EXPORTFR"},
+             {5525, "AnwendungsDaten"},
+             {5526, "ProjNormZoom"},
+             {5527, "SPEICHE"}},
+            current, "_TASTENFRAES.BMP", 140, 100, {5528, 5529, 5530});
         if (entry <= 0) break;
         current = entry;
         switch (entry) {

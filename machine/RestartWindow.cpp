@@ -228,7 +228,7 @@ void AskDistance(TRestartWindow& w) {
                   static_cast<double>(total));
     enum Item : int { kLastDistance, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[kLastDistance], Str255("Fräsen ab Weg [mm]:"), 'F',
+    SetDialogItem(items[kLastDistance], Str255("Fr\xE4sen ab Weg [mm]:"), 'S',
                   static_cast<float>(w.LastDistance), 0, 100000000.0f, 10, 1);
     ShowParamDialog(Str255(title), items, kItemCount);
     if (DialogEndCode(items) == EndCancel) return;
@@ -375,9 +375,9 @@ bool RunRestartWindow(TMachineSettings& s, TMachineJob& job) {
         const uint8_t mouse = GetMouseButtons();
         if (Track.ExtendedKey == 0 && Track.KeyCode != 255) {
             button = ButtonOfKey(w, Track.KeyCode);
+        } else if (mouse == 4) {
+            button = 10; // a right click, as Esc
         } else if (mouse == 2) {
-            button = 10; // a right click or Esc
-        } else if (mouse == 1) {
             for (int b = 1; b <= kButtons; ++b)
                 if (MouseInButton(w.Buttons[b])) button = b;
         }

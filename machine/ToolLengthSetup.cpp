@@ -26,7 +26,7 @@ std::string Lines(int16_t from, int16_t to) {
     std::string text;
     for (int16_t n = from; n <= to; ++n) {
         if (!text.empty()) text += "\r";
-        text += std::string(GetText(n, -80).view());
+        text += std::string(GetText(n, -40).view()); // one message record a line
     }
     return text;
 }
@@ -93,7 +93,7 @@ void StepTool(TSetup& t) {
         enum Item : int { kTool, kLength, kItemCount };
         TDialogItem items[20];
         SetDialogItem(items[kTool], GetText(934, -39), 'I', t.S.ReferenceTool, 1, 99, 2, 0);
-        SetDialogItem(items[kLength], GetText(943, -39), 'F', 0, 0, 9999, 9, 3);
+        SetDialogItem(items[kLength], GetText(943, -39), 'S', 0, 0, 9999, 9, 3);
         ParamDialogHelp(GetText(1568, -30), items, kItemCount, Str255("WERKZEUGANTAST"), 0, 0);
         if (DialogEndCode(items) == EndCancel) {
             --t.Step;
@@ -150,7 +150,7 @@ void StepReference(TSetup& t) {
         if (!Follow(t, StepChoice(1592, Lines(1593, 1596)))) return;
         enum Item : int { kLengthReference, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[kLengthReference], GetText(941, -39), 'F', t.S.LengthReference, 0, 999,
+        SetDialogItem(items[kLengthReference], GetText(941, -39), 'S', t.S.LengthReference, 0, 999,
                       9, 3);
         ShowParamDialog(GetText(1592, -30), items, kItemCount);
         if (DialogEndCode(items) == EndCancel) {
@@ -162,7 +162,7 @@ void StepReference(TSetup& t) {
         return;
     }
     std::string text = Lines(1588, 1590);
-    if (t.S.MachineType == MachineLangMcg) text += "\r" + std::string(GetText(1591, -80).view());
+    if (t.S.MachineType == MachineLangMcg) text += "\r" + std::string(GetText(1591, -40).view());
     if (!Follow(t, StepChoice(1592, text))) return;
     WorkAreaHeightCheck(t);
     if (t.Step == 0) return;
@@ -175,7 +175,7 @@ void StepReference(TSetup& t) {
     }
     char value[32];
     std::snprintf(value, sizeof value, "%.3f", static_cast<double>(t.S.LengthReference));
-    const std::string confirm = std::string(GetText(2152, -80).view()) + "\r" +
+    const std::string confirm = std::string(GetText(2152, -40).view()) + "\r" +
                                 std::string(GetText(2153, -40).view()) + " " + value + "mm " +
                                 std::string(GetText(2154, -40).view());
     const int16_t answer = StepChoice(1592, confirm);

@@ -1,4 +1,5 @@
 #include "platform/HDialogs.h"
+#include "platform/HChoicePlaces.h"
 
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -38,6 +40,10 @@ TButtonRect Rect(int x1, int y1, int x2, int y2) {
 int CeilDiv(int a, int b) {
     return (a + b - 1) / b;
 }
+
+// The buttons of the choice dialog shown last.
+TButtonRect ShownChoiceButtons[3];
+VUMO_STATE(ShownChoiceButtons, Command);
 
 } // namespace
 
@@ -259,6 +265,7 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
                                     Rect(cx - 4 * b, top, cx + 4 * b, bottom),
                                     Rect(popup.x2 - 8 - 8 * b, top, popup.x2 - 8, bottom)};
     for (int k = 0; k < 3; ++k) {
+        ShownChoiceButtons[k] = buttons[k];
         if (keys[k].Length() > 0)
             DrawButton(labels[k], keys[k], buttons[k], 260, 274, 0);
         else
@@ -293,6 +300,10 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
     // The answering click must not reach the caller's next menu as well.
     if (PollMouseButtons() != 0) WaitMouseRelease();
     ClosePopup(popup);
+}
+
+TButtonRect ChoiceDialogButtonRect(int button) {
+    return button >= 1 && button <= 3 ? ShownChoiceButtons[button - 1] : TButtonRect{};
 }
 
 void ShowLabelValuePanel(const TLabelValue (&pairs)[7]) {

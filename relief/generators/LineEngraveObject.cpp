@@ -116,9 +116,9 @@ void LineZParameterDialog(TLineEngraveSettings& s) {
     TReliefHeader h;
     const float reach = ReadWorkReliefHeader(h) ? 32767.0f * h.ZStep : 1000.0f;
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(2111, -39), 'F', s.ZMax, -reach, reach, 8, 3);
-    SetDialogItem(items[1], GetText(2112, -39), 'F', s.CurrentZ, s.ZMin, s.ZMax, 8, 3);
-    SetDialogItem(items[2], GetText(2113, -39), 'F', s.ZStep, 0.001f, 10, 8, 3);
+    SetDialogItem(items[0], GetText(2111, -39), 'S', s.ZMax, -reach, reach, 8, 3);
+    SetDialogItem(items[1], GetText(2112, -39), 'S', s.CurrentZ, s.ZMin, s.ZMax, 8, 3);
+    SetDialogItem(items[2], GetText(2113, -39), 'S', s.ZStep, 0.001f, 10, 8, 3);
     ParamDialogNoDim(GetText(2102, -39), items, 3, Str255(), 0, 0, 0);
     if (DialogEndCode(items) == 3) return;
     s.ZMax = items[0].value;

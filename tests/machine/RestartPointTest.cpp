@@ -232,6 +232,31 @@ TEST_F(RestartPointTest, CancellingTheWindowPutsTheStartBackAndRunsNothing) {
     EXPECT_FALSE(fs::exists(Path("AUSGABE.TXT")));
 }
 
+TEST_F(RestartPointTest, TheLeftButtonPressesTheWindowsButtonsAndTheRightOneAsksToCancel) {
+    TMachineSettings s = IsoSettings(0);
+    // The window's buttons in rows of 32 pixels from 24 below its top (68), 4 pixels inside its
+    // sides (176 pixels from the screen's right edge); "+ Kont" is the right one of the fourth
+    // row, OK the right one of the last.
+    const int right = Win.ScreenMaxX - 176 + 4 + 86 + 41;
+    const auto row = [](int n) { return 68 + 24 + 32 * n + 13; };
+    TMachineJob job = Job(s);
+    ScriptClick(right, row(3)); // + Kont: the triangle
+    ScriptClick(right, row(10)); // OK
+    EXPECT_TRUE(RunRestartWindow(s, job));
+    Host().ClearScript(); // the waits behind the last click
+    EXPECT_EQ(job.StartRecord, 17);
+    EXPECT_EQ(job.StartPath, 2);
+
+    // The right button asks whether to cancel; yes puts the start back.
+    job = Job(s);
+    ScriptClick(right, row(3));
+    ScriptClick(right, row(6), host::MouseButton::Right);
+    Host().ScriptWait(50);
+    Host().ScriptText("J");
+    EXPECT_FALSE(RunRestartWindow(s, job));
+    EXPECT_EQ(job.StartRecord, 12);
+}
+
 TEST_F(RestartPointTest, RunKindsLeaveTheStartAndTheSettingsAsTheyPromise) {
     OpenWindow();
     TMachineSettings s = IsoSettings(0);

@@ -10,6 +10,7 @@
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
+#include "tests/machine/ProbeSessionFixture.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ReliefFile.h"
 
@@ -366,23 +367,10 @@ TEST_F(SurfaceProbeTest, TheGridProbeFollowsTheSurfaceAndBuildsTheWorkingRelief)
     EXPECT_EQ(mcg_.z, 0) << "lifted and parked";
 
     ASSERT_TRUE(GridFileToRelief());
-    const std::string relief = ReadFile(kWorkReliefFile);
-    ASSERT_EQ(relief.size(), 128u + 2 * 4 * 2);
+    ExpectProbedRelief(ReadFile(kWorkReliefFile), 2, 4, 2.5f, 2.0f, Plane);
     TReliefHeader h;
-    std::memcpy(&h, relief.data(), 128);
-    EXPECT_EQ(h.Rows, 2);
-    EXPECT_EQ(h.Columns, 4);
-    EXPECT_FLOAT_EQ(float{h.PitchX}, 2.5f);
+    std::memcpy(&h, ReadFile(kWorkReliefFile).data(), 128);
     EXPECT_EQ(h.Description.str(), "RelTast");
-    // Rows top first, each left to right: the height above the lowest depth.
-    for (int row = 0; row < 2; ++row)
-        for (int c = 0; c < 4; ++c) {
-            int16_t v = 0;
-            std::memcpy(&v, relief.data() + 128 + 2 * (row * 4 + c), 2);
-            const double y = row == 0 ? 2 : 0;
-            EXPECT_NEAR(v * float{h.ZStep} + float{h.ZOffset}, Plane(2.5 * c, y), 0.011)
-                << row << " " << c;
-        }
 }
 
 TEST_F(SurfaceProbeTest, AnEmptyFieldProbesNothingAndAMachineThatCannotProbeIsRefused) {

@@ -185,6 +185,20 @@ TEST_F(LineEngraveSession, FreehandStrokesBecomeOnePathWhoseJoinRaisesNothing) {
     EXPECT_EQ(At(45, 25), 0); // the join from (40, 20) to (50, 30)
 }
 
+TEST_F(LineEngraveSession, TheZParametersAreTypedIntoTheirDialog) {
+    Mode(LineInputPositions);
+    Menu(2); // the Z parameters
+    Type({"2.5", "0.7", "0.05"});
+    Menu(5);
+    Key(host::VkEscape, 1); // no first point
+    Run(1743);
+    const auto s = ReadGroup<TLineEngraveSettings>();
+    EXPECT_FLOAT_EQ(s.ZMax, 2.5f);
+    EXPECT_FLOAT_EQ(s.CurrentZ, 0.7f);
+    EXPECT_FLOAT_EQ(s.ZStep, 0.05f);
+    EXPECT_FLOAT_EQ(s.ZRange256, (2.5f - s.ZMin) / 256);
+}
+
 TEST_F(LineEngraveSession, ACancelledFirstPointMakesNoObjectAndLosesNoSelection) {
     Mode(LineInputSpline);
     const std::string relief = ReadFile(kWorkReliefFile);
