@@ -78,8 +78,9 @@ struct TDxfReport {
 // The limits of one run: a file whose inserts nest or repeat beyond them is read up to them.
 struct TDxfLimits {
     int32_t MaxInsertDepth = 16;
-    int64_t MaxEntities = 5'000'000; // entities written, inserted ones counted one by one
-    int64_t MaxCutPieces = 100'000;  // dashes of one segment; more: the segment stays solid
+    int64_t MaxEntities = 5'000'000;   // entities written, inserted ones counted one by one
+    int64_t MaxBlockWalks = 5'000'000; // blocks walked by insertions, empty ones included
+    int64_t MaxCutPieces = 100'000;    // dashes of one segment; more: the segment stays solid
 };
 
 // The reader's results held in memory.

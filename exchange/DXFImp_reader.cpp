@@ -137,6 +137,7 @@ struct TBlock {
     // The entities that one insertion writes, its inserts expanded (-1: not yet counted), and
     // the mark of a block being counted.
     int64_t Expansion = -1;
+    int64_t Walks = -1; // the blocks that one insertion walks, itself included
     bool Counting = false;
 };
 struct TLayer {
@@ -309,7 +310,10 @@ class TDxfReader {
     static void Place(TEntity& e, const TAffine& t);
     void Store(TEntity&& e);
     void WriteInsert(const TEntity& insert);
-    int64_t Expansion(int32_t block, int depth);
+    struct TCost {
+        int64_t Entities = 0, Walks = 0;
+    };
+    TCost Expansion(int32_t block, int depth);
     void WriteBlock(int32_t block, const TAffine& t, int16_t layer, uint8_t lineType, int depth);
     void Write(const TEntity& e);
     void WriteCurve(const TEntity& e);
@@ -363,6 +367,7 @@ class TDxfReader {
     int32_t lastLineType_ = 255;
     TVectorRecord remembered_{0, -10000.0f, -10000.0f, 0.0f};
     int64_t written_ = 0;
+    int64_t walked_ = 0; // blocks walked by the insertions written
 };
 
 // ---- Lines and groups ------------------------------------------------------------------------
@@ -929,43 +934,53 @@ void TDxfReader::WriteInsert(const TEntity& insert) {
     // Blocks that insert each other many times over expand beyond any limit: the insertion is
     // counted before anything of it is written, and one that would pass the limit ends the
     // reading at once.
-    if (written_ + Expansion(block, 1) > limits_.MaxEntities) {
+    // Empty blocks write nothing but still cost their walk: the walks are counted as well.
+    const TCost cost = Expansion(block, 1);
+    if (written_ + cost.Entities > limits_.MaxEntities ||
+        walked_ + cost.Walks > limits_.MaxBlockWalks) {
         out_.Report.TooLarge = true;
         out_.Report.TooLargeBlock = insert.Name;
         ended_ = true;
         return;
     }
+    walked_ += cost.Walks;
     WriteBlock(block, InsertPlacement(insert, blocks_[block].Base), insert.Layer, insert.LineType,
                1);
 }
 
-// The entities that an insertion of the block writes, counted as WriteBlock walks it (blocks
-// that insert themselves and those below the depth limit write nothing); counts above the limit
-// of entities stand as the limit plus one.
-int64_t TDxfReader::Expansion(int32_t block, int depth) {
+// The entities that an insertion of the block writes and the blocks it walks, counted as
+// WriteBlock walks it (blocks that insert themselves and those below the depth limit write and
+// walk nothing); counts above their limits stand as the limit plus one.
+TDxfReader::TCost TDxfReader::Expansion(int32_t block, int depth) {
     if (blocksChanged_) {
-        for (TBlock& b : blocks_) b.Expansion = -1;
+        for (TBlock& b : blocks_) b.Expansion = b.Walks = -1;
         blocksChanged_ = false;
     }
     TBlock& b = blocks_[static_cast<size_t>(block)];
-    if (b.Expansion >= 0) return b.Expansion;
-    if (b.Counting || depth > limits_.MaxInsertDepth) return 0;
-    const int64_t beyond = limits_.MaxEntities + 1;
+    if (b.Expansion >= 0) return {b.Expansion, b.Walks};
+    if (b.Counting || depth > limits_.MaxInsertDepth) return {};
+    const int64_t beyond = limits_.MaxEntities + 1, beyondWalks = limits_.MaxBlockWalks + 1;
     b.Counting = true;
-    int64_t n = 0;
-    for (size_t i = 0; i < blocks_[static_cast<size_t>(block)].Entities.size() && n < beyond; ++i) {
+    TCost n{0, 1};
+    for (size_t i = 0; i < blocks_[static_cast<size_t>(block)].Entities.size() &&
+                       n.Entities < beyond && n.Walks < beyondWalks;
+         ++i) {
         const TEntity& source = blocks_[static_cast<size_t>(block)].Entities[i];
         if (source.Kind != KindInsert) {
-            ++n;
+            ++n.Entities;
             continue;
         }
         const int32_t inner = BlockByName(source.Name);
-        if (inner >= 0) n = std::min(beyond, n + Expansion(inner, depth + 1));
+        if (inner < 0) continue;
+        const TCost c = Expansion(inner, depth + 1);
+        n.Entities = std::min(beyond, n.Entities + c.Entities);
+        n.Walks = std::min(beyondWalks, n.Walks + c.Walks);
     }
     TBlock& counted = blocks_[static_cast<size_t>(block)];
     counted.Counting = false;
-    counted.Expansion = std::min(n, beyond);
-    return counted.Expansion;
+    counted.Expansion = std::min(n.Entities, beyond);
+    counted.Walks = std::min(n.Walks, beyondWalks);
+    return {counted.Expansion, counted.Walks};
 }
 
 // The entities of a block under a placement. Entities on layer 0 take the layer of their

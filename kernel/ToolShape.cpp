@@ -91,7 +91,10 @@ std::vector<TVectorRecord> TToolShape::SideProfile() const {
         double b = (90.0 - w) * std::numbers::pi / 180.0;
         if (a < 1) b = std::min(b, std::atan(a / std::sqrt(1 - a * a)));
         // The arc of the rounded tip, 50 points to the full circle.
-        const int n = std::max(1, static_cast<int>(std::ceil(50.0 * b / (2 * std::numbers::pi))));
+        // The turn is limited before the count is taken: a flank angle beyond any tool must not
+        // reach the integer conversion.
+        const int n = std::max(1, static_cast<int>(std::ceil(
+                                      std::clamp(50.0 * b / (2 * std::numbers::pi), 0.0, 100.0))));
         const TVectorRecord start = p.back();
         for (int i = 1; i <= n; ++i) {
             const double t = std::numbers::pi / 2 - b * i / n;

@@ -212,13 +212,25 @@ void MakeLaserTool(TToolRecord& tool, int16_t layer, float beamWidth) {
 
 // ---- Tool blocks -----------------------------------------------------------------------------
 
+namespace {
+// A tool value read from a file, or 0 where it is no number or beyond any tool (the engines
+// convert products of these to integers, and a tool of that size has no shape to draw).
+float ToolValueWithin(float v, float limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit ? v : 0.0f;
+}
+constexpr float kMostToolSize = 10000; // mm
+constexpr float kMostToolAngle = 180;  // degrees
+} // namespace
+
 void ApplyToolBlockRecord(const TVectorRecord& r, TToolRecord& t) {
     switch (r.Op) {
     case OpTool1:
-        t.SnR = r.X, t.FrS = r.Y, t.FWi = r.Z;
+        t.SnR = ToolValueWithin(r.X, kMostToolSize);
+        t.FrS = ToolValueWithin(r.Y, kMostToolSize);
+        t.FWi = ToolValueWithin(r.Z, kMostToolAngle);
         break;
     case OpTool2:
-        t.FrK = r.X;
+        t.FrK = ToolValueWithin(r.X, kMostToolSize);
         t.Far = RgbToColourCode(static_cast<uint32_t>(RecordZInt(r)));
         break;
     case OpToolName1:
@@ -236,7 +248,7 @@ void ApplyToolBlockRecord(const TVectorRecord& r, TToolRecord& t) {
         t.EVZ = r.Z;
         break;
     case OpTool7:
-        t.VXY = r.X, t.FEt = r.Y, t.Off = r.Z;
+        t.VXY = r.X, t.FEt = ToolValueWithin(r.Y, kMostToolSize), t.Off = r.Z;
         break;
     case OpTool8:
         t.Spd = r.X, t.StZ = r.Y;

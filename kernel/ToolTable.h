@@ -53,6 +53,8 @@ void EnsureReliefStartTool(int16_t index);
 void MakeLaserTool(TToolRecord& tool, int16_t layer, float beamWidth);
 
 // ---- Tool blocks -----------------------------------------------------------------------------
+// A tool block record into the tool; shape and depth values that are no number or beyond any
+// tool (10000 mm, 180 degrees) are read as 0.
 void ApplyToolBlockRecord(const TVectorRecord& record, TToolRecord& tool);
 void ToolFromBlock(const TToolBlock& block, TToolRecord& tool);
 void ReadToolBlockOfFile(std::string_view fileName, TToolRecord& tool);

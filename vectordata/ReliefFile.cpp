@@ -7,6 +7,7 @@
 #include "vectordata/QuietFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vumo {
@@ -66,19 +67,25 @@ bool Outside(float v, float limit) {
     return !(v >= -limit && v <= limit);
 }
 
+// A step of 0, of no number, infinite or beyond any size a view or kernel can work with (its
+// products would overflow to infinities) becomes 1, as a step of 0 always did.
+float RepairedStep(float step, float limit) {
+    return !(step != 0) || Outside(step, limit) ? 1.0f : step;
+}
+
 void RepairPlacement(TReliefHeader& h) {
     if (Outside(h.OriginX, 10000) || Outside(h.OriginY, 10000) || Outside(h.ZOffset, 5000))
         h.OriginX = h.OriginY = h.ZOffset = 0;
-    if (!(h.PitchX != 0)) h.PitchX = 1.0f;
-    if (!(h.PitchY != 0)) h.PitchY = 1.0f;
-    if (!(h.ZStep != 0)) h.ZStep = 1.0f;
+    h.PitchX = RepairedStep(h.PitchX, 10000);
+    h.PitchY = RepairedStep(h.PitchY, 10000);
+    h.ZStep = RepairedStep(h.ZStep, 1000);
 }
 
 } // namespace
 
 bool RepairReliefHeader(TReliefHeader& h) {
     RepairPlacement(h);
-    if (!(h.ZMax - h.ZMin > 0)) {
+    if (!(h.ZMax - h.ZMin > 0) || !std::isfinite(h.ZMax - h.ZMin)) {
         h.ZMin = -1000;
         h.ZMax = 1000;
         h.Kind = 255;

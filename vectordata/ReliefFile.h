@@ -59,8 +59,9 @@ bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize
 bool RewriteFileForWriting(TFile& file, std::string_view name, uint32_t recordSize);
 
 // The quiet repair of a header read from a file: origins outside +-10000 mm or a Z offset outside
-// +-5000 mm set all three to 0; pitches and Z step of 0 become 1; a range in mm that is not
-// above 0 becomes -1000 .. 1000 with kind 255. False when the header has more than 32768 columns
+// +-5000 mm set all three to 0; pitches and Z step of 0, of no number, infinite or beyond
+// +-10000 mm (pitches) and +-1000 mm (Z step) become 1; a range in mm that is not above 0 or not
+// finite becomes -1000 .. 1000 with kind 255. False when the header has more than 32768 columns
 // (the rest is repaired, but the header is unusable).
 bool RepairReliefHeader(TReliefHeader& header);
 // The repair of an int16 header: origins, pitches and Z step as above; a highest height below the

@@ -128,7 +128,9 @@ void FillPolygon(const TRasterPoint* p, int n, int32_t width, int32_t height, do
     double lo = p[0].Y, hi = p[0].Y;
     for (int i = 1; i < n; ++i) lo = std::min(lo, p[i].Y), hi = std::max(hi, p[i].Y);
     if (!(lo <= hi)) return; // not a number
-    lo = std::max(lo, -1.0), hi = std::min(hi, static_cast<double>(height));
+    // Both ends kept within the target: a far-off polygon must not reach the integer casts.
+    lo = std::clamp(lo, -1.0, static_cast<double>(height));
+    hi = std::clamp(hi, -1.0, static_cast<double>(height));
     const int32_t y0 = std::max<int32_t>(0, static_cast<int32_t>(std::ceil(lo - 0.001)));
     const int32_t y1 = std::min<int32_t>(height - 1, static_cast<int32_t>(std::floor(hi + 0.001)));
     for (int32_t y = y0; y <= y1; ++y) {

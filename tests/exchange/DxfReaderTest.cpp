@@ -461,6 +461,30 @@ TEST(DxfReader, BlocksThatInsertEachOtherOverManyLevelsAreCountedBeforeAnythingI
     EXPECT_EQ(out.Report.Entities, 1);
 }
 
+TEST(DxfReader, InsertionsOfEmptyBlocksCountTheirWalks) {
+    // The same twelve levels over an empty innermost block write nothing, but one insertion of
+    // the top block would walk 4^12 blocks: reading ends there, the line before it kept.
+    const std::string s =
+        ReadRegressionInput("dxf", "blocks-inserting-an-empty-block-4-times-over-12-levels.dxf");
+    ASSERT_FALSE(s.empty());
+    TDxfOutput out;
+    ReadDxfText(s, out);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.TooLargeBlock, "L12");
+    EXPECT_EQ(out.Report.Entities, 1);
+    // Six levels walk 1 + 4 + ... + 4^6 = 5461 blocks: within the limit, and one below it.
+    std::string six = s;
+    six.replace(six.rfind("2\nL12\n"), 7, "2\nL6\n");
+    ReadDxfText(six, out);
+    EXPECT_FALSE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.Entities, 1);
+    TDxfLimits limits;
+    limits.MaxBlockWalks = 5460;
+    ReadDxfText(six, out, limits);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.TooLargeBlock, "L6");
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test
 

@@ -54,6 +54,28 @@ TEST(ReliefHeader, RepairKeepsWhatIsInRangeAndMendsWhatIsNot) {
              EXPECT_EQ(+h.PitchY, 1.0f);
              EXPECT_EQ(+h.ZStep, 1.0f);
          }},
+        // Steps that no view or kernel can work with, as a fuzzed file had them.
+        {"step not a number",
+         [](TReliefHeader& h) { h.ZStep = std::numeric_limits<float>::quiet_NaN(); },
+         [](const TReliefHeader& h) { EXPECT_EQ(+h.ZStep, 1.0f); }},
+        {"pitches infinite and of 1e38",
+         [](TReliefHeader& h) {
+             h.PitchX = std::numeric_limits<float>::infinity();
+             h.PitchY = 1e38f;
+             h.ZStep = -1e30f;
+         },
+         [](const TReliefHeader& h) {
+             EXPECT_EQ(+h.PitchX, 1.0f);
+             EXPECT_EQ(+h.PitchY, 1.0f);
+             EXPECT_EQ(+h.ZStep, 1.0f);
+         }},
+        {"pitch and step at their limits",
+         [](TReliefHeader& h) { h.PitchX = 10000, h.PitchY = -10000, h.ZStep = 1000; },
+         [](const TReliefHeader& h) {
+             EXPECT_EQ(+h.PitchX, 10000.0f);
+             EXPECT_EQ(+h.PitchY, -10000.0f);
+             EXPECT_EQ(+h.ZStep, 1000.0f);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,6 +96,12 @@ TEST(ReliefHeader, RangesThatCannotBeUsedAreMarkedUnknown) {
     h.ZMax = h.ZMin; // all heights equal, even for an int16 relief
     EXPECT_TRUE(RepairReliefHeader(h));
     EXPECT_EQ(+h.ZMin, -1000.0f);
+    EXPECT_EQ(+h.ZMax, 1000.0f);
+    EXPECT_EQ(+h.Kind, 255);
+
+    h = Sound();
+    h.ZMax = std::numeric_limits<float>::infinity(); // a range without end
+    EXPECT_TRUE(RepairReliefHeader(h));
     EXPECT_EQ(+h.ZMax, 1000.0f);
     EXPECT_EQ(+h.Kind, 255);
 

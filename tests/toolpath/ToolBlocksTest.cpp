@@ -1,6 +1,7 @@
 // Tool blocks in path files: written in front of a path, patched after it, read back byte for
 // byte.
 #include "kernel/ToolBlocks.h"
+#include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -180,6 +182,30 @@ TEST_F(ToolBlocks, ToolBlockRecordsAppliedOneByOne) {
     ApplyToolBlockRecord(R(157, 1000, 2, 3.4f), t);
     EXPECT_EQ(t.WSt, 3);
     EXPECT_EQ(t.Mark, 0);
+}
+
+TEST_F(ToolBlocks, ShapeValuesBeyondAnyToolAreReadAsNothing) {
+    TToolRecord t;
+    InitToolRecord(t, 0);
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    ApplyToolBlockRecord(R(150, 3, 1, 1e12f), t); // an angle of 10^12 degrees
+    ApplyToolBlockRecord(R(151, 0.5f, 0, 0), t);
+    EXPECT_EQ(+t.SnR, 3.0f);
+    EXPECT_EQ(+t.FrS, 1.0f);
+    EXPECT_EQ(+t.FWi, 0.0f);
+    EXPECT_EQ(+t.FrK, 0.5f);
+    // The tool's side profile is drawn from what is left: a ball that reaches the cutter radius.
+    const std::vector<TVectorRecord> side = BuildToolProfile(t);
+    ASSERT_GE(side.size(), 3u);
+    for (const TVectorRecord& r : side) EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y));
+    ApplyToolBlockRecord(R(150, inf, nan, -180), t);
+    ApplyToolBlockRecord(R(151, -1e20f, 0, 0), t);
+    ApplyToolBlockRecord(R(156, 100, nan, 0), t);
+    EXPECT_EQ(+t.SnR, 0.0f);
+    EXPECT_EQ(+t.FrS, 0.0f);
+    EXPECT_EQ(+t.FWi, -180.0f);
+    EXPECT_EQ(+t.FrK, 0.0f);
+    EXPECT_EQ(+t.FEt, 0.0f);
 }
 
 } // namespace VUMO_TEST_LOCAL
