@@ -376,16 +376,20 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     return TToolOffsetError::None;
 }
 
+bool TToolOffsetSurface::Usable() const {
+    const TReliefHeader& h = grid_.Header;
+    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
+    return h.Columns >= 1 && h.Rows >= 1 && held >= size_t(h.Rows) && h.PitchX > 0 && h.PitchY > 0;
+}
+
 bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
     return HeightAbove(x, y, -std::numeric_limits<float>::infinity(), height);
 }
 
 bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& height) const {
+    if (!Usable()) return false;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
-    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
-    if (columns < 1 || rows < 1 || held < size_t(rows) || !(h.PitchX > 0 && h.PitchY > 0))
-        return false;
     const double gx = (double(x) - h.OriginX) / h.PitchX, gy = (double(y) - h.OriginY) / h.PitchY;
     if (!(gx >= 0 && gy >= 0 && gx <= columns - 1 && gy <= rows - 1)) return false;
     const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
@@ -453,11 +457,9 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
 }
 
 bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, float& height) const {
+    if (!Usable()) return false;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
-    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
-    if (columns < 1 || rows < 1 || held < size_t(rows) || !(h.PitchX > 0 && h.PitchY > 0))
-        return false;
     // In grid units from the lower left point, rows counted from the bottom.
     const double ax = (double(x0) - h.OriginX) / h.PitchX, ay = (double(y0) - h.OriginY) / h.PitchY;
     const double bx = (double(x1) - h.OriginX) / h.PitchX, by = (double(y1) - h.OriginY) / h.PitchY;
@@ -497,10 +499,9 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
 
 double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1,
                                         float h1) const {
+    if (!Usable()) return 0;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
-    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
-    if (columns < 1 || rows < 1 || held < size_t(rows) || !(h.PitchX > 0 && h.PitchY > 0)) return 0;
     const double ax = (double(x0) - h.OriginX) / h.PitchX, ay = (double(y0) - h.OriginY) / h.PitchY;
     const double bx = (double(x1) - h.OriginX) / h.PitchX, by = (double(y1) - h.OriginY) / h.PitchY;
     if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))

@@ -131,6 +131,8 @@ class TToolOffsetSurface {
     // of a millimetre, and at its rim a ball's tip rises steeply.
     static constexpr double kRimSlack = 0.002;
     double Reach() const { return double(tool_.CutterRadius) + kRimSlack; }
+    // A grid held whole with positive pitches.
+    bool Usable() const;
     // The cutter's height over its tip at the distance r from its axis; below 0 beyond it.
     double Rise(double r) const { return tool_.ProfileHeight(std::max(0.0, r - kRimSlack)); }
 
