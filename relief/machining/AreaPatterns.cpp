@@ -481,7 +481,8 @@ TPatternError BuildAngledHatchPattern(const TExtentsPair& reliefRange, char lett
         params.Clearance = step / 2;
         params.Angle = static_cast<float>((angleDegrees + 90.0 * run) * std::numbers::pi / 180.0);
         params.Connect = connect ? 1 : 0;
-        params.OneWay = 1;
+        // Joined lines run back and forth (a zig-zag); lines left separate all run one way.
+        params.OneWay = connect ? 0 : 1;
         uint8_t err = HatchOk;
         HatchFill(files.Boundary, files.Hatch, -1, params, err, scratch, progress);
         if (err != HatchOk) {

@@ -24,12 +24,6 @@ constexpr double kMostSamples = 1e8;
 // A link may lie this far below the surface's grid points before it is made to follow them.
 constexpr float kLinkSlack = 1e-4f;
 
-// The upward bend of the offset grid (in depth, between a point and its two neighbours) beyond
-// which the line between grid points may lie more than half the allowed dip below the surface.
-float BendOf(float dipAllowed) {
-    return 4 * dipAllowed;
-}
-
 struct TPoint {
     float X = 0, Y = 0, Z = 0;
 };
@@ -106,6 +100,9 @@ class TPointReduction {
         return true;
     }
 
+    // The point the run being thinned starts at: the last one written.
+    const TPoint& First() const { return buf_[0]; }
+
   private:
     static constexpr int kSize = 11;
     TPoint buf_[kSize];
@@ -124,63 +121,17 @@ bool LoadSurface(std::string_view reliefFile, const TReliefHeader& header, TReli
     return true;
 }
 
-// The depth of the surface the tip follows. Between the grid points of the offset grid it is
-// the bilinear depth, except in cells where the grid bends sharply upwards (a wall's edge, a
-// ridge where two walls meet): there the line between the grid points runs below the true
-// surface, and the depth comes from the exact offset as well, the shallower of the two.
+// The depth of the surface the tip follows: the bilinear depth of the offset grid, and with the
+// exact offset the shallower of that and the exact one. Between the grid points the line between
+// them runs below the true surface where the grid bends upwards (a wall's edge, a ridge, a dome),
+// and the grid's heights are rounded to its steps, which may put them below the true surface by
+// half a step.
 class TSurfaceDepth {
   public:
-    TSurfaceDepth(const TReliefGrid& relief, bool depthFromZero, const TToolOffsetSurface* exact,
-                  float bend)
+    TSurfaceDepth(const TReliefGrid& relief, bool depthFromZero, const TToolOffsetSurface* exact)
         : relief_(relief), fromZero_(depthFromZero), exact_(exact) {
         const TReliefHeader& h = relief.Header;
-        if (exact_ == nullptr || h.Columns < 1 || h.Rows < 1) {
-            exact_ = nullptr;
-            return;
-        }
-        const int32_t columns = h.Columns, rows = h.Rows;
-        // A point bends when the depth at it lies shallower than halfway between its neighbours
-        // on a line through it (in a row, a column or a diagonal) by more than half the bend.
-        std::vector<uint8_t> bends(size_t(columns) * size_t(rows), 0);
-        std::vector<float> depths(bends.size());
-        for (int32_t b = 0; b < rows; ++b)
-            for (int32_t c = 0; c < columns; ++c)
-                depths[size_t(b) * size_t(columns) + size_t(c)] = Point(c, b);
-        auto depth = [&](int32_t c, int32_t b) {
-            return depths[size_t(b) * size_t(columns) + size_t(c)];
-        };
-        for (int32_t b = 0; b < rows; ++b)
-            for (int32_t c = 0; c < columns; ++c) {
-                const float d = depth(c, b);
-                for (const auto& [u, v] : {std::pair{1, 0}, {0, 1}, {1, 1}, {1, -1}}) {
-                    const int32_t c0 = c - u, b0 = b - v, c1 = c + u, b1 = b + v;
-                    if (c0 < 0 || c1 >= columns || std::min(b0, b1) < 0 || std::max(b0, b1) >= rows)
-                        continue;
-                    if (depth(c0, b0) + depth(c1, b1) - 2 * d > bend) {
-                        bends[size_t(b) * size_t(columns) + size_t(c)] = 1;
-                        break;
-                    }
-                }
-            }
-        // A cell (by its lower left point) is exact when any of its corners bends, and when its
-        // corners differ by more than the bend: a bend between the grid points (where the cutter
-        // starts to climb a flank from level ground, say) shows in no corner.
-        cells_.assign(bends.size(), 0);
-        for (int32_t b = 0; b < rows; ++b)
-            for (int32_t c = 0; c < columns; ++c) {
-                const size_t at = size_t(b) * size_t(columns) + size_t(c);
-                if (bends[at]) {
-                    for (int32_t v = std::max(0, b - 1); v <= b; ++v)
-                        for (int32_t u = std::max(0, c - 1); u <= c; ++u)
-                            cells_[size_t(v) * size_t(columns) + size_t(u)] = 1;
-                }
-                if (c + 1 < columns && b + 1 < rows) {
-                    const float d[4] = {depth(c, b), depth(c + 1, b), depth(c, b + 1),
-                                        depth(c + 1, b + 1)};
-                    if (*std::max_element(d, d + 4) - *std::min_element(d, d + 4) > bend)
-                        cells_[at] = 1;
-                }
-            }
+        if (h.Columns < 1 || h.Rows < 1) exact_ = nullptr;
     }
 
     float At(float x, float y) const {
@@ -188,7 +139,7 @@ class TSurfaceDepth {
     }
     // The bilinear depth d at (x, y) made the depth the tip follows.
     float Refined(float x, float y, float d) const {
-        if (exact_ == nullptr || !InBentCell(x, y)) return d;
+        if (exact_ == nullptr) return d;
         // Only grid points that lift the tip above the grid's own surface here matter.
         float height = 0;
         if (!exact_->HeightAbove(x, y, ReliefDepthHeight(relief_.Header, fromZero_, d), height))
@@ -200,29 +151,36 @@ class TSurfaceDepth {
         return ReliefPointDepth(relief_, fromZero_, c, relief_.Header.Rows - 1 - b);
     }
     bool Exact() const { return exact_ != nullptr; }
+    // The shallowest depth the tip must keep along the whole stretch (from the exact offset,
+    // and no deeper than the surface at its ends); false without an exact offset.
+    bool ShallowestOver(float x0, float y0, float x1, float y1, float& depth) const {
+        if (exact_ == nullptr) return false;
+        depth = std::min(At(x0, y0), At(x1, y1));
+        float height = 0;
+        if (exact_->HighestAlong(x0, y0, x1, y1, height))
+            depth = std::min(depth, ReliefHeightDepth(relief_.Header, fromZero_, height));
+        return true;
+    }
+    // How far the straight line from a to b (depths) lies below the exact offset at most, over
+    // its whole length; negative without an exact offset.
+    float ExactDip(float ax, float ay, float az, float bx, float by, float bz) const {
+        if (exact_ == nullptr) return -1;
+        const TReliefHeader& h = relief_.Header;
+        const float ha = ReliefDepthHeight(h, fromZero_, az);
+        const float hb = ReliefDepthHeight(h, fromZero_, bz);
+        const double units = exact_->DeepestBelow(ax, ay, ha, bx, by, hb);
+        // Depths fall as heights rise, by the same amount for every unit.
+        const double perUnit =
+            double(ReliefHeightDepth(h, fromZero_, 0)) - ReliefHeightDepth(h, fromZero_, 1);
+        return float(units * std::fabs(perUnit));
+    }
     const TReliefGrid& Relief() const { return relief_; }
     bool FromZero() const { return fromZero_; }
 
   private:
-    bool InBentCell(float x, float y) const {
-        const TReliefHeader& h = relief_.Header;
-        const double gx = (double(x) - h.OriginX) / h.PitchX;
-        const double gy = (double(y) - h.OriginY) / h.PitchY;
-        if (!(gx >= 0 && gy >= 0 && gx <= h.Columns - 1 && gy <= h.Rows - 1)) return false;
-        // A point on a cell's edge belongs to the cells on both sides.
-        const int32_t c1 = int32_t(gx), b1 = int32_t(gy);
-        const int32_t c0 = double(c1) == gx ? std::max(0, c1 - 1) : c1;
-        const int32_t b0 = double(b1) == gy ? std::max(0, b1 - 1) : b1;
-        for (int32_t b = b0; b <= std::min(b1, h.Rows - 1); ++b)
-            for (int32_t c = c0; c <= std::min(c1, h.Columns - 1); ++c)
-                if (cells_[size_t(b) * size_t(h.Columns) + size_t(c)]) return true;
-        return false;
-    }
-
     const TReliefGrid& relief_;
     bool fromZero_;
     const TToolOffsetSurface* exact_;
-    std::vector<uint8_t> cells_;
 };
 
 // The shallowest depth of the grid points around the cells a stretch crosses: the bilinear
@@ -298,6 +256,13 @@ class TSurfacePathSink final : public TPathSampleSink {
             // Ends a run: the path went round the wall to p.
         } else if (q.N >= 2) {
             TPoint released;
+            // A sample is left out only while the line past it stays on the surface: where the
+            // line from the last point written to p would cut in, the sample before p is written.
+            const TPoint& first = reduction_.First();
+            if (surface_.ExactDip(first.X, first.Y, first.Z, p.X, p.Y, p.Z) > dipAllowed_) {
+                write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
+                reduction_.Restart(prev_);
+            }
             // The segment end is always written; it is weighed like the samples before it, so
             // that none left out strays from the path by more than the tolerance.
             if (reduction_.Add(p, tolerance_, released))
@@ -319,6 +284,14 @@ class TSurfacePathSink final : public TPathSampleSink {
     // depth of the cells crossed until over the deeper sample, climbing or dropping straight
     // there. True when p was reached that way; p then starts the next run.
     bool StepAcross(const TPoint& p) {
+        if (surface_.Exact()) {
+            if (surface_.ExactDip(prev_.X, prev_.Y, prev_.Z, p.X, p.Y, p.Z) <= dipAllowed_)
+                return false;
+            write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
+            FollowExactly(prev_, p, 0);
+            reduction_.Restart(p);
+            return true;
+        }
         if (DeepestDip(surface_, prev_, p) <= dipAllowed_) return false;
         const float over = ShallowestAlong(surface_, prev_.X, prev_.Y, p.X, p.Y);
         write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
@@ -327,6 +300,32 @@ class TSurfacePathSink final : public TPathSampleSink {
         write_.Put(OpLine3D, p.X, p.Y, p.Z - s_);
         reduction_.Restart(p);
         return true;
+    }
+
+    // The stretch from a (written) to b, halved where the line would cut into the exact offset,
+    // each new point on the surface; a part too short to halve further (a wall of the offset
+    // within it) is crossed at the highest the tip must keep over it, climbing or dropping
+    // straight at its ends.
+    void FollowExactly(const TPoint& a, const TPoint& b, int level) {
+        const TReliefHeader& h = surface_.Relief().Header;
+        const float shortest = std::min(+h.PitchX, +h.PitchY) / 64;
+        const float length = std::hypot(b.X - a.X, b.Y - a.Y);
+        if (surface_.ExactDip(a.X, a.Y, a.Z, b.X, b.Y, b.Z) <= dipAllowed_) {
+            write_.Put(OpLine3D, b.X, b.Y, b.Z - s_);
+            return;
+        }
+        if (length <= shortest || level >= 16) {
+            float over = std::min(a.Z, b.Z);
+            surface_.ShallowestOver(a.X, a.Y, b.X, b.Y, over);
+            write_.Put(OpLine3D, a.X, a.Y, std::min(a.Z, over) - s_);
+            write_.Put(OpLine3D, b.X, b.Y, std::min(b.Z, over) - s_);
+            write_.Put(OpLine3D, b.X, b.Y, b.Z - s_);
+            return;
+        }
+        TPoint m{(a.X + b.X) / 2, (a.Y + b.Y) / 2, 0};
+        m.Z = surface_.At(m.X, m.Y);
+        FollowExactly(a, m, level + 1);
+        FollowExactly(m, b, level + 1);
     }
 
     TPathWriter write_;
@@ -361,7 +360,7 @@ TReliefPathError PutPatternOnRelief(std::string_view patternFile, std::string_vi
     if (!(zOffset >= 0)) pen = nullptr;
     const int32_t block = isFloat ? kFloatInputBlock : kInt16InputBlock;
     const float dipAllowed = std::max(tolerance, kLinkSlack);
-    const TSurfaceDepth surface(relief, depthFromZero, exact, BendOf(dipAllowed));
+    const TSurfaceDepth surface(relief, depthFromZero, exact);
     TReliefDepthSampler sampler(
         relief, depthFromZero ? TDepthReference::Zero : TDepthReference::Top,
         [&surface](float x, float y, float d) { return surface.Refined(x, y, d); });
@@ -397,8 +396,7 @@ TReliefPathError JoinPassesZigzag(std::string_view pathFile, std::string_view re
     if (!FileExistsQ(pathFile)) return TReliefPathError::Missing;
     TReliefGrid relief;
     const bool haveSurface = LoadSurface(reliefFile, reliefHeader, relief);
-    const TSurfaceDepth surface(relief, depthFromZero, haveSurface ? exact : nullptr,
-                                BendOf(kLinkSlack));
+    const TSurfaceDepth surface(relief, depthFromZero, haveSurface ? exact : nullptr);
     const std::string backup(BackupFileNameQ(pathFile).view());
     if (!fileio::ReplaceByRenameT<QuietIo>(pathFile, backup)) return TReliefPathError::CannotWrite;
     TQuietFile<TVectorRecord> in;

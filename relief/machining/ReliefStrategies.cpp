@@ -49,7 +49,9 @@ ErrorCode HatchContours(const TReliefPatternFiles& files, const TExtentsPairH2R&
     p.OwnExtents = 1;
     p.Connect = join ? 1 : 0;
     p.RegionByRegion = 0;
-    p.OneWay = 1;
+    // Joined lines run back and forth, so that each ends where the next begins; lines left
+    // separate all run one way.
+    p.OneWay = join ? 0 : 1;
     const int32_t before = PendingErrorCode;
     PendingErrorCode = Code(ErrorCode::None);
     VectorFileToH2RFile(files.ContourStore, files.HatchInput, false);

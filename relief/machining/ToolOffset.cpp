@@ -149,8 +149,7 @@ TToolOffsetError RunPlan(const std::vector<std::vector<T>>& source,
         }
         stages = {down, across};
     } else {
-        stages.assign(size_t(plan.Passes),
-                      CellsOfMode(plan.Kernel, plan.Mode, rows, int32_t(cols)));
+        stages = {CellsOfMode(plan.Kernel, plan.Mode, rows, int32_t(cols))};
     }
     const int32_t count = int32_t(stages.size());
     progress.Begin(rows * count);
@@ -280,32 +279,22 @@ float OffsetReliefRange(const TReliefHeader& h, TToolOffsetRoute route) {
     return float(int32_t(h.MaxHeight) - int32_t(h.MinHeight)) * h.ZStep;
 }
 
-int ToolOffsetPasses(const TToolShape& tool, float pitchX, TToolOffsetRoute route, int mode) {
-    const int proper = mode & ~kOffsetFloatRows;
-    if (route == TToolOffsetRoute::Converted || proper < 0 || proper > kOffsetTip) return 1;
-    if (tool.TipRadius != 0 || tool.FlankAngle != 0 || !(tool.BallRadius > 0)) return 1;
-    const double n = RoundHalfEven(double(tool.BallRadius) / double(pitchX) / 15.0);
-    return n >= 4 ? 4 : n >= 2 ? int(n) : 1;
-}
-
 bool PlanToolOffset(const TReliefHeader& header, TToolOffsetRoute route, int mode,
                     const TToolShape& tool, TToolOffsetPlan& plan) {
     if (!ModeIsValid(mode)) return false;
     plan.Route = route;
     plan.Mode = mode & ~kOffsetFloatRows;
-    plan.PassTool = tool;
+    plan.Tool = tool;
     plan.Radius = EffectiveToolRadius(tool, OffsetReliefRange(header, route));
-    if (plan.Radius < tool.CutterRadius) plan.PassTool.CutterRadius = plan.Radius;
-    plan.Passes = ToolOffsetPasses(tool, header.PitchX, route, mode);
-    if (plan.Passes > 1) plan.PassTool.BallRadius = tool.BallRadius / float(plan.Passes);
+    if (plan.Radius < tool.CutterRadius) plan.Tool.CutterRadius = plan.Radius;
     TToolOffsetKernel& k = plan.Kernel;
-    k.HalfX = KernelHalf(plan.PassTool.CutterRadius, header.PitchX);
-    k.HalfY = KernelHalf(plan.PassTool.CutterRadius, header.PitchY);
+    k.HalfX = KernelHalf(plan.Tool.CutterRadius, header.PitchX);
+    k.HalfY = KernelHalf(plan.Tool.CutterRadius, header.PitchY);
     k.PitchX = header.PitchX;
     k.PitchY = header.PitchY;
     k.ZStep = header.ZStep;
     k.Route = route;
-    k.Tool = plan.PassTool;
+    k.Tool = plan.Tool;
     return true;
 }
 
@@ -358,16 +347,10 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     if (e != TToolOffsetError::None) return e;
     TToolOffsetPlan plan;
     PlanToolOffset(grid_.Header, route, mode, tool, plan);
-    // The whole tool, not the smaller balls of a run in passes (which add up to it), reaching as
-    // far as the grid offset lets it.
-    tool_ = tool;
-    tool_.CutterRadius = std::min(tool.CutterRadius, plan.Radius);
+    // The tool reaching as far as the grid offset lets it.
+    tool_ = plan.Tool;
     halfX_ = plan.Kernel.HalfX;
     halfY_ = plan.Kernel.HalfY;
-    if (plan.Passes > 1) {
-        halfX_ = KernelHalf(tool_.CutterRadius, grid_.Header.PitchX);
-        halfY_ = KernelHalf(tool_.CutterRadius, grid_.Header.PitchY);
-    }
     float_ = route == TToolOffsetRoute::Float;
     // The highest height of each block of grid points (rows counted from the bottom).
     const TReliefHeader& h = grid_.Header;
@@ -386,12 +369,17 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
-    if (riseStep_ > 0 && tool_.CutterRadius / riseStep_ < 1e6) {
+    if (riseStep_ > 0 && Reach() / riseStep_ < 1e6) {
         const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
-        for (double d = 0; d <= tool_.CutterRadius; d += riseStep_)
-            rises_.push_back(tool_.ProfileHeight(d) / zStep);
+        for (double d = 0; d <= Reach(); d += riseStep_) rises_.push_back(Rise(d) / zStep);
     }
     return TToolOffsetError::None;
+}
+
+bool TToolOffsetSurface::Usable() const {
+    const TReliefHeader& h = grid_.Header;
+    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
+    return h.Columns >= 1 && h.Rows >= 1 && held >= size_t(h.Rows) && h.PitchX > 0 && h.PitchY > 0;
 }
 
 bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
@@ -399,11 +387,9 @@ bool TToolOffsetSurface::HeightAt(float x, float y, float& height) const {
 }
 
 bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& height) const {
+    if (!Usable()) return false;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
-    const size_t held = float_ ? grid_.FloatRows.size() : grid_.Rows.size();
-    if (columns < 1 || rows < 1 || held < size_t(rows) || !(h.PitchX > 0 && h.PitchY > 0))
-        return false;
     const double gx = (double(x) - h.OriginX) / h.PitchX, gy = (double(y) - h.OriginY) / h.PitchY;
     if (!(gx >= 0 && gy >= 0 && gx <= columns - 1 && gy <= rows - 1)) return false;
     const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
@@ -417,10 +403,10 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     constexpr double kNever = std::numeric_limits<double>::infinity();
     auto rise = [&](double d) {
         d = std::fabs(d);
-        if (d > tool_.CutterRadius) return kNever;
+        if (d > Reach()) return kNever;
         const size_t k = size_t(d / riseStep_);
         if (!rises_.empty()) return rises_[std::min(k, rises_.size() - 1)];
-        const double p = tool_.ProfileHeight(d);
+        const double p = Rise(d);
         return p < 0 ? kNever : p / zStep;
     };
     thread_local std::vector<double> across;
@@ -458,7 +444,7 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
                     if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
                         continue;
                     const double dx = (gx - c) * h.PitchX;
-                    const double p = tool_.ProfileHeight(std::sqrt(dx * dx + dy * dy));
+                    const double p = Rise(std::sqrt(dx * dx + dy * dy));
                     if (p < 0) continue; // beyond the cutter
                     const double tip = v - p / zStep;
                     if (tip > best) best = tip, any = true;
@@ -468,6 +454,114 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     }
     if (any) height = float(best);
     return any;
+}
+
+bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, float& height) const {
+    if (!Usable()) return false;
+    const TReliefHeader& h = grid_.Header;
+    const int32_t columns = h.Columns, rows = h.Rows;
+    // In grid units from the lower left point, rows counted from the bottom.
+    const double ax = (double(x0) - h.OriginX) / h.PitchX, ay = (double(y0) - h.OriginY) / h.PitchY;
+    const double bx = (double(x1) - h.OriginX) / h.PitchX, by = (double(y1) - h.OriginY) / h.PitchY;
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
+        return false;
+    const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
+    const double reachX = Reach() / h.PitchX + 1;
+    const double reachY = Reach() / h.PitchY + 1;
+    const double cLow = std::max(0.0, std::floor(std::min(ax, bx) - reachX));
+    const double cHigh = std::min(double(columns - 1), std::ceil(std::max(ax, bx) + reachX));
+    const double bLow = std::max(0.0, std::floor(std::min(ay, by) - reachY));
+    const double bHigh = std::min(double(rows - 1), std::ceil(std::max(ay, by) + reachY));
+    if (cLow > cHigh || bLow > bHigh) return false;
+    // The stretch in mm, for the distance of a grid point to its nearest point.
+    const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
+    const double length2 = ux * ux + uy * uy;
+    bool any = false;
+    double best = -std::numeric_limits<double>::infinity();
+    for (int32_t b = int32_t(bLow); b <= int32_t(bHigh); ++b) {
+        const size_t row = size_t(rows - 1 - b);
+        for (int32_t c = int32_t(cLow); c <= int32_t(cHigh); ++c) {
+            const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
+                                    : double(grid_.Rows[row][size_t(c)]);
+            if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+            if (!(v > best)) continue; // it cannot lift the tip above the best so far
+            const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
+            const double t = length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
+            const double p = Rise(std::hypot(px - t * ux, py - t * uy));
+            if (p < 0) continue; // beyond the cutter
+            const double tip = v - p / zStep;
+            if (tip > best) best = tip, any = true;
+        }
+    }
+    if (any) height = float(best);
+    return any;
+}
+
+double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1,
+                                        float h1) const {
+    if (!Usable()) return 0;
+    const TReliefHeader& h = grid_.Header;
+    const int32_t columns = h.Columns, rows = h.Rows;
+    const double ax = (double(x0) - h.OriginX) / h.PitchX, ay = (double(y0) - h.OriginY) / h.PitchY;
+    const double bx = (double(x1) - h.OriginX) / h.PitchX, by = (double(y1) - h.OriginY) / h.PitchY;
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
+        return 0;
+    const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
+    const double R = Reach();
+    const double reachX = R / h.PitchX + 1, reachY = R / h.PitchY + 1;
+    const double cLow = std::max(0.0, std::floor(std::min(ax, bx) - reachX));
+    const double cHigh = std::min(double(columns - 1), std::ceil(std::max(ax, bx) + reachX));
+    const double bLow = std::max(0.0, std::floor(std::min(ay, by) - reachY));
+    const double bHigh = std::min(double(rows - 1), std::ceil(std::max(ay, by) + reachY));
+    const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
+    const double length2 = ux * ux + uy * uy;
+    const double lowEnd = std::min(+h0, +h1), rise = double(h1) - h0;
+    double deepest = 0;
+    for (int32_t b = int32_t(bLow); b <= int32_t(bHigh); ++b) {
+        const size_t row = size_t(rows - 1 - b);
+        for (int32_t c = int32_t(cLow); c <= int32_t(cHigh); ++c) {
+            const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
+                                    : double(grid_.Rows[row][size_t(c)]);
+            if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+            // The point can lift the tip at most by the cutter's rise at its nearest distance.
+            if (!(v - lowEnd > deepest)) continue;
+            const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
+            const double nearest =
+                length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
+            const double pNear = Rise(std::hypot(px - nearest * ux, py - nearest * uy));
+            if (pNear < 0 || !(v - pNear / zStep - lowEnd > deepest)) continue;
+            // Where along the line the point lies under the cutter: |P(t) - Q| <= R.
+            double t0 = 0, t1 = 1;
+            if (length2 > 0) {
+                const double along = px * ux + py * uy, off2 = px * px + py * py - R * R;
+                const double disc = along * along - length2 * off2;
+                if (disc < 0) continue;
+                t0 = std::max(0.0, (along - std::sqrt(disc)) / length2);
+                t1 = std::min(1.0, (along + std::sqrt(disc)) / length2);
+                if (t0 > t1) continue;
+            }
+            // The point's tip height less the line's is concave along the line (the cutter's
+            // rise is convex and grows with the distance): its maximum by golden section.
+            auto below = [&](double t) {
+                const double p = Rise(std::hypot(px - t * ux, py - t * uy));
+                if (p < 0) return -std::numeric_limits<double>::infinity();
+                return v - p / zStep - (double(h0) + t * rise);
+            };
+            constexpr double kGolden = 0.6180339887498949;
+            double lo = t0, hi = t1;
+            double m1 = hi - kGolden * (hi - lo), m2 = lo + kGolden * (hi - lo);
+            double f1 = below(m1), f2 = below(m2);
+            for (int i = 0; i < 40 && hi - lo > 1e-7; ++i) {
+                if (f1 < f2) {
+                    lo = m1, m1 = m2, f1 = f2, m2 = lo + kGolden * (hi - lo), f2 = below(m2);
+                } else {
+                    hi = m2, m2 = m1, f2 = f1, m1 = hi - kGolden * (hi - lo), f1 = below(m1);
+                }
+            }
+            deepest = std::max({deepest, f1, f2, below(t0), below(t1)});
+        }
+    }
+    return deepest;
 }
 
 void FormatToolDescription(TReliefHeader& header, float frS, float frK, float fWi, float snr) {

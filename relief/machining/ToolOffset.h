@@ -13,6 +13,7 @@
 #include "state/Progress.h"
 #include "vectordata/ReliefGrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -61,13 +62,14 @@ struct TToolOffsetKernel {
     double At(int32_t dy, int32_t dx) const;
 };
 
-// What one run does: the route, the passes and the kernel of each (after the effective radius and
-// the division of a pure ball into passes).
+// What one run does: the route and the kernel (after the effective radius). The tool is applied
+// whole, in one pass: smaller balls one after the other keep the sphere only where the grid splits
+// the offset into equal steps, and next to a wall the result sinks well below the one of the whole
+// ball.
 struct TToolOffsetPlan {
     TToolOffsetRoute Route = TToolOffsetRoute::Int16;
-    int Mode = 0;   // without the float bit
-    int Passes = 1; // 1 to 4
-    TToolShape PassTool;
+    int Mode = 0;     // without the float bit
+    TToolShape Tool;  // the tool as the kernel holds it: its cutter radius the effective one
     float Radius = 0; // the effective cutter radius of the run
     TToolOffsetKernel Kernel;
 };
@@ -78,9 +80,6 @@ float EffectiveToolRadius(const TToolShape& tool, float range);
 // The relief's height range in mm as the offset counts it: ZMax - ZMin of a float header, the
 // steps' span times the Z step of an int16 one.
 float OffsetReliefRange(const TReliefHeader& header, TToolOffsetRoute route);
-// The passes a run makes: several smaller balls for a pure ball cutter (float and int16 routes,
-// round(ball radius / pitch X / 15), at most 4), else one.
-int ToolOffsetPasses(const TToolShape& tool, float pitchX, TToolOffsetRoute route, int mode);
 // The plan for a grid of this header. False for a bad mode.
 bool PlanToolOffset(const TReliefHeader& header, TToolOffsetRoute route, int mode,
                     const TToolShape& tool, TToolOffsetPlan& plan);
@@ -118,9 +117,25 @@ class TToolOffsetSurface {
     bool HeightAt(float x, float y, float& height) const;
     // The same where it lies above floor (units of the grid); false where it does not.
     bool HeightAbove(float x, float y, float floor, float& height) const;
+    // The highest of the heights over every point of the straight stretch (x0, y0) - (x1, y1):
+    // the tip kept at it along the stretch cuts into no grid point. False where no grid point is
+    // in reach of the stretch.
+    bool HighestAlong(float x0, float y0, float x1, float y1, float& height) const;
+    // How far the straight line from (x0, y0) at height h0 to (x1, y1) at h1 lies below the
+    // surface at most, over its whole length (grid units; 0 where it never does).
+    double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1) const;
     const TReliefHeader& Header() const { return grid_.Header; }
 
   private:
+    // The cutter counts this much wider (mm): the NC program rounds every point to a thousandth
+    // of a millimetre, and at its rim a ball's tip rises steeply.
+    static constexpr double kRimSlack = 0.002;
+    double Reach() const { return double(tool_.CutterRadius) + kRimSlack; }
+    // A grid held whole with positive pitches.
+    bool Usable() const;
+    // The cutter's height over its tip at the distance r from its axis; below 0 beyond it.
+    double Rise(double r) const { return tool_.ProfileHeight(std::max(0.0, r - kRimSlack)); }
+
     TReliefGrid grid_;
     TToolShape tool_;
     bool float_ = false;

@@ -1,5 +1,6 @@
 #include "relief/workspace/ReliefMillingJob.h"
 
+#include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
@@ -28,6 +29,7 @@
 #include "state/FrameAreas.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -38,9 +40,12 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace vumo {
 
@@ -108,6 +113,29 @@ std::unique_ptr<TToolOffsetSurface> LoadExactOffset(std::string_view source, int
     auto exact = std::make_unique<TToolOffsetSurface>();
     if (exact->Load(source, mode, TToolShape::Of(tool)) != TToolOffsetError::None) return nullptr;
     return exact;
+}
+
+// The moves between a role's paths run at the clearance of its tool block (above the work's top,
+// the relief's highest point). The Z offset of roughing lifts its paths above that top, so the
+// clearance is counted from the highest point the paths reach; a tool without a clearance of its
+// own takes the NC output's retract height, as a rapid move level with the relief's top would
+// graze it.
+void ClearPathsInToolBlock(std::string_view pathFile, const TToolRecord& tool) {
+    std::vector<TVectorRecord> records;
+    if (!LoadWholeFile<QuietIo, TVectorRecord>(pathFile, records)) return;
+    float highest = 0; // above the top; depths are positive downwards
+    for (const TVectorRecord& r : records)
+        if (r.Op == OpLine3D && std::isfinite(r.Z)) highest = std::max(highest, -r.Z);
+    const float own = tool.Off > 0 ? tool.Off : ReadGroup<TNcOutputSettings>().RetractHeight;
+    bool changed = false;
+    for (TVectorRecord& r : records)
+        if (r.Op == OpTool7 && r.Z != own + highest) r.Z = own + highest, changed = true;
+    if (!changed) return;
+    TQuietFile<TVectorRecord> out;
+    if (out.Create(pathFile)) {
+        out.Write(records.data(), int32_t(records.size()));
+        out.Close();
+    }
 }
 
 // The class of a strategy run; its builder's error waits in PendingErrorCode for the workspace.
@@ -178,6 +206,7 @@ int MillReliefRoleOneOrTwo(const TReliefRoleRun& run, const TToolRecord& tool, i
             errorClass = TakeStrategyResult(BuildReliefPathsByStrategyNoBlock(
                 offset.view(), pathFile.view(), names.Files(), args, patternProgress));
         }
+        ClearPathsInToolBlock(pathFile.view(), tool);
     }
     DeleteFileIfExistsQ(offset.view());
     DeleteFileIfExistsQ(source.view());
@@ -286,10 +315,8 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
     const Str255 pathFile = PLayerFileName(kRolePathLayer[2]);
     OffsetReliefForToolCommand(run.Relief, offset.view(), run.OffsetMode, TToolShape::Of(tool));
     int errorClass = TakeReliefErrorClass();
-    // Spikes taken off the offset are meant to be cut away: the exact offset would put them back.
     std::unique_ptr<TToolOffsetSurface> exact;
-    if (errorClass == 0 && !run.RemoveSpikes)
-        exact = LoadExactOffset(run.Relief, run.OffsetMode, tool);
+    if (errorClass == 0) exact = LoadExactOffset(run.Relief, run.OffsetMode, tool);
     if (errorClass == 0 && run.RemoveSpikes) {
         // The spikes go through the milling source file, which the finishing role has free.
         const Str255 spikes = Work(kReliefMillingSourceFile);
@@ -298,6 +325,10 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
             RemoveReliefSpikes(offset.view(), spikes.view(), kSpikeThreshold, progress);
         if (r.Error == TReliefKernelError::None) {
             RenameFileQ(spikes.view(), offset.view());
+            // Spikes taken off the offset are meant to be cut away: the exact offset would put
+            // them back. Where none was found (walls are no spikes) it keeps the ball out of the
+            // walls' edges.
+            if (r.Changed > 0) exact.reset();
         } else if (r.Error == TReliefKernelError::Cancelled) {
             ResultCode = 1;
         }
@@ -316,6 +347,7 @@ int MillReliefRole3(const TReliefRoleRun& run, const TToolRecord& tool) {
         args.Exact = exact.get();
         errorClass = TakeStrategyResult(BuildReliefPathsByStrategy(offset.view(), pathFile.view(),
                                                                    names.Files(), args, progress));
+        ClearPathsInToolBlock(pathFile.view(), tool);
     }
     DeleteFileIfExistsQ(offset.view());
     return errorClass;

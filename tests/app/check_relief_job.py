@@ -13,9 +13,19 @@
   check_relief_job.py stl RELIEF STL           the binary STL: every corner a grid point of the
                                                relief at its height, the facets covering the
                                                relief's rectangle once
-  check_relief_job.py moves RELIEF CANON       LinuxCNC's canonical moves of the NC program:
+  check_relief_job.py moves RELIEF CANON [TOOL ...]
+                                               LinuxCNC's canonical moves of the NC program:
                                                every move over the relief's rectangle, no cut
-                                               deeper than the relief
+                                               deeper than the relief; with the tools, each
+                                               "NUMBER TIP BALL CLEARANCE ALLOWANCE" (mm: flat
+                                               tip radius, ball radius, the height its rapid
+                                               moves keep above the relief, the height its cuts
+                                               keep above it), every move sampled every 0.05 mm
+                                               with the cutter's shape over the relief's grid
+                                               points: no cut into the relief (raised by the
+                                               allowance) beyond 0.01 mm, every rapid move above
+                                               the highest point under the cutter by the
+                                               clearance
 
 Each prints what it found and ends with exit code 1 at the first fault.
 """
@@ -180,7 +190,88 @@ def check_stl(relief_path, stl_path):
     print(f"stl: {count} facets, every corner on the relief, covering its {expected:.2f} mm2")
 
 
-def check_moves(relief_path, canon_path):
+class Cutter:
+    """A tool of the program: flat out to the tip radius, then the ball's quarter circle."""
+
+    def __init__(self, spec):
+        number, tip, ball, clearance, allowance = spec.split()
+        self.number = int(number)
+        self.tip, self.ball = float(tip), float(ball)
+        self.radius = self.tip + self.ball
+        self.clearance, self.allowance = float(clearance), float(allowance)
+
+    def rise(self, d):
+        if d <= self.tip:
+            return 0.0
+        r = d - self.tip
+        return self.ball - math.sqrt(max(0.0, self.ball * self.ball - r * r))
+
+
+class ReliefGrid:
+    """The relief's grid points in the NC program's frame (its highest point at Z 0)."""
+
+    def __init__(self, relief):
+        self.r = relief
+        top = relief.max_height
+        self.z = [(h - top) * relief.z_step for h in relief.heights]
+
+    def points_near(self, x, y, radius):
+        """(distance, Z) of every grid point within radius of (x, y)."""
+        r = self.r
+        gc, gb = (x - r.origin_x) / r.pitch_x, (y - r.origin_y) / r.pitch_y
+        c0 = max(0, math.floor(gc - radius / r.pitch_x))
+        c1 = min(r.columns - 1, math.ceil(gc + radius / r.pitch_x))
+        b0 = max(0, math.floor(gb - radius / r.pitch_y))
+        b1 = min(r.rows - 1, math.ceil(gb + radius / r.pitch_y))
+        for b in range(b0, b1 + 1):
+            dy = (b - gb) * r.pitch_y
+            base = (r.rows - 1 - b) * r.columns
+            for c in range(c0, c1 + 1):
+                d = math.hypot((c - gc) * r.pitch_x, dy)
+                if d <= radius:
+                    yield d, self.z[base + c]
+
+
+def check_tool_moves(relief, moves, cutters):
+    """moves: (tool number, rapid, start, end). Every 0.05 mm of each move the cutter's surface
+    over the grid points under it: cuts stay above the relief raised by the tool's allowance,
+    rapid moves above its highest point by the tool's clearance."""
+    grid = ReliefGrid(relief)
+    step, tolerance = 0.05, 0.01
+    deepest = {n: -1e9 for n in cutters}
+    lowest_rapid = {n: 1e9 for n in cutters}
+    for number, rapid, start, end in moves:
+        cutter = cutters.get(number)
+        if cutter is None:
+            die(f"a move of tool {number}, which the check was not given")
+        length = math.hypot(end[0] - start[0], end[1] - start[1])
+        if rapid and length == 0 and end[2] >= start[2]:
+            continue  # straight up from where the cut ended
+        n = max(1, math.ceil(length / step))
+        for k in range(n + 1):
+            t = k / n
+            x = start[0] + (end[0] - start[0]) * t
+            y = start[1] + (end[1] - start[1]) * t
+            z = start[2] + (end[2] - start[2]) * t
+            for d, h in grid.points_near(x, y, cutter.radius):
+                if rapid:
+                    lowest_rapid[number] = min(lowest_rapid[number], z - h)
+                else:
+                    into = h + cutter.allowance - (z + cutter.rise(d))
+                    if into > deepest[number]:
+                        deepest[number] = into
+                        if into > tolerance:
+                            die(f"tool {number} cuts {into:.3f} mm into the relief (allowance "
+                                f"{cutter.allowance:g}) at {x:.3f}, {y:.3f}, Z {z:.3f}")
+    for number, cutter in cutters.items():
+        if lowest_rapid[number] < 1e9 and lowest_rapid[number] < cutter.clearance - 0.001:
+            die(f"a rapid move of tool {number} passes {lowest_rapid[number]:.3f} mm over the "
+                f"relief, not {cutter.clearance:g}")
+    return ", ".join(f"T{n} at most {max(deepest[n], 0):.3f} mm in, rapids "
+                     f"{lowest_rapid[n]:.3f} mm over" for n in sorted(cutters))
+
+
+def check_moves(relief_path, canon_path, *tools):
     """Canonical moves of rs274: STRAIGHT_TRAVERSE and STRAIGHT_FEED (x, y, z, ...) and ARC_FEED
     (first end, second end, first centre, second centre, turn, z, ...) in the XY plane. The NC
     program puts the relief's highest point at Z 0, so the relief's floor is at -depth."""
@@ -192,6 +283,8 @@ def check_moves(relief_path, canon_path):
     position = (0.0, 0.0, 0.0)
     moves = cuts = 0
     low = 0.0
+    tool = None
+    replay = []
 
     def check(point, line):
         x, y, z = point
@@ -201,6 +294,8 @@ def check_moves(relief_path, canon_path):
             die(f"a move cuts below the relief's floor ({floor:.3f}) at Z {z:.3f}: {line.strip()}")
 
     for line in open(canon_path):
+        if "SELECT_TOOL(" in line:
+            tool = int(line[line.index("SELECT_TOOL(") + 12:line.index(")", line.index("SELECT_TOOL("))])
         for kind in ("STRAIGHT_TRAVERSE(", "STRAIGHT_FEED(", "ARC_FEED("):
             at = line.find(kind)
             if at < 0:
@@ -219,21 +314,31 @@ def check_moves(relief_path, canon_path):
                     sweep += 2 * math.pi
                 if turn < 0 and sweep >= 0:
                     sweep -= 2 * math.pi
+                previous = position
                 for k in range(33):
                     a = start + sweep * k / 32
                     z = position[2] + (end[2] - position[2]) * k / 32
-                    check((cx + radius * math.cos(a), cy + radius * math.sin(a), z), line)
+                    point = (cx + radius * math.cos(a), cy + radius * math.sin(a), z)
+                    check(point, line)
+                    replay.append((tool, False, previous, point))
+                    previous = point
             else:
                 end = tuple(values[:3])
                 check(end, line)
+                replay.append((tool, kind == "STRAIGHT_TRAVERSE(", position, end))
             if kind != "STRAIGHT_TRAVERSE(":
                 cuts += 1
                 low = min(low, end[2])
             position = end
     if cuts == 0:
         die("the NC program cuts nothing")
+    shapes = ""
+    if tools:
+        cutters = {c.number: c for c in (Cutter(spec) for spec in tools)}
+        shapes = "; " + check_tool_moves(relief, replay, cutters)
     print(f"moves: {moves} moves ({cuts} cutting) over the relief's {relief.width():g} x "
-          f"{relief.height():g} mm, the deepest at Z {low:.3f} (the relief {relief.depth():.3f} deep)")
+          f"{relief.height():g} mm, the deepest at Z {low:.3f} (the relief {relief.depth():.3f} "
+          f"deep){shapes}")
 
 
 def main():

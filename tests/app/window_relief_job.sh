@@ -21,7 +21,9 @@
 # (check_relief_job.py): the picture's relief against ImageMagick's reading of the picture, the
 # ellipse's dome where its centre was typed, the TIFF against the relief through tiffinfo and
 # ImageMagick, the STL through admesh and against the relief's grid, and the NC program through
-# LinuxCNC's interpreter rs274, whose moves must stay over the relief and above its floor. The
+# LinuxCNC's interpreter rs274, whose moves must stay over the relief and above its floor, and,
+# replayed with each cutter's shape every 0.05 mm, cut into the relief nowhere and pass over it
+# at the tools' clearance in every rapid move. The
 # journal must show each command, each object finished, and no error or cancel.
 # With VUMO_WINDOW_RECORD=<folder> the pictures are written there instead of compared (to make new
 # references after a change of the screens: look at each before committing it).
@@ -292,7 +294,11 @@ printf 'T1 P1 D6 Z0 ;Flat 6mm\nT2 P2 D2 Z0 ;Ball 2mm\n' >"$base/tools.tbl"
 (cd "$base" && rs274 -t tools.tbl -g "$nc" >"$base/canon.txt" 2>"$base/rs274.txt") ||
   fail "LinuxCNC's interpreter stopped: $(tail -5 "$base/rs274.txt")"
 grep -q "PROGRAM_END()" "$base/canon.txt" || fail "LinuxCNC's interpreter did not reach the end"
-verdict=$(python3 "$check" moves "$relief" "$base/canon.txt") || fail "$verdict"
+# Every move replayed with its cutter over the relief: the flat cutter keeps the roughing's Z
+# offset (0.1 mm, as the program comes), the ball cuts into nothing, and the rapid moves of both
+# pass the relief's highest point under them by the tools' offset (1 mm, as the table comes).
+verdict=$(python3 "$check" moves "$relief" "$base/canon.txt" "1 3 0 1 0.1" "2 0 1 1 0") ||
+  fail "$verdict"
 step "LinuxCNC's interpreter runs the NC program; $verdict"
 
 # The journal: each command of the job, both objects finished, no error and no cancel (a command

@@ -79,9 +79,11 @@ class TSweep {
     TSweep(const TReliefHeader& h, double top) : h_(h), top_(top) {
         lowest_.assign(size_t(h.Rows) * h.Columns, std::numeric_limits<double>::infinity());
     }
-    void Move(const TMove& m, const TToolShape& tool) {
+    // Samples a quarter of the pitch apart, or step (mm) apart when given.
+    void Move(const TMove& m, const TToolShape& tool, double step = 0) {
         const double length = std::hypot(m.X1 - m.X0, m.Y1 - m.Y0);
-        const int n = std::max(1, int(std::ceil(length / (h_.PitchX / 4))));
+        if (!(step > 0)) step = h_.PitchX / 4;
+        const int n = std::max(1, int(std::ceil(length / step)));
         for (int k = 0; k <= n; ++k) {
             const double t = double(k) / n;
             Stamp(m.X0 + (m.X1 - m.X0) * t, m.Y0 + (m.Y1 - m.Y0) * t,

@@ -7,10 +7,12 @@
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/ReliefViewFixture.h"
 
+#include "ncout/DINISO.h"
 #include "relief/core/WorkRelief.h"
 #include "relief/generators/ReliefObjects.h"
 #include "relief/generators/ReliefRecompute.h"
 #include "relief/workspace/ReliefWorkspace.h"
+#include "state/ProgramState.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -75,6 +77,23 @@ class ReliefCommandSession : public ReliefView {
         Host().ClearScript(); // the waits behind the command's last step
     }
     TReliefFileContents Work() const { return ReadRelief(ReadFile(kWorkReliefFile)); }
+    // The relief milling job with its tools (1757, its dialog confirmed as it stands), its path
+    // layer files merged by the output command with no route chosen, and the NC writer on them:
+    // the NC program's text.
+    std::string MillIntoNcProgram() {
+        Host().ScriptWait(200);
+        Host().ScriptKey(Key(host::VkF1, 59));
+        Host().ScriptWait(50);
+        Program.CurrentCommand = 1757;
+        Run(1757);
+        EXPECT_LE(PendingErrorCode, 0);
+        SetOutputRoute(3);
+        Program.CurrentCommand = 9926;
+        Run(9926);
+        EXPECT_LE(PendingErrorCode, 0);
+        EXPECT_EQ(WriteNcProgram(kVekAR1, "RELIEF.NC", "RELIEF", true, 0), NcRunResult::Written);
+        return ReadFile("RELIEF.NC");
+    }
     // Every point of a relief's rows (top row first) with its place: f(row, column, x, y).
     template <class F> static void ForEachReliefPoint(const TReliefFileContents& relief, F f) {
         const TReliefHeader& h = relief.Header;

@@ -111,20 +111,8 @@ class ReliefMillingEndToEnd : public ReliefCommandSession {
 };
 
 TEST_F(ReliefMillingEndToEnd, ThreeToolsMillTheReliefWithoutCuttingIntoItAndLeaveOnlyScallops) {
-    // The job, confirmed in its dialog.
-    Host().ScriptWait(200);
-    Host().ScriptKey(Key(host::VkF1, 59));
-    Host().ScriptWait(50);
-    Program.CurrentCommand = 1757;
-    Run(1757);
-    ASSERT_LE(PendingErrorCode, 0);
-    // The output: the path layer files merged, no route chosen, then the NC writer on them.
-    SetOutputRoute(3);
-    Program.CurrentCommand = 9926;
-    Run(9926);
-    ASSERT_LE(PendingErrorCode, 0);
-    ASSERT_EQ(WriteNcProgram(kVekAR1, "RELIEF.NC", "RELIEF", true, 0), NcRunResult::Written);
-    const std::vector<TMove> moves = ReadMoves(ReadFile("RELIEF.NC"));
+    const std::vector<TMove> moves = ReadMoves(MillIntoNcProgram());
+    ASSERT_FALSE(HasFailure());
 
     const TReliefFileContents relief = Work();
     const TReliefHeader& h = relief.Header;

@@ -246,15 +246,20 @@ TEST_F(PatternOnRelief, WithTheExactOffsetPassesNeverDipBelowItBetweenGridPoints
     ASSERT_TRUE(ReadReliefFileHeader(At("R.TMR"), h));
     TToolOffsetSurface exact;
     ASSERT_EQ(exact.Load(At("SRC.TMR"), kOffsetExact, ball), TToolOffsetError::None);
-    // At the grid points the exact surface is the grid's, but for its rounding to steps.
+    // At the grid points the exact surface is the grid's, but for its rounding to steps and the
+    // 0.002 mm by which it counts the cutter wider (the NC program's rounding): a relief point on
+    // the ball's rim lifts it by the ball's rise within that.
     TReliefGrid grid;
     ASSERT_EQ(LoadAnyReliefGrid(At("R.TMR"), grid), TReliefLoadError::None);
+    const double rim = std::sqrt(2 * 1.5 * 0.002) / h.ZStep;
     for (int r = 0; r < h.Rows; ++r)
         for (int c = 0; c < h.Columns; ++c) {
             float height = 0;
             ASSERT_TRUE(exact.HeightAt(h.OriginX + c * h.PitchX,
                                        h.OriginY + (h.Rows - 1 - r) * h.PitchY, height));
-            EXPECT_NEAR(height, grid.Rows[size_t(r)][size_t(c)], 0.5 + 1e-3);
+            const double above = height - grid.Rows[size_t(r)][size_t(c)];
+            EXPECT_GE(above, -0.5 - 1e-3);
+            EXPECT_LE(above, 0.5 + rim + 1e-3);
         }
 
     TRecords pattern;

@@ -1,7 +1,7 @@
 // The tool-shape offset against a plain reference of its rules (a loop over every pair of points,
-// its own tool profile, radius, passes and kernel), for the three routes and modes 0 to 3; the
+// its own tool profile, radius and kernel), for the three routes and modes 0 to 3; the
 // shapes checked geometrically (a flat end mill takes the maximum over its disc, a V tool raises a
-// cone of slope 1 / tan of its angle, a ball in passes keeps the sphere along the row); the
+// cone of slope 1 / tan of its angle, a ball applied whole keeps the sphere along the row); the
 // effective radius; the errors, the cancel and the description; one thread against many.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
@@ -68,12 +68,6 @@ TValues<T> RefOffset(const TValues<T>& source, const TReliefHeader& h, TToolOffs
     const double range =
         isFloat ? double(h.ZMax) - h.ZMin : (double(h.MaxHeight) - h.MinHeight) * h.ZStep;
     t.Snr = std::min(t.Snr, RefRadius(t, range));
-    int passes = 1;
-    if (route != TToolOffsetRoute::Converted && t.FrS == 0 && t.FWi == 0 && t.FrK > 0) {
-        passes = int(std::nearbyint(double(t.FrK) / h.PitchX / 15));
-        passes = std::clamp(passes, 1, 4);
-        t.FrK /= float(passes);
-    }
     auto half = [&](float pitch) {
         int n = int(2.0 * t.Snr / pitch);
         if (n % 2 == 0) ++n;
@@ -100,7 +94,7 @@ TValues<T> RefOffset(const TValues<T>& source, const TReliefHeader& h, TToolOffs
             set.push_back({dy, 0});
             if (mode == 1) set.push_back({dy, dx});
         }
-        stages.assign(size_t(passes), [set](int dy, int dx) {
+        stages.assign(1, [set](int dy, int dx) {
             for (auto [y, x] : set)
                 if (std::abs(dy) == y && std::abs(dx) == x) return true;
             return false;
@@ -108,7 +102,7 @@ TValues<T> RefOffset(const TValues<T>& source, const TReliefHeader& h, TToolOffs
     } else if (route == TToolOffsetRoute::Converted && mode == 3) {
         stages = {[](int, int dx) { return dx == 0; }, [](int dy, int) { return dy == 0; }};
     } else {
-        stages.assign(size_t(passes), [](int, int) { return true; });
+        stages.assign(1, [](int, int) { return true; });
     }
     TValues<T> v = source;
     const int rows = int(v.size()), cols = int(v[0].size());
@@ -176,7 +170,7 @@ TReliefGrid FloatGrid(const TRows& rows) {
 }
 
 const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
-    kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kTwoPassBall{0, 0, 3, 3};
+    kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3};
 
 class TCancelAt final : public TProgress {
   public:
@@ -200,7 +194,7 @@ class ToolOffset : public SessionTest {
 // ---- Against the reference ------------------------------------------------------------------
 
 TEST_F(ToolOffset, EveryRouteAndModeMatchesThePlainRules) {
-    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, kTwoPassBall};
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, kWideBall};
     const TReliefGrid ints = Int16Grid(Landscape()), floats = FloatGrid(Landscape());
     for (const TTool& t : tools)
         for (int mode = 0; mode <= 3; ++mode) {
@@ -306,16 +300,12 @@ TEST_F(ToolOffset, AVToolRaisesAConeOfSlopeOneOverTheTangent) {
         }
 }
 
-TEST_F(ToolOffset, ABallInSeveralPassesKeepsTheSphereAlongTheRow) {
-    // A point above flat ground under a pure ball: with 2 passes (3 mm at 0.1 mm) and with 4
-    // (10 mm), each pass a smaller ball; where the offset splits into equal steps along the row
-    // the passes add up to the whole sphere.
-    struct TCase {
-        float ball;
-        int passes;
-    };
-    for (const TCase t : {TCase{3, 2}, TCase{10, 4}}) {
-        SCOPED_TRACE(t.ball);
+TEST_F(ToolOffset, ABallIsAppliedWholeAndKeepsTheSphereAtEveryPoint) {
+    // A point 30 mm above flat ground (a wall on every side) under a pure ball of 3 and of 10 mm
+    // at 0.1 mm: the ball is applied whole in one pass, so the offset is the sphere at every
+    // point along the row, not only where smaller balls one after the other split it evenly.
+    for (const float ball : {3.0f, 10.0f}) {
+        SCOPED_TRACE(ball);
         const TRows rows = Spike(5, 121, 0, 2, 60, 30000);
         TReliefGrid g;
         g.Header = GridOf(rows, 0.1f, 0.001f).Header;
@@ -326,19 +316,18 @@ TEST_F(ToolOffset, ABallInSeveralPassesKeepsTheSphereAlongTheRow) {
         }
         g.Header.ZMin = 0;
         g.Header.ZMax = 30;
-        const TTool tool{0, 0, t.ball, t.ball};
+        const TTool tool{0, 0, ball, ball};
         TToolOffsetPlan plan;
         ASSERT_TRUE(
             PlanToolOffset(g.Header, TToolOffsetRoute::Float, 128 + 2, ShapeOf(tool), plan));
-        EXPECT_EQ(plan.Passes, t.passes);
-        EXPECT_FLOAT_EQ(plan.PassTool.BallRadius, t.ball / float(t.passes));
+        EXPECT_FLOAT_EQ(plan.Tool.BallRadius, ball);
         TReliefGrid out;
         ASSERT_EQ(OffsetReliefGrid(g, out, TToolOffsetRoute::Float, 128 + 2, ShapeOf(tool), none),
                   TToolOffsetError::None);
         const auto& row = out.FloatRows[2];
-        for (int d = 0; d * 0.1 < t.ball - 0.05 && d <= 60; d += t.passes) {
+        for (int d = 0; d * 0.1 < ball - 0.05 && d <= 60; ++d) {
             const double x = d * 0.1;
-            const double sphere = 30 - (t.ball - std::sqrt(double(t.ball) * t.ball - x * x));
+            const double sphere = 30 - (ball - std::sqrt(double(ball) * ball - x * x));
             EXPECT_NEAR(row[size_t(60 + d)], sphere, 1e-3) << d;
             EXPECT_NEAR(row[size_t(60 - d)], sphere, 1e-3) << d;
         }
@@ -413,7 +402,7 @@ TEST_F(ToolOffset, TheResultHeaderCarriesTheToolAndTheRange) {
 
     const TReliefGrid g = Int16Grid(Landscape());
     ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
-    ASSERT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kTwoPassBall), none),
+    ASSERT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kWideBall), none),
               TToolOffsetError::None);
     const TReliefFileContents out = ReadRelief(ReadFile("OUT.TMR"));
     EXPECT_EQ(out.Header.Format, 255);
@@ -421,7 +410,7 @@ TEST_F(ToolOffset, TheResultHeaderCarriesTheToolAndTheRange) {
     EXPECT_EQ(out.Header.MaxHeight, g.Header.MaxHeight);
     EXPECT_FLOAT_EQ(+out.Header.ZMin, float(g.Header.MinHeight) * 0.005f);
     EXPECT_EQ(std::string(out.Header.Description.view()),
-              "WZ: FrS=0.00mm FrK=3.00mm FWi=0.00\xB0 Snr=3.00mm"); // the ball before its passes
+              "WZ: FrS=0.00mm FrK=3.00mm FWi=0.00\xB0 Snr=3.00mm");
 
     // The float route takes the range of its own heights.
     ASSERT_TRUE(WriteAnyReliefGrid(FloatGrid(Landscape()), In(), false));
@@ -466,9 +455,9 @@ TEST_F(ToolOffset, ErrorsLeaveNoTargetAndMapToTheirClasses) {
 TEST_F(ToolOffset, ACancelStopsEveryThreadAndWritesNothing) {
     ASSERT_TRUE(WriteAnyReliefGrid(Int16Grid(Landscape()), In(), false));
     for (int threads : {1, 4})
-        for (int at : {1, 20}) {
+        for (int at : {1, 10}) { // the first row, and one halfway down the 15
             TCancelAt cancel(at);
-            EXPECT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kTwoPassBall), cancel, threads),
+            EXPECT_EQ(OffsetReliefForTool(In(), Out(), 2, ShapeOf(kWideBall), cancel, threads),
                       TToolOffsetError::Cancelled);
             EXPECT_FALSE(OutExists());
             EXPECT_EQ(ReliefErrorClassOf(ToolOffsetResultCode(TToolOffsetError::Cancelled)), 4);
