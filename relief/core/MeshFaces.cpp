@@ -238,7 +238,7 @@ void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t
     for (int64_t k = 0; k < lines; ++k) {
         const float y = float(double(first) - double(k) * h.PitchY);
         if (y < last) break;
-        IntersectFaceWithRow(records, count, y, nudge, x);
+        IntersectFaceWithRow(records, count, RowScanBelowTop(h, y, box.Max.Y), nudge, x);
         if (x.size() < 2) continue;
         SelectReliefRowByY(cursor, y);
         std::sort(x.begin(), x.end());
