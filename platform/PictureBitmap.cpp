@@ -210,7 +210,8 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPi
         if (size < 14 + size_t{header}) return Refuse(why, TPictureRefusal::Damaged);
         w = static_cast<int32_t>(Le32(data + 18)), h = static_cast<int32_t>(Le32(data + 22));
         bits = Le16(data + 28), compression = Le32(data + 30), used = Le32(data + 46);
-        metreX = static_cast<int32_t>(Le32(data + 38)), metreY = static_cast<int32_t>(Le32(data + 42));
+        metreX = static_cast<int32_t>(Le32(data + 38)),
+        metreY = static_cast<int32_t>(Le32(data + 42));
     } else {
         return Refuse(why, TPictureRefusal::Unsupported);
     }

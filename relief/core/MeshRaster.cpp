@@ -164,7 +164,7 @@ double RowScanBelowTop(const TReliefHeader& h, float y, float topY) {
     // through the top.
     const double lift = 0.1 * double(h.PitchY), slack = 1e-3 * double(h.PitchY);
     return double(y) > double(topY) && double(y) - lift <= double(topY) + slack ? double(topY)
-                                                                               : double(y);
+                                                                                : double(y);
 }
 
 namespace {

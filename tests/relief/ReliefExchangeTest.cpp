@@ -273,9 +273,8 @@ struct TCanonMove {
 
 TEST_F(ReliefExchange, TheIsoProgramRunsInLinuxCncAndCutsNoEmptyPoint) {
     // Negative heights, and empty points at a row's start, inside a run and at a row's end.
-    const TRows rows = {{E, -40, -40, -40, 30, 120},
-                        {-250, -100, E, E, 60, 80},
-                        {10, 10, 10, 10, 10, E}};
+    const TRows rows = {
+        {E, -40, -40, -40, 30, 120}, {-250, -100, E, E, 60, 80}, {10, 10, 10, 10, 10, E}};
     TReliefHeader h;
     BuildReliefHeader(h, 3, 6, -250, 120, 0.5f, 0.25f, 0.01f, 2, 3, 0.5f, "iso");
     std::string relief(reinterpret_cast<const char*>(&h), 128);
@@ -299,8 +298,8 @@ TEST_F(ReliefExchange, TheIsoProgramRunsInLinuxCncAndCutsNoEmptyPoint) {
             const size_t at = line.find(kind);
             if (at == std::string::npos) continue;
             TCanonMove m{feed, 0, 0, 0};
-            ASSERT_EQ(std::sscanf(line.c_str() + at + kind.size(), "%lf, %lf, %lf", &m.x, &m.y, &m.z),
-                      3);
+            ASSERT_EQ(
+                std::sscanf(line.c_str() + at + kind.size(), "%lf, %lf, %lf", &m.x, &m.y, &m.z), 3);
             moves.push_back(m);
         }
     }
@@ -313,8 +312,12 @@ TEST_F(ReliefExchange, TheIsoProgramRunsInLinuxCncAndCutsNoEmptyPoint) {
             if (!b.feed) continue;
             const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
             const double len = dx * dx + dy * dy + dz * dz;
-            const double t = len > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy + (z - a.z) * dz) / len, 0.0, 1.0) : 0;
-            if (std::hypot(a.x + t * dx - x, a.y + t * dy - y, a.z + t * dz - z) < 1e-3) return true;
+            const double t =
+                len > 0
+                    ? std::clamp(((x - a.x) * dx + (y - a.y) * dy + (z - a.z) * dz) / len, 0.0, 1.0)
+                    : 0;
+            if (std::hypot(a.x + t * dx - x, a.y + t * dy - y, a.z + t * dz - z) < 1e-3)
+                return true;
         }
         return false;
     };

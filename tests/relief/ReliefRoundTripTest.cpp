@@ -117,7 +117,8 @@ class ReliefRoundTrip : public SessionTest {
         if (raster != TMeshRasterError::None) return false;
         TReliefGrid file;
         file.Header = g.Header;
-        for (int r = g.Rows - 1; r >= 0; --r) file.Rows.emplace_back(g.Row(r), g.Row(r) + g.Columns);
+        for (int r = g.Rows - 1; r >= 0; --r)
+            file.Rows.emplace_back(g.Row(r), g.Row(r) + g.Columns);
         RecomputeGridRange(file);
         return WriteAnyReliefGrid(file, back, false);
     }
@@ -299,7 +300,8 @@ TEST_F(ReliefRoundTrip, EveryExportComesBackAsItsFormatKeepsIt) {
                 case Level::Kept:
                     // A mesh is read on scan lines a tenth of a row off the rows' centres.
                     EXPECT_NEAR(Mm(b, w), Mm(s, v),
-                                c.tolerance + (c.holes == Holes::Widened ? 0.1 * Slope(r, col) : 0));
+                                c.tolerance +
+                                    (c.holes == Holes::Widened ? 0.1 * Slope(r, col) : 0));
                     break;
                 case Level::FromLowest:
                     EXPECT_NEAR(Mm(b, w) - backLowest, Mm(s, v) - lowest, c.tolerance);
