@@ -256,13 +256,16 @@ TEST_F(ReliefRoundTrip, EveryExportComesBackAsItsFormatKeepsIt) {
         SCOPED_TRACE(c.format);
         std::filesystem::remove(Path(c.file));
         std::filesystem::remove(Path("BACK.TMR"));
-        ASSERT_TRUE(c.out("SRC.HRL", c.file));
-        ASSERT_TRUE(c.in(c.file, "BACK.TMR"));
+        // Every format is tried, whatever an earlier one did.
         TReliefGrid back;
-        ASSERT_EQ(LoadAnyReliefGrid("BACK.TMR", back), TReliefLoadError::None);
         const TReliefHeader& b = back.Header;
-        ASSERT_EQ(+b.Rows, kRows);
-        ASSERT_EQ(+b.Columns, kColumns + c.addedColumns);
+        if (!c.out("SRC.HRL", c.file) || !c.in(c.file, "BACK.TMR") ||
+            LoadAnyReliefGrid("BACK.TMR", back) != TReliefLoadError::None || b.Rows != kRows ||
+            b.Columns != kColumns + c.addedColumns) {
+            ADD_FAILURE() << "not written, not read back, or not " << kRows << " rows of "
+                          << kColumns + c.addedColumns << " points";
+            continue;
+        }
         EXPECT_NEAR(b.PitchX, kPitch, kPitch * 1e-3) << "the pitch";
         EXPECT_NEAR(b.PitchY, kPitch, kPitch * 1e-3);
         if (c.level == Level::Kept) {
@@ -294,7 +297,10 @@ TEST_F(ReliefRoundTrip, EveryExportComesBackAsItsFormatKeepsIt) {
                     continue;
                 }
                 if (c.holes == Holes::Widened && NextToEmpty(r, col) && Empty(w)) continue;
-                ASSERT_FALSE(Empty(w)) << "a height became an empty point";
+                if (Empty(w)) {
+                    ADD_FAILURE() << "a height became an empty point";
+                    continue;
+                }
                 ++compared;
                 switch (c.level) {
                 case Level::Kept:
