@@ -233,7 +233,7 @@ class ReliefRoundTrip : public SessionTest {
                  if (ImportDxf3DFaceRelief(file, "FACES.TMP", e, quiet) != TMeshFileError::None)
                      return false;
                  TGeneratorGrid g = GridOverSource();
-                 return MeshBack(RasterizeFaceFile("FACES.TMP", g, quiet), g, back);
+                 return MeshBack(RasterizeFaceFile("FACES.TMP", g, quiet, true), g, back);
              }},
         };
     }
