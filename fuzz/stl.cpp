@@ -50,8 +50,9 @@ std::vector<TSeed> Seeds() {
         put(&attribute, 2);
     }
     std::vector<TSeed> seeds = {{"pyramid_ascii.stl", ascii}, {"pyramid_binary.stl", binary}};
-    // The cones of the relief import tests, written by OpenSCAD and admesh.
-    for (const char* name : {"cone_ascii.stl", "cone_binary.stl"}) {
+    // The cones and the wave of the relief import tests, written by OpenSCAD, admesh and
+    // numpy-stl.
+    for (const char* name : {"cone_ascii.stl", "cone_binary.stl", "wave_binary.stl"}) {
         std::ifstream in(SourceFile(std::string("tests/relief/data/mesh/") + name),
                          std::ios::binary);
         std::stringstream bytes;

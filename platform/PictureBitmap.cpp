@@ -203,12 +203,15 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPi
     int64_t w = 0, h = 0;
     uint16_t bits = 0;
     uint32_t compression = 0, used = 0;
+    int32_t metreX = 0, metreY = 0;
     if (header == 12) { // the old OS/2 header: 16-bit sizes, 3-byte palette entries
         w = Le16(data + 18), h = static_cast<int16_t>(Le16(data + 20)), bits = Le16(data + 24);
     } else if (header >= 40 && header <= 1024) {
         if (size < 14 + size_t{header}) return Refuse(why, TPictureRefusal::Damaged);
         w = static_cast<int32_t>(Le32(data + 18)), h = static_cast<int32_t>(Le32(data + 22));
         bits = Le16(data + 28), compression = Le32(data + 30), used = Le32(data + 46);
+        metreX = static_cast<int32_t>(Le32(data + 38)),
+        metreY = static_cast<int32_t>(Le32(data + 42));
     } else {
         return Refuse(why, TPictureRefusal::Unsupported);
     }
@@ -271,6 +274,7 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPi
         return Refuse(why, TPictureRefusal::Damaged);
     if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h)))
         return Refuse(why, TPictureRefusal::TooLarge);
+    out.pixelsPerMetreX = std::max(metreX, 0), out.pixelsPerMetreY = std::max(metreY, 0);
     if (bits <= 8) {
         const size_t entry = header == 12 ? 3 : 4;
         const size_t at = 14 + size_t{header};
@@ -315,8 +319,9 @@ std::vector<uint8_t> EncodeBmp(const TPictureBitmap& b) {
     Put16(file, 28, static_cast<uint16_t>(bits));
     Put32(file, 30, masks ? 3 : 0);
     Put32(file, 34, dataSize);
-    Put32(file, 38, 3780); // 96 dpi
-    Put32(file, 42, 3780);
+    // The picture's own pixel size, else 96 dpi.
+    Put32(file, 38, static_cast<uint32_t>(b.pixelsPerMetreX > 0 ? b.pixelsPerMetreX : 3780));
+    Put32(file, 42, static_cast<uint32_t>(b.pixelsPerMetreY > 0 ? b.pixelsPerMetreY : 3780));
     Put32(file, 46, colours);
     if (masks) {
         Put32(file, 54, 0xF800);
@@ -634,6 +639,16 @@ bool CompressJpeg(jpeg_compress_struct& cinfo, JpegError& jerr, const TPictureBi
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    // The pixel size goes into the JFIF density in dots per inch, which the readers of pictures
+    // take for the size of a point; without one only the aspect ratio 1:1 is written.
+    if (b.pixelsPerMetreX > 0 && b.pixelsPerMetreY > 0) {
+        const auto dpi = [](int32_t perMetre) {
+            return static_cast<UINT16>(std::clamp<long>(std::lround(perMetre * 0.0254), 1, 65535));
+        };
+        cinfo.density_unit = 1;
+        cinfo.X_density = dpi(b.pixelsPerMetreX);
+        cinfo.Y_density = dpi(b.pixelsPerMetreY);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         const auto y = static_cast<int32_t>(cinfo.next_scanline);

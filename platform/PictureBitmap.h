@@ -28,6 +28,8 @@ struct TPictureBitmap {
     size_t stride = 0;
     std::vector<uint8_t> bits;
     std::array<TPaletteEntry, 256> palette{}; // 1, 4 and 8 bit
+    // The size of a pixel as a BMP gives it, 0 when unknown; the BMP and JPEG encoders write it.
+    int32_t pixelsPerMetreX = 0, pixelsPerMetreY = 0;
     const uint8_t* ScanLine(int32_t row) const { return bits.data() + stride * size_t(row); }
     uint8_t* ScanLine(int32_t row) { return bits.data() + stride * size_t(row); }
 };

@@ -145,6 +145,13 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     RepairReliefHeaderRange(header);
     const bool recompute = header.Kind == 255;
     if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
+    // The file keeps no range in mm: it follows from the steps, as a built header has it.
+    const auto rangeInMm = [&header] {
+        if (header.Kind == 10) return;
+        header.ZMin = static_cast<float>(header.MinHeight) * header.ZStep;
+        header.ZMax = static_cast<float>(header.MaxHeight) * header.ZStep;
+    };
+    rangeInMm();
     uint16_t written = 0;
     BlockWriteChecked(out, &header, 64, written);
 
@@ -165,9 +172,11 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
             return false;
         }
         if (recompute)
-            for (int k = 0; k < columns; ++k)
-                lowest = std::min(lowest, row[size_t(k)]),
-                highest = std::max(highest, row[size_t(k)]);
+            for (int k = 0; k < columns; ++k) {
+                const int16_t value = row[size_t(k)];
+                if (value <= kEmptyReliefHeight) continue; // an empty point has no height
+                lowest = std::min(lowest, value), highest = std::max(highest, value);
+            }
         BlockWriteChecked(out, row.data(), uint16_t(columns), written);
         progress.Step(++done);
         return true;
@@ -221,7 +230,12 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     if (result == THrpError::None && done < rows) result = THrpError::Truncated;
     // The header never counts rows that were not written.
     if (recompute || done != rows) {
-        if (recompute) header.MinHeight = lowest, header.MaxHeight = highest;
+        if (recompute) {
+            const bool found = lowest <= highest;
+            header.MinHeight = found ? lowest : int16_t(0);
+            header.MaxHeight = found ? highest : int16_t(0);
+            rangeInMm();
+        }
         header.Rows = uint16_t(done);
         SeekChecked(out, 0);
         BlockWriteChecked(out, &header, 64, written);

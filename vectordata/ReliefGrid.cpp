@@ -135,6 +135,18 @@ void RecomputeGridRange(TReliefGrid& grid) {
     h.ZMax = static_cast<float>(highest) * h.ZStep;
 }
 
+bool GridHeightRange(const TReliefGrid& grid, int16_t& lowest, int16_t& highest) {
+    const TReliefHeader& h = grid.Header;
+    lowest = 32767, highest = kEmptyReliefHeight;
+    for (size_t r = 0; r < grid.Rows.size() && r < h.Rows; ++r) {
+        const std::vector<int16_t>& row = grid.Rows[r];
+        for (size_t c = 0; c < row.size() && c < h.Columns; ++c)
+            if (row[c] > kEmptyReliefHeight)
+                lowest = std::min(lowest, row[c]), highest = std::max(highest, row[c]);
+    }
+    return lowest <= highest;
+}
+
 namespace {
 
 // One line of points (a row, or a column through the rows) with its gaps filled.

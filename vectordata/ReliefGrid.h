@@ -41,6 +41,10 @@ void SetGridHighestHeight(TReliefGrid& grid, float height);
 // The range from every point, empty ones included: kind 10 ZMin/ZMax (then Z step 1, steps 0 and
 // 1); int16 MinHeight/MaxHeight and ZMin/ZMax from them without the Z offset.
 void RecomputeGridRange(TReliefGrid& grid);
+// The lowest and highest height of an int16 grid's rows (as far as the header counts them), empty
+// points left out; false when every point is empty. The header's range counts the empty points,
+// so a relief with one has -32767 there.
+bool GridHeightRange(const TReliefGrid& grid, int16_t& lowest, int16_t& highest);
 // Gaps of empty points between two set points along each row (each column) are filled by linear
 // interpolation when the set points lie at most largestGap points apart.
 void FillGridGapsAlongRows(TReliefGrid& grid, int32_t largestGap);

@@ -143,6 +143,11 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
             break;
         }
         for (size_t c = 0; c < row.size(); ++c) {
+            // An empty point stays empty: the shift is for heights only.
+            if (padded[c] <= kEmptyReliefHeight) {
+                row[c] = kEmptyReliefHeight;
+                continue;
+            }
             const int16_t v = Limited(static_cast<long double>(padded[c]) - shift);
             row[c] = v;
             least = std::min(least, v), most = std::max(most, v);
@@ -155,8 +160,9 @@ TExchangeError ImportRlfRelief(std::string_view rlfFile, std::string_view relief
         progress.Step(done + 1);
     }
     // The header holds the range found and counts only the rows written.
-    h.MinHeight = done > 0 ? least : 0;
-    h.MaxHeight = done > 0 ? most : 0;
+    const bool found = done > 0 && least <= most; // not when every point is empty
+    h.MinHeight = found ? least : 0;
+    h.MaxHeight = found ? most : 0;
     h.Rows = uint16_t(done);
     if (!out.WriteAt(0, &h, sizeof h) && result == TExchangeError::None)
         result = TExchangeError::WriteFailed;
@@ -347,10 +353,12 @@ namespace {
 
 struct TIsoWriter {
     TExchangeWriter& out;
+    float feed; // mm/min, written once with the first cut
     std::string buffer;
     bool failed = false;
-    // The last point line written: its height and kind (0 none, 1 move, 2 cut).
-    float lastZ = 0;
+    bool feedWritten = false;
+    // The last point line written: its place and kind (0 none, 1 move, 2 cut).
+    float lastX = 0, lastZ = 0;
     int lastKind = 0;
     bool pending = false;
     float px = 0, py = 0, pz = 0;
@@ -371,8 +379,14 @@ struct TIsoWriter {
         text += "X" + std::string(FormatFloat(3, 3, x).view()) + " Y" +
                 std::string(FormatFloat(3, 3, y).view()) + " Z" +
                 std::string(FormatFloat(3, 3, z).view());
+        // A controller cuts only at a feed it was given.
+        if (kind == 2 && !feedWritten) {
+            text += " F" + std::to_string(std::lround(feed));
+            feedWritten = true;
+        }
         Line(text);
         lastKind = kind;
+        lastX = x;
         lastZ = z;
     }
     // kind 1 a move, 2 a cut; a merged cut at the last height waits as the pending point.
@@ -384,6 +398,12 @@ struct TIsoWriter {
         if (pending && std::fabs(pz - z) >= 0.001f) Emit(2, px, py, pz);
         pending = false;
         Emit(kind, x, y, z);
+    }
+    // Up to the safe height where the cut stands, over points that have no height.
+    void Lift(float y, float safeZ) {
+        if (pending) Emit(2, px, py, pz);
+        pending = false;
+        Emit(1, lastX, y, safeZ);
     }
 };
 
@@ -398,7 +418,7 @@ TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view 
     // Written whole or not at all, as every export.
     TExchangeWriter out;
     if (!out.CreateKept(isoFile)) return TExchangeError::CannotCreate;
-    TIsoWriter iso{out, {}};
+    TIsoWriter iso{out, titles.Feed > 0 && std::isfinite(titles.Feed) ? titles.Feed : 1000.0f, {}};
     iso.Line("(" + titles.Title + ")");
     iso.Line("(" + titles.Version + ")");
     if (h.Description.len > 0)
@@ -410,6 +430,9 @@ TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view 
     std::vector<int16_t> row(static_cast<size_t>(columns));
     auto zAt = [&](int32_t i) { return static_cast<float>(row[size_t(i)]) * h.ZStep + h.ZOffset; };
     auto xAt = [&](int32_t i) { return static_cast<float>(i) * h.PitchX + h.OriginX; };
+    // Empty points are passed over at the height of the relief's highest point (at least the
+    // height 0 that the rows start from), never cut.
+    const float safeZ = std::max(0.0f, static_cast<float>(h.MaxHeight) * h.ZStep + h.ZOffset);
     TExchangeError result = TExchangeError::None;
     progress.Begin(h.Rows);
     for (int32_t a = 1; a <= h.Rows; ++a) {
@@ -422,13 +445,26 @@ TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view 
             break;
         }
         const float y = static_cast<float>(h.Rows - a) * h.PitchY + h.OriginY;
+        bool lifted = false;
+        const auto cut = [&](int32_t i, bool merged) {
+            if (row[size_t(i)] <= kEmptyReliefHeight) {
+                if (!lifted) iso.Lift(y, safeZ);
+                lifted = true;
+                return;
+            }
+            if (lifted) iso.Point(1, false, xAt(i), y, safeZ);
+            iso.Point(2, merged && !lifted, xAt(i), y, zAt(i));
+            lifted = false;
+        };
         iso.Point(1, false, h.OriginX, y, 0);
-        iso.Point(2, false, h.OriginX, y, zAt(0));
-        for (int32_t i = 1; i <= columns - 2; ++i) iso.Point(2, true, xAt(i), y, zAt(i));
-        iso.Point(2, false, xAt(columns - 1), y, zAt(columns - 1));
+        cut(0, false);
+        for (int32_t i = 1; i <= columns - 2; ++i) cut(i, true);
+        cut(columns - 1, false);
         progress.Step(a);
         if (iso.failed) break;
     }
+    // The end of the program, as the NC output ends its programs.
+    iso.Line("M30");
     iso.Flush();
     if (iso.failed) result = TExchangeError::WriteFailed;
     if (!out.Close(result == TExchangeError::None) && result == TExchangeError::None)

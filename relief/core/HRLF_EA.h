@@ -104,13 +104,17 @@ TExchangeError ImportBffIntoWorkRelief(std::string_view bffFile, std::string_vie
                                        TProgress& progress,
                                        const std::function<void()>& beforeReplace = {});
 
-// The comment lines at the top of an ISO point program.
+// The comment lines at the top of an ISO point program, and the feed of its cuts (mm/min; 1000
+// when not above 0).
 struct TIsoTitles {
     std::string Title, Version, DateTime;
+    float Feed = 1000;
 };
 // The relief's points as an ISO program, row by row: a move to the row's start at height 0, cuts
-// along the row; runs of equal heights shrink to their first and last points. Written whole or
-// not at all, as the RLF.
+// along the row; runs of equal heights shrink to their first and last points. Empty points are
+// not cut: the cut lifts to the height of the relief's highest point (at least 0) and moves over
+// them. The feed is given with the first cut, and "M30" ends the program. Written whole or not at
+// all, as the RLF.
 TExchangeError WriteReliefIsoFile(std::string_view reliefFile, std::string_view isoFile,
                                   const TIsoTitles& titles, TProgress& progress);
 

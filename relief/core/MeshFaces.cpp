@@ -219,7 +219,8 @@ void IntersectFaceWithRow(const TVectorRecord* r, int32_t n, double y, double nu
 
 } // namespace
 
-void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t count) {
+void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t count,
+                   bool topRow) {
     if (count < 2) return;
     const TReliefHeader& h = cursor.Grid->Header;
     TExtentsPairH2R box;
@@ -238,7 +239,8 @@ void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t
     for (int64_t k = 0; k < lines; ++k) {
         const float y = float(double(first) - double(k) * h.PitchY);
         if (y < last) break;
-        IntersectFaceWithRow(records, count, y, nudge, x);
+        IntersectFaceWithRow(records, count, topRow ? RowScanBelowTop(h, y, box.Max.Y) : y, nudge,
+                             x);
         if (x.size() < 2) continue;
         SelectReliefRowByY(cursor, y);
         std::sort(x.begin(), x.end());
@@ -251,7 +253,7 @@ void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t
 }
 
 TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& grid,
-                                   TProgress& progress) {
+                                   TProgress& progress, bool topRow) {
     TRecordReader reader(faceFile);
     if (!reader.Ok()) return TMeshRasterError::CannotOpen;
     progress.Begin(int32_t(std::min<int64_t>(reader.Count(), INT32_MAX)));
@@ -270,7 +272,7 @@ TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& gr
             if (have == 0 && block[k].Op != 11) continue;
             face[have++] = block[k];
             if (have < 5) continue;
-            RasterizeFace(cursor, face, 5);
+            RasterizeFace(cursor, face, 5, topRow);
             have = 0;
             if ((faces++ & 1023) == 0 && progress.Cancelled()) return TMeshRasterError::Cancelled;
         }
@@ -279,7 +281,7 @@ TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& gr
         if (got == 0) break;
     }
     // A last face cut short still fills what it has.
-    if (have >= 2) RasterizeFace(cursor, face, have);
+    if (have >= 2) RasterizeFace(cursor, face, have, topRow);
     return TMeshRasterError::None;
 }
 

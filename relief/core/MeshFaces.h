@@ -45,13 +45,17 @@ TMeshFileError ImportDxf3DFaceRelief(std::string_view dxfFile, std::string_view 
                                      std::string* comment = nullptr);
 
 // Fills one face outline (records from a move, closed) into the grid, the higher height kept.
-void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t count);
+// With topRow the row whose centre lies on the face's top gets its heights too (the mesh import:
+// a model's top row); the generators' patches are filled on the scan lines alone.
+void RasterizeFace(TGridRowCursor& cursor, const TVectorRecord* records, int32_t count,
+                   bool topRow = false);
 // Every face of the face file into the grid, the higher height kept; cells no face covers stay
 // empty. A face is a move and the four records after it (records before a move are skipped; one
 // cut short by the file's end fills what it has). The file is read a block at a time, so a file
 // of any size takes little memory; progress counts records, a cancel is asked every 1024 faces.
+// topRow as for RasterizeFace (set by the mesh import).
 TMeshRasterError RasterizeFaceFile(std::string_view faceFile, TGeneratorGrid& grid,
-                                   TProgress& progress);
+                                   TProgress& progress, bool topRow = false);
 
 // The median of three along each row, then across the rows (the row above already smoothed);
 // the outer columns stay, rows of fewer than 3 columns are left alone.

@@ -156,6 +156,19 @@ int IntersectOutlineWithRow(const TVectorRecord* c, int n, double y, double nudg
     return 0;
 }
 
+} // namespace
+
+double RowScanBelowTop(const TReliefHeader& h, float y, float topY) {
+    // The row's centre lies a tenth of a row below its scan line; a row whose centre is still on
+    // the outline (within a thousandth of a row) while its line passes above it is scanned
+    // through the top.
+    const double lift = 0.1 * double(h.PitchY), slack = 1e-3 * double(h.PitchY);
+    return double(y) > double(topY) && double(y) - lift <= double(topY) + slack ? double(topY)
+                                                                                : double(y);
+}
+
+namespace {
+
 void FillOutlineRows(TGridRowCursor& cursor, const TVectorRecord* c, int n, float minY,
                      float maxY) {
     const TReliefHeader& h = cursor.Grid->Header;
@@ -177,7 +190,7 @@ void FillOutlineRows(TGridRowCursor& cursor, const TVectorRecord* c, int n, floa
         const float y = float(double(first) - double(k) * h.PitchY);
         if (y < last) break;
         TCrossing x[2];
-        if (IntersectOutlineWithRow(c, n, y, nudge, x) != 2) continue;
+        if (IntersectOutlineWithRow(c, n, RowScanBelowTop(h, y, maxY), nudge, x) != 2) continue;
         SelectReliefRowByY(cursor, y);
         if (x[0].X <= x[1].X)
             FillRowSpanMax(cursor, float(x[0].X), float(x[1].X), float(x[0].Z), float(x[1].Z));

@@ -37,6 +37,11 @@ void SelectReliefRowByY(TGridRowCursor& cursor, float y);
 // higher height kept. Every column from the one nearest x1 to the one nearest x2 gets a height; a
 // column whose centre lies outside the span takes the nearer end's height.
 void FillRowSpanMax(TGridRowCursor& cursor, float x1, float x2, float z1, float z2);
+// The Y at which the outline of a triangle or face whose highest Y is topY is cut for the scan
+// line y: the line itself, or the top where the line (a tenth of a row above its row's centre)
+// passes above the outline while the row's centre lies on it, so that a row at the top of a
+// model gets its heights.
+double RowScanBelowTop(const TReliefHeader& header, float y, float topY);
 
 // Every empty point takes the height (mm above the Z offset); a height beyond the steps' range is
 // limited to it, and one below the empty value changes nothing.

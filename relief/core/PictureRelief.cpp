@@ -6,6 +6,7 @@
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,13 +24,21 @@ bool LoadPictureRelief(std::string_view relief, TReliefGrid& grid) {
     return true;
 }
 
-// A height as a pixel over the relief's range; the low 8 bits are kept.
+// A height as a pixel over the relief's range. An empty point takes the lowest grey, and a height
+// outside the header's range the nearest end of the greys, never a wrapped value.
 struct TPixelScale {
     int32_t lowest, span;
-    explicit TPixelScale(const TReliefHeader& h)
-        : lowest(h.MinHeight), span(int32_t{h.MaxHeight} - h.MinHeight) {}
+    explicit TPixelScale(const TReliefGrid& grid)
+        : lowest(grid.Header.MinHeight), span(int32_t{grid.Header.MaxHeight} - lowest) {
+        // A range that counts the empty points (lowest -32767) starts at the lowest height, or
+        // the heights would crowd into the top greys.
+        int16_t least = 0, most = 0;
+        if (lowest <= kEmptyReliefHeight && GridHeightRange(grid, least, most))
+            lowest = least, span = int32_t{grid.Header.MaxHeight} - least;
+    }
     uint8_t operator()(int16_t v) const {
-        return span == 0 ? uint8_t{0} : static_cast<uint8_t>((int32_t{v} - lowest) * 255 / span);
+        if (span <= 0 || v <= kEmptyReliefHeight) return 0;
+        return static_cast<uint8_t>(std::clamp((int32_t{v} - lowest) * 255 / span, 0, 255));
     }
 };
 
@@ -68,7 +77,7 @@ bool ExportReliefAsPcx(std::string_view relief, std::string_view picture) {
     out[65] = 1;
     PutLe16(out, 66, columns);
     PutLe16(out, 68, 2);
-    const TPixelScale pixel(h);
+    const TPixelScale pixel(grid);
     std::vector<uint8_t> row(static_cast<size_t>(columns), 0);
     for (const auto& heights : grid.Rows) {
         // The extra last pixel of each row stays black.
@@ -89,7 +98,7 @@ bool ExportReliefAsBmp(std::string_view relief, std::string_view picture) {
     BuildBmpHeader(header, h.Columns, h.Rows, h.PitchY, h.PitchX);
     std::memcpy(out.data(), &header, sizeof header);
     FillSchemePalette(reinterpret_cast<uint8_t*>(out.data()));
-    const TPixelScale pixel(h);
+    const TPixelScale pixel(grid);
     const size_t stride = (size_t{h.Columns} + 3) & ~size_t{3};
     out.reserve(out.size() + stride * grid.Rows.size());
     // The bottom relief row is the first picture line.

@@ -1,5 +1,7 @@
 #include "relief/core/ReliefFileCommands.h"
 
+#include "kernel/ToolTable.h"
+#include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
@@ -17,6 +19,7 @@
 #include "relief/core/ReliefUndo.h"
 #include "relief/core/WorkRelief.h"
 #include "state/ErrorCodes.h"
+#include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
@@ -266,6 +269,10 @@ void ExportReliefAsIso() {
     titles.Title = GetProgramTitle().str();
     titles.Version = GetVersionLine().str();
     titles.DateTime = DateTimeText().str();
+    // The cuts run at the XY feed of the active layer's tool (m/min).
+    TToolRecord tool;
+    GetTool(LayerFiles.ActiveLayer, tool);
+    titles.Feed = tool.VXY * 1000.0f;
     TScreenProgress progress = RowProgress();
     ReportExportOutcome(WriteReliefIsoFile(WorkRelief().view(), file.view(), titles, progress),
                         file.view());

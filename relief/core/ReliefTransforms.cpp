@@ -88,7 +88,12 @@ void InvertGridHeights(TReliefGrid& grid, TProgress& progress) {
         }
         return;
     }
-    const int32_t sum = int32_t(h.MaxHeight) + h.MinHeight;
+    // A header whose range counts empty points (lowest -32767) would turn the highest heights
+    // into the empty value: the range of the heights themselves is taken then.
+    int16_t lowest = h.MinHeight, highest = h.MaxHeight;
+    if (lowest <= kEmptyReliefHeight && !GridHeightRange(grid, lowest, highest))
+        lowest = h.MinHeight, highest = h.MaxHeight;
+    const int32_t sum = int32_t(highest) + lowest;
     for (size_t r = 0; r < grid.Rows.size(); ++r) {
         for (int16_t& v : grid.Rows[r])
             if (IsSetValue(v)) v = int16_t(std::clamp(sum - v, kEmptyReliefHeight + 1, 32767));

@@ -280,6 +280,18 @@ void TruncateTiffToFirstImage(std::string_view tiffFile, bool& severalImages) {
     CloseFileChecked(in.file);
 }
 
+int16_t SampleRangeLowest(std::string_view reliefFile, const TReliefHeader& header) {
+    if (header.MinHeight > kEmptyReliefHeight) return header.MinHeight;
+    TInt16ReliefRows rows;
+    if (!rows.Open(reliefFile)) return header.MinHeight;
+    std::vector<int16_t> row(rows.Header().Columns);
+    int16_t lowest = 32767;
+    for (uint32_t r = 0; r < rows.Header().Rows && rows.Next(row.data()); ++r)
+        for (int16_t v : row)
+            if (v > kEmptyReliefHeight) lowest = std::min(lowest, v);
+    return lowest <= header.MaxHeight ? lowest : header.MinHeight;
+}
+
 bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
     TInt16ReliefRows relief;
     if (!relief.Open(reliefFile)) return false;
@@ -329,7 +341,7 @@ bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile) {
     if (!GuardedCall([&] { RewriteWholeChecked(out, 1); })) return false;
     uint32_t written = 0;
     BlockWriteLongChecked(out, head, sizeof head, written);
-    const TReliefSampleScale scale(h.MinHeight, h.MaxHeight);
+    const TReliefSampleScale scale(SampleRangeLowest(reliefFile, h), h.MaxHeight);
     std::vector<int16_t> row(h.Columns);
     std::vector<uint16_t> samples(h.Columns);
     bool whole = true;

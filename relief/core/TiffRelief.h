@@ -54,7 +54,8 @@ void TruncateTiffToFirstImage(std::string_view tiffFile, bool& severalImages);
 // eleven entries in ascending tag order, one strip at byte 162 with its rows and byte count, and
 // the pitches as resolutions per centimetre. A height v becomes the sample
 // round((v - MinHeight) x 65535 / (MaxHeight - MinHeight)), halves to even and limited to
-// 0 .. 65535 (empty points below the range give 0); a relief of one height gives samples 0. False
+// 0 .. 65535 (empty points below the range give 0; a MinHeight of -32767, which counts the empty
+// points, is replaced by the lowest height); a relief of one height gives samples 0. False
 // (and no picture; a file of that name stays as it was) when the relief cannot be read whole,
 // holds float heights or has more samples than a TIFF's 32-bit offsets reach.
 bool ExportTiffRelief(std::string_view reliefFile, std::string_view tiffFile);

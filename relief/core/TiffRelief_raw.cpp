@@ -149,7 +149,7 @@ bool WriteRawRelief(std::string_view reliefFile, std::string_view rawFile) {
     if (!GuardedCall([&] { RewriteWholeChecked(out, 1); })) return false;
     uint32_t written = 0;
     BlockWriteLongChecked(out, &raw, sizeof raw, written);
-    const TReliefSampleScale scale(h.MinHeight, h.MaxHeight);
+    const TReliefSampleScale scale(SampleRangeLowest(reliefFile, h), h.MaxHeight);
     std::vector<int16_t> row(h.Columns);
     std::vector<uint8_t> samples(size_t(h.Columns) * 2);
     bool whole = true;

@@ -40,4 +40,8 @@ class TInt16ReliefRows {
     TReliefHeader header_;
 };
 
+// The lowest height of the samples' range: the header's, or, when that counts the empty points
+// (-32767), the lowest height of the file's rows, so that the heights keep the whole range.
+int16_t SampleRangeLowest(std::string_view reliefFile, const TReliefHeader& header);
+
 } // namespace vumo

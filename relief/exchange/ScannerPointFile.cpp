@@ -138,15 +138,25 @@ TScannerError ReadScannerPointFile(std::string_view scannerFile, std::string_vie
                                                        : TScannerError::CannotCreate;
 }
 
-int32_t ScannerFullRangeMicrons(const TReliefHeader& header) {
-    const double um = std::ceil(double(header.MaxHeight) * double(header.ZStep) * 1000 - 1e-6);
-    return um > 0 && um < 2e9 ? int32_t(um) : 0;
+TScannerDistanceRange ScannerDistanceRange(const TReliefGrid& distances) {
+    TScannerDistanceRange range;
+    int16_t lowest = 0, highest = 0;
+    if (!GridHeightRange(distances, lowest, highest)) return range;
+    range.Lowest = lowest, range.Highest = highest;
+    // The nearest point is distance 0; a flat relief still gets the smallest range the reader
+    // takes, so that it comes back flat. A whole number of µm stays that number, whatever the
+    // single-precision step adds.
+    const double um =
+        std::ceil(double(highest - lowest) * double(distances.Header.ZStep) * 1000 * (1 - 1e-6));
+    range.Microns = um < 1 ? 1 : um < 2e9 ? int32_t(um) : 0;
+    return range;
 }
 
 TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_view fileName,
                                     const TScannerStamp& stamp, TProgress& progress) {
     const TReliefHeader& h = distances.Header;
-    const int32_t fullRange = ScannerFullRangeMicrons(h);
+    const TScannerDistanceRange range = ScannerDistanceRange(distances);
+    const int32_t fullRange = range.Microns;
     if (fullRange <= 0) return TScannerError::NoRange;
     TExchangeWriter out;
     if (!out.CreateKept(fileName)) return TScannerError::CannotCreate;
@@ -184,6 +194,13 @@ TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_vi
     put("**", "");
     // Single precision, as the scale has always been taken.
     const float scale = h.ZStep / (float(fullRange) / 1000.0f) * 32767.0f;
+    const auto distance = [&](int32_t v) {
+        return std::clamp<int64_t>(RoundEven(double(scale * float(v - range.Lowest))), 0,
+                                   int64_t(kFullScale));
+    };
+    // An empty point is written as the farthest measured point, so that it comes back at the
+    // lowest height, never as the highest point.
+    const int64_t farthest = distance(range.Highest);
     progress.Begin(h.Rows);
     TScannerError result = TScannerError::None;
     for (int32_t r = 0; r < int32_t(h.Rows); ++r) {
@@ -194,8 +211,8 @@ TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_vi
         const std::vector<int16_t>& row = distances.Rows[size_t(r)];
         for (int32_t c = 0; c < int32_t(h.Columns); ++c) {
             const int16_t v = row[size_t(c)];
-            const int64_t value =
-                v <= kEmptyReliefHeight ? int64_t(kFullScale) : RoundEven(double(scale * float(v)));
+            // Measured from the nearest point and held in the range the reader takes.
+            const int64_t value = v <= kEmptyReliefHeight ? farthest : distance(v);
             put(std::to_string(value), " / 50");
         }
         progress.Step(r + 1);

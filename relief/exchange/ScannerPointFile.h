@@ -19,7 +19,7 @@ enum class TScannerError : int16_t {
     Missing = 2,      // the file is missing or shorter than 2 bytes
     BadHeader = 3,    // a header value out of range, or rows, columns or full range missing
     CannotCreate = 4, // the relief file cannot be written
-    NoRange = 5,      // export: the relief's highest point is not above 0, so no scale
+    NoRange = 5,      // export: every point of the relief is empty, so no scale
     Cancelled = 6,
     CannotOpen = 1001,
 };
@@ -36,11 +36,18 @@ TScannerError ReadScannerPointFile(std::string_view scannerFile, std::string_vie
 struct TScannerStamp {
     std::string Date, Time;
 };
-// The full range in whole µm of a relief of distances: its highest step in mm, rounded up.
-int32_t ScannerFullRangeMicrons(const TReliefHeader& header);
-// Writes the relief of distances (steps from 0 up) as a scanner point file. An empty point is
-// written as the farthest distance, so that it never comes back as the highest point. The file is
-// written whole or not at all: after a cancel or a failure a file of that name stays as it was.
+// The distances of a relief as the file holds them: from its nearest point (Lowest, in steps; empty
+// points left out) over its full range in whole µm, rounded up (0 when every point is empty).
+struct TScannerDistanceRange {
+    int32_t Lowest = 0, Highest = 0;
+    int32_t Microns = 0;
+};
+TScannerDistanceRange ScannerDistanceRange(const TReliefGrid& distances);
+// Writes the relief of distances as a scanner point file, its nearest point at distance 0 (the
+// file has no negative distances and no offset, so the level of the heights is not kept). An
+// empty point is written as the farthest point, so that it comes back at the lowest height, never
+// as the highest point. The file is written whole or not at all: after a cancel or a failure a
+// file of that name stays as it was.
 TScannerError WriteScannerPointFile(const TReliefGrid& distances, std::string_view fileName,
                                     const TScannerStamp& stamp, TProgress& progress);
 

@@ -516,7 +516,7 @@ bool ImportDxfMeshRelief(std::string_view dxfFile) {
     DeleteFeatureReliefFiles();
     return BuildMeshRelief(e.Max.Z - e.Min.Z, e.Min.Z, nullptr,
                            [&](TGeneratorGrid& grid, TProgress& p) {
-                               return RasterizeFaceFile(faces.view(), grid, p);
+                               return RasterizeFaceFile(faces.view(), grid, p, true);
                            });
 }
 

@@ -59,7 +59,9 @@ TEST_F(HrpFile, UnpacksEveryKindOfRow) {
     EXPECT_FLOAT_EQ(+h.PitchY, 0.25f);
     EXPECT_FLOAT_EQ(+h.OriginX, 12.0f);
     EXPECT_FLOAT_EQ(+h.OriginY, 0.0f);
-    EXPECT_FLOAT_EQ(+h.ZMax, 0.0f);
+    // The range in mm is not stored: it comes back from the steps.
+    EXPECT_FLOAT_EQ(+h.ZMin, -0.01f);
+    EXPECT_FLOAT_EQ(+h.ZMax, 0.4f);
     EXPECT_EQ(h.Description.view(), "dome");
 }
 
@@ -72,7 +74,14 @@ TEST_F(HrpFile, AHeaderOfUnknownRangeTakesItFromTheHeights) {
         EXPECT_EQ(+h.Kind, 0);
         EXPECT_EQ(+h.MinHeight, -10);
         EXPECT_EQ(+h.MaxHeight, 20);
+        EXPECT_FLOAT_EQ(+h.ZMin, -0.1f);
+        EXPECT_FLOAT_EQ(+h.ZMax, 0.2f);
     }
+    // Empty points are no heights of the range.
+    TReliefHeader h;
+    Unpack(Packed(1, 3, 0, 0, 255, {10, 0x01, 0x80, 4, 0, 0x01, 0x80}), h);
+    EXPECT_EQ(+h.MinHeight, 4);
+    EXPECT_EQ(+h.MaxHeight, 4);
 }
 
 TEST_F(HrpFile, AFileOfOneByteWritesNoRelief) {

@@ -83,7 +83,9 @@ TEST_F(HrpPack, EveryKindOfRowComesBackAsItWas) {
         EXPECT_FLOAT_EQ(+h.OriginX, 10.0f);
         EXPECT_FLOAT_EQ(+h.OriginY, -5.0f);
         EXPECT_FLOAT_EQ(+h.ZOffset, 1.5f);
-        EXPECT_FLOAT_EQ(+h.ZMin, 0.0f); // not stored
+        // Not stored, and back from the steps as the relief had it.
+        EXPECT_FLOAT_EQ(+h.ZMin, +o.ZMin);
+        EXPECT_FLOAT_EQ(+h.ZMax, +o.ZMax);
         EXPECT_EQ(h.Name.view(), "NAME");
         EXPECT_EQ(h.Description.view(), "test");
     }

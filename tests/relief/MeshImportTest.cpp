@@ -120,6 +120,27 @@ TEST_F(MeshFixtures, StlConesOfOpenScadAndAdmeshHaveTheConesHeights) {
     }
 }
 
+TEST_F(MeshFixtures, TheRowAtTheModelsHighestYGetsItsHeights) {
+    // numpy-stl's open wave z = 4 + 2 sin(x / 3) over 30 x 12 mm: its edge at Y 12 stands 2 to
+    // 6 mm high, and the grid's top row lies on that edge.
+    WriteFile("wave.stl", Fixture("wave_binary.stl"));
+    TExtentsPair e{};
+    Str255 description;
+    ConvertStlToTriangles("wave.stl", "wave.TMP", e, 255, description);
+    ASSERT_EQ(ResultCode, 0);
+    EXPECT_NEAR(e.Max.Y, 12, 1e-4);
+    TGeneratorGrid g = GridOver(0, 0, 30, 12, 0.5f);
+    ASSERT_EQ(RasterizeTriangleFile("wave.TMP", g, TVectorRecord{}, TMeshAngles{}, NoProgress()),
+              TMeshRasterError::None);
+    for (int row : {g.Rows - 1, g.Rows / 2, 0})
+        for (int c = 0; c < g.Columns; ++c) {
+            float x = float(c) * 0.5f, y = float(row) * 0.5f;
+            const float h = HeightAt(g, x, y);
+            // The facets' chords lie within 0.02 mm of the sine at 0.5 mm.
+            EXPECT_NEAR(h, 4 + 2 * std::sin(x / 3), 0.03) << "row " << row << ", x " << x;
+        }
+}
+
 TEST_F(MeshFixtures, DxfMeshesOfEzdxfHaveTheirSurfacesHeights) {
     struct Case {
         const char* file;

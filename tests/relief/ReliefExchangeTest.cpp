@@ -5,7 +5,11 @@
 #include "state/WorkFiles.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/TiffFixture.h"
+#include "tests/support/CommandOutput.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -53,6 +57,18 @@ TEST_F(ReliefExchange, RlfImportKeepsHeightsOverTheWholeRange) {
     EXPECT_EQ(+r.Header.MinHeight, -20000);
     EXPECT_EQ(+r.Header.MaxHeight, 20000);
     EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.001f);
+}
+
+TEST_F(ReliefExchange, RlfEmptyPointsStayEmptyWhenTheHeightsAreShifted) {
+    WriteFile("holes.rlf", Fixture("holes.rlf"));
+    ASSERT_EQ(ImportRlfRelief("holes.rlf", "h.TMR", none), TExchangeError::None);
+    const auto r = ReadRelief(ReadFile("h.TMR"));
+    // Lowest -300: the heights move up by 300, the empty points stay empty.
+    EXPECT_EQ(r.Rows, (TRows{{E, 50, 200, 340, 390}, {0, E, E, 300, E}}));
+    EXPECT_EQ(+r.Header.MinHeight, 0);
+    EXPECT_EQ(+r.Header.MaxHeight, 390);
+    EXPECT_FLOAT_EQ(+r.Header.PitchX, 0.25f);
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.005f);
 }
 
 TEST_F(ReliefExchange, AnRlfImportShowsEachRowAsItIsWritten) {
@@ -240,12 +256,88 @@ TEST_F(ReliefExchange, IsoLinesShrinkRunsOfEqualHeights) {
               TExchangeError::None);
     EXPECT_EQ(ReadFile("r.ISO"), "(Vumo)\r\n(1.0)\r\n(dome)\r\n(N1)\r\n(14.12.2026 10:00)\r\n"
                                  "G0 X0.000 Y1.000 Z0.000\r\n"
-                                 "G1 X0.000 Y1.000 Z5.000\r\n"
+                                 "G1 X0.000 Y1.000 Z5.000 F1000\r\n"
                                  "X3.000 Y1.000 Z5.000\r\n"
                                  "X4.000 Y1.000 Z9.000\r\n"
                                  "G0 X0.000 Y0.000 Z0.000\r\n"
                                  "G1 X0.000 Y0.000 Z0.000\r\n"
-                                 "X4.000 Y0.000 Z0.000\r\n");
+                                 "X4.000 Y0.000 Z0.000\r\n"
+                                 "M30\r\n");
+}
+
+// A point of the canonical moves of LinuxCNC's interpreter.
+struct TCanonMove {
+    bool feed;
+    double x, y, z;
+};
+
+TEST_F(ReliefExchange, TheIsoProgramRunsInLinuxCncAndCutsNoEmptyPoint) {
+    // Negative heights, and empty points at a row's start, inside a run and at a row's end.
+    const TRows rows = {
+        {E, -40, -40, -40, 30, 120}, {-250, -100, E, E, 60, 80}, {10, 10, 10, 10, 10, E}};
+    TReliefHeader h;
+    BuildReliefHeader(h, 3, 6, -250, 120, 0.5f, 0.25f, 0.01f, 2, 3, 0.5f, "iso");
+    std::string relief(reinterpret_cast<const char*>(&h), 128);
+    for (const auto& r : rows) relief.append(reinterpret_cast<const char*>(r.data()), r.size() * 2);
+    WriteFile("r.TMR", relief);
+    TIsoTitles titles{"Vumo", "1.0", "14.12.2026 10:00"};
+    titles.Feed = 1500;
+    ASSERT_EQ(WriteReliefIsoFile("r.TMR", "r.ISO", titles, none), TExchangeError::None);
+    const std::string canon = CommandOutput("cd '" + Path("").string() +
+                                            "' && rs274 -g r.ISO canon.txt >rs274.txt 2>&1; "
+                                            "echo exit $?; cat rs274.txt canon.txt");
+    ASSERT_NE(canon.find("exit 0"), std::string::npos) << canon;
+    EXPECT_NE(canon.find("SET_FEED_RATE(1500.0000)"), std::string::npos) << canon;
+    EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos) << canon;
+    std::vector<TCanonMove> moves;
+    for (std::istringstream in(canon); !in.eof();) {
+        std::string line;
+        std::getline(in, line);
+        for (const bool feed : {false, true}) {
+            const std::string kind = feed ? "STRAIGHT_FEED(" : "STRAIGHT_TRAVERSE(";
+            const size_t at = line.find(kind);
+            if (at == std::string::npos) continue;
+            TCanonMove m{feed, 0, 0, 0};
+            ASSERT_EQ(
+                std::sscanf(line.c_str() + at + kind.size(), "%lf, %lf, %lf", &m.x, &m.y, &m.z), 3);
+            moves.push_back(m);
+        }
+    }
+    ASSERT_GT(moves.size(), 10u);
+    // Every point with a height lies on a cut, and no cut passes an empty point or goes below the
+    // relief's lowest point.
+    const auto onCut = [&](double x, double y, double z) {
+        for (size_t k = 1; k < moves.size(); ++k) {
+            const TCanonMove &a = moves[k - 1], &b = moves[k];
+            if (!b.feed) continue;
+            const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const double len = dx * dx + dy * dy + dz * dz;
+            const double t =
+                len > 0
+                    ? std::clamp(((x - a.x) * dx + (y - a.y) * dy + (z - a.z) * dz) / len, 0.0, 1.0)
+                    : 0;
+            if (std::hypot(a.x + t * dx - x, a.y + t * dy - y, a.z + t * dz - z) < 1e-3)
+                return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) {
+            const double x = 2 + 0.5 * c, y = 3 + 0.25 * (2 - r);
+            const int16_t v = rows[size_t(r)][size_t(c)];
+            if (v != E) {
+                EXPECT_TRUE(onCut(x, y, v * 0.01 + 0.5)) << r << "," << c;
+                continue;
+            }
+            for (size_t k = 1; k < moves.size(); ++k) {
+                const TCanonMove &a = moves[k - 1], &b = moves[k];
+                if (!b.feed || std::fabs(a.y - y) > 1e-6 || std::fabs(b.y - y) > 1e-6) continue;
+                EXPECT_FALSE(std::min(a.x, b.x) < x + 0.25 && std::max(a.x, b.x) > x - 0.25)
+                    << "a cut over the empty point " << r << "," << c;
+            }
+        }
+    for (const TCanonMove& m : moves)
+        if (m.feed) EXPECT_GE(m.z, -250 * 0.01 + 0.5 - 1e-6);
 }
 
 } // namespace VUMO_TEST_LOCAL

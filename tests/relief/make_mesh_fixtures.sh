@@ -2,7 +2,7 @@
 # Makes the mesh files that the relief import tests read, once, with outside tools from Debian
 # packages; the results are committed under tests/relief/data/mesh/ and are not remade by the
 # build. Run from the repository root after:
-#   apt-get install openscad admesh python3-ezdxf
+#   apt-get install openscad admesh python3-ezdxf python3-stl
 # - cone_ascii.stl: an ASCII STL written by OpenSCAD: a cone of radius 25 mm and height 20 mm
 #   standing on Z 0 about the origin, 64 sides (a few hundred facets).
 # - cone_binary.stl: the same model as a binary STL written by admesh.
@@ -11,6 +11,9 @@
 #   every face), and a block holding a tall face that is defined but never inserted.
 # - prism_3dface.dxf: a DXF written by ezdxf: a ramp of triangles given as 3DFACE entities with
 #   corner 4 equal to corner 3, z = x / 2 over 0 .. 20 mm in X and 0 .. 10 mm in Y.
+# - wave_binary.stl: a binary STL written by python3-stl (numpy-stl): the open wave surface
+#   z = 4 + 2 sin(x / 3) over 0 .. 30 mm in X and 0 .. 12 mm in Y, 60 x 6 cells of two facets,
+#   so that its edge at the highest Y stands 2 to 6 mm high.
 set -eu
 out=tests/relief/data/mesh
 mkdir -p "$out"
@@ -59,5 +62,27 @@ for i in range(10):
         msp.add_3dface([a, b, c, c])
         msp.add_3dface([a, c, d, d])
 doc.saveas(f"{out}/prism_3dface.dxf")
+PY
+/usr/bin/python3 - "$out" <<'PY'
+import math
+import sys
+import numpy
+from stl import mesh
+
+out = sys.argv[1]
+nx, ny, width, depth = 60, 6, 30.0, 12.0
+def point(i, j):
+    x, y = width * i / nx, depth * j / ny
+    return (x, y, 4.0 + 2.0 * math.sin(x / 3.0))
+facets = []
+for i in range(nx):
+    for j in range(ny):
+        a, b = point(i, j), point(i + 1, j)
+        c, d = point(i + 1, j + 1), point(i, j + 1)
+        facets += [(a, b, c), (a, c, d)]
+wave = mesh.Mesh(numpy.zeros(len(facets), dtype=mesh.Mesh.dtype))
+wave.vectors[:] = numpy.array(facets, dtype=numpy.float32)
+wave.update_normals()
+wave.save(f"{out}/wave_binary.stl", mode=mesh.stl.Mode.BINARY)
 PY
 ls -l "$out"
