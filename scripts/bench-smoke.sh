@@ -35,10 +35,11 @@ run_one() {
   filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' | sed 's/[][\\.^$*+?(){}|]/\\&/g' |
            paste -sd'|')
   start=$(date +%s)
-  # The start-up benchmark opens windows: it runs under a virtual X server of its own.
+  # The start-up and idle-view benchmarks open windows: they run under a virtual X server of
+  # their own.
   local run=(timeout "$seconds" "$program" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0
              --benchmark_repetitions=1)
-  if [ "$name" = StartUpBench ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
+  if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
   "${run[@]}" >>"$log" 2>&1 || status=$?
   local spent=$(($(date +%s) - start))
   local count
