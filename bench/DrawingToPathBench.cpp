@@ -41,7 +41,7 @@ struct Folder {
     bench::BenchFolder folder{"vumo-drawing-to-path-bench"};
 };
 
-void WriteLayer(const char* name, bool marked) {
+void WriteLayer(const std::string& name, bool marked) {
     std::vector<TVectorRecord> d;
     d.reserve(kContours * kPoints);
     const double pi = 3.14159265358979323846;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Vumo needs, builds it with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (one build for the tests and the fuzz targets), runs every test and
-# then every fuzz target for a short time.
+# UndefinedBehaviorSanitizer (one build for the tests, the fuzz targets and the benchmarks), runs
+# every test, then every fuzz target for a short time and every benchmark once at its smallest
+# size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,3 +14,4 @@ bash scripts/build-test.sh
   ctest --output-on-failure -L window
 )
 VUMO_FUZZ_BUILD=build-test bash scripts/fuzz.sh
+VUMO_BENCH_BUILD=build-test bash scripts/bench-smoke.sh

@@ -2,6 +2,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostSignals.h"
 #include "platform/host/HostText.h"
+#include "platform/host/HostX11.h"
 
 #include <SDL.h>
 
@@ -224,11 +225,25 @@ uint8_t VirtualKeyOf(const SDL_Keysym& ks) {
     }
 }
 
+// The display's connection was lost (the X server ended): nothing may touch the display any more
+// (a call that waits for its answer would wait for ever), and the program ends as a request from
+// outside makes it end, as File, Exit does.
+bool gDisplayLost = false;
+
+void OnDisplayLost() {
+    gDisplayLost = true;
+    RequestQuit();
+}
+
 class SdlBackend : public Backend {
   public:
-    SdlBackend() : translator_([this](const Message& m) { PostMessage(m); }) {}
+    SdlBackend() : translator_([this](const Message& m) { PostMessage(m); }) {
+        gDisplayLost = false;
+    }
     ~SdlBackend() override {
         if (audio_) SDL_CloseAudioDevice(audio_);
+        // Without its display, SDL's clean-up would wait for the window's answers for ever.
+        if (gDisplayLost) return;
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
         DestroyWindow();
@@ -287,12 +302,13 @@ class SdlBackend : public Backend {
             NoWindow(SDL_GetError());
             return false;
         }
+        WatchX11Connection(window_, OnDisplayLost);
         SDL_StartTextInput();
         SyncSize();
         return true;
     }
     void ShowWindow(ShowMode mode) override {
-        if (!window_) return;
+        if (!Live()) return;
         if (mode == ShowMode::Hidden) {
             SDL_HideWindow(window_);
             return;
@@ -303,36 +319,41 @@ class SdlBackend : public Backend {
         RequestPaint();
     }
     void DestroyWindow() override {
-        if (window_) SDL_DestroyWindow(window_);
+        if (Live()) SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
     bool HasWindow() const override { return window_ != nullptr; }
     void SetTitle(const std::string& utf8) override {
         title_ = utf8;
-        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+        if (Live()) SDL_SetWindowTitle(window_, utf8.c_str());
     }
     std::string Title() const override { return title_; }
     void GetWindowOrigin(int& x, int& y) override {
         x = y = 0;
-        if (window_) SDL_GetWindowPosition(window_, &x, &y);
+        if (Live()) SDL_GetWindowPosition(window_, &x, &y);
     }
-    void SetMousePos(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+    void SetMousePos(int x, int y) override {
+        if (Live()) SDL_WarpMouseGlobal(x, y);
+    }
     // Positions outside the window arrive while a button is held (SDL's automatic capture);
     // a permanent grab would take the mouse away from the rest of the desktop.
     void CaptureMouse(bool capture) override { captured_ = capture; }
-    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void ShowSystemCursor(bool show) override {
+        if (Live()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
     void SetPointerShape(PointerShape shape) override {
         static constexpr SDL_SystemCursor kShapes[4] = {
             SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_CROSSHAIR,
             SDL_SYSTEM_CURSOR_HAND};
         const int i = static_cast<int>(shape);
-        if (!inited_ || i < 0 || i >= 4) return;
+        if (!inited_ || gDisplayLost || i < 0 || i >= 4) return;
         if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
         if (cursors_[i]) SDL_SetCursor(cursors_[i]);
     }
 
     bool PollMessage(Message& m) override {
         if (TakeQueued(m)) return true;
+        if (gDisplayLost) return false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
         if (dirty_) {
@@ -344,7 +365,7 @@ class SdlBackend : public Backend {
     }
 
     void Present() override {
-        if (!window_) return;
+        if (!Live()) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
         int w = std::min(surface->w, fb_.width), h = std::min(surface->h, fb_.height);
@@ -375,7 +396,11 @@ class SdlBackend : public Backend {
             const uint32_t spent = Ticks() - start;
             if (spent >= ms) return false;
             const uint32_t slice = std::min(ms - spent, kSliceMs);
-            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) != 0) return true;
+            if (gDisplayLost) {
+                SDL_Delay(slice);
+            } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) != 0) {
+                return true;
+            }
             if (QuitPending()) return true;
         }
     }
@@ -425,9 +450,11 @@ class SdlBackend : public Backend {
         if (audio_) SDL_ClearQueuedAudio(audio_);
     }
 
-    void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+    void SetClipboardText(const std::string& utf8) override {
+        if (!gDisplayLost) SDL_SetClipboardText(utf8.c_str());
+    }
     std::optional<std::string> ClipboardText() override {
-        if (!SDL_HasClipboardText()) return std::nullopt;
+        if (gDisplayLost || !SDL_HasClipboardText()) return std::nullopt;
         char* t = SDL_GetClipboardText();
         if (!t) return std::nullopt;
         std::string s(t);
@@ -436,6 +463,9 @@ class SdlBackend : public Backend {
     }
 
   private:
+    // A window on a display that is still there.
+    bool Live() const { return window_ && !gDisplayLost; }
+
     static void NoWindow(const char* reason) {
         std::fprintf(stderr,
                      "vumo: cannot open a window: %s.\n"
