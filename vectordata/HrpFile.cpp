@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -248,18 +249,20 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
 namespace {
 
 // The packed file's bytes through a buffer of 1000, written when the next piece would not fit.
+// After a short write nothing more is written and the file is not complete.
 struct THrpWriter {
     TFile file;
     std::vector<uint8_t> buffer;
+    bool failed = false;
 
     void Flush() {
         size_t at = 0;
-        while (at < buffer.size()) {
+        while (at < buffer.size() && !failed) {
             const uint16_t n = uint16_t(std::min<size_t>(buffer.size() - at, 65535));
             uint16_t put = 0;
             BlockWriteChecked(file, buffer.data() + at, n, put);
             at += n;
-            if (put != n) break;
+            if (put != n) failed = true;
         }
         buffer.clear();
     }
@@ -380,7 +383,7 @@ THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
     }
     RepairReliefHeaderRange(header);
     THrpWriter out;
-    if (!RewriteFileForWriting(out.file, packedFile, 1)) {
+    if (!CreateOutputFile(out.file, packedFile)) {
         CloseFileChecked(in);
         return THrpError::CannotCreate;
     }
@@ -410,8 +413,11 @@ THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
         }
     }
     out.Flush();
-    CloseFileChecked(out.file);
     CloseFileChecked(in);
+    // The old file of the name stays unless the packed one is whole and on the disk.
+    if (!CloseWholeChecked(out.file, result == THrpError::None && !out.failed) &&
+        result == THrpError::None)
+        result = THrpError::WriteFailed;
     return result;
 }
 

@@ -16,12 +16,14 @@ enum class THrpError : uint8_t {
     CannotCreate, // the target cannot be created
     Truncated,    // a packed file that ends within a row or before its last row ("Fehler!")
     Cancelled,    // the user stopped it; the target holds the rows finished so far
+    WriteFailed,  // the target could not be written whole (a full disk); it stays as it was
 };
 
 // Writes the packed file of the int16 relief file (128-byte header, rows top row first). Only the
 // complete rows of the relief file are packed; a relief file without a whole header gives no
 // packed file. A header whose highest height lies below its lowest is packed as of unknown range
-// (kind 255).
+// (kind 255). The packed file is one the user keeps: it is written whole or not at all, a file of
+// that name staying as it was after a failed write (WriteFailed) or a cancel.
 THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
                       TProgress& progress);
 

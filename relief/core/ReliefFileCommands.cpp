@@ -39,6 +39,8 @@ constexpr uint8_t kOpen = 0, kSave = 1;
 constexpr uint8_t kGivenExtension = 0, kUnpackedReliefs = 6, kReliefFiles = 13;
 
 constexpr uint16_t kUnreadableFile = 28;
+// A save that did not complete: "Write error: ...", then that the file is as it was.
+constexpr int16_t kWriteError = 8, kFileKept = 4457;
 constexpr uint16_t kPitchesDiffer = 632;
 // The warning of a repaired height range: "relief", then what was repaired.
 constexpr int16_t kReliefText = 697, kRangeRepaired = 58;
@@ -71,6 +73,9 @@ void ReportError(THrpError e) {
         break;
     case THrpError::Truncated:
         ShowInfo("Fehler!");
+        break;
+    case THrpError::WriteFailed: // the file layer has left why
+        if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::ShortWrite);
         break;
     }
 }
@@ -169,6 +174,9 @@ bool SaveReliefCommand() {
     if (file.Empty()) return false;
     TScreenProgress progress = RowProgress();
     const THrpError e = SaveWorkReliefAs(file.view(), progress);
+    // Said at once: the exit question's save has no later moment to show a pending error.
+    if (e == THrpError::CannotCreate || e == THrpError::WriteFailed)
+        ShowInfo(GetText(kWriteError, -39) + "\r\n" + GetText(kFileKept, -39).view());
     ReportError(e);
     // Only a whole relief counts as saved: otherwise the relief data are kept at exit.
     return e == THrpError::None;

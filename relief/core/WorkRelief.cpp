@@ -214,10 +214,37 @@ THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
     return result;
 }
 
+namespace {
+// The source copied byte for byte into a file the user keeps, written whole or not at all: a
+// file of that name stays as it was until the copy is complete and on the disk.
+THrpError CopyIntoKeptFile(std::string_view source, std::string_view target) {
+    TFile in, out;
+    if (!ResetFileForReading(in, source, 1)) return THrpError::CannotOpen;
+    if (!CreateOutputFile(out, target)) {
+        CloseFileChecked(in);
+        return THrpError::CannotCreate;
+    }
+    static constexpr uint32_t kBlock = 1 << 20;
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlock]);
+    bool whole = true;
+    for (uint32_t got = kBlock; whole && got == kBlock;) {
+        uint32_t put = 0;
+        got = 0;
+        // A failed read is no end of the source: the copy would be short.
+        whole = GuardedCall([&] { BlockReadLongChecked(in, buffer.get(), kBlock, got); });
+        if (whole && got > 0)
+            whole = GuardedCall([&] { BlockWriteLongChecked(out, buffer.get(), got, put); }) &&
+                    put == got;
+    }
+    CloseFileChecked(in);
+    return CloseWholeChecked(out, whole) ? THrpError::None : THrpError::WriteFailed;
+}
+} // namespace
+
 THrpError SaveWorkReliefAs(std::string_view fileName, TProgress& progress) {
     const Str255 work = WorkFile(kWorkReliefFile);
     if (IsPackedReliefName(fileName)) return PackHrpFile(work.view(), fileName, progress);
-    return CopyFileBlocks(work.view(), fileName) ? THrpError::CannotCreate : THrpError::None;
+    return CopyIntoKeptFile(work.view(), fileName);
 }
 
 } // namespace vumo

@@ -69,7 +69,9 @@ bool IsPackedReliefName(std::string_view fileName);
 // working relief becomes the undo copy (the command keeps an undo step there).
 THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
                              const std::function<void()>& beforeReplace = {});
-// Writes the working relief into the file: packed for a packed name, else byte for byte.
+// Writes the working relief into the file: packed for a packed name, else byte for byte. The file
+// is written whole or not at all: after a failed write (WriteFailed) or a cancel, a file of that
+// name stays as it was.
 THrpError SaveWorkReliefAs(std::string_view fileName, TProgress& progress);
 
 } // namespace vumo

@@ -8,6 +8,7 @@
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "platform/WindowTitle.h"
+#include "platform/host/HostFiles.h"
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefUndo.h"
@@ -20,6 +21,7 @@
 #include "vectordata/HrpFile.h"
 #include "vectordata/Undo.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -280,6 +282,43 @@ TEST_F(ReliefFileSession, LeavingTheProgramSavesTheReliefWhenTheUserSaysYes) {
     ASSERT_EQ(UnpackHrpFile(Path("RELIEFS/EXIT.HRP").string(), Path("BACK.TMR").string(), none),
               THrpError::None);
     EXPECT_EQ(ReadRelief(ReadFile("BACK.TMR")).Rows, kOld);
+}
+
+TEST_F(ReliefFileSession, ASaveThatFailsAtTheExitQuestionSaysSoAndKeepsTheRelief) {
+    // A relief of some size, so that the disk fills in the middle of the packed file.
+    TRows rows(60, std::vector<int16_t>(500));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            rows[r][c] = int16_t((r * 997 + c * 613) % 4000);
+    WriteFile(kWorkReliefFile, ReliefBytes(rows));
+    const std::string work = ReadFile(kWorkReliefFile);
+    const struct {
+        uint8_t option;
+        const char* name;
+        int skip; // writes that still find room
+    } cases[] = {{0, "EXIT.HRL", 0}, {1, "EXIT.HRP", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = ReadGroup<TReliefSettings>();
+        s.SaveFileClass = c.option;
+        WriteGroup(s);
+        PutChosen(c.name, "the previous file");
+        Answer(c.name);
+        host::InjectFileFault({host::FileOp::Write, c.name, ENOSPC, -1, c.skip});
+        Host().ScriptWait(20);
+        Host().ScriptText("y"); // save what would be lost
+        ExpectMessage();
+        Messages.LastBoxText.clear();
+        PendingErrorCode = Code(ErrorCode::None);
+        AskSaveChanges(-1, 2);
+        host::ClearFileFaults();
+        EXPECT_TRUE(Host().ScriptDone()) << "the failed save is shown";
+        EXPECT_NE(Messages.LastBoxText.find(Text(8)), std::string::npos) << Messages.LastBoxText;
+        EXPECT_NE(Messages.LastBoxText.find(Text(4457)), std::string::npos);
+        EXPECT_TRUE(ReadFile(kWorkReliefFile) == work) << "the working relief is kept";
+        EXPECT_EQ(Chosen(c.name), "the previous file");
+        EXPECT_FALSE(Exists("RELIEFS/" + std::string(c.name) + "~"));
+    }
 }
 
 TEST_F(ReliefFileSession, TheBackgroundReliefIsACopyOfTheWorkingRelief) {

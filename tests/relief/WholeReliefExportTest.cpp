@@ -1,5 +1,6 @@
-// Every relief export is written whole or not at all: each writer (the STL forms, the DXF meshes,
-// VDA-FS, scanner points, RLF, ISO points, TIFF and the pictures), killed before every one of its
+// Every relief save and export is written whole or not at all: each writer (the relief saved as
+// .HRL and packed as .HRP, the STL forms, the DXF meshes, VDA-FS, scanner points, RLF, ISO
+// points, TIFF and the pictures), killed before every one of its
 // writes and with a disk that fills at every one of its writes, and each cancelled by the user,
 // leaves the old file byte for byte (or no file) or the new one complete, never a part, and no
 // temporary once the next start has run.
@@ -8,9 +9,11 @@
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/TiffRelief.h"
+#include "relief/core/WorkRelief.h"
 #include "relief/exchange/ReliefMesh.h"
 #include "relief/exchange/ReliefVdaFs.h"
 #include "relief/exchange/ScannerPointFile.h"
+#include "state/WorkFiles.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/support/Session.h"
 #include "vectordata/ReliefGrid.h"
@@ -56,6 +59,7 @@ class WholeReliefExport : public SessionTest {
         }
         RecomputeGridRange(grid_);
         ASSERT_TRUE(WriteAnyReliefGrid(grid_, Path("SRC.TMR").string(), false));
+        ASSERT_TRUE(WriteAnyReliefGrid(grid_, Path(kWorkReliefFile).string(), false));
     }
     void TearDown() override {
         SetWholeFileJournal("");
@@ -81,7 +85,12 @@ class WholeReliefExport : public SessionTest {
                 return WriteReliefMesh(g, out, 6, p, form, 0.001f) == TMeshError::None;
             };
         };
+        const auto save = [](const std::string& out, TProgress& p) {
+            return SaveWorkReliefAs(out, p) == THrpError::None;
+        };
         return {
+            {"relief (.HRL)", "OUT.HRL", save, false},
+            {"packed relief (.HRP)", "OUT.HRP", save, true},
             {"STL (CAD)", "OUT.STL", mesh(TMeshForm::StlQuads), true},
             {"STL (connected)", "OUT.STL", mesh(TMeshForm::StlConnected), true},
             {"STL (closed)", "OUT.STL", mesh(TMeshForm::StlClosed), true},
