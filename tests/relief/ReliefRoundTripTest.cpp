@@ -22,6 +22,7 @@
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefGrid.h"
 #include "vectordata/ReliefPictures.h"
+#include "vectordata/VecStatus.h"
 
 #include <algorithm>
 #include <cmath>
