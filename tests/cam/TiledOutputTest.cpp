@@ -192,10 +192,13 @@ class TiledOutputSession : public MenuClickTest {
             for (int y = 52; y <= 265; ++y)
                 for (int x = x1; x <= x2; ++x) changed += fb.At(x, y) != before_.At(x, y);
             EXPECT_GT(changed, 176 * 213 / 2) << "the dialog is drawn";
+            previews_.push_back(ViewPixels());
         });
         // The tile width is the third value row (text row 7); Enter goes on to the next value.
         At(Win.ScreenMaxX - 60, 7 * 16 + 10);
         for (const char* v : {"60", "50", "10", "10"}) Type(v), Enter();
+        Host().ScriptWait(20);
+        Host().ScriptCall([this] { previews_.push_back(ViewPixels()); });
         const int n = corner - 1;
         At(n % 2 ? DialogMid() + 35 : DialogMid() - 35, 180 + (n / 2) * 26 + 12);
         At(DialogMid() - 35, 246); // OK
@@ -217,7 +220,15 @@ class TiledOutputSession : public MenuClickTest {
             if (e.path().stem() == stem) return ReadFile(e.path().lexically_relative(Path("")).string());
         return {};
     }
+    static std::vector<uint32_t> ViewPixels() {
+        const host::Framebuffer& fb = host::Current().Fb();
+        std::vector<uint32_t> v;
+        for (int y = View.ViewPort[1]; y <= View.ViewPort[3]; ++y)
+            for (int x = View.ViewPort[0]; x <= View.ViewPort[2]; ++x) v.push_back(fb.At(x, y));
+        return v;
+    }
     host::Framebuffer before_;
+    std::vector<std::vector<uint32_t>> previews_; // the view as the dialog opens, after editing
 };
 
 // Each tile's program lies in the tile moved to the origin and cuts what the job holds inside
@@ -272,6 +283,11 @@ TEST_F(TiledOutputSession, EveryTileIsOutputMovedToTheOriginFromEveryCorner) {
             EXPECT_TRUE(Covered(wanted, cut, miss)) << "the job's part not cut: " << miss;
         }
         EXPECT_FALSE(ReadRecords(kVekAR3).empty()) << "the job stays for the next run";
+        ASSERT_EQ(previews_.size(), 2u);
+        // The first run changes the stored tiles of 300 x 300: the preview shows the edited grid
+        // at once; later runs type the values they already hold.
+        if (corner == 1) EXPECT_NE(previews_[0], previews_[1]) << "the preview follows the values";
+        previews_.clear();
     }
 }
 
