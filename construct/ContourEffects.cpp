@@ -7,12 +7,16 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace vumo {
 
 namespace {
+
+// Lengths closer than this (mm) are one length: far below what a float coordinate resolves.
+constexpr double kDashSlack = 1e-6;
 
 // The walk along one path: the working values, the current dash and the output.
 struct TDashWalk {
@@ -76,7 +80,9 @@ void EmitPath(const TPath& pts, double length, const TDashPattern& pattern, bool
                 std::hypot(static_cast<double>(p.X) - prev.X, static_cast<double>(p.Y) - prev.Y);
             double px = prev.X, py = prev.Y;
             const double ux = d > 0 ? (p.X - px) / d : 0, uy = d > 0 ? (p.Y - py) / d : 0;
-            while (d > w.remaining && !w.full) {
+            // A dash that ends on the line's end within the float noise of the stretched values
+            // ends there: taking the remainder for a new dash would leave a zero-length one.
+            while (d > w.remaining + kDashSlack && !w.full) {
                 px += ux * w.remaining;
                 py += uy * w.remaining;
                 const float qx = static_cast<float>(px), qy = static_cast<float>(py);
@@ -89,7 +95,7 @@ void EmitPath(const TPath& pts, double length, const TDashPattern& pattern, bool
             }
             if (d != 0) {
                 if (w.draws) w.Put(p);
-                w.remaining -= d;
+                w.remaining = std::max(w.remaining - d, 0.0);
             }
         } else {
             w.Put(p);

@@ -20,6 +20,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
@@ -143,26 +144,18 @@ void RedrawAfterLayout() {
 } // namespace
 
 bool PickTwoPoints(TH2RRecord& first, TH2RRecord& second, uint8_t snap) {
-    std::vector<TVectorRecord> data;
-    if (snap == 2) {
-        LoadRecords(SelectionFileName().view(), data);
-    } else if (snap == 0) {
-        LoadRecords(CurrentLayerFileName().view(), data);
-    } else {
-        for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n) {
-            std::vector<TVectorRecord> layer;
-            LoadRecords(LayerFileName(n).view(), layer);
-            data.insert(data.end(), layer.begin(), layer.end());
+    // The nearest vertex of the chosen data: the visible layers for snap 1 (a hidden layer is
+    // not there to be measured), else the active layer or the selection.
+    auto nearest = [snap](TH2RRecord& p) {
+        TH2RRecord q{0, p.X, p.Y};
+        if (snap == 1) {
+            FindNearestOnLayers(q, 8);
+        } else {
+            int32_t index = 0;
+            const Str255 file = snap == 2 ? SelectionFileName() : CurrentLayerFileName();
+            FindNearestRecord(file.view(), q, index, 0);
         }
-    }
-    auto nearest = [&](TH2RRecord& p) {
-        const TH2RRecord clicked = p;
-        double best = 1e300;
-        for (const TVectorRecord& r : data) {
-            if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
-            const double d = std::hypot(r.X - clicked.X, r.Y - clicked.Y);
-            if (d < best) best = d, p.X = r.X, p.Y = r.Y;
-        }
+        if (q.Op != 0) p.X = q.X, p.Y = q.Y;
     };
     TH2RRecord* points[2] = {&first, &second};
     for (int i = 0; i < 2; ++i) {

@@ -47,6 +47,7 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
 } // namespace
 
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
+    v = WithoutNegativeZero(v);
     const double x = v;
     char buf[kFixedTextCapacity];
     switch (kind) {

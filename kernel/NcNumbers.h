@@ -25,6 +25,12 @@ enum NumberFormatKind {
     NfInch
 };
 
+// A zero is written without a sign: a depth of 0 negated into a Z word (-0.0) must not read
+// "Z-0". A value that rounds to zero from below keeps its minus sign.
+inline float WithoutNegativeZero(float v) {
+    return v == 0.0f ? 0.0f : v;
+}
+
 // The letter and Fixed's text of x with its zeros cut as CutFixedBefore cuts them, appended to
 // out; false (nothing appended) where Fixed would ask printf.
 // Inline: with its numbers known at the call it is as short as the plain format allows.

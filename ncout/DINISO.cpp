@@ -336,6 +336,7 @@ void EmitNcBlock(NcWriterState& s, std::string_view head, std::string_view text)
 // ---- Numbers ------------------------------------------------------------------------------
 
 void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float v) {
+    v = WithoutNegativeZero(v);
     const int32_t kind = DialectValue(NcTable::NumberFormat, code);
     // The plain format, which most controllers take, in one piece.
     if (kind == NfDefault && AppendNcFixedWord(out, letter, v, 3, 3, true)) return;

@@ -95,6 +95,10 @@ struct TViewState {
     int16_t ScreenMaxX = 0, ScreenMaxY = 0, MenuBarHeight = 0;
     TAreaRecord GraphicArea{};
     int16_t ViewPort[4] = {0, 0, 0, 0};
+    // The world window last fitted and the scale the text layout reads: a view borrowed for a
+    // preview gives them back too.
+    TAreaRect ViewWindow{};
+    float ParamsViewScaleX = 0;
 };
 
 void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2,

@@ -110,6 +110,8 @@ void SaveViewState(TViewState& s) {
     s.MenuBarHeight = ScreenLayout.MenuBarHeight;
     s.GraphicArea = ScreenLayout.GraphicArea;
     std::copy(View.ViewPort, View.ViewPort + 4, s.ViewPort);
+    s.ViewWindow = View.ViewWindow;
+    s.ParamsViewScaleX = Params.ViewScaleX;
 }
 
 void RestoreViewState(const TViewState& s) {
@@ -126,6 +128,8 @@ void RestoreViewState(const TViewState& s) {
     ScreenLayout.MenuBarHeight = s.MenuBarHeight;
     ScreenLayout.GraphicArea = s.GraphicArea;
     SetViewPortRect(s.ViewPort[0], s.ViewPort[1], s.ViewPort[2], s.ViewPort[3]);
+    View.ViewWindow = s.ViewWindow;
+    Params.ViewScaleX = s.ParamsViewScaleX;
 }
 
 } // namespace vumo

@@ -173,6 +173,9 @@ inline constexpr char kDxfLineTypesFile[] = "Linetype.TMP";
 inline constexpr char kSavedProjectionFile[] = "MaschPro.TMP";
 // The chosen profile of the stamp profile dialog, read by the stamp profile and the simulation.
 inline constexpr char kChosenProfileFile[] = "SPVERL.TMP";
+// The new paths of the stamp profile commands: they replace the tool-path layers only once
+// they exist.
+inline constexpr char kNewProfilePathsFile[] = "WLayerNeu.TMP";
 // The profile of the draft's sloped wall, written for the sweep and deleted after it.
 inline constexpr char kDraftWallProfileFile[] = "#Schraeg.RO1";
 // The built-in radius profile that a built-in profile name is written to.

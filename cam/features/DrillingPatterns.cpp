@@ -117,25 +117,29 @@ std::vector<THolePoint> PlateCornerPoints(double x1, double y1, double x2, doubl
 }
 
 void DrillHoles(std::vector<TVectorRecord>& out, const std::vector<THolePoint>& points,
-                const TToolRecord& tool, double holeRadius, int cycleType, float firstPlungePercent,
-                float rampAngle) {
+                const TToolRecord& tool, double holeRadius, const TMillFeatureSettings& f) {
     double r = holeRadius - tool.FrS;
     if (r < -0.001) r = 0;
     const float depth = tool.FEt, step = tool.SMX < 0.01f ? tool.FEt : tool.SMX;
     const float allowance = tool.Sof;
+    const int cycleType = std::clamp<int>(f.DrillCycle, 1, 3);
     for (const THolePoint& h : points) {
         const float x = static_cast<float>(h.x), y = static_cast<float>(h.y);
         if (r <= 0.001) {
             if (!AppendDrillCycle(out, tool, cycleType, x, y, 0, depth, step, tool.Sbh,
-                                  firstPlungePercent))
+                                  f.FirstPlungeFeed))
                 ShowInfo(GetText(27, -39)); // the drill cycle was cut short
             continue;
         }
         const float rough = static_cast<float>(std::max(0.0, r - tool.FrS * allowance / 100));
-        if (!MillHoleAtPoint(out, tool, 'L', x, y, rough, static_cast<float>(r), 0,
-                             depth * (1 - allowance / 100), depth, step, rampAngle, tool.Sbh,
-                             firstPlungePercent, cycleType))
+        std::vector<TVectorRecord> hole;
+        if (!MillHoleAtPoint(hole, tool, 'L', x, y, rough, static_cast<float>(r), 0,
+                             depth * (1 - allowance / 100), depth, step, f.RampAngle, tool.Sbh,
+                             f.FirstPlungeFeed, cycleType))
             ShowInfo(GetText(27, -39)); // the drill cycle was cut short
+        // The feed slows down before the hole's end, as for the milling features' holes.
+        InsertSlowDownFeed(hole, f, tool.Off, depth, tool.VXY, tool.FrS);
+        out.insert(out.end(), hole.begin(), hole.end());
     }
 }
 
@@ -209,8 +213,7 @@ void DrillAtPoints(const std::vector<THolePoint>& points, const TMillFeatureSett
     int32_t start = 0;
     AppendToolBlock(file.view(), static_cast<uint16_t>(layer), tool, PathKindFeature, block, start);
     std::vector<TVectorRecord> out;
-    DrillHoles(out, points, tool, radius, std::clamp<int>(f.DrillCycle, 1, 3), f.FirstPlungeFeed,
-               f.RampAngle);
+    DrillHoles(out, points, tool, radius, f);
     TRecordArray a{out.data(), static_cast<int32_t>(out.size()), static_cast<int32_t>(out.size())};
     int32_t written = 0;
     if (!out.empty()) AppendRecordArray(file.view(), a, written);

@@ -3,6 +3,7 @@
 // kind 70 in a layer. Command 801 opens the menu of the patterns.
 #pragma once
 
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 
@@ -40,11 +41,11 @@ bool MatrixValuesUsable(int nx, int ny, double dx, double dy, int16_t& message);
 std::vector<THolePoint> PlateCornerPoints(double x1, double y1, double x2, double y2, double dx,
                                           double dy, bool edges);
 
-// The holes at the points: a drill cycle where the tool fills the hole, else a milled hole.
+// The holes at the points: a drill cycle (the settings' cycle type and first plunge) where the
+// tool fills the hole, else a milled hole (their ramp angle) with the slow-down before its end.
 // Records appended to out.
 void DrillHoles(std::vector<TVectorRecord>& out, const std::vector<THolePoint>& points,
-                const TToolRecord& tool, double holeRadius, int cycleType, float firstPlungePercent,
-                float rampAngle);
+                const TToolRecord& tool, double holeRadius, const TMillFeatureSettings& f);
 
 // Command 801.
 void DrillingPatternMenu();

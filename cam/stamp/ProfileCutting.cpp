@@ -379,7 +379,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
 void RunProfileKind(std::string_view contours, int32_t kind, float flankCosine) {
     PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings s = ReadStampSettings();
-    const Str255 target = WLayerFileName(kProfilePathLayer);
+    const Str255 target = NewProfilePathsFile();
     const float c = flankCosine;
     switch (ProfileConverter(kind)) {
     case 0:
@@ -415,9 +415,20 @@ void ProfileByCells(std::string_view contours, int32_t kind, float flankCosine) 
     DeleteFileIfExists(grouped.view());
 }
 
+namespace {
+void CutProfileAlongContours(float flankCosine);
+}
+
 void RunProfileCutting() {
     float flankCosine = 1;
     if (!AskStampProfile(flankCosine, 0)) return;
+    CutProfileAlongContours(flankCosine);
+    CommitProfilePaths();
+}
+
+namespace {
+
+void CutProfileAlongContours(float flankCosine) {
     StartWorkTimer();
     const TCorrectionSettings s = ReadStampSettings();
     DrawViewBackground();
@@ -446,5 +457,7 @@ void RunProfileCutting() {
     ClearProgressBar();
     RedrawFile(F(kStampContours), 3);
 }
+
+} // namespace
 
 } // namespace vumo

@@ -126,6 +126,14 @@ void WriteHatchWithHeights(const std::vector<TVectorRecord>& hatch, std::string_
         [part](const TVectorRecord&, const TVectorRecord&) { return part; });
 }
 
+float LastPointX(const std::vector<TVectorRecord>& profile) {
+    float x = 0;
+    for (size_t i = 0; i < profile.size() && i < kStampProfileRecords; ++i)
+        if (profile[i].Op == OpMove || profile[i].Op == OpLine || profile[i].Op == OpLine3D)
+            x = profile[i].X;
+    return x;
+}
+
 } // namespace
 
 uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPairH2R& e) {
@@ -151,6 +159,10 @@ uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPai
     }
     if (points < 2) return StampProfileEmpty;
     if (std::fabs(startX) > 0.001f || std::fabs(startY) > 0.001f) return StampProfileOffOrigin;
+    // A profile must end right of its start (a closed one comes back to it): the tool's path
+    // over it spans its start to its end.
+    if (state == StampProfileValid && !(LastPointX(profile) - startX > 0.001f))
+        state = StampProfileBackwards;
     return state;
 }
 
@@ -288,14 +300,30 @@ bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, flo
     default:
         return false;
     }
-    DeleteWLayerFiles();
     tool.FEt = 0;
     TToolBlock block{};
     FillToolBlock(kProfilePathLayer, tool, block, PathKindStampProfile);
     TGuardedFile<TVectorRecord> f(kToolBlockHead);
-    if (!f.Create(WLayerFileName(kProfilePathLayer).view())) return false;
+    if (!f.Create(NewProfilePathsFile().view())) return false;
     f.Write(block.Rec, kToolBlockHead);
     f.Close();
+    return true;
+}
+
+Str255 NewProfilePathsFile() {
+    return StampFile(kNewProfilePathsFile);
+}
+
+bool CommitProfilePaths() {
+    const Str255 file = NewProfilePathsFile();
+    const std::vector<TVectorRecord> made = ReadAnyRecords(file.view(), INT32_MAX);
+    DeleteFileIfExists(file.view());
+    const bool paths = std::any_of(made.begin(), made.end(), [](const TVectorRecord& r) {
+        return r.Op == OpLine || r.Op == OpLine3D;
+    });
+    if (!paths) return false;
+    DeleteWLayerFiles();
+    WriteRecords(WLayerFileName(kProfilePathLayer).view(), made);
     return true;
 }
 
@@ -375,7 +403,8 @@ void RunStampProfile() {
     if (!AskStampProfile(flankCosine, 1)) return;
     StartWorkTimer();
     PendingErrorCode = Code(ErrorCode::None);
-    BuildStampProfilePaths(WLayerFileName(kProfilePathLayer).view());
+    BuildStampProfilePaths(NewProfilePathsFile().view());
+    CommitProfilePaths();
     ShowWorkTime();
 }
 

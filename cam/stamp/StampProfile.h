@@ -47,10 +47,14 @@ void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mod
 bool AskStampProfile(float& flankCosine, uint8_t mode);
 // Its preview step without the drawing: "SPVERL.TMP" judged, "VekAR12.TMP" written. The state.
 uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const TToolRecord& tool);
-// Its closing step on OK: the tool-path layer files emptied and file 11 written with the tool's
-// block, unless the profile is unusable (then the files stay as they were). False for an
-// unusable profile or tool.
+// Its closing step on OK: the file of the new profile paths written with the tool's block (the
+// engines append to it); nothing for an unusable profile. False for an unusable profile or tool.
 bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, float& flankCosine);
+// The file of the new profile paths, and its end: when the engines put paths into it, the
+// tool-path layer files are emptied and it becomes file 11; otherwise they stay as they were.
+// The file is gone either way; true when the paths were taken.
+Str255 NewProfilePathsFile();
+bool CommitProfilePaths();
 
 // Command 2013.
 void RunStampProfile();

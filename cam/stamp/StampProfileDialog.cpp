@@ -355,7 +355,9 @@ void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mod
     PumpMessages();
     const Str255 chosen = StampFile(kChosenProfileFile);
     if (!FileExistsWild(chosen.view())) CreateEmptyFile(chosen.view());
-    if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsDefault(chosen.view(), 0.0001f);
+    // A profile is one open path: thinned without closing it, so that it stays what it was
+    // however often the dialog opens.
+    if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsOpen(chosen.view(), 256, 0.0001f);
     DrawCommandBar();
 
     TStampProfileDialog d;

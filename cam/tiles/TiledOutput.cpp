@@ -100,9 +100,9 @@ int16_t LabelColumn(const TTileDialog& d) {
 int16_t ValueColumn(const TTileDialog& d) {
     return static_cast<int16_t>(LabelColumn(d) + 9);
 }
-int16_t RowOf(const TTileDialog& d, int r) {
-    return static_cast<int16_t>(d.popup.y1 / 16 + r);
-}
+// The value rows are text rows 5 to 10 of the screen, below the popup's title bar; the four
+// that can be edited are rows 7 to 10.
+constexpr int16_t kFirstValueRow = 5, kFirstFieldRow = 7;
 
 void DrawValues(const TTileDialog& d) {
     const TAreaRect& wa = View.WorkArea;
@@ -115,24 +115,30 @@ void DrawValues(const TTileDialog& d) {
     static const int16_t labels[6] = {1158, 1159, 1160, 1161, 1162, 1163};
     static const TColourCode colours[6] = {274, 274, 4, 4, 2, 2};
     for (int r = 0; r < 6; ++r) {
-        WriteCellText(LabelColumn(d), RowOf(d, r + 1), GetText(labels[r], -9), 260, colours[r]);
-        WriteCellText(ValueColumn(d), RowOf(d, r + 1), FormatFloat(8, 3, values[r]), 15, 0);
+        const auto row = static_cast<int16_t>(kFirstValueRow + r);
+        WriteCellText(LabelColumn(d), row, GetText(labels[r], -9), 260, colours[r]);
+        WriteCellText(ValueColumn(d), row, FormatFloat(8, 3, values[r]), 15, 0);
     }
 }
 
 void EditValues(TTileDialog& d, int field) {
     for (;;) {
-        float* values[4] = {&d.s.TileWidth, &d.s.TileHeight, &d.s.OverlapX, &d.s.OverlapY};
+        // The record is packed: its fields are read and written by value, never by pointer.
+        const float values[4] = {d.s.TileWidth, d.s.TileHeight, d.s.OverlapX, d.s.OverlapY};
         const float lo = field < 2 ? 10.0f : 0.0f;
         const float hi = field == 0 || field == 1 ? 9999.999f
                          : field == 2             ? d.s.TileWidth / 2
                                                   : d.s.TileHeight / 2;
-        float v = *values[field];
+        float v = values[field];
         uint8_t end = 0;
-        EditFloatField(v, ValueColumn(d), RowOf(d, field + 3), hi, lo, 3, end);
-        if (v != *values[field] && v >= lo && v <= hi) {
-            *values[field] = v;
-            DrawTilePreview();
+        EditFloatField(v, ValueColumn(d), static_cast<int16_t>(kFirstFieldRow + field), hi, lo, 3,
+                       end);
+        if (v != values[field] && v >= lo && v <= hi) {
+            if (field == 0) d.s.TileWidth = v;
+            if (field == 1) d.s.TileHeight = v;
+            if (field == 2) d.s.OverlapX = v;
+            if (field == 3) d.s.OverlapY = v;
+            DrawTilePreview(d.s);
         }
         DrawValues(d);
         if (end == 2) {
@@ -169,7 +175,10 @@ bool TileHoldsLines(std::string_view file) {
     return false;
 }
 
-void OutputTile(const TTile& tile, bool& stop) {
+// The NC writer empties "VekAR3.TMP" after every program it writes, and any other output may
+// use it as its work file: the whole job is put back after each tile, for the next tile's cut
+// and for the preview.
+void OutputTile(const TTile& tile, const TTileSettings& s, const TPath& job, bool& stop) {
     const Str255 a1 = WorkFile(kVekAR1);
     if (!TileHoldsLines(a1.view())) return;
     for (;;) {
@@ -192,8 +201,9 @@ void OutputTile(const TTile& tile, bool& stop) {
             Program.CurrentCommand = 3113;
             FrameServices.DispatchFileCommand(3113, a1.view(), false);
         }
+        SaveRecords(WorkFile(kVekAR3).view(), job, false);
     }
-    DrawTilePreview();
+    DrawTilePreview(s);
 }
 
 void TileLoop() {
@@ -202,10 +212,13 @@ void TileLoop() {
     const std::vector<TTile> tiles = TileGrid(s, View.WorkArea);
     bool stop = false;
     const Str255 a3 = WorkFile(kVekAR3), a1 = WorkFile(kVekAR1);
+    TPath job;
+    LoadRecords(a3.view(), job);
     for (const TTile& t : tiles) {
+        // The tile's lower-left corner goes to the origin: the copy subtracts the offset.
         CopyVectorFileClipped(a3.view(), a1.view(), true,
-                              {t.X, t.Y, t.X + s.TileWidth, t.Y + s.TileHeight}, -t.X, -t.Y);
-        OutputTile(t, stop);
+                              {t.X, t.Y, t.X + s.TileWidth, t.Y + s.TileHeight}, t.X, t.Y);
+        OutputTile(t, s, job, stop);
         CrossOutTiles(tiles, t.Number, s);
         if (stop) break;
     }
@@ -213,8 +226,7 @@ void TileLoop() {
 
 } // namespace
 
-void DrawTilePreview() {
-    const TTileSettings s = ReadTileSettings();
+void DrawTilePreview(const TTileSettings& s) {
     DrawViewBackground();
     DrawVectorFile(WorkFile(kVekAR3), 13, CurrentLayerColour(), 0);
     const TAreaRect& wa = View.WorkArea;
@@ -229,13 +241,23 @@ void DrawTilePreview() {
     const std::vector<TTile> tiles = TileGrid(s, wa);
     const uint8_t c = s.StartCorner >= 1 && s.StartCorner <= 4 ? s.StartCorner : 1;
     const bool right = c == 1 || c == 3, down = c == 1 || c == 2;
-    auto fill = [](float ax, float ay, float bx, float by) {
+    // The bands and the tiles reach beyond the view: they are clipped to it (its own origin).
+    auto inView = [](float ax, float ay, float bx, float by, auto draw) {
         int16_t p1, q1, p2, q2;
         WorldToScreen(ax, by, p1, q1);
         WorldToScreen(bx, ay, p2, q2);
-        SetFillStyle(1, 2);
-        SetColour(2);
-        DrawRectangle(p1, q1, p2, q2);
+        SetGraphViewPort();
+        const int16_t ox = Gfx.GraphView[0], oy = Gfx.GraphView[1];
+        draw(static_cast<int16_t>(p1 - ox), static_cast<int16_t>(q1 - oy),
+             static_cast<int16_t>(p2 - ox), static_cast<int16_t>(q2 - oy));
+        ResetViewPort();
+    };
+    auto fill = [&](float ax, float ay, float bx, float by) {
+        inView(ax, ay, bx, by, [](int16_t p1, int16_t q1, int16_t p2, int16_t q2) {
+            SetFillStyle(1, 2);
+            SetColour(2);
+            DrawRectangle(p1, q1, p2, q2);
+        });
     };
     for (const TTile& t : tiles) {
         if (t.X >= wa.lowerLeft.X && t.X + s.TileWidth <= wa.upperRight.X && s.OverlapX > 0) {
@@ -259,13 +281,12 @@ void DrawTilePreview() {
             DrawTextSmall(static_cast<int16_t>(tx + 4), static_cast<int16_t>(ty - 10 - 14), number);
         }
     }
-    SetColour(4);
-    for (const TTile& t : tiles) {
-        int16_t p1, q1, p2, q2;
-        WorldToScreen(t.X, t.Y + s.TileHeight, p1, q1);
-        WorldToScreen(t.X + s.TileWidth, t.Y, p2, q2);
-        DrawFrame(p1, q1, p2, q2);
-    }
+    for (const TTile& t : tiles)
+        inView(t.X, t.Y, t.X + s.TileWidth, t.Y + s.TileHeight,
+               [](int16_t p1, int16_t q1, int16_t p2, int16_t q2) {
+                   SetColour(4);
+                   DrawFrame(p1, q1, p2, q2);
+               });
     ResetViewPort();
 }
 
@@ -294,7 +315,7 @@ bool TileSettingsDialog() {
     d.esc = {1, static_cast<int16_t>(mid + 2), 234, static_cast<int16_t>(mid + 68), 258};
     DrawTextButton(Str255("OK"), d.ok, 260, 274, false);
     DrawTextButton(Str255("Esc"), d.esc, 260, 274, false);
-    DrawTilePreview();
+    DrawTilePreview(d.s);
     const uint8_t savedCursor = Cursor.CursorKind;
     Cursor.CursorKind = 4;
     WaitMouseRelease();
@@ -312,7 +333,7 @@ bool TileSettingsDialog() {
                 d.s.StartCorner = static_cast<uint8_t>(hit + 1);
                 for (int n = 0; n < 4; ++n) DrawCornerButton(d, n);
                 WriteTileSettings(d.s);
-                DrawTilePreview();
+                DrawTilePreview(d.s);
             }
             WaitMouseRelease();
             continue;
@@ -323,10 +344,10 @@ bool TileSettingsDialog() {
             WaitMouseRelease();
             break;
         }
-        const int row = Cursor.MouseY / 16 - d.popup.y1 / 16;
-        if (Cursor.MouseX >= d.popup.x1 && row >= 3 && row <= 6) {
+        const int row = Cursor.MouseY / 16;
+        if (Cursor.MouseX >= d.popup.x1 && row >= kFirstFieldRow && row < kFirstFieldRow + 4) {
             WaitMouseRelease();
-            EditValues(d, row - 3);
+            EditValues(d, row - kFirstFieldRow);
             WriteTileSettings(d.s);
         }
     }

@@ -38,6 +38,7 @@ std::vector<TTile> TileGrid(const TTileSettings& settings, const TAreaRect& work
 void RunTiledOutput();
 // Shows and edits the settings; true when left with "OK".
 bool TileSettingsDialog();
-void DrawTilePreview();
+// The job, the work area and the tile grid of these settings.
+void DrawTilePreview(const TTileSettings& settings);
 
 } // namespace vumo

@@ -92,9 +92,12 @@ TEST(DrillingPatterns, HolesAsWideAsTheToolAreDrilledWiderOnesMilled) {
     TToolRecord tool;
     InitToolRecord(tool, 1);
     tool.FrS = 1.5f, tool.FEt = 2, tool.SMX = 1, tool.WSt = 3, tool.EVZ = 5, tool.VXY = 10;
+    TMillFeatureSettings f{};
+    f.DrillCycle = 1, f.FirstPlungeFeed = 50, f.RampAngle = 10;
+    f.SlowDownFeed = 40, f.SlowDownLength = 3;
     std::vector<TVectorRecord> drilled, milled;
-    DrillHoles(drilled, {{10, 10}, {20, 10}}, tool, 1.5, 1, 50, 10);
-    DrillHoles(milled, {{10, 10}}, tool, 4.0, 1, 50, 10);
+    DrillHoles(drilled, {{10, 10}, {20, 10}}, tool, 1.5, f);
+    DrillHoles(milled, {{10, 10}}, tool, 4.0, f);
     // A drill cycle stays on its point; a milled hole runs round it at hole radius less tip
     // radius.
     for (const TVectorRecord& r : drilled) {
@@ -106,6 +109,30 @@ TEST(DrillingPatterns, HolesAsWideAsTheToolAreDrilledWiderOnesMilled) {
         if (r.Op == OpLine3D || r.Op == OpLine)
             farthest = std::max(farthest, std::hypot(r.X - 10.0, r.Y - 10.0));
     EXPECT_NEAR(farthest, 2.5, 0.01);
+    // The milled hole slows down to 40 % of the XY feed before its end, as the milling features'
+    // holes do; the drill cycles have no path end to slow down.
+    auto slowDowns = [](const std::vector<TVectorRecord>& v) {
+        std::vector<TVectorRecord> s;
+        for (const TVectorRecord& r : v)
+            if (r.Op == OpTool7 && r.X == 4.0f) s.push_back(r);
+        return s;
+    };
+    EXPECT_TRUE(slowDowns(drilled).empty());
+    const auto slow = slowDowns(milled);
+    ASSERT_EQ(slow.size(), 1u);
+    EXPECT_FLOAT_EQ(slow[0].X, 4.0f);
+    EXPECT_FLOAT_EQ(slow[0].Y, tool.FEt);
+    // It stands the slow-down length before the end: what follows it runs 3 mm.
+    double tail = 0;
+    const TVectorRecord* prev = nullptr;
+    bool after = false;
+    for (const TVectorRecord& r : milled) {
+        if (r.Op == OpTool7 && r.X == 4.0f) after = true;
+        if ((r.Op == OpLine || r.Op == OpLine3D) && prev && after)
+            tail += std::hypot(r.X - prev->X, r.Y - prev->Y);
+        if (r.Op == OpLine || r.Op == OpLine3D || r.Op == OpMove) prev = &r;
+    }
+    EXPECT_NEAR(tail, 3.0, 0.01);
 }
 
 class DrillingCommand : public ConstructionTest {

@@ -407,6 +407,10 @@ TEST_F(Stamp, ProfileStates) {
          StampProfileManyPaths},
         {{R(OpMove, 0, 0), R(OpLine, -1, 1)}, StampProfileBackwards},
         {{R(OpMove, 1, 0), R(OpLine, 2, 1)}, StampProfileOffOrigin},
+        // A closed profile comes back to its start, a vertical one never leaves it.
+        {{R(OpMove, 0, 0), R(OpLine, 2, -1), R(OpLine, 4, -1), R(OpLine, 0, 0)},
+         StampProfileBackwards},
+        {{R(OpMove, 0, 0), R(OpLine, 0, -1)}, StampProfileBackwards},
     };
     for (const Case& c : cases) {
         TExtentsPairH2R e{};
@@ -477,15 +481,74 @@ TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
         EXPECT_EQ(ReadRecords(WFile(3)).size(), 5u) << int(state);
         EXPECT_FALSE(Exists(WFile(11)));
     }
+    // A usable profile: the tool block heads the file of the new paths; the tool-path layers
+    // stay until there are paths to take their place.
     EXPECT_TRUE(ConfirmStampProfile(s, StampProfileValid, flank));
     EXPECT_FLOAT_EQ(flank, 1);
-    EXPECT_FALSE(Exists(WFile(3)) && !ReadRecords(WFile(3)).empty());
-    const auto block = ReadRecords(WFile(kProfilePathLayer));
+    EXPECT_EQ(ReadRecords(WFile(3)).size(), 5u);
+    const auto block = ReadRecords(kNewProfilePathsFile);
     ASSERT_EQ(block.size(), static_cast<size_t>(kToolBlockHead));
     for (const TVectorRecord& r : block)
         if (r.Op == OpTool7) {
             EXPECT_FLOAT_EQ(+r.Y, 0); // the cutting depth is 0
         }
+    // The engines made nothing: everything stays.
+    EXPECT_FALSE(CommitProfilePaths());
+    EXPECT_EQ(ReadRecords(WFile(3)).size(), 5u);
+    EXPECT_FALSE(Exists(WFile(kProfilePathLayer)));
+    EXPECT_FALSE(Exists(kNewProfilePathsFile));
+    // They made paths: those are the tool paths now.
+    EXPECT_TRUE(ConfirmStampProfile(s, StampProfileValid, flank));
+    auto made = ReadRecords(kNewProfilePathsFile);
+    for (const TVectorRecord& r : {R(OpMove, 1, 1), R(OpLine3D, 2, 1, -0.5f)}) made.push_back(r);
+    WriteRecords(kNewProfilePathsFile, made);
+    EXPECT_TRUE(CommitProfilePaths());
+    EXPECT_TRUE(ReadRecords(WFile(3)).empty());
+    EXPECT_TRUE(SameRecords(ReadRecords(WFile(kProfilePathLayer)), made));
+    EXPECT_FALSE(Exists(kNewProfilePathsFile));
+}
+
+// The profile relief paths (2013) as a user runs them twice: a run that makes no paths (no
+// contours in the drawing) leaves the tool paths of earlier commands; one that makes paths
+// replaces them. The profile of the chooser's length stays open however often the dialog opens.
+TEST_F(Stamp, TheProfilePathsReplaceTheToolPathsOnlyOnceTheyExist) {
+    Tool(0, 0.2f, 1);
+    TCorrectionSettings s = ReadStampSettings();
+    s.ProfileTool = 0;
+    s.ProfileStep = 0.5f;
+    WriteStampSettings(s);
+    std::vector<TVectorRecord> profile{R(OpMove, 0, 0)};
+    for (int k = 1; k <= 40; ++k) {
+        const float x = 0.1f * k;
+        profile.push_back(R(OpLine, x, -0.5f * x * x / 4));
+    }
+    WriteRecords(kChosenProfileFile, profile);
+    WriteRecords(kVekARH0, Square(10, 10, 20)); // the stamp contours
+    const std::vector<TVectorRecord> earlier = Join({Square(0, 0, 5), Square(40, 0, 5)});
+    WriteRecords(WFile(3), earlier);
+    const auto confirm = [this] {
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkF1, 59));
+    };
+    // Drawing layer 0 is empty: nothing to hatch, no paths.
+    confirm();
+    RunStampProfile();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(SameRecords(ReadRecords(WFile(3)), earlier));
+    EXPECT_FALSE(Exists(WFile(kProfilePathLayer)) && Lines(kProfilePathLayer) > 0);
+    TExtentsPairH2R e{};
+    EXPECT_EQ(JudgeStampProfile(ReadRecords(kChosenProfileFile), e), StampProfileValid);
+    EXPECT_NEAR(+e.Max.X, 4, 1e-3) << "the profile is still open";
+    // With contours in the drawing the paths are made and take the place of the earlier ones.
+    PutLayer(0, Square(10, 10, 20));
+    confirm();
+    RunStampProfile();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(ReadRecords(WFile(3)).empty());
+    EXPECT_GT(Lines(kProfilePathLayer), 10u);
+    EXPECT_EQ(JudgeStampProfile(ReadRecords(kChosenProfileFile), e), StampProfileValid);
+    EXPECT_NEAR(+e.Max.X, 4, 1e-3) << "the profile is still open";
+    EXPECT_EQ(Journal().find(LanguageWord(kWordAborted).str()), std::string::npos);
 }
 
 // The stamp profile dialog as a user meets it: a new tool and a new step each redraw the preview
@@ -534,9 +597,14 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     Host().ScriptKey(Key(host::VkF1, 59));
     uint8_t answer = 0;
     float flank = 0;
+    const TAreaRect window = View.WorkArea;
+    SetWorldWindow(window);
     EditStampProfileParameters(answer, flank, 0);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(answer, 8);
+    // The preview borrowed the view: the drawing's window and scale are back.
+    EXPECT_EQ(std::memcmp(&View.ViewWindow, &window, sizeof window), 0);
+    EXPECT_EQ(+Params.ViewScaleX, +View.ViewScaleX);
     ASSERT_EQ(looks.size(), 3u);
     const uint32_t ground = looks[0].preview.front();
     for (const TLook& l : looks)
@@ -563,7 +631,7 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     EXPECT_EQ(+s.ProfileTool, 1);
     EXPECT_FLOAT_EQ(+s.ProfileStep, 0.5f);
     EXPECT_NEAR(+s.ProfileWidth, 4, 1e-4) << "the width is the profile's dx";
-    EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
+    EXPECT_EQ(ReadRecords(kNewProfilePathsFile).size(), static_cast<size_t>(kToolBlockHead));
 }
 
 // Stepping back from the tool opens the profile chooser; its falling profile comes to the stamp

@@ -49,6 +49,36 @@ TEST(DashPattern, StretchFitsAWholeNumberOfRepeatsAroundASquare) {
     }
 }
 
+// Stretched values carry float remainders: the last gap must end the path, not leave a dash of
+// no length behind it (a move and a line on one point, which the output would plunge).
+TEST(DashPattern, AStretchedPatternEndsWithoutAZeroLengthDash) {
+    struct Case {
+        float length;
+        std::initializer_list<float> values;
+        size_t dashes;
+    };
+    const Case cases[] = {{100, {10, -5}, 7}, {100, {3, -1}, 25}, {77.7f, {2.5f, -1.2f}, 21},
+                          {50, {7, -3, 1, -3}, 8},  {33.3f, {1, -1}, 17}};
+    for (const Case& c : cases) {
+        for (const bool diagonal : {false, true}) {
+            const float k = diagonal ? 0.6f : 1.0f, j = diagonal ? 0.8f : 0.0f;
+            const TRecs line{R(11, 1, 2), R(10, 1 + c.length * k, 2 + c.length * j)};
+            TPath out;
+            ASSERT_TRUE(ApplyDashPattern(line, Pattern(c.values), true, out));
+            SCOPED_TRACE(testing::Message() << c.length << " diagonal " << diagonal);
+            const auto paths = PathsOf(out);
+            size_t drawn = 0;
+            for (const TRecs& p : paths) {
+                if (p.size() < 2) continue;
+                ++drawn;
+                EXPECT_GT(PathLength(p), 0.5) << "a dash of no length at " << p.front().X;
+            }
+            EXPECT_EQ(drawn, c.dashes);
+            EXPECT_EQ(DashLengths(out).size(), c.dashes);
+        }
+    }
+}
+
 TEST(DashPattern, UnstretchedShortAndSingleValuePatterns) {
     TPath out;
     // One value copies the paths unchanged.

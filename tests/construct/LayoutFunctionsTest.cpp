@@ -8,6 +8,7 @@
 #include "construct/SelectionTransforms.h"
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -77,6 +78,39 @@ TEST_F(LayoutSession, DistortingXYAndZStoresTheFactorsWithinTheirLimits) {
     ASSERT_EQ(r.size(), 3u);
     ExpectRecord(r[1], OpLine3D, 40, 0.01f, -2000);
     ExpectRecord(r[2], OpLine3D, 40, 0.02f, -2000);
+}
+
+// Two picked points snap to the nearest vertex of the visible layers: a hidden layer with
+// vertices nearer to the clicks is not measured, a shown one is.
+TEST_F(LayoutSession, TwoPointPicksSnapToTheVisibleLayersOnly) {
+    PutLayer(0, {R(11, 10, 10), R(10, 60, 10)});
+    PutLayer(1, {R(11, 12, 10.5f), R(10, 58, 10.5f)});
+    struct Case {
+        bool layer1Shown;
+        float x1, x2;
+    };
+    for (const Case c : {Case{true, 12, 58}, Case{false, 10, 60}}) {
+        ScreenLayout.LayerReliefFlags[1] = c.layer1Shown ? 1 : 0;
+        ScriptClick(12, 10.4f);
+        ScriptClick(58, 10.4f);
+        TH2RRecord a{}, b{};
+        ASSERT_TRUE(PickTwoPoints(a, b, 1));
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(+a.X, c.x1) << "layer 1 shown " << c.layer1Shown;
+        EXPECT_EQ(+b.X, c.x2) << "layer 1 shown " << c.layer1Shown;
+    }
+    // Scaling the width to 100 over all layers measures the visible line as 50: factor 2.
+    WriteFile(kTextLinesFile, ""); // a drawing without text lines
+    CreateMissingLayerFiles();     // up to the highest layer of the settings, as in the program
+    ScreenLayout.LayerReliefFlags[1] = 0; // which shows them: layer 1 switched off again
+    ScriptClick(12, 10.4f);
+    ScriptClick(58, 10.4f);
+    Type("100"); // the size; Enter on the only row accepts
+    Program.CurrentCommand = 400;
+    ScaleToSize(1 | 8);
+    EXPECT_TRUE(Host().ScriptDone());
+    const TBox2D box = Box(LayerRecords());
+    EXPECT_NEAR(box.x1 - box.x0, 100, 1e-3);
 }
 
 } // namespace VUMO_TEST_LOCAL

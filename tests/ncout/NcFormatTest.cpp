@@ -57,6 +57,9 @@ TEST(NcNumbers, FollowTheDialectsRules) {
         {87, 12.5f, "+12500"},  {87, -0.25f, "-250"},     {80, 12.0f, "0.4724"},
         {80, 12.7f, "0.5"},     {80, 25.4f, "1"},         {48, 12.0f, "12"},
         {48, 12.345f, "12.34"}, {48, 1.5f, "1.5"},
+        // Zero has no sign; a value that rounds to zero from below keeps it.
+        {0, -0.0f, "0"},        {87, -0.0f, "+0"},        {4, -0.0f, "0."},
+        {25, -0.0f, "0."},      {31, -0.0f, "0.00"},      {9, -0.0f, "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNcNumber(c.code, c.value), c.text) << "code " << c.code << " " << c.value;
@@ -86,6 +89,7 @@ std::string ReferenceTrim(std::string t) {
     return first == std::string::npos ? std::string() : t.substr(first);
 }
 std::string ReferenceNcNumber(int32_t code, float v) {
+    if (v == 0.0f) v = 0.0f; // zero is written without a sign
     const double x = v;
     switch (DialectValue(NcTable::NumberFormat, code)) {
     case NfMicro:

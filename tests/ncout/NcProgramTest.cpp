@@ -161,6 +161,32 @@ TEST_F(NcTest, EveryDialectWritesItsGoldenProgram) {
     }
 }
 
+// A tool that cuts at the surface (depth 0, a pen or a laser) writes its Z word as a plain zero in
+// every dialect: a depth negated into the word must not carry a sign ("Z-0", "Z+-0").
+TEST_F(NcTest, ADepthOfZeroIsWrittenWithoutASignInEveryDialect) {
+    std::vector<TVectorRecord> f = ToolBlock(1, 0.0f, 2.0f, 0.6f, 0.3f, 12000, "PEN");
+    for (const TVectorRecord& r : Square(0, 0, 20)) f.push_back(r);
+    f.push_back(R(OpToolEnd));
+    const std::regex signedZero("[A-Z] ?[+]?-0+[.]?0*(?![0-9.])");
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 125; ++c) codes.push_back(c);
+    codes.push_back(999);
+    NcAnswers::yes = true; // the question about a tool at depth 0
+    int zeroDepths = 0;
+    for (const int32_t code : codes) {
+        WriteRecords(kVekAR1, f);
+        PendingErrorCode = Code(ErrorCode::None);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written)
+            << "code " << code;
+        const std::string program = ReadFile("OUT.NC");
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(program, m, signedZero))
+            << "code " << code << " writes " << m.str() << "\n" << program;
+        if (IsIsoLike(code) && std::regex_search(program, std::regex("Z0[^.0-9]"))) ++zeroDepths;
+    }
+    EXPECT_GE(zeroDepths, 60); // the ISO-like dialects do write the cutting depth 0
+}
+
 TEST_F(NcTest, AFlattenedCircleIsWrittenAsArcsThatEndWhereItEnds) {
     std::vector<TVectorRecord> f = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
     const double pi = 3.14159265358979;
