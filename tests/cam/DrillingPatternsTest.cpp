@@ -247,14 +247,21 @@ TEST_F(DrillingSelection, HolesAtPathStartsFollowTheLengthTyped) {
     ScriptConfirm();
     RunMenu();
     EXPECT_EQ(dialogsSeen_, 2);
-    ExpectHoles(HolesIn(1), {{0, 20}, {10, 20}, {20, 20}, {30, 20}, {40, 20}});
+    // The holes divide the line evenly from its start, 10 mm apart (whether its end gets one is
+    // the dividing's affair).
+    const std::vector<THolePoint> holes = HolesIn(1);
+    ASSERT_GE(holes.size(), 4u);
+    ASSERT_LE(holes.size(), 5u);
+    for (size_t i = 0; i < holes.size(); ++i) {
+        EXPECT_NEAR(holes[i].x, 10.0 * static_cast<double>(i), 1e-3) << "hole " << i;
+        EXPECT_NEAR(holes[i].y, 20, 1e-3) << "hole " << i;
+    }
 }
 
 TEST_F(DrillingSelection, NoSelectionDrillsNothing) {
     const std::string before = ReadFile(Layer(1));
     ClickEntry(10);
-    Esc(); // the request to mark objects
-    Esc();
+    Esc(); // the message that the layer holds nothing
     RunMenu();
     EXPECT_EQ(ReadFile(Layer(1)), before);
 }

@@ -314,7 +314,7 @@ TEST_F(ExportHelperSession, TheHelpEntryShowsTheHelpersTopic) {
     Host().ScriptWait(40);
     ScriptClick(200, 200, host::MouseButton::Right);
     RunExportHelperEntry(visit, 14);
-    EXPECT_TRUE(Host().ScriptDone());
+    while (!Host().ScriptDone()) PumpAndUpdateButtons(); // the right button's release
     EXPECT_NE(first, "Help not found!");
     EXPECT_NE(caption.find("Export helper"), std::string::npos) << caption;
     EXPECT_EQ(Program.CurrentCommand, 3193);

@@ -193,9 +193,9 @@ TEST_F(SignDialogSession, TheActiveFieldShowsNoStaleLastCharacter) {
     ClickCell(4, 0, 1); // the height of line 1
     expectFaceBeside("line height", labelColumn + 5 + 11, firstRow + 4 + 4 + 2);
     Press(host::VkEscape, 1);
-    Press(host::VkEscape, 1);
     RunSignLineLayout(1, 1);
-    EXPECT_TRUE(Host().ScriptDone());
+    // What the last key leaves (its release) still reaches the program.
+    while (!Host().ScriptDone()) PumpAndUpdateButtons();
     EXPECT_TRUE(stale.empty()) << "a stale character beside the " << stale.front();
 }
 
@@ -205,6 +205,10 @@ TEST_F(SignDialogSession, TheFirstSaveOfALayoutFindsItsFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(Path("HSchild"))) << "made at start";
     EXPECT_TRUE(std::filesystem::is_directory(Path("Plot"))) << "made at start";
     AllocSignLayout();
+    // A single sign laid out as the dialog offers it.
+    Host().ScriptWait(100);
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
     for (const char* name : {"FIRST", "AGAIN"}) {
         std::filesystem::remove_all(Path("HSchild"));
         uint8_t flags = SignFlagLines;
@@ -213,7 +217,9 @@ TEST_F(SignDialogSession, TheFirstSaveOfALayoutFindsItsFolder) {
         Host().ScriptWait(80);
         Host().ScriptText(name);
         Press(host::VkReturn, 28);
+        Messages.LastBoxText.clear();
         SignLayoutFileMenu(flags);
+        EXPECT_EQ(Messages.LastBoxText, "");
         EXPECT_TRUE(Host().ScriptDone());
         EXPECT_TRUE(std::filesystem::exists(Path(std::string("HSchild/") + name + ".SLA"))) << name;
     }
