@@ -194,7 +194,19 @@ TEST(ToolDataListing, NumbersAndToolsOfTheJob) {
     EXPECT_NE(text.find("    Wechselstation       :    2.000"), std::string::npos);
 }
 
-class ExportHelperSession : public SessionTest {};
+class ExportHelperSession : public SessionTest {
+  protected:
+    // The program started with a square of 10 mm as the output, and a visit of the helper on it.
+    TExportHelperVisit StartOnASquare() {
+        StartProgramWithoutLoop();
+        std::vector<TVectorRecord> square;
+        AddSquare(square, 0, 0, 10);
+        TExportHelperVisit visit;
+        visit.file = WorkFile(kVekAR1);
+        EXPECT_TRUE(SaveRecords(visit.file.view(), square, false));
+        return visit;
+    }
+};
 
 // Rounding twice in one visit: the second time only says so.
 TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
@@ -240,13 +252,8 @@ TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
 // Printing (entry 8) and the object inspector (entry 9) run their features: the print settings
 // and the inspector's panel, both left with Esc.
 TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
-    StartProgramWithoutLoop();
-    std::vector<TVectorRecord> square;
-    AddSquare(square, 0, 0, 10);
-    const Str255 output = WorkFile(kVekAR1);
-    ASSERT_TRUE(SaveRecords(output.view(), square, false));
-    TExportHelperVisit visit;
-    visit.file = output;
+    TExportHelperVisit visit = StartOnASquare();
+    const Str255 output = visit.file;
     const uint16_t command = Program.CurrentCommand;
     Host().ScriptKey(Key(host::VkEscape, 1)); // the print settings
     RunExportHelperEntry(visit, 8);
@@ -294,13 +301,7 @@ TEST_F(ExportHelperSession, EachEntryShowsItsOwnText) {
 
 // Entry 14 is the help of the export helper itself, and says so.
 TEST_F(ExportHelperSession, TheHelpEntryShowsTheHelpersTopic) {
-    StartProgramWithoutLoop();
-    std::vector<TVectorRecord> square;
-    AddSquare(square, 0, 0, 10);
-    const Str255 output = WorkFile(kVekAR1);
-    ASSERT_TRUE(SaveRecords(output.view(), square, false));
-    TExportHelperVisit visit;
-    visit.file = output;
+    TExportHelperVisit visit = StartOnASquare();
     Program.CurrentCommand = 3193;
     std::string first, caption;
     Host().ScriptWait(80);
