@@ -171,9 +171,9 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
 TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2), R(10, 2, 1)});
     SetFlags({0});
-    ClickLayerListAction(); // the layer list as it is
-    ScriptGoOnWithoutTool();         // the layer tool was never set: go on without a block
-    Type("MILL"), Enter();           // the output file
+    ClickLayerListAction();  // the layer list as it is
+    ScriptGoOnWithoutTool(); // the layer tool was never set: go on without a block
+    Type("MILL"), Enter();   // the output file
     RunControllerOutput(3184, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     bool written = false;
