@@ -59,9 +59,10 @@ enum class PatternDownloadResult {
 // Told the bytes received so far after every piece that arrives.
 using TDownloadProgress = std::function<void(int64_t received)>;
 
-// Fetches baseUrl + name into folder + name (a local source's file is copied the same way). The data goes to a temporary file in the same folder
-// that replaces the target only when the whole file has arrived, so a broken download leaves the
-// earlier file (or none) and nothing else. expectedSize >= 0 bounds what the server may send.
+// Fetches baseUrl + name into folder + name (a local source's file is copied the same way). The
+// data goes to a temporary file in the same folder that replaces the target only when the whole
+// file has arrived, so a broken download leaves the earlier file (or none) and nothing else.
+// expectedSize >= 0 bounds what the server may send.
 PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
                                           const std::string& folder, int64_t expectedSize = -1,
                                           const TDownloadProgress& progress = {});

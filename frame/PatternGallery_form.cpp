@@ -465,7 +465,8 @@ void TakePatternSource(TPatternGalleryState& g) {
     std::error_code ec;
     const bool set = fs::is_regular_file(setting, ec);
     if (set || g.ServerUrl.empty())
-        g.ServerUrl = PatternSourceFromSetting(set ? ReadText(setting) : std::string(), programFolder);
+        g.ServerUrl =
+            PatternSourceFromSetting(set ? ReadText(setting) : std::string(), programFolder);
     if (!set && !IsWebPatternSource(g.ServerUrl)) fs::create_directories(g.ServerUrl, ec);
 }
 

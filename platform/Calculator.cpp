@@ -1,6 +1,7 @@
 #include "platform/Calculator.h"
 
 #include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -9,7 +10,6 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/KeyCodes.h"
-#include "platform/DisplaySchemes.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -23,8 +23,8 @@ namespace {
 
 // DOS code page characters of the labels and the tape.
 constexpr char kSquared = static_cast<char>(253), kPlusMinus = static_cast<char>(241),
-               kDegree = static_cast<char>(248),
-               kRootChar = static_cast<char>(251), kSegmentBar = static_cast<char>(186);
+               kDegree = static_cast<char>(248), kRootChar = static_cast<char>(251),
+               kSegmentBar = static_cast<char>(186);
 // A zero divisor or root is taken as this.
 constexpr float kTiny = 0.0000001f;
 
@@ -363,8 +363,8 @@ int16_t CalculatorButtonOfKey(uint8_t code) {
         return kCalcDivide;
     case '=':
         return kCalcEquals;
-    case 59:  // F1
-    case 13:  // Enter confirms, as in every dialog
+    case 59: // F1
+    case 13: // Enter confirms, as in every dialog
         return kCalcOk;
     case 27:
         return kCalcEsc;
@@ -409,7 +409,7 @@ namespace {
 struct TCalculatorPopup {
     TPopupWindow popup;
     int16_t boxX1 = 0, boxY1 = 0, boxX2 = 0, boxY2 = 0; // the display box
-    TButtonRect buttons[37];                             // by button number
+    TButtonRect buttons[37];                            // by button number
 };
 
 constexpr int16_t kPopupWidth = 416, kPopupHeight = 159, kTitleHeight = 18, kMargin = 6;
@@ -475,7 +475,8 @@ Str255 LabelOf(int16_t button) {
     case kCalcOk:
         return Str255("OK");
     default:
-        if (button >= 1 && button <= 9) return Str255(std::string(1, static_cast<char>('0' + button)));
+        if (button >= 1 && button <= 9)
+            return Str255(std::string(1, static_cast<char>('0' + button)));
         return Str255();
     }
 }

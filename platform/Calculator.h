@@ -49,15 +49,15 @@ enum TCalculatorButton : int16_t {
 };
 
 struct TCalculatorState {
-    std::string display;     // the tape line in the DOS code page, always 46 characters
-    float accumulator = 0;   // left operand of the pending operation
-    int16_t pending = 0;     // 13 .. 16 an operation, else the code of the last function or 0
-    float memory = 0;        // STO
-    float lastResult = 0;    // of the last function
-    uint8_t degrees = 1;     // 1 degrees, 0 radians
-    uint8_t newNumber = 0;   // the next digit clears the line first
-    uint8_t afterResult = 0; // the next digit starts a new tape segment
-    uint8_t pointSeen = 0;   // the current number has its decimal point
+    std::string display;      // the tape line in the DOS code page, always 46 characters
+    float accumulator = 0;    // left operand of the pending operation
+    int16_t pending = 0;      // 13 .. 16 an operation, else the code of the last function or 0
+    float memory = 0;         // STO
+    float lastResult = 0;     // of the last function
+    uint8_t degrees = 1;      // 1 degrees, 0 radians
+    uint8_t newNumber = 0;    // the next digit clears the line first
+    uint8_t afterResult = 0;  // the next digit starts a new tape segment
+    uint8_t pointSeen = 0;    // the current number has its decimal point
     uint8_t firstOperand = 0; // the next operation takes the number as the accumulator
 };
 

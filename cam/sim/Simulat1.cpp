@@ -201,15 +201,15 @@ int16_t PanelRow(const TReplayRun& run, int r) {
     return static_cast<int16_t>(run.Panel.y2 / 16 - 2 - r);
 }
 
-constexpr const char* kReplayLabels[] = {"In use [%]:",    "Feed \xD8 [m/min]:", "Time:",
-                                         "Processed [m]:", "Total [m]:",         "Feed factor:"};
+constexpr const char* kReplayLabels[] = {
+    "In use [%]:", "Feed \xD8 [m/min]:", "Time:", "Processed [m]:", "Total [m]:", "Feed factor:"};
 
 void DrawReplayLabels(const TReplayRun& run) {
     SetDrawModeColour(13, 274);
     for (int r = 0; r <= 5; ++r)
         DrawTextSized(static_cast<int16_t>(run.Panel.x1 + 12),
-                      static_cast<int16_t>(PanelRow(run, r) * 16 + 6), Str255(kReplayLabels[r]),
-                      12, 6);
+                      static_cast<int16_t>(PanelRow(run, r) * 16 + 6), Str255(kReplayLabels[r]), 12,
+                      6);
 }
 
 void UpdateReplayStatus(TReplayRun& run) {

@@ -90,18 +90,18 @@ int SortKeyMenu() {
     menu.x = x;
     menu.y = y;
     // The three heading lines make one title: a title bar holds a single line.
-    menu.title = (GetText(2619, -39) + " " + GetText(2620, -39).view() + " " +
-                  GetText(2621, -39).view())
-                     .view()
-                     .substr(0, 49);
+    menu.title =
+        (GetText(2619, -39) + " " + GetText(2620, -39).view() + " " + GetText(2621, -39).view())
+            .view()
+            .substr(0, 49);
     static constexpr struct {
         int16_t text;
         const char* key;
-    } kEntries[] = {{2622, ""},          {2623, "_WZTYPAUSW"}, {2624, "_WZTYPAUSW"},
-                    {542, "WerkzNam"},   {2901, "WERKZSNR"},   {2902, "WerkzFrS"},
-                    {2903, "WerkzFrK"},  {2904, "WerkzFWi"},   {2905, "WerkzOff"},
-                    {2906, "WerkzFEt"},  {2907, "WerkzVXY"},   {2908, "WerkzEVZ"},
-                    {2909, "WerkzSpd"},  {2910, "WerkzStZ"},   {1502, "SchiebeXY"}};
+    } kEntries[] = {{2622, ""},         {2623, "_WZTYPAUSW"}, {2624, "_WZTYPAUSW"},
+                    {542, "WerkzNam"},  {2901, "WERKZSNR"},   {2902, "WerkzFrS"},
+                    {2903, "WerkzFrK"}, {2904, "WerkzFWi"},   {2905, "WerkzOff"},
+                    {2906, "WerkzFEt"}, {2907, "WerkzVXY"},   {2908, "WerkzEVZ"},
+                    {2909, "WerkzSpd"}, {2910, "WerkzStZ"},   {1502, "SchiebeXY"}};
     int n = 0;
     for (const auto& e : kEntries) {
         menu.texts[n] = GetText(e.text, -20).view();

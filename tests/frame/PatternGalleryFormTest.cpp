@@ -180,7 +180,8 @@ TEST_F(Gallery, WithoutASettingTheProgramFoldersGalleryIsTheSource) {
     RunPatternGallery();
     EXPECT_TRUE(Host().ScriptDone()) << Messages.LastBoxText;
     EXPECT_EQ(PatternGallery.ServerUrl, (fs::path(Path(kLocalPatternGallery)) / "").string());
-    EXPECT_TRUE(fs::is_directory(Path(kLocalPatternGallery))) << "the folder the installation fills";
+    EXPECT_TRUE(fs::is_directory(Path(kLocalPatternGallery)))
+        << "the folder the installation fills";
 }
 
 TEST_F(Gallery, PagesShowThumbnailsAndEmptyCellsByRowsOfThree) {

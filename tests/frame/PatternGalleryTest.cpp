@@ -153,9 +153,9 @@ TEST(PatternDownload, ALocalGalleryIsCopiedAsADownloadArrives) {
               PatternDownloadResult::Incomplete);
     EXPECT_EQ(DownloadPatternFile(base, "../Galerie/Schild.SLD", dir.folder.string()),
               PatternDownloadResult::UnsafeName);
-    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Galerie", "Galerie/RAS Foto.JPG",
-                                                     "Galerie/Schild.SLD", "Muster",
-                                                     "Muster/RAS Foto.JPG"}));
+    EXPECT_EQ(dir.Files(),
+              (std::vector<std::string>{"Galerie", "Galerie/RAS Foto.JPG", "Galerie/Schild.SLD",
+                                        "Muster", "Muster/RAS Foto.JPG"}));
 }
 
 TEST(PatternDownload, ListThumbnailAndPatternArriveFromTheServer) {

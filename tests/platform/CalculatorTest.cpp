@@ -59,9 +59,13 @@ TEST(Calculator, ButtonsComputeAsTheKeypadSays) {
         {"one point per number", {1, pt, 2, pt, 5}, 1.25f, "1.25"},
         {"a lone zero is replaced", {z, z, 5}, 5, " 5"},
         {"a function's result is the pending operation's operand",
-         {2, kCalcAdd, 3, kCalcSquare, kCalcEquals}, 11, ""},
+         {2, kCalcAdd, 3, kCalcSquare, kCalcEquals},
+         11,
+         ""},
         {"a digit after a result starts a new segment",
-         {2, kCalcAdd, 3, kCalcEquals, 4, kCalcMultiply, 2, kCalcEquals}, 8, " = 8.000000"},
+         {2, kCalcAdd, 3, kCalcEquals, 4, kCalcMultiply, 2, kCalcEquals},
+         8,
+         " = 8.000000"},
         {"the memory", {7, kCalcStore, kCalcAdd, 1, kCalcEquals, kCalcRecall}, 7, " RCL7.000000"},
         {"pi", {kCalcPi}, 3.1415926536f, "3.1415926536"},
         {"delete the last character", {1, 2, 3, kCalcDelete}, 12, ""},
@@ -92,14 +96,15 @@ TEST(Calculator, TheTapeStartsWithItsGreetingAndScrollsLeft) {
 
 TEST(Calculator, NumberFormat) {
     const std::pair<float, const char*> cases[] = {
-        {0, "0.00000000"},     {0.5f, "0.5000000"},    {5, "5.000000"},
-        {20, "20.00000"},      {123.5f, "123.5000"},   {1234.5f, "1234.500"},
-        {12345.5f, "12345.50"}, {123456.5f, "123456.5"}, {1234567, " 1234567"},
-        {-2.5f, "-2.500000"},  {2e8f, " 2.000000000E+08"},
+        {0, "0.00000000"},      {0.5f, "0.5000000"},        {5, "5.000000"},
+        {20, "20.00000"},       {123.5f, "123.5000"},       {1234.5f, "1234.500"},
+        {12345.5f, "12345.50"}, {123456.5f, "123456.5"},    {1234567, " 1234567"},
+        {-2.5f, "-2.500000"},   {2e8f, " 2.000000000E+08"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(FormatCalculatorNumber(v), text) << v;
     // A result in exponent form reads back as itself.
-    TCalculatorState s = Keys({1, kCalcZero, kCalcZero, kCalcZero, kCalcZero, kCalcSquare, kCalcSquare});
+    TCalculatorState s =
+        Keys({1, kCalcZero, kCalcZero, kCalcZero, kCalcZero, kCalcSquare, kCalcSquare});
     EXPECT_FLOAT_EQ(Number(s), 1e16f);
 }
 
