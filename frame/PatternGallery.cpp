@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unistd.h>
 
@@ -95,6 +96,30 @@ bool IsSafePatternName(std::string_view name) {
     return name.front() != '.';
 }
 
+bool IsWebPatternSource(std::string_view source) {
+    return source.starts_with("http://") || source.starts_with("https://");
+}
+
+std::string PatternSourceFromSetting(std::string_view setting, const std::string& programFolder) {
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string line;
+    for (size_t i = 0; i < setting.size() && line.empty();) {
+        size_t end = setting.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) end = setting.size();
+        std::string_view l = setting.substr(i, end - i);
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+        if (!l.starts_with("#")) line = std::string(l);
+        i = end + 1;
+    }
+    if (line.empty()) line = folder + kLocalPatternGallery;
+    if (line.starts_with("file://")) line.erase(0, 7);
+    if (!IsWebPatternSource(line) && !line.starts_with("/")) line = folder + line;
+    if (line.back() != '/') line += '/';
+    return line;
+}
+
 namespace {
 
 struct Transfer {
@@ -162,11 +187,34 @@ PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::strin
     t.limit =
         expectedSize >= 0 ? std::min(expectedSize, kMaxPatternFileBytes) : kMaxPatternFileBytes;
 
-    InitCurlOnce();
-    CURL* curl = curl_easy_init();
     CURLcode rc = CURLE_FAILED_INIT;
     long status = 0;
     curl_off_t announced = -1;
+    CURL* curl = nullptr;
+    if (!IsWebPatternSource(baseUrl)) {
+        // A gallery folder on this computer: the file is copied as a download arrives.
+        std::error_code sizeEc;
+        const fs::path source = fs::path(baseUrl) / std::string(name);
+        const uintmax_t size = fs::file_size(source, sizeEc);
+        std::ifstream in(source, std::ios::binary);
+        if (!sizeEc && in && fs::is_regular_file(source, sizeEc)) {
+            announced = static_cast<curl_off_t>(size);
+            rc = CURLE_OK;
+            status = 200;
+            char piece[1024];
+            while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+                const size_t n = static_cast<size_t>(in.gcount());
+                if (WriteBody(piece, 1, n, &t) != n) {
+                    rc = t.tooLarge ? CURLE_FILESIZE_EXCEEDED : CURLE_WRITE_ERROR;
+                    break;
+                }
+            }
+            if (in.bad()) rc = CURLE_READ_ERROR;
+        }
+    } else {
+        InitCurlOnce();
+        curl = curl_easy_init();
+    }
     if (curl) {
         const std::string url = baseUrl + EscapeForUrl(curl, name);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -19,8 +19,20 @@ struct TPatternEntry {
 inline constexpr size_t kMaxPatternEntries = 10001;
 inline constexpr const char* kPatternListName = "MusterListe_de.txt";
 inline constexpr const char* kEmptyCellPicture = "leer.jpg";
+// The setting of the gallery's source in the program folder: its first line that is neither
+// empty nor a "#" comment is the address of the gallery's folder on a web server ("http://" or
+// "https://") or a folder on this computer (absolute, "file://", or inside the program folder).
+inline constexpr const char* kPatternSourceSetting = "MusterQuelle.txt";
+// The source without a setting: a folder of the program folder that the installation fills.
+inline constexpr const char* kLocalPatternGallery = "Mustergalerie";
 // No gallery file is anywhere near this; a server that announces or sends more is refused.
 inline constexpr int64_t kMaxPatternFileBytes = int64_t{256} << 20;
+
+// True for a source on a web server; any other source is a folder on this computer.
+bool IsWebPatternSource(std::string_view source);
+// The gallery's source from the setting's text: a web address or a real folder path, ending in
+// "/"; the program folder's local gallery when the setting names none.
+std::string PatternSourceFromSetting(std::string_view setting, const std::string& programFolder);
 
 // One line of the list: name, then " #" and the size, then "; " and the description.
 TPatternEntry ParsePatternLine(std::string_view line);
@@ -47,9 +59,10 @@ enum class PatternDownloadResult {
 // Told the bytes received so far after every piece that arrives.
 using TDownloadProgress = std::function<void(int64_t received)>;
 
-// Fetches baseUrl + name into folder + name. The data goes to a temporary file in the same folder
-// that replaces the target only when the whole file has arrived, so a broken download leaves the
-// earlier file (or none) and nothing else. expectedSize >= 0 bounds what the server may send.
+// Fetches baseUrl + name into folder + name (a local source's file is copied the same way). The
+// data goes to a temporary file in the same folder that replaces the target only when the whole
+// file has arrived, so a broken download leaves the earlier file (or none) and nothing else.
+// expectedSize >= 0 bounds what the server may send.
 PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
                                           const std::string& folder, int64_t expectedSize = -1,
                                           const TDownloadProgress& progress = {});
@@ -62,8 +75,8 @@ int ProgressFill(int64_t received, int64_t total, int width);
 // at a time, downloads the chosen one into the pattern folder and opens it.
 void RunPatternGallery();
 
-// True when the gallery's server can be reached at all: its host is this computer, or some
-// network interface other than the loopback one is up with an address.
+// True when the gallery's source can be reached at all: a folder or host on this computer, or
+// some network interface other than the loopback one is up with an address.
 bool IsOnline(const std::string& baseUrl);
 
 // Erases the plain files of the folder (the cache); sub-folders and hidden files stay.
@@ -74,9 +87,9 @@ void ClearPatternCache(const std::string& folder);
 void OpenPatternFile(const std::string& name);
 
 struct TPatternGalleryState {
-    // Where the gallery's files lie, ending in "/". The address of the maker's server is not
-    // settled; the default names no real host, so the gallery says it cannot load the list.
-    std::string ServerUrl = "http://muster.invalid/Muster/";
+    // Where the gallery's files lie, ending in "/": taken from the setting when the gallery
+    // opens; empty until then.
+    std::string ServerUrl;
     std::vector<TPatternEntry> PatternList;
     int PatternPageOffset = 0; // the entry in the first cell, a multiple of 3
     int SelectedPattern = -1;  // 1-based, -1 none

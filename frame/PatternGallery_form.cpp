@@ -376,7 +376,7 @@ bool LoopbackHost(const std::string& host) {
 } // namespace
 
 bool IsOnline(const std::string& baseUrl) {
-    if (LoopbackHost(HostOf(baseUrl))) return true;
+    if (!IsWebPatternSource(baseUrl) || LoopbackHost(HostOf(baseUrl))) return true;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool online = false;
@@ -455,8 +455,26 @@ void PatternGalleryButtonPoint(int n, int16_t& x, int16_t& y) {
     y = ClientY(top[i] + kScrollW / 2);
 }
 
+namespace {
+
+// The gallery's source: the setting in the program folder; without one, a source already set
+// stays, else the program folder's local gallery, which exists from its first use on.
+void TakePatternSource(TPatternGalleryState& g) {
+    const std::string programFolder = host::RealPath(Program.ProgramFolder.view());
+    const std::string setting = (fs::path(programFolder) / kPatternSourceSetting).string();
+    std::error_code ec;
+    const bool set = fs::is_regular_file(setting, ec);
+    if (set || g.ServerUrl.empty())
+        g.ServerUrl =
+            PatternSourceFromSetting(set ? ReadText(setting) : std::string(), programFolder);
+    if (!set && !IsWebPatternSource(g.ServerUrl)) fs::create_directories(g.ServerUrl, ec);
+}
+
+} // namespace
+
 void RunPatternGallery() {
     TPatternGalleryState& g = PatternGallery;
+    TakePatternSource(g);
     if (!IsOnline(g.ServerUrl)) {
         ShowInfo(GetText(4085, -39) + "\r\n" + GetText(4086, -39).view());
         return;

@@ -201,20 +201,35 @@ int16_t PanelRow(const TReplayRun& run, int r) {
     return static_cast<int16_t>(run.Panel.y2 / 16 - 2 - r);
 }
 
+constexpr const char* kReplayLabels[] = {
+    "In use [%]:", "Feed \xD8 [m/min]:", "Time:", "Processed [m]:", "Total [m]:", "Feed factor:"};
+
 void DrawReplayLabels(const TReplayRun& run) {
-    static const char* const labels[] = {"In use [%]:",    "Feed \xD8 [m/min]:", "Time:",
-                                         "Processed [m]:", "Total [m]:",         "Feed factor:"};
     SetDrawModeColour(13, 274);
     for (int r = 0; r <= 5; ++r)
         DrawTextSized(static_cast<int16_t>(run.Panel.x1 + 12),
-                      static_cast<int16_t>(PanelRow(run, r) * 16 + 6), Str255(labels[r]), 12, 6);
+                      static_cast<int16_t>(PanelRow(run, r) * 16 + 6), Str255(kReplayLabels[r]), 12,
+                      6);
 }
 
 void UpdateReplayStatus(TReplayRun& run) {
     if (run.Panel.lineCount == 0) return;
     const uint32_t now = GetTicks();
     auto cell = [&](int r, int c, const Str255& text) {
-        WriteCellText(PanelColumn(run, c), PanelRow(run, r), text, 260, 274);
+        // A right-aligned number's leading blanks are cleared only right of its label: in a
+        // narrow panel their cells would cut the label off.
+        const std::string_view v = text.view();
+        const size_t blanks = std::min(v.find_first_not_of(' '), v.size());
+        const int16_t column = PanelColumn(run, c), row = PanelRow(run, r);
+        const int labelEnd =
+            run.Panel.x1 + 12 + TextWidthSized(Str255(kReplayLabels[r]), 12, 6) + 2;
+        const int x1 = std::max(8 * column, labelEnd), x2 = 8 * (column + int(blanks)) - 1;
+        if (x1 <= x2)
+            FillRectangleRgb(static_cast<int16_t>(x1), static_cast<int16_t>(16 * row + 4),
+                             static_cast<int16_t>(x2), static_cast<int16_t>(16 * row + 15),
+                             ColourCodeToRgb(260));
+        WriteCellText(static_cast<int16_t>(column + int(blanks)), row, Str255(v.substr(blanks)),
+                      260, 274);
     };
     cell(5, 7, FormatFloat(6, 2, run.FeedFactor));
     cell(4, 9, FormatFloat(8, 2, run.TotalLength / 1000));

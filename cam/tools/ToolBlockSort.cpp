@@ -85,23 +85,33 @@ void WarnToolNumberConflicts(const std::vector<TToolRecord>& tools) {
 int SortKeyMenu() {
     int16_t x = 0, y = 0;
     ReadMouse(x, y);
-    const int choice = ChooseIconMenuEntry(
-        GetText(2619, -39) + "\r\n" + GetText(2620, -39) + "\r\n" + GetText(2621, -39), x, y,
-        {{GetText(2622, -20), ""},
-         {GetText(2623, -20), "_WZTYPAUSW"},
-         {GetText(2624, -20), "_WZTYPAUSW"},
-         {GetText(542, -20), "WerkzNam"},
-         {GetText(2901, -20), "WERKZSNR"},
-         {GetText(2902, -20), "WerkzFrS"},
-         {GetText(2903, -20), "WerkzFrK"},
-         {GetText(2904, -20), "WerkzFWi"},
-         {GetText(2905, -20), "WerkzOff"},
-         {GetText(2906, -20), "WerkzFEt"},
-         {GetText(2907, -20), "WerkzVXY"},
-         {GetText(2908, -20), "WerkzEVZ"},
-         {GetText(2909, -20), "WerkzSpd"},
-         {GetText(2910, -20), "WerkzStZ"},
-         {GetText(1502, -20), "SchiebeXY"}});
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = x;
+    menu.y = y;
+    // The three heading lines make one title: a title bar holds a single line.
+    menu.title =
+        (GetText(2619, -39) + " " + GetText(2620, -39).view() + " " + GetText(2621, -39).view())
+            .view()
+            .substr(0, 49);
+    static constexpr struct {
+        int16_t text;
+        const char* key;
+    } kEntries[] = {{2622, ""},         {2623, "_WZTYPAUSW"}, {2624, "_WZTYPAUSW"},
+                    {542, "WerkzNam"},  {2901, "WERKZSNR"},   {2902, "WerkzFrS"},
+                    {2903, "WerkzFrK"}, {2904, "WerkzFWi"},   {2905, "WerkzOff"},
+                    {2906, "WerkzFEt"}, {2907, "WerkzVXY"},   {2908, "WerkzEVZ"},
+                    {2909, "WerkzSpd"}, {2910, "WerkzStZ"},   {1502, "SchiebeXY"}};
+    int n = 0;
+    for (const auto& e : kEntries) {
+        menu.texts[n] = GetText(e.text, -20).view();
+        // Icons of the menu's own size: they stay in their column, left of the texts.
+        menu.keys[n] = e.key;
+        menu.states[n] = 1;
+        ++n;
+    }
+    ShowIconMenu(menu);
+    const int choice = menu.result > 0 && menu.result <= n ? menu.result : 0;
     return choice > 1 ? choice - 1 : 0; // the first line is the heading
 }
 

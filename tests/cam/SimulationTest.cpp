@@ -240,6 +240,29 @@ TEST_F(Simulation, AReplayCutsThePocketAndTheGrooveAndPutsTheWorkingReliefBack) 
         GTEST_SKIP() << "reference written";
 }
 
+// In a narrow side panel the values stand close to their labels: "Feed factor:" stays whole,
+// its end not cut off by the blanks in front of the factor.
+TEST_F(Simulation, TheSidePanelsLabelsStayWholeBesideTheirValues) {
+    PutPocketAndEngraving();
+    const Str255 label("Feed factor:");
+    const int width = TextWidthSized(label, 12, 6);
+    const int x2 = Win.ScreenMaxX, valueX = 8 * (x2 / 8 - 7);
+    // The label ends 10 pixels into the factor's cells, before its first digit (16 in).
+    ScreenLayout.SidePanelLeft = Wrap16(valueX + 10 - width - 12);
+    TReplayRun run;
+    int dark = -1;
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        const int row = run.Panel.y2 / 16 - 2 - 5, y = row * 16 + 6;
+        dark = 0;
+        for (int py = y; py < y + 12; ++py)
+            for (int px = valueX; px < run.Panel.x1 + 12 + width; ++px)
+                dark += (Host().Fb().At(px, py) & 0xFFFFFF) < 0x404040;
+    });
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 0, 1, 80, 1.0f, run);
+    EXPECT_GT(dark, 3) << "the end of the label is drawn";
+}
+
 TEST_F(Simulation, ALitReplayOnSeveralThreadsCutsTheSame) {
     PutPocketAndEngraving();
     TReplayRun grey, lit;

@@ -5,6 +5,7 @@
 
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "platform/HIconMenu.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,39 @@ TEST_F(ToolBlockSort, EachKeyOrdersTheBlocksAndKeepsEveryRecord) {
         const std::map<float, uint16_t> numberOf = {{1, 5}, {2, 2}, {3, 7}, {4, 250}};
         for (size_t k = 0; k < tools.size(); ++k) EXPECT_EQ(+tools[k].WSt, numberOf.at(c.marks[k]));
     }
+}
+
+// The key menu as the user meets it: one title line, icons left of their texts; the chosen key
+// sorts the file.
+TEST_F(ToolBlockSort, TheKeyMenuShowsOneTitleLineAndIconsBesideTheirTexts) {
+    WriteRecords("P.TMP", Join({Block(5, 1, 1), Block(2, 3, 2)}));
+    std::string texts;
+    int gap = 0, gapBackground = 0;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        texts = OpenIconMenuTexts();
+        // Between an entry's icon (16 pixels, 6 in) and its text (30 in) nothing is drawn.
+        const TButtonRect b = IconMenuEntryRect(2);
+        const uint32_t background = host::Current().Fb().At(b.x2 - 3, b.y1 + 2);
+        for (int y = b.y1 + 2; y < b.y2 - 1; ++y)
+            for (int x = b.x1 + 23; x < b.x1 + 29; ++x, ++gap)
+                gapBackground += host::Current().Fb().At(x, y) == background;
+    });
+    // Entry 2, "tool number up", is clicked where the menu laid it out.
+    Host().ScriptCall([this] {
+        const TButtonRect b = IconMenuEntryRect(2);
+        const int x = (b.x1 + b.x2) / 2, y = (b.y1 + b.y2) / 2;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+    });
+    SortToolBlocksOfFile(File());
+    EXPECT_EQ(texts.find_first_of("\r\n"), std::string::npos) << texts;
+    EXPECT_EQ(texts.substr(0, texts.find('|')), "Sort the paths of the file by their tools");
+    EXPECT_GT(gap, 0);
+    EXPECT_EQ(gapBackground, gap) << "an icon runs into its text";
+    EXPECT_EQ(Marks(), (std::vector<float>{2, 1})) << "tool number up";
 }
 
 TEST_F(ToolBlockSort, FilesWithNoOneOrTooManyBlocksStayAsTheyAre) {

@@ -287,6 +287,23 @@ TEST_F(Library, CancelAndScrolledSelectionsGiveNothing) {
     EXPECT_TRUE(Browse(folder).Empty());
 }
 
+TEST_F(Library, TheCancelButtonShowsItsPicture) {
+    const std::string folder = MakeFolder("ESCICON", 2);
+    WriteFile("MENUREC.TXT", "");
+    int16_t x = 0, y = 0;
+    LibraryButtonPoint(6, x, y);
+    int red = 0;
+    Host().ScriptCall([&] {
+        // The 16 x 16 picture stands 6 pixels inside the button's left edge (92 wide).
+        for (int py = y - 8; py < y + 8; ++py)
+            for (int px = x - 40; px < x - 24; ++px) red += Pixel(px, py) == 0xC81414u;
+    });
+    FinalButton(6);
+    EXPECT_TRUE(Browse(folder).Empty());
+    EXPECT_GT(red, 10) << "the cancel cross of the picture";
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find("Bitmap"), std::string::npos) << ReadFile("MENUREC.TXT");
+}
+
 TEST_F(Library, NothingToShowOrTooSmallAScreenReturnsAtOnce) {
     const std::string folder = MakeFolder("NONE", 0);
     for (const std::string& f : {folder, Folder("MISSING")}) {

@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/frame/LoopbackServer.h"
@@ -150,6 +151,37 @@ TEST_F(Gallery, ADrawingIsListedDownloadedAndOpened) {
                                                       "P2.jpg", "leer.jpg"}));
     EXPECT_EQ(ReadFile("Muster/P1.SLD"), drawing);
     EXPECT_TRUE(PatternGallery.PatternList.empty()) << "the list is freed with the form";
+}
+
+TEST_F(Gallery, TheSettingPointsTheGalleryAtALocalFolder) {
+    // No server runs: the setting in the program folder names a folder the installation filled.
+    fs::create_directories(Path("Galerie"));
+    WriteFile("Galerie/MusterListe_de.txt",
+              "Q.SLD #" + std::to_string(drawing.size()) + "; a square\r\n");
+    WriteFile("Galerie/Q.jpg", Fixture("dark.jpg"));
+    WriteFile("Galerie/leer.jpg", Fixture("light.jpg"));
+    WriteFile("Galerie/Q.SLD", drawing);
+    WriteFile(kPatternSourceSetting, "# the installed samples\r\nGalerie\r\n");
+    Yes();
+    ClickCell(0);
+    FinalButton(1);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone()) << Messages.LastBoxText;
+    EXPECT_EQ(PatternGallery.ServerUrl, (fs::path(Path("Galerie")) / "").string());
+    EXPECT_EQ(ReadFile("Muster/Q.SLD"), drawing);
+    EXPECT_EQ(LayerCount(), 5u) << "the square is the drawing now";
+}
+
+TEST_F(Gallery, WithoutASettingTheProgramFoldersGalleryIsTheSource) {
+    PatternGallery.ServerUrl.clear();
+    Yes();
+    Ok(); // the list cannot be loaded: the gallery says so
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone()) << Messages.LastBoxText;
+    EXPECT_EQ(PatternGallery.ServerUrl, (fs::path(Path(kLocalPatternGallery)) / "").string());
+    EXPECT_TRUE(fs::is_directory(Path(kLocalPatternGallery)))
+        << "the folder the installation fills";
 }
 
 TEST_F(Gallery, PagesShowThumbnailsAndEmptyCellsByRowsOfThree) {

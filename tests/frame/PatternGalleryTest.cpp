@@ -105,6 +105,59 @@ struct GalleryFolder {
 
 } // namespace
 
+TEST(PatternSource, TheSettingNamesAWebServerOrALocalFolder) {
+    const std::string program = "/opt/vumo";
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "/opt/vumo/Mustergalerie/"},
+        {"# no source yet\r\n\r\n", "/opt/vumo/Mustergalerie/"},
+        {"https://gallery.example.org/Muster\n", "https://gallery.example.org/Muster/"},
+        {"  http://10.0.0.2:8080/Muster/  \r\nignored\r\n", "http://10.0.0.2:8080/Muster/"},
+        {"# the shop's patterns\n/srv/patterns", "/srv/patterns/"},
+        {"file:///srv/patterns/", "/srv/patterns/"},
+        {"Samples", "/opt/vumo/Samples/"},
+    };
+    for (const auto& [setting, source] : cases) {
+        EXPECT_EQ(PatternSourceFromSetting(setting, program), source) << setting;
+        EXPECT_EQ(IsWebPatternSource(source), std::string(source).starts_with("http")) << source;
+    }
+}
+
+TEST(PatternDownload, ALocalGalleryIsCopiedAsADownloadArrives) {
+    GalleryFolder dir;
+    const fs::path source = dir.root / "Galerie";
+    fs::create_directories(source);
+    const std::string pattern(3000, 'p');
+    std::ofstream(source / "Schild.SLD", std::ios::binary) << pattern;
+    std::ofstream(source / "RAS Foto.JPG", std::ios::binary) << "picture";
+    const std::string base = source.string() + "/";
+    EXPECT_TRUE(IsOnline(base)) << "a folder on this computer needs no network";
+
+    std::vector<int64_t> told;
+    EXPECT_EQ(DownloadPatternFile(base, "Schild.SLD", dir.folder.string(), 3000,
+                                  [&](int64_t received) { told.push_back(received); }),
+              PatternDownloadResult::Ok);
+    EXPECT_EQ(ReadAll(dir.folder / "Schild.SLD"), pattern);
+    EXPECT_EQ(told, (std::vector<int64_t>{1024, 2048, 3000}));
+    EXPECT_EQ(DownloadPatternFile(base, "RAS Foto.JPG", dir.folder.string()),
+              PatternDownloadResult::Ok);
+    EXPECT_EQ(ReadAll(dir.folder / "RAS Foto.JPG"), "picture");
+    // A missing file, a size the list got wrong and a name that leaves the folder keep nothing.
+    EXPECT_EQ(DownloadPatternFile(base, "Missing.SLD", dir.folder.string()),
+              PatternDownloadResult::Failed);
+    EXPECT_EQ(DownloadPatternFile(base, "Schild.SLD", dir.folder.string() + "/x", 2000),
+              PatternDownloadResult::WriteFailed);
+    fs::remove(dir.folder / "Schild.SLD");
+    EXPECT_EQ(DownloadPatternFile(base, "Schild.SLD", dir.folder.string(), 2000),
+              PatternDownloadResult::TooLarge);
+    EXPECT_EQ(DownloadPatternFile(base, "Schild.SLD", dir.folder.string(), 4000),
+              PatternDownloadResult::Incomplete);
+    EXPECT_EQ(DownloadPatternFile(base, "../Galerie/Schild.SLD", dir.folder.string()),
+              PatternDownloadResult::UnsafeName);
+    EXPECT_EQ(dir.Files(),
+              (std::vector<std::string>{"Galerie", "Galerie/RAS Foto.JPG", "Galerie/Schild.SLD",
+                                        "Muster", "Muster/RAS Foto.JPG"}));
+}
+
 TEST(PatternDownload, ListThumbnailAndPatternArriveFromTheServer) {
     GalleryFolder dir;
     LoopbackServer server;

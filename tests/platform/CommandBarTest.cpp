@@ -175,15 +175,15 @@ TEST_F(Field, AltRComputesAFormulaIntoANumberField) {
     WriteFile("MENUREC.TXT", "");
     Host().ScriptWait(20);
     Alt('R', 19);
-    Host().ScriptWait(20); // the calculator's field waits for released buttons
-    Text("2+3*4");
-    Plain(host::VkReturn, 28); // the calculator takes the formula
+    Host().ScriptWait(20); // the calculator waits for released buttons
+    Text("2+3*4=");
+    Plain(host::VkReturn, 28); // the calculator confirms its number
     Host().ScriptWait(20);
     Plain(host::VkReturn, 28); // the number field takes the result
     Str255 value("1");
     uint8_t endCode = 0;
     EditTextField(2, 5, 10, 2, value, 261, 274, endCode);
-    EXPECT_EQ("20", std::string(value.view())) << "left to right: (2 + 3) x 4";
+    EXPECT_EQ("20.00000", std::string(value.view())) << "left to right: (2 + 3) x 4";
     EXPECT_EQ(2, endCode);
 
     Host().ScriptWait(20);
