@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -120,12 +121,18 @@ void ReadHrpHeader(THrpReader& in, TReliefHeader& h) {
 
 } // namespace
 
-THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
-    TNoProgress none;
-    return UnpackHrpFile(packedFile, reliefFile, none);
+bool ReadHrpFileHeader(std::string_view packedFile, TReliefHeader& header) {
+    std::memset(static_cast<void*>(&header), 0, sizeof header); // fields without a tag stay 0
+    THrpReader in;
+    if (!ResetFileForReading(in.file, packedFile, 1)) return false;
+    const bool some = FileSizeChecked(in.file) > 1;
+    if (some) ReadHrpHeader(in, header);
+    CloseFileChecked(in.file);
+    RepairReliefHeaderRange(header);
+    return some;
 }
 
-THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
+THrpError DecodeHrpRows(std::string_view packedFile, const THrpRowSink& sink,
                         TProgress& progress) {
     THrpReader in;
     if (!ResetFileForReading(in.file, packedFile, 1)) return THrpError::CannotOpen;
@@ -133,20 +140,19 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
         CloseFileChecked(in.file);
         return THrpError::NoRelief;
     }
-    TFile out;
-    if (!RewriteFileForWriting(out, reliefFile, 2)) {
-        CloseFileChecked(in.file);
-        return THrpError::CannotCreate;
-    }
-
     TReliefHeader header;
     std::memset(static_cast<void*>(&header), 0, sizeof header); // fields without a tag stay 0
     ReadHrpHeader(in, header);
     RepairReliefHeaderRange(header);
-    const bool recompute = header.Kind == 255;
-    if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
-    uint16_t written = 0;
-    BlockWriteChecked(out, &header, 64, written);
+    // A header that declares no relief or more than one can hold unpacks to nothing.
+    if (header.Columns > 32768) {
+        CloseFileChecked(in.file);
+        return THrpError::TooLarge;
+    }
+    if (const THrpError e = sink.Header(header); e != THrpError::None) {
+        CloseFileChecked(in.file);
+        return e;
+    }
 
     const int columns = header.Columns;
     const int rows = header.Rows;
@@ -155,7 +161,6 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     int16_t v = 0;
     int c = 0, done = 0;
     bool inRow = false, packed = false;
-    int16_t lowest = 32767, highest = -32767;
     THrpError result = THrpError::None;
     auto finishRow = [&]() -> bool {
         if (!inRow) return true;
@@ -164,11 +169,10 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
             result = THrpError::Truncated;
             return false;
         }
-        if (recompute)
-            for (int k = 0; k < columns; ++k)
-                lowest = std::min(lowest, row[size_t(k)]),
-                highest = std::max(highest, row[size_t(k)]);
-        BlockWriteChecked(out, row.data(), uint16_t(columns), written);
+        if (!sink.Row(done, row.data())) {
+            result = THrpError::Stopped;
+            return false;
+        }
         progress.Step(++done);
         return true;
     };
@@ -219,15 +223,62 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     }
     if (result == THrpError::None) finishRow();
     if (result == THrpError::None && done < rows) result = THrpError::Truncated;
+    CloseFileChecked(in.file);
+    return result;
+}
+
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
+    TNoProgress none;
+    return UnpackHrpFile(packedFile, reliefFile, none);
+}
+
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
+                        TProgress& progress) {
+    TFile out;
+    bool opened = false;
+    TReliefHeader header;
+    bool recompute = false;
+    int16_t lowest = 32767, highest = -32767;
+    int32_t done = 0;
+    uint16_t written = 0;
+    THrpRowSink sink;
+    sink.Header = [&](TReliefHeader& h) {
+        // The declared relief must fit the limits and the disk before any of it is written.
+        switch (CheckDeclaredReliefSize(h, GetDiskFree(0))) {
+        case TReliefSizeCheck::TooLarge:
+            return THrpError::TooLarge;
+        case TReliefSizeCheck::NoDiskSpace:
+            return THrpError::NoDiskSpace;
+        case TReliefSizeCheck::NoPoints:
+        case TReliefSizeCheck::Fits:
+            break;
+        }
+        if (!RewriteFileForWriting(out, reliefFile, 2)) return THrpError::CannotCreate;
+        opened = true;
+        header = h;
+        recompute = header.Kind == 255;
+        if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
+        BlockWriteChecked(out, &header, 64, written);
+        return THrpError::None;
+    };
+    sink.Row = [&](int32_t, const int16_t* row) {
+        if (recompute)
+            for (int k = 0; k < header.Columns; ++k)
+                lowest = std::min(lowest, row[k]), highest = std::max(highest, row[k]);
+        BlockWriteChecked(out, row, header.Columns, written);
+        ++done;
+        return true;
+    };
+    const THrpError result = DecodeHrpRows(packedFile, sink, progress);
+    if (!opened) return result;
     // The header never counts rows that were not written.
-    if (recompute || done != rows) {
+    if (recompute || done != header.Rows) {
         if (recompute) header.MinHeight = lowest, header.MaxHeight = highest;
         header.Rows = uint16_t(done);
         SeekChecked(out, 0);
         BlockWriteChecked(out, &header, 64, written);
     }
     CloseFileChecked(out);
-    CloseFileChecked(in.file);
     return result;
 }
 
