@@ -132,8 +132,7 @@ bool ReadHrpFileHeader(std::string_view packedFile, TReliefHeader& header) {
     return some;
 }
 
-THrpError DecodeHrpRows(std::string_view packedFile, const THrpRowSink& sink,
-                        TProgress& progress) {
+THrpError DecodeHrpRows(std::string_view packedFile, const THrpRowSink& sink, TProgress& progress) {
     THrpReader in;
     if (!ResetFileForReading(in.file, packedFile, 1)) return THrpError::CannotOpen;
     if (FileSizeChecked(in.file) <= 1) {

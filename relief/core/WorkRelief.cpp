@@ -222,8 +222,7 @@ bool HasFiniteFloatHeight(std::string_view fileName, const TReliefHeader& h) {
 THrpError CheckReliefFileToLoad(std::string_view fileName, bool packed, int64_t freeBytes) {
     TReliefHeader h;
     std::memset(static_cast<void*>(&h), 0, sizeof h);
-    if (packed ? !ReadHrpFileHeader(fileName, h)
-               : !ReadFileStart(fileName, &h, int16_t(sizeof h)))
+    if (packed ? !ReadHrpFileHeader(fileName, h) : !ReadFileStart(fileName, &h, int16_t(sizeof h)))
         return THrpError::NoRelief;
     switch (CheckDeclaredReliefSize(h, freeBytes)) {
     case TReliefSizeCheck::NoPoints:

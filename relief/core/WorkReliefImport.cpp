@@ -29,7 +29,7 @@ namespace {
 
 constexpr int16_t kUnreadablePictureMessage = 4451; // "The file cannot be read."
 constexpr int16_t kInvalidPictureSize = 5648;
-constexpr int16_t kMuchLargerRelief = 5649;         // and 5650: the question in two lines
+constexpr int16_t kMuchLargerRelief = 5649; // and 5650: the question in two lines
 constexpr int16_t kReliefView = 7;
 
 std::string UpperExtension(const Str255& path) {

@@ -469,7 +469,8 @@ TEST_F(WorkReliefPicture, AReliefFarLargerThanTheWorkAreaIsMadeOnlyWhenTheUserSa
     EXPECT_EQ(+Made(kWorkReliefFile).Header.Columns, 100);
     Host().ClearScript();
     // 36 pixels (17.5 mm) are not asked about.
-    ASSERT_TRUE(ImportPictureFileToRelief(Put("narrow.bmp", GreyBmp(36, 4, [](int, int) { return 9; }))));
+    ASSERT_TRUE(
+        ImportPictureFileToRelief(Put("narrow.bmp", GreyBmp(36, 4, [](int, int) { return 9; }))));
     EXPECT_EQ(+Made(kWorkReliefFile).Header.Columns, 36);
 }
 

@@ -22,8 +22,8 @@
 #include "vectordata/Undo.h"
 
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace vumo::test {
