@@ -51,6 +51,8 @@ void PreviewProjectFile(const Str255& fileName, const TButtonRect& rect);
 // ".HRL", ".TMR", ".BAK": reliefs of int16 heights.
 void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect);
 void PreviewReliefFileInCell(const Str255& fileName, const TButtonRect& rect);
+// ".HRP": packed reliefs, decoded row by row and drawn as the int16 reliefs are.
+void PreviewPackedRelief(const Str255& fileName, const TButtonRect& rect);
 // ".RLF", ".BAK" or no extension: LANG reliefs (rows padded to 8 heights).
 void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect);
 // ".HRS", ".BAK", ".TMR": reliefs of float heights.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vumo {
@@ -73,6 +74,44 @@ uint16_t ReadRecordsAt(TFile& f, int64_t position, void* buffer, int32_t count) 
 
 } // namespace
 
+namespace {
+
+// The lines of an int16 relief's preview: line i shows the relief row round(i / s), its columns
+// picked through the column table, greys spread over the header's range.
+struct TReliefPreviewLines {
+    double s = 1;
+    int32_t n = 0, lowest = 0;
+    std::vector<int32_t> table;
+    std::vector<uint8_t> grey, raster;
+
+    TReliefPreviewLines(const TReliefHeader& header, const TButtonRect& rect)
+        : lowest(header.MinHeight), grey(65536) {
+        const int width = rect.x2 - rect.x1, height = rect.y2 - rect.y1;
+        s = CappedScale(width, height, header.Columns, header.Rows);
+        n = RoundClamped<int32_t>(std::trunc(header.Columns * s));
+        table = ColumnTable(n, s, header.Columns - 1);
+        // The grey table spreads lowest .. highest over the ramp; equal heights give one grey.
+        BuildGreyTable(header.MaxHeight, header.MinHeight, grey.data());
+        const size_t stride = (size_t(std::max(n, 1)) + 3) & ~size_t(3);
+        raster.assign(sizeof(TRasterHeader) + stride, 0);
+        const TRasterHeader rh{uint16_t(std::max(n, 0)), 1};
+        std::memcpy(raster.data(), &rh, sizeof rh);
+    }
+    // The relief row that line i shows.
+    int32_t RowOf(int32_t i) const { return RoundClamped<int32_t>(i / s); }
+    void Draw(int32_t i, const int16_t* heights) {
+        if (n <= 0) return;
+        uint8_t* line = raster.data() + sizeof(TRasterHeader);
+        for (int32_t x = 0; x < n; ++x) {
+            const int32_t v = heights[size_t(table[size_t(x)])];
+            line[x] = v < lowest ? 255 : grey[size_t(v - lowest)];
+        }
+        DrawRaster8(0, Row(i), raster.data());
+    }
+};
+
+} // namespace
+
 void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
     if (!HasOneOfExtensions(fileName.view(), ".HRL", ".BAK", ".TMR") ||
         !FileExistsChecked(fileName.view()))
@@ -84,37 +123,41 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
         uint16_t got = 0;
         BlockReadChecked(f, &header, 64, got);
         const int32_t rows = header.Rows, columns = header.Columns;
-        const int32_t lowest = header.MinHeight, highest = header.MaxHeight;
         // A header without rows or columns has nothing to show.
         if (got == 64 && rows > 0 && columns > 0) {
-            const int width = rect.x2 - rect.x1, height = rect.y2 - rect.y1;
-            const double s = CappedScale(width, height, columns, rows);
-            const auto n = RoundClamped<int32_t>(std::trunc(columns * s));
-            const std::vector<int32_t> table = ColumnTable(n, s, columns - 1);
-            // The grey table spreads lowest .. highest over the ramp; equal heights give one grey.
-            std::vector<uint8_t> grey(65536);
-            BuildGreyTable(highest, lowest, grey.data());
+            TReliefPreviewLines lines(header, rect);
             std::vector<int16_t> heights(static_cast<size_t>(kRowCapacity));
-            const size_t stride = (size_t(std::max(n, 1)) + 3) & ~size_t(3);
-            std::vector<uint8_t> raster(sizeof(TRasterHeader) + stride);
-            const TRasterHeader rh{uint16_t(std::max(n, 0)), 1};
-            std::memcpy(raster.data(), &rh, sizeof rh);
-            uint8_t* line = raster.data() + sizeof rh;
             for (int32_t i = 0;; ++i) {
-                const auto r = RoundClamped<int32_t>(i / s);
-                if (ReadRecordsAt(f, 64 + int64_t(columns) * r, heights.data(), columns) > 0 &&
-                    n > 0) {
-                    for (int32_t x = 0; x < n; ++x) {
-                        const int32_t v = heights[size_t(table[size_t(x)])];
-                        line[x] = v < lowest ? 255 : grey[size_t(v - lowest)];
-                    }
-                    DrawRaster8(0, Row(i), raster.data());
-                }
+                const int32_t r = lines.RowOf(i);
+                if (ReadRecordsAt(f, 64 + int64_t(columns) * r, heights.data(), columns) > 0)
+                    lines.Draw(i, heights.data());
                 if (r >= rows || CheckEscCancelKeepView()) break;
             }
         }
     }
     CloseFileChecked(f);
+}
+
+void PreviewPackedRelief(const Str255& fileName, const TButtonRect& rect) {
+    // The rows are decoded one by one and only those the lines show are drawn: no relief file is
+    // made, however large the relief the file declares.
+    std::optional<TReliefPreviewLines> lines;
+    int32_t i = 0;
+    THrpRowSink sink;
+    sink.Header = [&](TReliefHeader& h) {
+        if (h.Rows == 0 || h.Columns == 0) return THrpError::NoRelief;
+        lines.emplace(h, rect);
+        return THrpError::None;
+    };
+    sink.Row = [&](int32_t row, const int16_t* heights) {
+        for (; lines->RowOf(i) <= row; ++i) {
+            if (lines->RowOf(i) == row) lines->Draw(i, heights);
+            if (CheckEscCancelKeepView()) return false;
+        }
+        return true;
+    };
+    TNoProgress none;
+    if (DecodeHrpRows(fileName.view(), sink, none) == THrpError::Truncated) ShowInfo("Fehler!");
 }
 
 void PreviewReliefFileInCell(const Str255& fileName, const TButtonRect& rect) {
@@ -210,13 +253,8 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
 void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect) {
     if (!FileExistsChecked(fileName.view())) return;
     if (HasOneOfExtensions(fileName.view(), ".HRP", ".HRP", ".HRP")) {
-        // Unpacked into the previews' own scratch relief, which goes again afterwards.
-        const Str255 relief = Program.WorkFolder + kPreviewReliefFile;
-        DeleteFileIfExists(relief.view());
-        if (UnpackHrpFile(fileName.view(), relief.view()) == THrpError::Truncated)
-            ShowInfo("Fehler!");
-        PreviewReliefFileInCell(relief, rect);
-        DeleteFileIfExists(relief.view());
+        PreviewInCell(rect,
+                      [&](const TButtonRect& inner) { PreviewPackedRelief(fileName, inner); });
     } else if (HasOneOfExtensions(fileName.view(), ".HRL", ".HRL", ".HRL"))
         PreviewReliefFileInCell(fileName, rect);
     else if (HasOneOfExtensions(fileName.view(), ".HRS", ".HRS", ".HRS"))

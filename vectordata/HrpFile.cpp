@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ReliefFile.h"
 
@@ -121,40 +122,37 @@ void ReadHrpHeader(THrpReader& in, TReliefHeader& h) {
 
 } // namespace
 
-THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
-    TNoProgress none;
-    return UnpackHrpFile(packedFile, reliefFile, none);
+bool ReadHrpFileHeader(std::string_view packedFile, TReliefHeader& header) {
+    std::memset(static_cast<void*>(&header), 0, sizeof header); // fields without a tag stay 0
+    THrpReader in;
+    if (!ResetFileForReading(in.file, packedFile, 1)) return false;
+    const bool some = FileSizeChecked(in.file) > 1;
+    if (some) ReadHrpHeader(in, header);
+    CloseFileChecked(in.file);
+    RepairReliefHeaderRange(header);
+    return some;
 }
 
-THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
-                        TProgress& progress) {
+THrpError DecodeHrpRows(std::string_view packedFile, const THrpRowSink& sink, TProgress& progress) {
     THrpReader in;
     if (!ResetFileForReading(in.file, packedFile, 1)) return THrpError::CannotOpen;
     if (FileSizeChecked(in.file) <= 1) {
         CloseFileChecked(in.file);
         return THrpError::NoRelief;
     }
-    TFile out;
-    if (!RewriteFileForWriting(out, reliefFile, 2)) {
-        CloseFileChecked(in.file);
-        return THrpError::CannotCreate;
-    }
-
     TReliefHeader header;
     std::memset(static_cast<void*>(&header), 0, sizeof header); // fields without a tag stay 0
     ReadHrpHeader(in, header);
     RepairReliefHeaderRange(header);
-    const bool recompute = header.Kind == 255;
-    if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
-    // The file keeps no range in mm: it follows from the steps, as a built header has it.
-    const auto rangeInMm = [&header] {
-        if (header.Kind == 10) return;
-        header.ZMin = static_cast<float>(header.MinHeight) * header.ZStep;
-        header.ZMax = static_cast<float>(header.MaxHeight) * header.ZStep;
-    };
-    rangeInMm();
-    uint16_t written = 0;
-    BlockWriteChecked(out, &header, 64, written);
+    // A header that declares no relief or more than one can hold unpacks to nothing.
+    if (header.Columns > 32768) {
+        CloseFileChecked(in.file);
+        return THrpError::TooLarge;
+    }
+    if (const THrpError e = sink.Header(header); e != THrpError::None) {
+        CloseFileChecked(in.file);
+        return e;
+    }
 
     const int columns = header.Columns;
     const int rows = header.Rows;
@@ -163,7 +161,6 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     int16_t v = 0;
     int c = 0, done = 0;
     bool inRow = false, packed = false;
-    int16_t lowest = 32767, highest = -32767;
     THrpError result = THrpError::None;
     auto finishRow = [&]() -> bool {
         if (!inRow) return true;
@@ -172,13 +169,10 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
             result = THrpError::Truncated;
             return false;
         }
-        if (recompute)
-            for (int k = 0; k < columns; ++k) {
-                const int16_t value = row[size_t(k)];
-                if (value <= kEmptyReliefHeight) continue; // an empty point has no height
-                lowest = std::min(lowest, value), highest = std::max(highest, value);
-            }
-        BlockWriteChecked(out, row.data(), uint16_t(columns), written);
+        if (!sink.Row(done, row.data())) {
+            result = THrpError::Stopped;
+            return false;
+        }
         progress.Step(++done);
         return true;
     };
@@ -229,8 +223,66 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
     }
     if (result == THrpError::None) finishRow();
     if (result == THrpError::None && done < rows) result = THrpError::Truncated;
+    CloseFileChecked(in.file);
+    return result;
+}
+
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
+    TNoProgress none;
+    return UnpackHrpFile(packedFile, reliefFile, none);
+}
+
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
+                        TProgress& progress) {
+    TFile out;
+    bool opened = false;
+    TReliefHeader header;
+    bool recompute = false;
+    int16_t lowest = 32767, highest = -32767;
+    int32_t done = 0;
+    uint16_t written = 0;
+    // The file keeps no range in mm: it follows from the steps, as a built header has it.
+    const auto rangeInMm = [&header] {
+        if (header.Kind == 10) return;
+        header.ZMin = static_cast<float>(header.MinHeight) * header.ZStep;
+        header.ZMax = static_cast<float>(header.MaxHeight) * header.ZStep;
+    };
+    THrpRowSink sink;
+    sink.Header = [&](TReliefHeader& h) {
+        // The declared relief must fit the limits and the disk before any of it is written.
+        switch (CheckDeclaredReliefSize(h, GetDiskFree(0))) {
+        case TReliefSizeCheck::TooLarge:
+            return THrpError::TooLarge;
+        case TReliefSizeCheck::NoDiskSpace:
+            return THrpError::NoDiskSpace;
+        case TReliefSizeCheck::NoPoints:
+        case TReliefSizeCheck::Fits:
+            break;
+        }
+        if (!RewriteFileForWriting(out, reliefFile, 2)) return THrpError::CannotCreate;
+        opened = true;
+        header = h;
+        recompute = header.Kind == 255;
+        if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
+        rangeInMm();
+        BlockWriteChecked(out, &header, 64, written);
+        return THrpError::None;
+    };
+    sink.Row = [&](int32_t, const int16_t* row) {
+        if (recompute)
+            for (int k = 0; k < header.Columns; ++k) {
+                const int16_t value = row[k];
+                if (value <= kEmptyReliefHeight) continue; // an empty point has no height
+                lowest = std::min(lowest, value), highest = std::max(highest, value);
+            }
+        BlockWriteChecked(out, row, header.Columns, written);
+        ++done;
+        return true;
+    };
+    const THrpError result = DecodeHrpRows(packedFile, sink, progress);
+    if (!opened) return result;
     // The header never counts rows that were not written.
-    if (recompute || done != rows) {
+    if (recompute || done != header.Rows) {
         if (recompute) {
             const bool found = lowest <= highest;
             header.MinHeight = found ? lowest : int16_t(0);
@@ -242,7 +294,6 @@ THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile
         BlockWriteChecked(out, &header, 64, written);
     }
     CloseFileChecked(out);
-    CloseFileChecked(in.file);
     return result;
 }
 

@@ -5,9 +5,12 @@
 #include "state/Progress.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace vumo {
+
+struct TReliefHeader;
 
 enum class THrpError : uint8_t {
     None,
@@ -17,6 +20,13 @@ enum class THrpError : uint8_t {
     Truncated,    // a packed file that ends within a row or before its last row ("Fehler!")
     Cancelled,    // the user stopped it; the target holds the rows finished so far
     WriteFailed,  // the target could not be written whole (a full disk); it stays as it was
+    TooLarge,     // the header declares more than one relief can hold; nothing is written
+    NoDiskSpace,  // the declared relief does not fit the free disk; nothing is written
+    Stopped,      // the row reader had all it needed
+    // Found by the check of a file before it is loaded:
+    Empty,     // a header without rows or columns
+    ShortFile, // an unpacked relief file that holds fewer rows than its header declares
+    NoHeights, // a relief file of float heights none of which is a number
 };
 
 // Writes the packed file of the int16 relief file (128-byte header, rows top row first). Only the
@@ -34,5 +44,19 @@ THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
 THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
                         TProgress& progress);
 THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile);
+
+// The tagged header of a packed file, repaired as the unpacker repairs it; false when the file
+// cannot be opened or holds 1 byte or less.
+bool ReadHrpFileHeader(std::string_view packedFile, TReliefHeader& header);
+
+// Decodes a packed file's rows one at a time without keeping them: Header gets the repaired header
+// first (a result other than None ends there with that result), then Row gets each whole row in
+// file order (false ends the decoding with Stopped). A header of more than 32768 columns gives
+// TooLarge before Header is called.
+struct THrpRowSink {
+    std::function<THrpError(TReliefHeader& header)> Header;
+    std::function<bool(int32_t row, const int16_t* heights)> Row;
+};
+THrpError DecodeHrpRows(std::string_view packedFile, const THrpRowSink& sink, TProgress& progress);
 
 } // namespace vumo

@@ -123,6 +123,19 @@ bool IsReliefFileValid(std::string_view fileName) {
     return FileSizeBytes(fileName) > static_cast<int32_t>(sizeof(TReliefHeader));
 }
 
+uint64_t DeclaredReliefFileBytes(const TReliefHeader& h) {
+    const uint64_t point = h.Kind == 10 ? sizeof(float) : sizeof(int16_t);
+    return sizeof h + uint64_t(h.Rows) * h.Columns * point;
+}
+
+TReliefSizeCheck CheckDeclaredReliefSize(const TReliefHeader& h, int64_t freeBytes) {
+    if (h.Rows == 0 || h.Columns == 0) return TReliefSizeCheck::NoPoints;
+    const uint64_t bytes = DeclaredReliefFileBytes(h);
+    if (h.Columns > 32768 || bytes - sizeof h >= kMaxReliefBytes) return TReliefSizeCheck::TooLarge;
+    if (freeBytes >= 0 && uint64_t(freeBytes) < bytes) return TReliefSizeCheck::NoDiskSpace;
+    return TReliefSizeCheck::Fits;
+}
+
 namespace {
 
 void PlaceExtents(const TReliefHeader& h, TExtentsPair& pair, float lowZ, float highZ,

@@ -75,6 +75,22 @@ bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header);
 // A relief file holds a relief when it is longer than its header.
 bool IsReliefFileValid(std::string_view fileName);
 
+// The most bytes of heights one relief may hold (a relief is held whole by the kernels).
+constexpr uint64_t kMaxReliefBytes = 1073741824;
+
+enum class TReliefSizeCheck : uint8_t {
+    Fits,
+    NoPoints,    // no rows or no columns
+    TooLarge,    // more columns than a row holds, or kMaxReliefBytes of heights or more
+    NoDiskSpace, // more bytes than the disk has free
+};
+// Checks the size a header declares before a relief file of it is made: header and rows of the
+// header's kind (float32 for kind 10, int16 otherwise) against the limits and the free bytes (a
+// negative count is unknown and not a shortage).
+TReliefSizeCheck CheckDeclaredReliefSize(const TReliefHeader& header, int64_t freeBytes);
+// The bytes of the relief file the header declares: header and rows.
+uint64_t DeclaredReliefFileBytes(const TReliefHeader& header);
+
 // The box a relief covers: X and Y of its first and last points, Z of its lowest and highest
 // heights in mm (kind 10 its ZMin and ZMax, other kinds the steps with the Z offset). The first
 // record's op is 10, or 0 when a span had to be widened (X or Y below 0.5 mm, Z below 0.005 mm);

@@ -29,8 +29,6 @@ float HeightMm(int16_t v, const TReliefHeader& h) {
     return static_cast<float>(v) * h.ZStep + h.ZOffset;
 }
 
-constexpr uint64_t kGridLimit = 1073741824; // bytes of points one grid may hold
-
 } // namespace
 
 void FloatRowToInt16(const float* source, int16_t* target, TReliefHeader& h) {
@@ -249,7 +247,7 @@ TReliefLoadError CheckSize(const TReliefHeader& h, int64_t size, size_t bytesPer
     if (size <= static_cast<int64_t>(sizeof h) || h.Rows == 0 || h.Columns == 0)
         return TReliefLoadError::NoRelief;
     const uint64_t bytes = uint64_t(h.Rows) * h.Columns * bytesPerPoint;
-    if (bytes >= kGridLimit) return TReliefLoadError::TooLarge;
+    if (bytes >= kMaxReliefBytes) return TReliefLoadError::TooLarge;
     if (uint64_t(size) - sizeof h < bytes) return TReliefLoadError::Truncated;
     return TReliefLoadError::None;
 }

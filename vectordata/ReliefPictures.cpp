@@ -157,7 +157,8 @@ void JpegPitch(std::string_view b, float& pitchX, float& pitchY) {
     }
 }
 
-bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief) {
+bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief,
+                        const TPictureReliefCheck& check) {
     PendingErrorCode = Code(ErrorCode::None);
     if (!FileExistsWild(picture.view())) return false;
     int32_t width = 0, height = 0;
@@ -206,6 +207,11 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
     BuildReliefHeader(header, static_cast<uint16_t>(height), static_cast<uint16_t>(width), 0, 25500,
                       px, py, zStep, 0, 0, 0, picture.view());
     header.ZMin = 0, header.ZMax = 25.5f;
+    if (check && !check(header)) {
+        FreeGreyRows(width, height, rows);
+        RefusePictureRelief(relief);
+        return false;
+    }
     const bool made =
         WritePictureRelief(relief, header, false, [&](int32_t r, std::vector<int16_t>& values) {
             const auto& src = rows[static_cast<size_t>(r)];

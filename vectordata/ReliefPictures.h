@@ -35,9 +35,14 @@ void RefusePictureRelief(std::string_view relief);
 bool WritePictureRelief(std::string_view relief, TReliefHeader& header, bool rangeFromZero,
                         const std::function<void(int32_t, std::vector<int16_t>&)>& row);
 
+// Asked with the header of the relief a picture gives before the relief is written; false refuses
+// the picture.
+using TPictureReliefCheck = std::function<bool(const TReliefHeader&)>;
+
 // Writes the picture as an int16 relief (top row first); full white stands 5.1 mm high. False,
-// with the pending error shown, when the picture cannot be read.
-bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief);
+// with the pending error shown, when the picture cannot be read or the check refuses it.
+bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief,
+                        const TPictureReliefCheck& check = nullptr);
 
 // Writes an uncompressed 8-bit single-plane BMP (at most 8191 wide) as an int16 relief: each
 // pixel's palette index is its height in hundredths of a millimetre, the pitch 1000 / pixels per

@@ -42,6 +42,9 @@ constexpr uint16_t kUnreadableFile = 28;
 // A save that did not complete: "Write error: ...", then that the file is as it was.
 constexpr int16_t kWriteError = 8, kFileKept = 4457;
 constexpr uint16_t kPitchesDiffer = 632;
+// What is wrong with a relief file that is refused before it is loaded.
+constexpr uint16_t kReliefTooLarge = 5640, kReliefNoDiskSpace = 5641, kReliefWithoutPoints = 5642,
+                   kReliefFileShort = 5643, kReliefWithoutHeights = 5644;
 // The warning of a repaired height range: "relief", then what was repaired.
 constexpr int16_t kReliefText = 697, kRangeRepaired = 58;
 constexpr uint16_t kOptionsTitle = 1282, kOptionSaveClass = 1283, kOptionFullNewRelief = 2611,
@@ -76,6 +79,23 @@ void ReportError(THrpError e) {
         break;
     case THrpError::WriteFailed: // the file layer has left why
         if (PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::ShortWrite);
+        break;
+    case THrpError::Stopped: // only a row reader stops early
+        break;
+    case THrpError::TooLarge:
+        ShowErrorByNumber(kReliefTooLarge);
+        break;
+    case THrpError::NoDiskSpace:
+        ShowErrorByNumber(kReliefNoDiskSpace);
+        break;
+    case THrpError::Empty:
+        ShowErrorByNumber(kReliefWithoutPoints);
+        break;
+    case THrpError::ShortFile:
+        ShowErrorByNumber(kReliefFileShort);
+        break;
+    case THrpError::NoHeights:
+        ShowErrorByNumber(kReliefWithoutHeights);
         break;
     }
 }
@@ -118,7 +138,15 @@ Str255 WorkRelief() {
 // A file that could not be read or written at all leaves the working relief as it was; anything
 // else replaced it, if only with the rows before a fault or a cancel.
 bool Replaced(THrpError e) {
-    return e != THrpError::CannotOpen && e != THrpError::NoRelief && e != THrpError::CannotCreate;
+    switch (e) {
+    case THrpError::None:
+    case THrpError::Truncated:
+    case THrpError::Cancelled:
+    case THrpError::Stopped:
+        return true;
+    default:
+        return false;
+    }
 }
 bool Replaced(TExchangeError e) {
     return e != TExchangeError::CannotOpen && e != TExchangeError::BadHeader &&

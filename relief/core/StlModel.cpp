@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,10 +15,17 @@ namespace {
 
 constexpr size_t kTriangleBuffer = 10000;
 
+// A corner the relief can be made from: finite, and within a billion mm either way.
+bool UsableCorner(const TVectorRecord& c) {
+    constexpr float kFar = 1e9f;
+    return std::fabs(c.X) <= kFar && std::fabs(c.Y) <= kFar && std::fabs(c.Z) <= kFar;
+}
+
 struct TTriangleWriter {
     TFile file;
     std::vector<TTriangleRecord> buffer;
     TExtentsPair& bounds;
+    int64_t kept = 0, dropped = 0; // facets written, facets left out for their coordinates
 
     explicit TTriangleWriter(TExtentsPair& b) : bounds(b) { buffer.reserve(kTriangleBuffer); }
 
@@ -29,6 +37,12 @@ struct TTriangleWriter {
     }
 
     void Add(const TTriangleRecord& t) {
+        // A facet with a corner that is not a number or lies far off would spoil the bounds.
+        if (!std::all_of(std::begin(t.Corner), std::end(t.Corner), UsableCorner)) {
+            ++dropped;
+            return;
+        }
+        ++kept;
         for (const TVectorRecord& c : t.Corner) {
             if (c.X < bounds.Min.X) bounds.Min.X = c.X;
             if (c.Y < bounds.Min.Y) bounds.Min.Y = c.Y;
@@ -132,12 +146,13 @@ void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& descri
     Close(t);
 }
 
-void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& description,
-                   TProgress& progress) {
+TStlError ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& description,
+                        TProgress& progress) {
     TFile f;
     Assign(f, stlFile);
     ResetFileQ(f, 1, 0);
-    if (ResultCode != 0) return;
+    if (ResultCode != 0) return TStlError::CannotRead;
+    const int64_t size = FileSize(f);
     char header[80] = {};
     uint32_t count = 0;
     int32_t got = 0;
@@ -149,8 +164,15 @@ void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& descr
     description += std::to_string(count);
     description += " Faces ";
     description += text.substr(0, text.find('\0'));
+    // A file without the facets its count declares, or that declares none, is damaged: it is
+    // refused before any facet is read. Facets beyond the count are read to the file's end.
+    TStlError result = TStlError::None;
+    if (gotCount != 4 || size < 84 + 50 * int64_t(count))
+        result = TStlError::ShortFile;
+    else if (count == 0)
+        result = TStlError::NoFacets;
     uint8_t facet[50];
-    for (int64_t read = 84;; read += 50) {
+    for (int64_t read = 84; result == TStlError::None; read += 50) {
         int32_t n = 0;
         BlockReadQ(f, facet, 50, n);
         if (n != 50) break;
@@ -171,6 +193,7 @@ void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& descr
     // A short last facet is not a read failure: the model simply ends there.
     if (ResultCode == FeBlockReadWrite) ResultCode = 0;
     CloseFileQ(f);
+    return result;
 }
 
 } // namespace
@@ -195,15 +218,15 @@ bool IsAsciiStl(std::string_view stlFile) {
     return ascii;
 }
 
-void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
-                           TExtentsPair& bounds, int maxDescription, Str255& description) {
+TStlError ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                                TExtentsPair& bounds, int maxDescription, Str255& description) {
     TEscapeProgress esc;
-    ConvertStlToTriangles(stlFile, triangleFile, bounds, maxDescription, description, esc);
+    return ConvertStlToTriangles(stlFile, triangleFile, bounds, maxDescription, description, esc);
 }
 
-void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
-                           TExtentsPair& bounds, int maxDescription, Str255& description,
-                           TProgress& progress) {
+TStlError ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                                TExtentsPair& bounds, int maxDescription, Str255& description,
+                                TProgress& progress) {
     ResultCode = 0;
     bounds.Min = TVectorRecord{1, 100000.0f, 100000.0f, 1000000.0f};
     bounds.Max = TVectorRecord{5, -100000.0f, -100000.0f, -1000000.0f};
@@ -211,12 +234,13 @@ void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFi
     TTriangleWriter out(bounds);
     Assign(out.file, triangleFile);
     RewriteFileQ(out.file, sizeof(TTriangleRecord));
-    if (ResultCode != 0) return;
+    if (ResultCode != 0) return TStlError::CannotRead;
     progress.Begin(std::max(FileSizeBytesQ(stlFile), 0));
+    TStlError error = TStlError::None;
     if (IsAsciiStl(stlFile))
         ReadAsciiStl(stlFile, out, description, progress);
     else
-        ReadBinaryStl(stlFile, out, description, progress);
+        error = ReadBinaryStl(stlFile, out, description, progress);
     // The records read so far are kept also after a failure or a cancel.
     const int16_t result = ResultCode;
     ResultCode = 0;
@@ -224,6 +248,11 @@ void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFi
     CloseFileQ(out.file);
     if (result != 0) ResultCode = result;
     description.SetLength(std::min(description.Length(), std::max(maxDescription, 0)));
+    if (result == 1) return TStlError::Cancelled;
+    if (error != TStlError::None) return error;
+    if (result != 0) return TStlError::CannotRead;
+    if (out.kept == 0) return TStlError::NoFacets;
+    return out.dropped > 0 ? TStlError::FacetsDropped : TStlError::None;
 }
 
 } // namespace vumo

@@ -2,12 +2,14 @@
 
 #include "platform/FileUtils.h"
 #include "platform/FileUtils_io.h"
+#include "platform/H3SYS_services.h"
 #include "relief/core/ReliefGenerator.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefGrid.h"
 
 #include <algorithm>
 #include <cctype>
@@ -191,6 +193,54 @@ bool IsPackedReliefName(std::string_view fileName) {
     return true;
 }
 
+namespace {
+
+// True when a float relief file holds at least one height that is a number.
+bool HasFiniteFloatHeight(std::string_view fileName, const TReliefHeader& h) {
+    TFile f;
+    Assign(f, fileName);
+    ResultCode = 0;
+    ResetFileQ(f, 1, 0);
+    if (ResultCode != 0) return false;
+    int32_t got = 0;
+    std::vector<float> row(h.Columns);
+    const int32_t bytes = int32_t(row.size() * sizeof(float));
+    TReliefHeader skipped;
+    BlockReadQ(f, &skipped, int32_t(sizeof skipped), got);
+    bool found = false;
+    for (int32_t r = 0; r < h.Rows && !found; ++r) {
+        BlockReadQ(f, row.data(), bytes, got);
+        if (got != bytes) break;
+        found = std::any_of(row.begin(), row.end(), [](float v) { return std::isfinite(v); });
+    }
+    CloseFileQ(f);
+    return found;
+}
+
+} // namespace
+
+THrpError CheckReliefFileToLoad(std::string_view fileName, bool packed, int64_t freeBytes) {
+    TReliefHeader h;
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+    if (packed ? !ReadHrpFileHeader(fileName, h) : !ReadFileStart(fileName, &h, int16_t(sizeof h)))
+        return THrpError::NoRelief;
+    switch (CheckDeclaredReliefSize(h, freeBytes)) {
+    case TReliefSizeCheck::NoPoints:
+        return THrpError::Empty;
+    case TReliefSizeCheck::TooLarge:
+        return THrpError::TooLarge;
+    case TReliefSizeCheck::NoDiskSpace:
+        return THrpError::NoDiskSpace;
+    case TReliefSizeCheck::Fits:
+        break;
+    }
+    if (packed) return THrpError::None; // the rows are checked while they are unpacked
+    if (uint64_t(std::max(FileSizeBytes(fileName), 0)) < DeclaredReliefFileBytes(h))
+        return THrpError::ShortFile;
+    if (IsFloatGrid(h) && !HasFiniteFloatHeight(fileName, h)) return THrpError::NoHeights;
+    return THrpError::None;
+}
+
 THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
                              const std::function<void()>& beforeReplace) {
     const Str255 work = WorkFile(kWorkReliefFile);
@@ -199,6 +249,9 @@ THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
     const bool packed = IsPackedReliefName(fileName);
     if (FileSizeBytes(fileName) <= (packed ? 1 : int32_t(sizeof(TReliefHeader))))
         return THrpError::NoRelief;
+    if (const THrpError e = CheckReliefFileToLoad(fileName, packed, GetDiskFree(0));
+        e != THrpError::None)
+        return e;
     if (beforeReplace) beforeReplace();
     MoveWorkReliefToBackup();
     THrpError result = THrpError::None;

@@ -61,12 +61,18 @@ bool IsReliefRangeNearlyFull(const TReliefHeader& header);
 
 // ".HRP" in any letter case names a packed relief.
 bool IsPackedReliefName(std::string_view fileName);
+// Checks a relief file before it may become the working relief: a header (packed or not) that
+// declares a relief (Empty: no rows or columns), within the size limit (TooLarge) and the free
+// bytes given (NoDiskSpace, a negative count is unknown); an unpacked file that holds every row
+// it declares (ShortFile) and, of float heights, at least one height that is a number (NoHeights).
+THrpError CheckReliefFileToLoad(std::string_view fileName, bool packed, int64_t freeBytes);
 // Makes the relief file the working relief: the working relief becomes the undo copy, then a
 // packed file is unpacked into it and any other file copied byte for byte. A missing file, or one
-// too short to hold a relief, changes nothing; when the file still gives no relief, the working
-// relief comes back from the undo copy. Truncated: the file ended early and the working relief
-// holds the rows before. beforeReplace runs once the file has passed its check, just before the
-// working relief becomes the undo copy (the command keeps an undo step there).
+// too short to hold a relief or refused by CheckReliefFileToLoad, changes nothing; when the file
+// still gives no relief, the working relief comes back from the undo copy. Truncated: the file
+// ended early and the working relief holds the rows before. beforeReplace runs once the file has
+// passed its check, just before the working relief becomes the undo copy (the command keeps an undo
+// step there).
 THrpError LoadReliefIntoWork(std::string_view fileName, TProgress& progress,
                              const std::function<void()>& beforeReplace = {});
 // Writes the working relief into the file: packed for a packed name, else byte for byte. The file

@@ -28,6 +28,8 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kUnreadablePictureMessage = 4451; // "The file cannot be read."
+constexpr int16_t kInvalidPictureSize = 5648;
+constexpr int16_t kMuchLargerRelief = 5649; // and 5650: the question in two lines
 constexpr int16_t kReliefView = 7;
 
 std::string UpperExtension(const Str255& path) {
@@ -44,12 +46,13 @@ bool IsReliefPicture(const Str255& picture) {
            e == ".TIF" || e == ".TIFF";
 }
 
-bool ImportPictureToRelief(const Str255& picture, std::string_view relief) {
+bool ImportPictureToRelief(const Str255& picture, std::string_view relief,
+                           const TPictureReliefCheck& check) {
     const std::string e = UpperExtension(picture);
-    if (e == ".BMP") return GreyRasterToRelief(picture, PictureBmp, relief);
+    if (e == ".BMP") return GreyRasterToRelief(picture, PictureBmp, relief, check);
     if (e == ".PCX") return ImportPcxToRelief(picture, relief);
-    if (e == ".GIF") return GreyRasterToRelief(picture, PictureGif, relief);
-    if (e == ".JPG" || e == ".JPEG") return GreyRasterToRelief(picture, PictureJpeg, relief);
+    if (e == ".GIF") return GreyRasterToRelief(picture, PictureGif, relief, check);
+    if (e == ".JPG" || e == ".JPEG") return GreyRasterToRelief(picture, PictureJpeg, relief, check);
     if (e != ".TIF" && e != ".TIFF") return false;
     // The height map passes through the helper relief, so that a refused one leaves the working
     // relief as it was.
@@ -60,6 +63,8 @@ bool ImportPictureToRelief(const Str255& picture, std::string_view relief) {
     if (status == -3 || status == -2) ShowInfo(GetText(4019, -39));
     if (status == -4) ShowInfo(GetText(kUnreadablePictureMessage, -39));
     const bool made = status == 0 && FileSizeBytes(target.view()) > 128;
+    // A height map that passed its checks and still gave no rows declares a size without them.
+    if (status == 0 && !made) ShowInfo(GetText(kInvalidPictureSize, -39));
     if (!work) return made;
     if (made) {
         const Str255 backup = WorkFile(kWorkReliefBackupFile);
@@ -121,6 +126,21 @@ void FitWorkReliefInto(float x0, float y0, float x1, float y1) {
     WriteWorkReliefHeader(h);
 }
 
+// A relief that would be far larger than the work area (ten times in width or height) is made
+// only when the user says so: a picture of absurd pixel counts would fill memory and disk.
+bool AskReliefLargerThanWorkArea(const TReliefHeader& h) {
+    constexpr float kMuchLarger = 10;
+    const float areaW = View.WorkArea.upperRight.X - View.WorkArea.lowerLeft.X;
+    const float areaH = View.WorkArea.upperRight.Y - View.WorkArea.lowerLeft.Y;
+    const float w = h.PitchX * static_cast<float>(std::max<int>(h.Columns, 1) - 1);
+    const float hh = h.PitchY * static_cast<float>(std::max<int>(h.Rows, 1) - 1);
+    if (!(areaW > 0 && areaH > 0) || (w <= kMuchLarger * areaW && hh <= kMuchLarger * areaH))
+        return true;
+    bool answer = false;
+    AskYesNo2Lines(GetText(kMuchLargerRelief, -39), GetText(kMuchLargerRelief + 1, -39), answer);
+    return answer;
+}
+
 } // namespace
 
 bool ImportPictureFileToRelief(const Str255& picture) {
@@ -141,7 +161,10 @@ bool ImportPictureFileToRelief(const Str255& picture) {
     const Str255 work = WorkFile(kWorkReliefFile);
     // The importers check the picture before the relief before becomes the backup: a picture
     // that gives no relief leaves the working relief (and its backup) as they were.
-    if (!ImportPictureToRelief(picture, work.view())) return false;
+    if (!ImportPictureToRelief(picture, work.view(), [&](const TReliefHeader& h) {
+            return PictureStatesPixelSize(picture) ? AskReliefLargerThanWorkArea(h) : true;
+        }))
+        return false;
     if (FileSizeBytes(work.view()) <= 128) {
         RestoreWorkReliefBackup();
         return false;

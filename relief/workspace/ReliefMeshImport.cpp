@@ -70,6 +70,7 @@ constexpr int16_t kReliefView = 7;
 constexpr int16_t kMeshFolderGroup = 50;
 constexpr int16_t kConverterGroup = 49;
 constexpr int16_t kExtentLabel = 5418;
+constexpr uint16_t kStlShort = 5645, kStlWithoutFacets = 5646, kStlBadCoordinates = 5647;
 constexpr char kStlZeroDescription[] = "STL #ZKORR 0.0";
 
 Str255 Text(int16_t n, int16_t length = 39) {
@@ -447,11 +448,18 @@ bool ImportStlRelief(std::string_view stlFile) {
     const Str255 triangles = WorkFile(kVekAR2);
     TExtentsPair e{};
     Str255 description;
+    TStlError stl = TStlError::None;
     {
         TScreenProgress progress;
-        ConvertStlToTriangles(name.view(), triangles.view(), e, 255, description, progress);
+        stl = ConvertStlToTriangles(name.view(), triangles.view(), e, 255, description, progress);
     }
     PendingErrorCode = ResultCode;
+    // A model that cannot give a relief says why; one with facets left out says so and goes on.
+    if (stl == TStlError::ShortFile || stl == TStlError::NoFacets) {
+        ShowErrorByNumber(stl == TStlError::ShortFile ? kStlShort : kStlWithoutFacets);
+        return false;
+    }
+    if (stl == TStlError::FacetsDropped) ShowInfo(Text(kStlBadCoordinates));
     if (PendingErrorCode == 0) ShowStatusMessage(0, description, 261, 274);
     const float dx = e.Max.X - e.Min.X, dy = e.Max.Y - e.Min.Y, dz = e.Max.Z - e.Min.Z;
     if (PendingErrorCode == 0 && (dx > 9999 || dy > 9999 || dz > 9999)) {

@@ -5,6 +5,7 @@
 #include "relief/core/MeshPreview.h"
 #include "state/WorkFiles.h"
 #include "tests/frame/PreviewFixture.h"
+#include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/TiffFixture.h"
 
 #include <cmath>
@@ -253,6 +254,33 @@ TEST_F(ReliefPreview, PackedReliefsAreUnpackedIntoTheScratchRelief) {
     EXPECT_EQ(Pixel(kX, kY + 10), kBackdrop);
     EXPECT_EQ(ReadFile(kRelief1BackupFile), "the helper relief's backup");
     EXPECT_FALSE(std::filesystem::exists(Path(kPreviewReliefFile)));
+}
+
+TEST_F(ReliefPreview, PackedReliefsAreDrawnRowByRowWithoutAnyScratchFile) {
+    // A folder holds the scratch relief's name: a preview that needed a relief file shows nothing.
+    std::filesystem::create_directories(Path(kPreviewReliefFile));
+    std::string f = std::string("\x01\x02\x00\x03\x0a\x00\x04\x0a\x00\x06\x5a\x00\x3c", 13);
+    f += std::string("\x00\x00\x00\x48", 4) + std::string(9, '\x0a');
+    f += std::string(9, '\x0b');
+    WriteFile("steps.hrp", f);
+    PreviewReliefByExtension("steps.hrp", kCell);
+    EXPECT_LT(Pixel(kX, kY + 9) & 0xFF, Pixel(kX + 9, kY + 9) & 0xFF);
+    EXPECT_EQ(Pixel(kX + 10, kY), kBackdrop);
+    EXPECT_EQ(Pixel(kX, kY + 10), kBackdrop);
+    // 66 KB that declare 65535 rows of 30000 points (3.9 GB unpacked): the lines the box shows,
+    // from the one packed row and its repeats, fill the box.
+    WriteFile("huge.hrp", PackedRepeats(65535, 30000, 65534));
+    Fill(kBackdrop);
+    PreviewReliefByExtension("huge.hrp", kCell);
+    EXPECT_NE(Pixel(kX, kY), kBackdrop);
+    EXPECT_EQ(Pixel(kX + 80, kY + 190), Pixel(kX, kY));
+    EXPECT_EQ(Pixel(kX + 95, kY), kBackdrop) << "30000 of 65535: under half the width";
+    // Rows wider than a relief holds are not shown at all.
+    WriteFile("wide.hrp", PackedRepeats(65535, 65535, 65534));
+    Fill(kBackdrop);
+    PreviewReliefByExtension("wide.hrp", kCell);
+    EXPECT_EQ(CountNot(kBackdrop, 100, 100, 302, 302), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(Path(kPreviewReliefFile)));
 }
 
 // A binary STL of a pyramid over 40 x 20 mm, 10 mm high.

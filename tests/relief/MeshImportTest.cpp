@@ -10,6 +10,7 @@
 
 #include "platform/FrameServices.h"
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -395,6 +397,40 @@ TEST_F(MeshImportSession, ACancelledImportFailsAndLeavesTheReliefAsItWas) {
     gChosen = Path("empty.dxf").string();
     EXPECT_FALSE(ImportDxfMeshRelief(""));
     EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+}
+
+TEST_F(MeshImportSession, ADamagedStlSaysWhatIsWrongWithIt) {
+    // Zeros declare no facet; a count beyond the file's end; facets that are not numbers.
+    std::string nanFacets(84, '\0');
+    nanFacets[80] = 2;
+    for (int k = 0; k < 2; ++k) {
+        std::string facet(50, '\0');
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (int i = 0; i < 9; ++i) std::memcpy(&facet[size_t(12 + 4 * i)], &nan, 4);
+        nanFacets += facet;
+    }
+    std::string shortFile(84, '\0');
+    shortFile[80] = 100;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int16_t message;
+    } cases[] = {{"zeros.stl", std::string(4096, '\0'), 5646},
+                 {"short.stl", shortFile + std::string(200, '\0'), 5645},
+                 {"nan.stl", nanFacets, 5646}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, c.bytes);
+        gChosen = Path(c.name).string();
+        Messages.LastBoxText.clear();
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        EXPECT_FALSE(ImportStlRelief(""));
+        EXPECT_TRUE(Host().ScriptDone()) << "no message was shown";
+        Host().ClearScript();
+        EXPECT_EQ(Messages.LastBoxText, GetText(c.message, -39).str());
+        EXPECT_EQ(ReadFile(kWorkReliefFile), original_);
+    }
 }
 
 TEST_F(MeshImportSession, TheMeshMenuPutsTheConesTipAtZeroAndTheQuestionTellsTheShift) {

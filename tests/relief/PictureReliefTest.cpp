@@ -11,6 +11,7 @@
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/relief/GreyBmp.h"
 #include "tests/relief/ReliefTestFiles.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/CommandOutput.h"
@@ -436,6 +437,41 @@ TEST_F(WorkReliefPicture, APictureThatIsNotReadSaysWhy) {
         ExpectUnchanged();
         Host().ClearScript();
     }
+}
+
+// A height map that declares no columns gives no rows: the box says its size is not valid.
+TEST_F(WorkReliefPicture, AHeightMapWithoutColumnsSaysItsSizeIsNotValid) {
+    TTiffLayout none{false, 8, 0, 10, {}};
+    AnswerBoxes();
+    EXPECT_FALSE(ImportPictureIntoWorkRelief(Put("none.tif", Tiff(none)), 0));
+    EXPECT_EQ(TakeBox(), GetText(5648, -39).str());
+    ExpectUnchanged();
+    Host().ClearScript();
+}
+
+// A picture whose relief would be more than ten times as wide or high as the work area is made
+// only when the user says so; one that says nothing of its pixel size is fitted and not asked.
+TEST_F(WorkReliefPicture, AReliefFarLargerThanTheWorkAreaIsMadeOnlyWhenTheUserSaysSo) {
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 4, 4}};
+    // 100 pixels of 0.5 mm: 49.5 mm, more than ten times the 4 mm of the work area.
+    const std::string wide = GreyBmp(100, 4, [](int c, int) { return c; });
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    EXPECT_FALSE(ImportPictureFileToRelief(Put("wide.bmp", wide)));
+    EXPECT_TRUE(Host().ScriptDone()) << "nothing was asked";
+    EXPECT_EQ(TakeBox(), GetText(5649, -39).str() + "\r\n" + GetText(5650, -39).str());
+    ExpectUnchanged();
+    Host().ClearScript();
+    Host().ScriptWait(20);
+    Host().ScriptText("j");
+    ASSERT_TRUE(ImportPictureFileToRelief(Put("wide.bmp", wide)));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(+Made(kWorkReliefFile).Header.Columns, 100);
+    Host().ClearScript();
+    // 36 pixels (17.5 mm) are not asked about.
+    ASSERT_TRUE(
+        ImportPictureFileToRelief(Put("narrow.bmp", GreyBmp(36, 4, [](int, int) { return 9; }))));
+    EXPECT_EQ(+Made(kWorkReliefFile).Header.Columns, 36);
 }
 
 TEST_F(WorkReliefPicture, APictureThatBecomesTheReliefMakesTheOneBeforeTheBackup) {

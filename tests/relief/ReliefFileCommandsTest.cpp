@@ -12,6 +12,7 @@
 #include "relief/core/HRLF_EA.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/core/ReliefUndo.h"
+#include "relief/core/WorkRelief.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace vumo::test {
@@ -159,6 +161,61 @@ TEST_F(ReliefFileSession, ALoadThatGivesNoReliefKeepsTheWorkingRelief) {
     EXPECT_EQ(+work.Header.Rows, 2);
     EXPECT_EQ(work.Rows, (TRows{{7, 7, 7, 7}, {8, 9, 10, 11}}));
     EXPECT_FALSE(Exists(cache)) << "the caches went with the relief they were made for";
+}
+
+// The header of an int16 (or float, kind 10) relief file of rows x columns, without its rows.
+std::string DeclaredHeader(uint16_t rows, uint16_t columns, uint8_t kind = 0) {
+    TReliefHeader h;
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+    BuildReliefHeader(h, rows, columns, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "declared");
+    h.Kind = kind;
+    if (kind == 10) h.ZMin = 0, h.ZMax = 1;
+    return std::string(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
+TEST_F(ReliefFileSession, ARefusedReliefFileSaysWhatIsWrongAndKeepsTheWorkingRelief) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string nans = DeclaredHeader(2, 3, 10);
+    for (int k = 0; k < 6; ++k) nans.append(reinterpret_cast<const char*>(&nan), 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int16_t message;
+    } cases[] = {
+        // Wider than a row holds, declared by a packed file of a little over a kilobyte.
+        {"HUGE.HRP", PackedRepeats(65535, 65535, 64), 5640},
+        {"WIDE.HRP", PackedRepeats(2, 40000, 1), 5640},
+        {"GIB.HRP", PackedRepeats(32767, 32768, 3), 5640},
+        {"NOROWS.HRP", PackedRepeats(0, 10, 0), 5642},
+        // A file of zeros: a header without rows or columns.
+        {"ZEROS.HRL", std::string(1024, '\0'), 5642},
+        {"HUGE.HRL", DeclaredHeader(65535, 65535) + std::string(1000, '\0'), 5640},
+        {"SHORT.HRL", DeclaredHeader(100, 100) + std::string(1000, '\0'), 5643},
+        {"NOCOLS.HRL", DeclaredHeader(10, 0) + std::string(1000, '\0'), 5642},
+        {"NAN.HRL", nans, 5644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+        WriteFile(kWorkReliefBackupFile, ReliefBytes({{9}}));
+        PutChosen(c.name, c.bytes);
+        Answer(c.name);
+        ExpectMessage();
+        Run(LoadReliefCommand);
+        EXPECT_EQ(Messages.LastBoxText, Text(c.message));
+        EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+        EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes({{9}}));
+    }
+    // A relief that fits the limits but not the free disk is refused before it is unpacked.
+    PutChosen("FITS.HRP", PackedRepeats(100, 100, 99));
+    PutChosen("FITS.HRL", DeclaredHeader(100, 100) + std::string(20000, '\0'));
+    for (const char* name : {"FITS.HRP", "FITS.HRL"}) {
+        const std::string file = Path("RELIEFS/" + std::string(name)).string();
+        const bool packed = name == std::string("FITS.HRP");
+        EXPECT_EQ(CheckReliefFileToLoad(file, packed, 128 + 20000 - 1), THrpError::NoDiskSpace);
+        EXPECT_EQ(CheckReliefFileToLoad(file, packed, 128 + 20000), THrpError::None);
+        EXPECT_EQ(CheckReliefFileToLoad(file, packed, -1), THrpError::None) << "unknown";
+    }
 }
 
 TEST_F(ReliefFileSession, TheUndoStepsLeadBackOverALoadOrAnImport) {

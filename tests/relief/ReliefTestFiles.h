@@ -38,6 +38,21 @@ inline std::string ReliefBytes(const TRows& rows, float pitch = 0.5f, float zSte
     return f;
 }
 
+// A packed relief of rows x columns whose first row is all 7 and every further row the same
+// again (repeats bytes 11): small, however large the relief it declares.
+inline std::string PackedRepeats(uint16_t rows, uint16_t columns, int repeats) {
+    std::string f;
+    auto put = [&f](const auto& v) { f.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const float pitch = 0.5f, zStep = 0.01f;
+    f += char(1), put(uint16_t(2)), f += char(3), put(rows), f += char(4), put(columns);
+    f += char(6), put(int16_t(7)), f += char(7), put(pitch), f += char(8), put(pitch);
+    f += char(9), put(zStep), f += char(60);
+    f += char(0), put(int16_t(7));
+    for (int left = columns - 1; left > 0; left -= 64) f += char(0x80 + std::min(left, 64) - 1);
+    f += std::string(size_t(repeats), char(11));
+    return f;
+}
+
 struct TReliefFileContents {
     TReliefHeader Header;
     TRows Rows;

@@ -7,7 +7,10 @@
 #include "vectordata/ReliefFile.h"
 #include "vectordata/VecStatus.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace vumo::test {
@@ -122,6 +125,58 @@ TEST_F(StlModel, ReadsBinaryFilesToTheirEnd) {
     EXPECT_EQ(+bounds.Max.X, -100000.0f);
     EXPECT_EQ(+bounds.Min.Z, 1000000.0f);
     EXPECT_EQ(+bounds.Max.Z, -1000000.0f);
+}
+
+TEST_F(StlModel, DamagedModelsAreRefusedOrLoseOnlyTheirUnusableFacets) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Facets with the corners given; the count declared separately.
+    auto binary = [](uint32_t declared, const std::vector<std::array<float, 9>>& facets) {
+        std::string f(80, '\0');
+        f += std::string(reinterpret_cast<const char*>(&declared), 4);
+        for (const auto& corners : facets) {
+            std::string facet(50, '\0');
+            std::memcpy(&facet[12], corners.data(), 36);
+            f += facet;
+        }
+        return f;
+    };
+    const std::array<float, 9> good = {0, 0, 0, 10, 0, 0, 0, 10, 5};
+    const struct {
+        const char* what;
+        std::string bytes;
+        TStlError error;
+        size_t triangles;
+    } cases[] = {
+        // Zeros: no facet declared, however many bytes follow.
+        {"zeros", std::string(2000, '\0'), TStlError::NoFacets, 0},
+        {"fewer facets than declared", binary(100, {good, good, good}), TStlError::ShortFile, 0},
+        {"no header", std::string(50, 'x'), TStlError::ShortFile, 0},
+        {"only NaN",
+         binary(2, {{nan, nan, nan, nan, nan, nan, nan, nan, nan}, {nan, 0, 0, 0, 0, 0, 0, 0, 0}}),
+         TStlError::NoFacets, 0},
+        {"one infinite", binary(3, {good, {0, 0, 0, inf, 0, 0, 0, 1, 0}, good}),
+         TStlError::FacetsDropped, 2},
+        {"one far off", binary(2, {good, {0, 0, 0, 1e30f, 0, 0, 0, 1, 0}}),
+         TStlError::FacetsDropped, 1},
+        {"an ASCII corner far off",
+         "solid x\n" + Facet("0 0 0", "1 0 0", "0 1 1e20") + Facet("0 0 0", "2 0 0", "0 2 1") +
+             "endsolid\n",
+         TStlError::FacetsDropped, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("model.stl", c.bytes);
+        TExtentsPair bounds{};
+        Str255 description;
+        EXPECT_EQ(ConvertStlToTriangles("model.stl", "tri.TMP", bounds, 255, description), c.error);
+        EXPECT_EQ(ReadFile("tri.TMP").size(), c.triangles * sizeof(TTriangleRecord));
+        if (c.triangles > 0) {
+            EXPECT_TRUE(std::isfinite(bounds.Min.X) && std::isfinite(bounds.Max.X));
+            EXPECT_LE(float(bounds.Max.X), 10.0f);
+            EXPECT_LE(float(bounds.Max.Z), 5.0f);
+        }
+    }
 }
 
 TEST_F(StlModel, TheMeshReliefKeepsTheHighestSurfaceAndLeavesUncoveredPointsEmpty) {

@@ -103,9 +103,9 @@ TEST_F(WorkRelief, AFileThatGivesNoReliefPutsTheWorkingReliefBack) {
     // Neither the working relief nor its undo copy was touched.
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
     EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kNew));
-    // A packed file whose header holds no rows gives no relief either: the relief comes back.
+    // A packed file whose header holds no rows gives no relief either, and is refused as such.
     WriteFile("empty.hrp", std::string("\x03\x00\x00\x04\x01\x00\x3C", 7));
-    EXPECT_EQ(LoadReliefIntoWork("empty.hrp", none), THrpError::NoRelief);
+    EXPECT_EQ(LoadReliefIntoWork("empty.hrp", none), THrpError::Empty);
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
 }
 
