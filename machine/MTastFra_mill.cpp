@@ -346,16 +346,16 @@ void ProbeAndMill(TMachineSettings& s, TMachineJob& job) {
     m.BaseZ = CurrentClampingDevice(s).Z;
     LoadLastProjection(m);
     for (int current = 1;;) {
-        const int entry = ProbeMenuChoice(
-            5520,
-            {{5521, "Parameter"},
-             {5522, "Spannmittel"},
-             {5523, "WerkzFEt"},
-             {5524, "EXPORTFR"},
-             {5525, "AnwendungsDaten"},
-             {5526, "ProjNormZoom"},
-             {5527, "SPEICHE"}},
-            current, "_TASTENFRAES.BMP", 140, 100, {5528, 5529, 5530});
+        const int entry =
+            ProbeMenuChoice(5520,
+                            {{5521, "Parameter"},
+                             {5522, "Spannmittel"},
+                             {5523, "WerkzFEt"},
+                             {5524, "EXPORTFR"},
+                             {5525, "AnwendungsDaten"},
+                             {5526, "ProjNormZoom"},
+                             {5527, "SPEICHE"}},
+                            current, "_TASTENFRAES.BMP", 140, 100, {5528, 5529, 5530});
         if (entry <= 0) break;
         current = entry;
         switch (entry) {

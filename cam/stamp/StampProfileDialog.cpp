@@ -357,7 +357,8 @@ void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mod
     if (!FileExistsWild(chosen.view())) CreateEmptyFile(chosen.view());
     // A profile is one open path: thinned without closing it, so that it stays what it was
     // however often the dialog opens.
-    if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsOpen(chosen.view(), 256, 0.0001f);
+    if (VectorFileRecordCount(chosen.view()) > 3)
+        OptimizePathPointsOpen(chosen.view(), 256, 0.0001f);
     DrawCommandBar();
 
     TStampProfileDialog d;

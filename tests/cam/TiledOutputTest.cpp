@@ -170,8 +170,8 @@ class TiledOutputSession : public MenuClickTest {
                      R(11, 0, 0), R(10, 100, 80), R(11, 10, 40), R(10, 90, 40)});
     }
     static std::vector<TSeg> Job() {
-        return {{5, 5, 95, 5},  {95, 5, 95, 75},  {95, 75, 5, 75}, {5, 75, 5, 5},
-                {0, 0, 100, 80}, {10, 40, 90, 40}};
+        return {{5, 5, 95, 5}, {95, 5, 95, 75}, {95, 75, 5, 75},
+                {5, 75, 5, 5}, {0, 0, 100, 80}, {10, 40, 90, 40}};
     }
     void At(int x, int y) {
         Click(x, y, host::MouseButton::Left);
@@ -217,7 +217,8 @@ class TiledOutputSession : public MenuClickTest {
     }
     std::string ProgramText(const std::string& stem) const {
         for (const auto& e : std::filesystem::recursive_directory_iterator(Path("")))
-            if (e.path().stem() == stem) return ReadFile(e.path().lexically_relative(Path("")).string());
+            if (e.path().stem() == stem)
+                return ReadFile(e.path().lexically_relative(Path("")).string());
         return {};
     }
     static std::vector<uint32_t> ViewPixels() {

@@ -57,8 +57,11 @@ TEST(DashPattern, AStretchedPatternEndsWithoutAZeroLengthDash) {
         std::initializer_list<float> values;
         size_t dashes;
     };
-    const Case cases[] = {{100, {10, -5}, 7}, {100, {3, -1}, 25}, {77.7f, {2.5f, -1.2f}, 21},
-                          {50, {7, -3, 1, -3}, 8},  {33.3f, {1, -1}, 17}};
+    const Case cases[] = {{100, {10, -5}, 7},
+                          {100, {3, -1}, 25},
+                          {77.7f, {2.5f, -1.2f}, 21},
+                          {50, {7, -3, 1, -3}, 8},
+                          {33.3f, {1, -1}, 17}};
     for (const Case& c : cases) {
         for (const bool diagonal : {false, true}) {
             const float k = diagonal ? 0.6f : 1.0f, j = diagonal ? 0.8f : 0.0f;

@@ -7,8 +7,8 @@
 #include "construct/ConstructServices.h"
 #include "construct/SelectionTransforms.h"
 #include "state/DrawingAids.h"
-#include "state/ProgramState.h"
 #include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {

@@ -35,9 +35,9 @@ TEST_F(NumberDialogsTest, EveryNumberRowTakesTheTypedValue) {
              EditProbeGridLimits(limits);
          },
          [&]() {
-             return std::vector<float>{limits.FieldLeftX,  limits.FieldBottomY, limits.FieldRightX,
-                                       limits.FieldTopY,   limits.ResolutionX,  limits.ResolutionY,
-                                       limits.MinTravel,   limits.MaxTravel};
+             return std::vector<float>{limits.FieldLeftX, limits.FieldBottomY, limits.FieldRightX,
+                                       limits.FieldTopY,  limits.ResolutionX,  limits.ResolutionY,
+                                       limits.MinTravel,  limits.MaxTravel};
          },
          {-5, -6, 25, 16, 2.5f, 2, 0.5f, 3}},
         {"probe settings with the probe length",
@@ -58,8 +58,7 @@ TEST_F(NumberDialogsTest, EveryNumberRowTakesTheTypedValue) {
          },
          [&]() {
              // The probe went down where the typed X and Y say (0.01 mm a step).
-             return std::vector<float>{s_.ZLevelOffset,
-                                       float(reached_.count({10000, 5000}))};
+             return std::vector<float>{s_.ZLevelOffset, float(reached_.count({10000, 5000}))};
          },
          {0.25f, 1}},
         {"edge cycle start, travel",
@@ -78,8 +77,8 @@ TEST_F(NumberDialogsTest, EveryNumberRowTakesTheTypedValue) {
              RunRectangleEdgeCycle(s_, centreX, centreY);
          },
          [&]() {
-             return std::vector<float>{s_.ProbeRectangleStart[0][0],
-                                       s_.ProbeRectangleStart[0][1], s_.MaxProbeTravel};
+             return std::vector<float>{s_.ProbeRectangleStart[0][0], s_.ProbeRectangleStart[0][1],
+                                       s_.MaxProbeTravel};
          },
          {12, 13, 7}},
         {"restart at a cut distance",

@@ -120,9 +120,9 @@ std::vector<TVectorRecord> ProbeJob() {
     TTestTool tool;
     tool.number = 1;
     std::vector<TVectorRecord> b = ToolBlock(tool, 2, 5, 8, 6);
-    for (const TVectorRecord& r : {R(OpTool6, 1, 0, 0), R(OpTool7, 1.2f, 0.3f, 0),
-                                   R(OpMove, 2.2f, 5.5f), R(OpLine3D, 2.2f, 5.5f, 0.3f),
-                                   R(OpLine3D, 8.2f, 5.5f, 0.3f), R(OpToolEnd)})
+    for (const TVectorRecord& r :
+         {R(OpTool6, 1, 0, 0), R(OpTool7, 1.2f, 0.3f, 0), R(OpMove, 2.2f, 5.5f),
+          R(OpLine3D, 2.2f, 5.5f, 0.3f), R(OpLine3D, 8.2f, 5.5f, 0.3f), R(OpToolEnd)})
         b.push_back(r);
     return b;
 }
@@ -138,8 +138,8 @@ TEST_F(ProbeSessionsTest, ProbeAndMillProbesTheTypedSettingsAndKeepsTheProjectio
     CheckMenu(texts, iconsFit);
     Host().ScriptCall([&] {
         for (const int16_t n : {5528, 5529, 5530})
-            header = header || std::find(Drawn.begin(), Drawn.end(), GetText(n, -39).str()) !=
-                                   Drawn.end();
+            header = header ||
+                     std::find(Drawn.begin(), Drawn.end(), GetText(n, -39).str()) != Drawn.end();
     });
     // Without a probe length the clamping device is refused.
     ScriptIconMenuClick(2);
@@ -178,7 +178,8 @@ TEST_F(ProbeSessionsTest, ProbeAndMillProbesTheTypedSettingsAndKeepsTheProjectio
     EXPECT_FLOAT_EQ(s_.Tools[98].Length, 12.5f);
     EXPECT_EQ(int{s_.ToolInSpindle}, 99);
     EXPECT_FLOAT_EQ(CurrentClampingDevice(s_).Z, 2.0f);
-    EXPECT_EQ(int{s_.ToolLengthMethod}, int{Settings().ToolLengthMethod}) << "the method is put back";
+    EXPECT_EQ(int{s_.ToolLengthMethod}, int{Settings().ToolLengthMethod})
+        << "the method is put back";
 
     // The projection kept: the line lowered onto the probed surface.
     const std::string kept = ReadFile(kSavedProjectionFile);
@@ -192,7 +193,8 @@ TEST_F(ProbeSessionsTest, ProbeAndMillProbesTheTypedSettingsAndKeepsTheProjectio
     for (const TVectorRecord& r : out) {
         if (r.Op != OpLine3D) continue;
         if (lines++ == 0) over = r.Z - Plane(float{r.X}, float{r.Y});
-        EXPECT_NEAR(float{r.Z}, Plane(float{r.X}, float{r.Y}) + over, 0.02) << "at X " << float{r.X};
+        EXPECT_NEAR(float{r.Z}, Plane(float{r.X}, float{r.Y}) + over, 0.02)
+            << "at X " << float{r.X};
     }
     EXPECT_GE(lines, 7);
 }

@@ -240,7 +240,7 @@ TEST_F(RestartPointTest, TheLeftButtonPressesTheWindowsButtonsAndTheRightOneAsks
     const int right = Win.ScreenMaxX - 176 + 4 + 86 + 41;
     const auto row = [](int n) { return 68 + 24 + 32 * n + 13; };
     TMachineJob job = Job(s);
-    ScriptClick(right, row(3)); // + Kont: the triangle
+    ScriptClick(right, row(3));  // + Kont: the triangle
     ScriptClick(right, row(10)); // OK
     EXPECT_TRUE(RunRestartWindow(s, job));
     Host().ClearScript(); // the waits behind the last click

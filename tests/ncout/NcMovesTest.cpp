@@ -150,7 +150,7 @@ TEST_F(NcTest, ArcFamilies) {
         {87, 2, "G2 I+10000 J+0 X+10000 Y+10000\r\n"},
         {11, 2, "G2 X-10 Z10 I-10 K0\r\n"},
         {14, 2, "G2 X10 I10 Y10 J0\r\n"},
-        {74, 2, "G2 K=AC(10) J=AC(-0) Z10 Y-10\r\n"},
+        {74, 2, "G2 K=AC(10) J=AC(0) Z10 Y-10\r\n"},
         {75, 2, "G2 I=AC(10) J=AC(0) X10 Y10\r\n"},
         {9, 2, "CWABS I10000 J0 X10000 Y10000\r\n"},
         {22, 2, "CC X10 Y0\r\nC X10 Y10 DR- R F M\r\n"},
@@ -178,7 +178,7 @@ TEST_F(NcTest, ArcFamilies) {
     EXPECT_EQ(QuarterArc(*ccw, true), "G3 X10 Y10 I10.0000 J0.0000\r\n");
     EXPECT_NEAR(ccw->PathLength, 3.14159265 * 15, 1e-3); // the long way round
     auto s80 = Settled(80, Settings());
-    EXPECT_EQ(QuarterArc(*s80).substr(0, 16), "G3 I0.3937 J-0 X"); // clockwise is G3 there
+    EXPECT_EQ(QuarterArc(*s80).substr(0, 16), "G3 I0.3937 J0 X0"); // clockwise is G3 there
 }
 
 TEST_F(NcTest, FullCirclesAndTheDialectsThatRepeatTheEnd) {

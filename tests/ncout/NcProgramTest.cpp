@@ -181,7 +181,8 @@ TEST_F(NcTest, ADepthOfZeroIsWrittenWithoutASignInEveryDialect) {
         const std::string program = ReadFile("OUT.NC");
         std::smatch m;
         EXPECT_FALSE(std::regex_search(program, m, signedZero))
-            << "code " << code << " writes " << m.str() << "\n" << program;
+            << "code " << code << " writes " << m.str() << "\n"
+            << program;
         if (IsIsoLike(code) && std::regex_search(program, std::regex("Z0[^.0-9]"))) ++zeroDepths;
     }
     EXPECT_GE(zeroDepths, 60); // the ISO-like dialects do write the cutting depth 0
