@@ -212,6 +212,11 @@ keys Return
 mask=$size_panel_name matches milling
 keys F1
 wait_not_blue 20 174 50 "the relief milling dialog"
+# The run has ended when its journal line is written (the path files fill while it still runs).
+for _ in $(seq 600); do
+  tr -d '\r' <"$work/MENUREC.TXT" 2>/dev/null | grep -q "^#0000 : done: T[0-9]* ." && break
+  sleep 0.1
+done
 wait_file PLayer0.TMP 300 || fail "the finishing paths were not made"
 wait_file PLayer2.TMP 300 || fail "the roughing paths were not made"
 settle
