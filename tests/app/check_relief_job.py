@@ -193,8 +193,8 @@ def check_stl(relief_path, stl_path):
 class Cutter:
     """A tool of the program: flat out to the tip radius, then the ball's quarter circle."""
 
-    def __init__(self, spec):
-        number, tip, ball, clearance, allowance = spec.split()
+    def __init__(self, text):
+        number, tip, ball, clearance, allowance = text.split()
         self.number = int(number)
         self.tip, self.ball = float(tip), float(ball)
         self.radius = self.tip + self.ball
@@ -334,7 +334,7 @@ def check_moves(relief_path, canon_path, *tools):
         die("the NC program cuts nothing")
     shapes = ""
     if tools:
-        cutters = {c.number: c for c in (Cutter(spec) for spec in tools)}
+        cutters = {c.number: c for c in (Cutter(t) for t in tools)}
         shapes = "; " + check_tool_moves(relief, replay, cutters)
     print(f"moves: {moves} moves ({cuts} cutting) over the relief's {relief.width():g} x "
           f"{relief.height():g} mm, the deepest at Z {low:.3f} (the relief {relief.depth():.3f} "
