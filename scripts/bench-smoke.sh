@@ -36,10 +36,11 @@ run_one() {
            paste -sd'|')
   start=$(date +%s)
   # The start-up and idle-view benchmarks open windows: they run under a virtual X server of
-  # their own.
+  # their own, without the leak check, as the window tests run the program (the display's system
+  # libraries keep allocations of their own to the end).
   local run=(timeout "$seconds" "$program" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0
              --benchmark_repetitions=1)
-  if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
+  if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then run=(env ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
   "${run[@]}" >>"$log" 2>&1 || status=$?
   local spent=$(($(date +%s) - start))
   local count
