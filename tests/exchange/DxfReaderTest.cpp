@@ -431,24 +431,42 @@ TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
 }
 
 TEST(DxfReader, BlocksThatInsertEachOtherOverManyLevelsAreCountedBeforeAnythingIsWritten) {
-    // Twelve levels of blocks that insert the level below four times: one insertion of the top
-    // block would write 4^12 = 16.7 million lines. Reading ends at that insertion, before any
-    // of its lines; the line before it is kept.
-    const std::string s =
-        ReadRegressionInput("dxf", "blocks-inserting-each-other-4-times-over-12-levels.dxf");
-    ASSERT_FALSE(s.empty());
-    TDxfOutput out;
-    ReadDxfText(s, out);
-    EXPECT_TRUE(out.Report.TooLarge);
-    EXPECT_EQ(out.Report.TooLargeBlock, "L12");
-    EXPECT_EQ(out.Report.Entities, 1);
-    EXPECT_EQ(GeoPathsOf(out.Records).size(), 1u);
-    // Below the limit the same blocks are written in full: 4^6 lines from level 6.
-    std::string six = s;
+    // Twelve levels of blocks that insert the level below four times, over a block of one line
+    // (one insertion of the top block would write 4^12 = 16.7 million lines) or over an empty
+    // block (it writes nothing but would walk 4^12 blocks). Reading ends at that insertion,
+    // before any of it; the line before it is kept. Below the limit the same blocks are written
+    // in full from level 6: 4^6 lines, or none after walking 1 + 4 + ... + 4^6 = 5461 blocks.
+    const struct {
+        const char* file;
+        int64_t sixLevels;
+    } cases[] = {{"blocks-inserting-each-other-4-times-over-12-levels.dxf", 1 + 4096},
+                 {"blocks-inserting-an-empty-block-4-times-over-12-levels.dxf", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string s = ReadRegressionInput("dxf", c.file);
+        ASSERT_FALSE(s.empty());
+        TDxfOutput out;
+        ReadDxfText(s, out);
+        EXPECT_TRUE(out.Report.TooLarge);
+        EXPECT_EQ(out.Report.TooLargeBlock, "L12");
+        EXPECT_EQ(out.Report.Entities, 1);
+        EXPECT_EQ(GeoPathsOf(out.Records).size(), 1u);
+        std::string six = s;
+        six.replace(six.rfind("2\nL12\n"), 7, "2\nL6\n");
+        ReadDxfText(six, out);
+        EXPECT_FALSE(out.Report.TooLarge);
+        EXPECT_EQ(out.Report.Entities, c.sixLevels);
+    }
+    // The walks have a limit of their own: one below the 5461 of the empty blocks' six levels.
+    std::string six =
+        ReadRegressionInput("dxf", "blocks-inserting-an-empty-block-4-times-over-12-levels.dxf");
     six.replace(six.rfind("2\nL12\n"), 7, "2\nL6\n");
-    ReadDxfText(six, out);
-    EXPECT_FALSE(out.Report.TooLarge);
-    EXPECT_EQ(out.Report.Entities, 1 + 4096);
+    TDxfOutput out;
+    TDxfLimits walks;
+    walks.MaxBlockWalks = 5460;
+    ReadDxfText(six, out, walks);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.TooLargeBlock, "L6");
     // A block that inserts itself, directly or through another, counts only what is written.
     const std::string loop =
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
@@ -459,30 +477,6 @@ TEST(DxfReader, BlocksThatInsertEachOtherOverManyLevelsAreCountedBeforeAnythingI
     ReadDxfText(loop, out, limits);
     EXPECT_FALSE(out.Report.TooLarge);
     EXPECT_EQ(out.Report.Entities, 1);
-}
-
-TEST(DxfReader, InsertionsOfEmptyBlocksCountTheirWalks) {
-    // The same twelve levels over an empty innermost block write nothing, but one insertion of
-    // the top block would walk 4^12 blocks: reading ends there, the line before it kept.
-    const std::string s =
-        ReadRegressionInput("dxf", "blocks-inserting-an-empty-block-4-times-over-12-levels.dxf");
-    ASSERT_FALSE(s.empty());
-    TDxfOutput out;
-    ReadDxfText(s, out);
-    EXPECT_TRUE(out.Report.TooLarge);
-    EXPECT_EQ(out.Report.TooLargeBlock, "L12");
-    EXPECT_EQ(out.Report.Entities, 1);
-    // Six levels walk 1 + 4 + ... + 4^6 = 5461 blocks: within the limit, and one below it.
-    std::string six = s;
-    six.replace(six.rfind("2\nL12\n"), 7, "2\nL6\n");
-    ReadDxfText(six, out);
-    EXPECT_FALSE(out.Report.TooLarge);
-    EXPECT_EQ(out.Report.Entities, 1);
-    TDxfLimits limits;
-    limits.MaxBlockWalks = 5460;
-    ReadDxfText(six, out, limits);
-    EXPECT_TRUE(out.Report.TooLarge);
-    EXPECT_EQ(out.Report.TooLargeBlock, "L6");
 }
 
 } // namespace VUMO_TEST_LOCAL
