@@ -13,12 +13,13 @@ namespace vumo::fuzz::pictures {
 
 namespace {
 
-void Grey(void (*load)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*),
+void Grey(void (*load)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*,
+                       const TPictureSizeCheck&),
           const char* name) {
     for (bool fine : {false, true}) {
         int32_t w = 0, h = 0;
         TGreyRows rows;
-        load(name, fine, w, rows, h, nullptr);
+        load(name, fine, w, rows, h, nullptr, nullptr);
         FreeGreyRows(w, h, rows);
     }
 }

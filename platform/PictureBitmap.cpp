@@ -194,7 +194,8 @@ bool DecodeBmpRle(const uint8_t* data, size_t size, int bits, TPictureBitmap& ou
 
 } // namespace
 
-bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why) {
+bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why,
+                   const TPictureSizeCheck& accept) {
     bitmap = TPictureBitmap{};
     if (size < 2 || data[0] != 'B' || data[1] != 'M')
         return Refuse(why, TPictureRefusal::Unsupported);
@@ -272,6 +273,8 @@ bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPi
     const size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
     if (offset > size || (!rle && stride * static_cast<size_t>(h) > size - offset))
         return Refuse(why, TPictureRefusal::Damaged);
+    if (accept && !accept(static_cast<int32_t>(w), static_cast<int32_t>(h)))
+        return Refuse(why, TPictureRefusal::Declined);
     if (!AllocBitmap(out, format, static_cast<int32_t>(w), static_cast<int32_t>(h)))
         return Refuse(why, TPictureRefusal::TooLarge);
     out.pixelsPerMetreX = std::max(metreX, 0), out.pixelsPerMetreY = std::max(metreY, 0);
@@ -388,7 +391,18 @@ namespace {
 
 // The first picture's description and pixels. Record by record instead of the library's whole
 // read, so that a description claiming a huge picture is refused before room is made for it.
-bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster) {
+// The size of the picture a GIF gives: its screen, unless the screen has no size or would be a
+// huge background around a small picture; then the first picture's own extent.
+void GifCanvasSize(const GifFileType* gif, int32_t& w, int32_t& h) {
+    const GifImageDesc& d = gif->Image;
+    w = gif->SWidth, h = gif->SHeight;
+    const int64_t extent = int64_t{d.Left + d.Width} * (d.Top + d.Height);
+    if (w <= 0 || h <= 0 || (int64_t{w} * h > kMaxGifScreenPixels && int64_t{w} * h > extent))
+        w = d.Left + d.Width, h = d.Top + d.Height;
+}
+
+bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster,
+                       const TPictureSizeCheck& accept, bool& declined) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
@@ -398,6 +412,12 @@ bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster) {
             if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0 ||
                 int64_t{d.Width} * d.Height > kMaxGifPixels)
                 return false;
+            int32_t canvasW = 0, canvasH = 0;
+            GifCanvasSize(gif, canvasW, canvasH);
+            if (accept && !accept(canvasW, canvasH)) {
+                declined = true;
+                return false;
+            }
             const auto w = static_cast<size_t>(d.Width);
             raster.assign(w * static_cast<size_t>(d.Height), 0);
             const auto line = [&](int y) {
@@ -429,7 +449,8 @@ bool ReadFirstGifImage(GifFileType* gif, std::vector<uint8_t>& raster) {
 
 } // namespace
 
-bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why) {
+bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why,
+                   const TPictureSizeCheck& accept) {
     bitmap = TPictureBitmap{};
     TGifSource source{data, size, 0};
     int err = 0;
@@ -437,16 +458,14 @@ bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPi
     if (!gif) return Refuse(why, TPictureRefusal::Damaged);
     TPictureRefusal reason = TPictureRefusal::Damaged;
     std::vector<uint8_t> raster;
-    bool ok = ReadFirstGifImage(gif, raster);
+    bool declined = false;
+    bool ok = ReadFirstGifImage(gif, raster, accept, declined);
+    if (declined) reason = TPictureRefusal::Declined;
     if (ok) {
         const GifImageDesc& d = gif->Image;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        // A screen of no size is taken from the picture itself, and so is a screen that would
-        // be a huge background around a small picture.
-        int32_t w = gif->SWidth, h = gif->SHeight;
-        const int64_t extent = int64_t{d.Left + d.Width} * (d.Top + d.Height);
-        if (w <= 0 || h <= 0 || (int64_t{w} * h > kMaxGifScreenPixels && int64_t{w} * h > extent))
-            w = d.Left + d.Width, h = d.Top + d.Height;
+        int32_t w = 0, h = 0;
+        GifCanvasSize(gif, w, h);
         // Every GIF is an 8-bit picture, whatever the size of its palette: its palette is
         // shown as it is, and its grey values stay 0..255.
         ok = map && map->Colors;
@@ -595,7 +614,8 @@ void JpegWarning(j_common_ptr c, int level) {
 // The library's error exit jumps back into these frames, which keep no local that changes
 // after the jump is set up.
 bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr, const uint8_t* data,
-                       size_t size, TPictureBitmap& b, TPictureRefusal& why) {
+                       size_t size, TPictureBitmap& b, TPictureRefusal& why,
+                       const TPictureSizeCheck& accept) {
     if (setjmp(jerr.jump) != 0) return false;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
@@ -606,6 +626,12 @@ bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr, const uin
     }
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    if (accept &&
+        !accept(static_cast<int32_t>(std::min<JDIMENSION>(cinfo.image_width, INT32_MAX)),
+                static_cast<int32_t>(std::min<JDIMENSION>(cinfo.image_height, INT32_MAX)))) {
+        why = TPictureRefusal::Declined;
+        return false;
+    }
     if (!AllocBitmap(b, grey ? TPixelFormat::Bit8 : TPixelFormat::Bit24,
                      static_cast<int32_t>(cinfo.image_width),
                      static_cast<int32_t>(cinfo.image_height))) {
@@ -667,8 +693,8 @@ bool CompressJpeg(jpeg_compress_struct& cinfo, JpegError& jerr, const TPictureBi
 
 } // namespace
 
-bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
-                    TPictureRefusal* why) {
+bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap, TPictureRefusal* why,
+                    const TPictureSizeCheck& accept) {
     bitmap = TPictureBitmap{};
     if (size == 0) return Refuse(why, TPictureRefusal::Damaged);
     jpeg_decompress_struct cinfo;
@@ -678,7 +704,7 @@ bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
     jerr.mgr.emit_message = JpegWarning;
     jpeg_create_decompress(&cinfo);
     TPictureRefusal reason = TPictureRefusal::Damaged;
-    const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap, reason);
+    const bool ok = DecodeJpegGuarded(cinfo, jerr, data, size, bitmap, reason, accept);
     jpeg_destroy_decompress(&cinfo);
     if (ok) return true;
     bitmap = TPictureBitmap{};
@@ -723,7 +749,7 @@ TPictureKind PictureKindOf(std::string_view name, bool jpegLong) {
 }
 
 bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap,
-                       TPictureRefusal* why) {
+                       TPictureRefusal* why, const TPictureSizeCheck& accept) {
     bitmap = TPictureBitmap{};
     // A picture that cannot be read is simply not shown: the runtime's result is read and
     // cleared instead of raising a box.
@@ -743,11 +769,11 @@ bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap&
     if (failed || size < 0 || got != bytes.size()) return Refuse(why, TPictureRefusal::Unreadable);
     switch (kind) {
     case TPictureKind::Bmp:
-        return ReadBmpBitmap(bytes.data(), bytes.size(), bitmap, why);
+        return ReadBmpBitmap(bytes.data(), bytes.size(), bitmap, why, accept);
     case TPictureKind::Gif:
-        return ReadGifBitmap(bytes.data(), bytes.size(), bitmap, why);
+        return ReadGifBitmap(bytes.data(), bytes.size(), bitmap, why, accept);
     case TPictureKind::Jpeg:
-        return ReadJpegBitmap(bytes.data(), bytes.size(), bitmap, why);
+        return ReadJpegBitmap(bytes.data(), bytes.size(), bitmap, why, accept);
     case TPictureKind::Unknown:
         break;
     }

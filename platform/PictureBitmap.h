@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -47,26 +48,32 @@ enum class TPictureRefusal : uint8_t {
     TooLarge,    // more bytes or pixels than this program reads
     Damaged,     // the file ends early or holds values no picture of its kind has
     Unsupported, // a layout or compression of its kind that this program does not read
+    Declined,    // the caller's size check turned the declared size down (it told the user)
 };
+
+// Asked with the size a picture declares, after its header is read and before room is made for
+// its pixels or they are decoded; false declines the picture.
+using TPictureSizeCheck = std::function<bool(int32_t width, int32_t height)>;
 
 // Decoders of whole files in memory; false (an empty bitmap, and the reason in why when given)
 // for a file they cannot read. BMP: 1, 4, 8 bit with palette, 16 bit (555 plain or by bit
 // fields, 565 by bit fields), 24 and 32 bit, uncompressed, bottom-up or top-down; 4 and 8 bit
 // also run-length coded (bottom-up). GIF: the first picture, 8 bit with its palette whatever the
 // palette's size. JPEG: grey pictures 8 bit with a grey palette, colour pictures 24 bit.
+// accept, when given, is asked with the declared size before the pixels are decoded.
 bool ReadBmpBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
-                   TPictureRefusal* why = nullptr);
+                   TPictureRefusal* why = nullptr, const TPictureSizeCheck& accept = nullptr);
 bool ReadGifBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
-                   TPictureRefusal* why = nullptr);
+                   TPictureRefusal* why = nullptr, const TPictureSizeCheck& accept = nullptr);
 bool ReadJpegBitmap(const uint8_t* data, size_t size, TPictureBitmap& bitmap,
-                    TPictureRefusal* why = nullptr);
+                    TPictureRefusal* why = nullptr, const TPictureSizeCheck& accept = nullptr);
 enum class TPictureKind : uint8_t { Unknown, Bmp, Gif, Jpeg };
 // ".BMP", ".GIF" and ".JPG" in any case; ".JPEG" only when jpegLong is set.
 TPictureKind PictureKindOf(std::string_view name, bool jpegLong = false);
 // Reads the file quietly (no box, no pending error) and decodes it as that kind; the reason of a
 // refusal goes to why when given.
 bool LoadPictureBitmap(std::string_view name, TPictureKind kind, TPictureBitmap& bitmap,
-                       TPictureRefusal* why = nullptr);
+                       TPictureRefusal* why = nullptr, const TPictureSizeCheck& accept = nullptr);
 
 // Encoders. BMP: the bitmap's own format (1, 4, 8 bit with palette, 15, 16, 24, 32 bit), rows
 // bottom-up. JPEG: quality 1..100. GIF: the picture's own palette for 1, 4 and 8 bit, else its

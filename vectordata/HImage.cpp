@@ -13,9 +13,10 @@ namespace {
 constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 
 void LoadGreyRaster(const Str255& fileName, TPictureKind kind, bool fine, int32_t& width,
-                    TGreyRows& rows, int32_t& height, TPictureRefusal* why) {
+                    TGreyRows& rows, int32_t& height, TPictureRefusal* why,
+                    const TPictureSizeCheck& accept) {
     TPictureBitmap bitmap;
-    if (!LoadPictureBitmap(fileName.view(), kind, bitmap, why)) {
+    if (!LoadPictureBitmap(fileName.view(), kind, bitmap, why, accept)) {
         rows.clear();
         width = height = 0;
         return;
@@ -35,16 +36,16 @@ void LoadIndexRaster(const Str255& fileName, TPictureKind kind, int32_t& width, 
 } // namespace
 
 void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height, TPictureRefusal* why) {
-    LoadGreyRaster(fileName, TPictureKind::Bmp, fine, width, rows, height, why);
+                       int32_t& height, TPictureRefusal* why, const TPictureSizeCheck& accept) {
+    LoadGreyRaster(fileName, TPictureKind::Bmp, fine, width, rows, height, why, accept);
 }
 void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height, TPictureRefusal* why) {
-    LoadGreyRaster(fileName, TPictureKind::Gif, fine, width, rows, height, why);
+                       int32_t& height, TPictureRefusal* why, const TPictureSizeCheck& accept) {
+    LoadGreyRaster(fileName, TPictureKind::Gif, fine, width, rows, height, why, accept);
 }
 void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                        int32_t& height, TPictureRefusal* why) {
-    LoadGreyRaster(fileName, TPictureKind::Jpeg, fine, width, rows, height, why);
+                        int32_t& height, TPictureRefusal* why, const TPictureSizeCheck& accept) {
+    LoadGreyRaster(fileName, TPictureKind::Jpeg, fine, width, rows, height, why, accept);
 }
 
 Str255 PictureRefusalText(TPictureRefusal why) {
@@ -58,6 +59,7 @@ Str255 PictureRefusalText(TPictureRefusal why) {
     case TPictureRefusal::Damaged:
         return Str255(GetText(4470, -40).str() + "\r\n" + GetText(4471, -40).str());
     case TPictureRefusal::None:
+    case TPictureRefusal::Declined:
     case TPictureRefusal::Unsupported:
         break;
     }

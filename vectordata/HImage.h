@@ -13,13 +13,17 @@ namespace vumo {
 
 // Load the file and convert it with BitmapToGreyRows; width and height 0 (and no rows) when it
 // cannot be read, and why in why when given (Unsupported for a layout the conversion does not
-// take). fine: hundredths for 15-, 16- and 24-bit pictures; the previews pass false.
+// take); accept as for LoadPictureBitmap. fine: hundredths for 15-, 16- and 24-bit pictures; the
+// previews pass false.
 void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height, TPictureRefusal* why = nullptr);
+                       int32_t& height, TPictureRefusal* why = nullptr,
+                       const TPictureSizeCheck& accept = nullptr);
 void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                       int32_t& height, TPictureRefusal* why = nullptr);
+                       int32_t& height, TPictureRefusal* why = nullptr,
+                       const TPictureSizeCheck& accept = nullptr);
 void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
-                        int32_t& height, TPictureRefusal* why = nullptr);
+                        int32_t& height, TPictureRefusal* why = nullptr,
+                        const TPictureSizeCheck& accept = nullptr);
 // What the user is told of a picture that was not read.
 Str255 PictureRefusalText(TPictureRefusal why);
 // Load the file and convert it with BitmapToIndexRows.

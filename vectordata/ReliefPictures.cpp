@@ -161,34 +161,15 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
                         const TPictureReliefCheck& check) {
     PendingErrorCode = Code(ErrorCode::None);
     if (!FileExistsWild(picture.view())) return false;
-    int32_t width = 0, height = 0;
-    TGreyRows rows;
-    TPictureRefusal why = TPictureRefusal::None;
-    if (kind == PictureBmp)
-        LoadBmpGreyRaster(picture, true, width, rows, height, &why);
-    else if (kind == PictureGif)
-        LoadGifGreyRaster(picture, true, width, rows, height, &why);
-    else
-        LoadJpegGreyRaster(picture, true, width, rows, height, &why);
-    if (width <= 0 || height <= 0 || width > 65534 || height > 65535) {
-        if (width > 65534 || height > 65535) why = TPictureRefusal::TooLarge;
-        FreeGreyRows(width, height, rows);
-        // The conversion's own code where it set one, else why the picture was not read.
-        if (PendingErrorCode == Code(ErrorCode::None))
-            ShowInfo(PictureRefusalText(why));
-        else
-            ShowPendingError();
-        PendingErrorCode = Code(ErrorCode::None);
-        RefusePictureRelief(relief);
-        return false;
-    }
-    float px = 1, py = 1;
-    if (kind == PictureGif) {
-        GifPitch(width, height, px, py);
-    } else {
-        std::string bytes;
-        LoadBytesUpTo(picture.view(), bytes, kMaxImportFileBytes);
-        if (kind == PictureBmp) {
+    // The pitch of a BMP or JPEG is in its header bytes, a GIF's follows from its size.
+    std::string bytes;
+    if (kind != PictureGif) LoadBytesUpTo(picture.view(), bytes, kMaxImportFileBytes);
+    TReliefHeader header;
+    const auto buildHeader = [&](int32_t width, int32_t height) {
+        float px = 1, py = 1;
+        if (kind == PictureGif) {
+            GifPitch(width, height, px, py);
+        } else if (kind == PictureBmp) {
             BmpPitch(bytes, px, py);
             while (static_cast<float>(width) * px > 10000 ||
                    static_cast<float>(height) * py > 10000)
@@ -196,18 +177,52 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
         } else {
             JpegPitch(bytes, px, py);
         }
+        BuildReliefHeader(header, static_cast<uint16_t>(height), static_cast<uint16_t>(width), 0,
+                          25500, px, py, 0.02f, 0, 0, 0, picture.view());
+        header.ZMin = 0, header.ZMax = 25.5f;
+    };
+    const auto fits = [](int32_t width, int32_t height) {
+        return width > 0 && height > 0 && width <= 65534 && height <= 65535;
+    };
+    // The relief's size is put to the check as soon as the picture declares it: a small file
+    // may declare a picture of hundreds of megabytes, which is decoded only when the user wants it.
+    bool asked = false;
+    const TPictureSizeCheck accept = [&](int32_t width, int32_t height) {
+        if (!check || !fits(width, height)) return true;
+        buildHeader(width, height);
+        asked = true;
+        return check(header);
+    };
+    int32_t width = 0, height = 0;
+    TGreyRows rows;
+    TPictureRefusal why = TPictureRefusal::None;
+    if (kind == PictureBmp)
+        LoadBmpGreyRaster(picture, true, width, rows, height, &why, accept);
+    else if (kind == PictureGif)
+        LoadGifGreyRaster(picture, true, width, rows, height, &why, accept);
+    else
+        LoadJpegGreyRaster(picture, true, width, rows, height, &why, accept);
+    if (!fits(width, height)) {
+        if (width > 65534 || height > 65535) why = TPictureRefusal::TooLarge;
+        FreeGreyRows(width, height, rows);
+        // The conversion's own code where it set one, else why the picture was not read; the
+        // user who declined the size has been told already.
+        if (PendingErrorCode != Code(ErrorCode::None))
+            ShowPendingError();
+        else if (why != TPictureRefusal::Declined)
+            ShowInfo(PictureRefusalText(why));
+        PendingErrorCode = Code(ErrorCode::None);
+        RefusePictureRelief(relief);
+        return false;
     }
+    buildHeader(width, height);
     int16_t hi = -32767;
     for (int32_t r = 0; r < height; ++r)
         for (int32_t c = 0; c < width; ++c)
             hi = std::max(hi, rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
     // Full white is 5.1 mm high in both grey scales (0 .. 255 and hundredths).
-    const float zStep = hi <= 255 ? 0.02f : 0.0002f;
-    TReliefHeader header;
-    BuildReliefHeader(header, static_cast<uint16_t>(height), static_cast<uint16_t>(width), 0, 25500,
-                      px, py, zStep, 0, 0, 0, picture.view());
-    header.ZMin = 0, header.ZMax = 25.5f;
-    if (check && !check(header)) {
+    header.ZStep = hi <= 255 ? 0.02f : 0.0002f;
+    if (!asked && check && !check(header)) {
         FreeGreyRows(width, height, rows);
         RefusePictureRelief(relief);
         return false;

@@ -53,7 +53,8 @@ bool ImportBmpToRelief(const Str255& picture, std::string_view relief);
 // each pixel's value, its palette index or grey level, is its height in hundredths of a
 // millimetre; the pitch comes from the picture's dots per inch. False, with the error shown, when
 // the picture cannot be read (28) or the relief not written (8); false and nothing changed when
-// the picture does not exist.
-bool ImportPcxToRelief(const Str255& picture, std::string_view relief);
+// the picture does not exist; false, and nothing decoded, when the check refuses its size.
+bool ImportPcxToRelief(const Str255& picture, std::string_view relief,
+                       const TPictureReliefCheck& check = nullptr);
 
 } // namespace vumo

@@ -113,7 +113,8 @@ std::string_view ShortName(std::string_view path) {
 
 } // namespace
 
-bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
+bool ImportPcxToRelief(const Str255& picture, std::string_view relief,
+                       const TPictureReliefCheck& check) {
     PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
     if (!FileExistsWild(picture.view()) ||
@@ -121,6 +122,19 @@ bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
         return false;
     TPcxLayout l;
     bool readable = ReadLayout(bytes, l);
+    TReliefHeader header;
+    if (readable) {
+        const int highest = l.bits == 1 ? (1 << l.planes) - 1 : l.bits == 4 ? 15 : 255;
+        BuildReliefHeader(header, static_cast<uint16_t>(l.rows), static_cast<uint16_t>(l.columns),
+                          0, static_cast<int16_t>(highest), l.dpiX ? 25.4f / l.dpiX : 1.0f,
+                          l.dpiY ? 25.4f / l.dpiY : 1.0f, 0.01f, 0, 0, 0, "PCX");
+        header.Name = ShortName(picture.view());
+        // The size is put to the check before a single row is decoded.
+        if (check && !check(header)) {
+            RefusePictureRelief(relief);
+            return false;
+        }
+    }
     // A first pass decodes every row, so that a cut or damaged picture changes nothing.
     std::vector<int16_t> row(readable ? static_cast<size_t>(l.columns) : 0);
     const bool coded = readable && bytes[2] != 0;
@@ -134,12 +148,6 @@ bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
         RefusePictureRelief(relief);
         return false;
     }
-    const int highest = l.bits == 1 ? (1 << l.planes) - 1 : l.bits == 4 ? 15 : 255;
-    TReliefHeader header;
-    BuildReliefHeader(header, static_cast<uint16_t>(l.rows), static_cast<uint16_t>(l.columns), 0,
-                      static_cast<int16_t>(highest), l.dpiX ? 25.4f / l.dpiX : 1.0f,
-                      l.dpiY ? 25.4f / l.dpiY : 1.0f, 0.01f, 0, 0, 0, "PCX");
-    header.Name = ShortName(picture.view());
     TPcxData in{bytes};
     in.coded = coded;
     // The range runs from 0 to the highest value met, not the highest the depth allows.

@@ -342,6 +342,7 @@ void StampViewMenu() {
 
 void RunStampMode(int16_t menuGroup) {
     const TWorkspace workspace = Program.Workspace;
+    const int16_t menuBefore = Program.MenuMode;
     Program.Workspace = WorkspaceStamp;
     Stamp = TStampModeState{};
     Stamp.menuGroup = menuGroup;
@@ -373,6 +374,11 @@ void RunStampMode(int16_t menuGroup) {
     ScreenFrame.RedrawMode = redrawMode;
     PathLayersInUse = AnyLayerFileNotEmpty(1) ? 1 : 0;
     Program.Workspace = workspace;
+    // Back in the drawing: its side panel and icons instead of the stamp's; the command that
+    // ended the mode stays.
+    const uint16_t next = Program.CurrentCommand;
+    FrameServices.RestoreMainScreen(menuBefore);
+    Program.CurrentCommand = next;
 }
 
 } // namespace vumo

@@ -197,7 +197,9 @@ struct TStampProfileDialog {
             const float grow = ((wx1 - wx0) / aspect - (wy1 - wy0)) / 2;
             wy0 -= grow, wy1 += grow;
         }
-        SetWorldWindow(TAreaRect{{0, wx0, wy0}, {0, wx1, wy1}});
+        // Only the scale and origin: setting the view's window would draw the view's
+        // background, rulers and layer buttons around the preview's port.
+        FitWorldWindow(TAreaRect{{0, wx0, wy0}, {0, wx1, wy1}});
         // The tool at every step of the profile for the engines.
         const std::vector<TVectorRecord> steps =
             ReadAnyRecords(StampFile(kVekAR12).view(), kStampProfileRecords);

@@ -53,8 +53,9 @@ void AskBmpFileName(Str255& name, uint8_t mode);
 bool IsReliefPicture(const Str255& picture);
 // Converts a picture into the relief file by its upper-cased extension (other extensions do
 // nothing); a TIFF that is not grey or is compressed is refused with message 4019. True when the
-// picture became the relief; a refused picture leaves the working relief as it was. A BMP, GIF or
-// JPEG picture's relief is made only when the check (if any) agrees to its header.
+// picture became the relief; a refused picture leaves the working relief as it was. The relief is
+// made only when the check (if any) agrees to its header: a BMP, GIF, JPEG or PCX picture is asked
+// about before its pixels are decoded.
 bool ImportPictureToRelief(const Str255& picture, std::string_view relief,
                            const TPictureReliefCheck& check = nullptr);
 // Sets the Z step of an int16 relief file so that its height range becomes that height (mm).

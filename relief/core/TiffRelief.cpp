@@ -98,11 +98,13 @@ bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t
         case 253:
             if (low == 1 || low == 3 || low == 4 || low == 5) status = -3;
             break;
+        // A size is a SHORT or a LONG: all of a LONG counts, or a picture 65636 wide would be
+        // read as one 100 wide.
         case 256:
-            image.width = low;
+            image.width = value;
             break;
         case 257:
-            image.length = low;
+            image.length = value;
             break;
         case 258:
             image.bits = low == 16 ? 16 : 8;
@@ -152,6 +154,8 @@ void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view
         pitchY = PitchOf(unit, image.resolutionY);
     }
     const bool wide = image.bits == 16;
+    // A relief holds at most 65535 rows and columns (65535 columns are kept as 65534).
+    if (image.width > 65535 || image.length > 65535) status = -5;
     TFile out;
     AssignFileChecked(out, reliefFile);
     RewriteWholeChecked(out, 2);

@@ -29,9 +29,10 @@ static_assert(sizeof(TRawHeightHeader) == 32, "a RAW height header is 32 bytes")
 // when it is present and the program's own reader otherwise, 1 the own reader only, 2 the
 // converter only (nothing happens without it). status 0 on success, -2 a compressed image, -3 not
 // a grey image, -4 a damaged file (a directory without entries or beyond the end of the file, or
-// directories that lead round in a loop); the relief file is then left empty. 16-bit samples s
-// give heights (s - 32768) / 2 at a Z step of 0.0001 mm, 8-bit samples s the height s at 0.01 mm;
-// the rows keep the picture's order. The progress may stop the reading of the converter's result.
+// directories that lead round in a loop), -5 a picture wider or higher than 65535 pixels; the
+// relief file is then left empty. 16-bit samples s give heights (s - 32768) / 2 at a Z step of
+// 0.0001 mm, 8-bit samples s the height s at 0.01 mm; the rows keep the picture's order. The
+// progress may stop the reading of the converter's result.
 void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFile, uint8_t mode,
                          int16_t& status, TProgress& progress);
 void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFile, uint8_t mode,

@@ -13,6 +13,7 @@
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
+#include "vectordata/HImage.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefPictures.h"
@@ -50,7 +51,7 @@ bool ImportPictureToRelief(const Str255& picture, std::string_view relief,
                            const TPictureReliefCheck& check) {
     const std::string e = UpperExtension(picture);
     if (e == ".BMP") return GreyRasterToRelief(picture, PictureBmp, relief, check);
-    if (e == ".PCX") return ImportPcxToRelief(picture, relief);
+    if (e == ".PCX") return ImportPcxToRelief(picture, relief, check);
     if (e == ".GIF") return GreyRasterToRelief(picture, PictureGif, relief, check);
     if (e == ".JPG" || e == ".JPEG") return GreyRasterToRelief(picture, PictureJpeg, relief, check);
     if (e != ".TIF" && e != ".TIFF") return false;
@@ -62,9 +63,15 @@ bool ImportPictureToRelief(const Str255& picture, std::string_view relief,
     ImportReliefPicture(picture.view(), target.view(), 0, status);
     if (status == -3 || status == -2) ShowInfo(GetText(4019, -39));
     if (status == -4) ShowInfo(GetText(kUnreadablePictureMessage, -39));
-    const bool made = status == 0 && FileSizeBytes(target.view()) > 128;
+    if (status == -5) ShowInfo(PictureRefusalText(TPictureRefusal::TooLarge));
+    bool made = status == 0 && FileSizeBytes(target.view()) > 128;
     // A height map that passed its checks and still gave no rows declares a size without them.
     if (status == 0 && !made) ShowInfo(GetText(kInvalidPictureSize, -39));
+    TReliefHeader header{};
+    if (made && check && (!ReadReliefFileHeader(target.view(), header) || !check(header))) {
+        made = false;
+        if (!work) CreateEmptyFile(target.view());
+    }
     if (!work) return made;
     if (made) {
         const Str255 backup = WorkFile(kWorkReliefBackupFile);

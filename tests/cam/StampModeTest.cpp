@@ -221,9 +221,11 @@ TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
         Host().ScriptWait(100);
         Host().ScriptKey(Key(host::VkReturn, 28));
     }
+    FrameServices.RestoreMainScreen(2);
     RunStampMode(29);
     FrameServices.ShowMainMenuLoop = loop;
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_EQ(Program.MenuMode, 2) << "the drawing's side panel is back";
     EXPECT_FALSE(Exists(kVekARH0));
     EXPECT_TRUE(ReadRecords(kVekAR1).empty());
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
@@ -570,11 +572,21 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     std::vector<TLook> looks;
     // The preview field of the popup at the upper left of the view (100, 100 in this fixture).
     const int px1 = 104 + 8, py1 = 112 + 244, px2 = 104 + 415 - 8, py2 = 112 + 365 - 22;
+    // The screen around the popup below the prompt lines, as it was before the popup: the preview
+    // draws inside it only (not the view's rulers and layer buttons at the preview's scale).
+    host::Framebuffer before;
+    int drawnOutside = 0;
+    const auto outside = [](int x, int y) {
+        return y > 50 && (x < 104 || x > 104 + 415 || y < 112 || y > 112 + 365);
+    };
     const auto look = [&](bool picture) {
         Host().ScriptWait(20);
         Host().ScriptCall([&, picture] {
             TLook l;
             const host::Framebuffer& fb = host::Current().Fb();
+            for (int y = 0; y < fb.height; ++y)
+                for (int x = 0; x < fb.width; ++x)
+                    if (outside(x, y) && fb.At(x, y) != before.At(x, y)) ++drawnOutside;
             for (int y = py1; y <= py2; ++y)
                 for (int x = px1; x <= px2; ++x) l.preview.push_back(fb.At(x, y));
             l.engines = ReadRecords(kVekAR12);
@@ -599,9 +611,11 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     float flank = 0;
     const TAreaRect window = View.WorkArea;
     SetWorldWindow(window);
+    before = host::Current().Fb();
     EditStampProfileParameters(answer, flank, 0);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(answer, 8);
+    EXPECT_EQ(drawnOutside, 0) << "pixels drawn outside the popup";
     // The preview borrowed the view: the drawing's window and scale are back.
     EXPECT_EQ(std::memcmp(&View.ViewWindow, &window, sizeof window), 0);
     EXPECT_EQ(+Params.ViewScaleX, +View.ViewScaleX);

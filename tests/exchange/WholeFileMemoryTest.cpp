@@ -87,7 +87,7 @@ TEST_F(WholeFileMemory, EachReaderEndsWithItsErrorWithoutReadingTheFileIntoMemor
         return [load](const std::string& name) {
             int32_t w = 0, h = 0;
             TGreyRows rows;
-            load(Str255(name), false, w, rows, h, nullptr);
+            load(Str255(name), false, w, rows, h, nullptr, nullptr);
             FreeGreyRows(w, h, rows);
             return w == 0 && h == 0;
         };

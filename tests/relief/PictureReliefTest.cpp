@@ -415,7 +415,27 @@ TEST_F(WorkReliefPicture, APictureThatIsNotReadSaysWhy) {
     std::string huge = rle;
     huge[20] = 2; // 131072 + 13 pixels wide
     const auto text = [](int16_t n) { return GetText(n, -40).str(); };
-    const std::string damaged = text(4470), unsupported = text(5134);
+    const std::string damaged = text(4470), unsupported = text(5134), tooLarge = text(5160);
+    // BMP sizes as a picture may declare them: 100000 square, none, negative, 2^32 - 1.
+    const auto bmpSized = [&](uint32_t w, uint32_t h) {
+        std::string b = rle;
+        std::memcpy(&b[18], &w, 4);
+        std::memcpy(&b[22], &h, 4);
+        return b;
+    };
+    // A JPEG's size stands in its frame header.
+    const auto jpegSized = [](int w, int h) {
+        std::string b = PictureFixture("grey.jpg");
+        const size_t sof = b.find("\xFF\xC0");
+        b[sof + 5] = char(h >> 8), b[sof + 6] = char(h), b[sof + 7] = char(w >> 8);
+        b[sof + 8] = char(w);
+        return b;
+    };
+    // Height maps with a size no relief holds, given as LONGs (a reader of the low half would
+    // see a picture 100 wide or 100 high).
+    TTiffLayout wideTiff{false, 8, 65636, 2, std::vector<uint32_t>(200, 7)};
+    TTiffLayout highTiff{false, 8, 2, 65636, std::vector<uint32_t>(200, 7)};
+    TTiffLayout endlessTiff{false, 8, -1, 2, {}};
     const struct {
         const char* name;
         std::string bytes;
@@ -424,9 +444,18 @@ TEST_F(WorkReliefPicture, APictureThatIsNotReadSaysWhy) {
         {"cut.bmp", rle.substr(0, rle.size() - 40), damaged},
         {"empty.bmp", "", damaged},
         {"png.bmp", embedded, unsupported},
-        {"huge.bmp", huge, text(5160)},
+        {"huge.bmp", huge, tooLarge},
+        {"square100000.bmp", bmpSized(100000, 100000), tooLarge},
+        {"nowidth.bmp", bmpSized(0, 4), damaged},
+        {"negative.bmp", bmpSized(uint32_t(-5), 4), damaged},
+        {"widest.bmp", bmpSized(0xFFFFFFFF, 0xFFFFFFFF), damaged},
         {"junk.jpg", "\xFF\xD8 this is no picture", damaged},
+        {"nowidth.jpg", jpegSized(0, 16), damaged},
+        {"widest.jpg", jpegSized(65535, 65535), damaged},
         {"junk.gif", "GIF89a", damaged},
+        {"wide.tif", Tiff(wideTiff), tooLarge},
+        {"high.tif", Tiff(highTiff), tooLarge},
+        {"widest.tif", Tiff(endlessTiff), tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,6 +466,34 @@ TEST_F(WorkReliefPicture, APictureThatIsNotReadSaysWhy) {
         ExpectUnchanged();
         Host().ClearScript();
     }
+}
+
+// A small JPEG may declare a picture of hundreds of megabytes: its relief's size is asked about
+// before a pixel is decoded. This one declares 16384 pixels square at 72 dpi (5.8 m) and ends
+// after its scan header, so decoding it would find it cut: the question comes first.
+TEST_F(WorkReliefPicture, ALargePictureIsAskedAboutBeforeItIsDecoded) {
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 300, 200}};
+    std::string big = PictureFixture("grey.jpg");
+    const size_t sof = big.find("\xFF\xC0"), sos = big.find("\xFF\xDA");
+    big[sof + 5] = char(0x40), big[sof + 6] = 0, big[sof + 7] = char(0x40), big[sof + 8] = 0;
+    big.resize(sos + 2 + size_t((uint8_t(big[sos + 2]) << 8) | uint8_t(big[sos + 3])));
+    const std::string question = GetText(5649, -39).str() + "\r\n" + GetText(5650, -39).str();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    EXPECT_FALSE(ImportPictureFileToRelief(Put("big.jpg", big)));
+    EXPECT_TRUE(Host().ScriptDone()) << "nothing was asked";
+    EXPECT_EQ(TakeBox(), question) << "declined: no other box";
+    ExpectUnchanged();
+    Host().ClearScript();
+    // Said yes to, the picture is decoded and found cut.
+    Host().ScriptWait(20);
+    Host().ScriptText("j");
+    AnswerBoxes();
+    EXPECT_FALSE(ImportPictureFileToRelief(Put("big.jpg", big)));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_NE(TakeBox().find(GetText(4470, -40).str()), std::string::npos);
+    ExpectUnchanged();
+    Host().ClearScript();
 }
 
 // A height map that declares no columns gives no rows: the box says its size is not valid.

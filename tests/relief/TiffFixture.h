@@ -45,10 +45,12 @@ inline std::string Tiff(const TTiffLayout& t) {
     struct Entry {
         uint32_t tag, type, count, value;
     };
+    // A width beyond a SHORT is written as a LONG.
+    const uint32_t widthType = uint32_t(t.width) > 65535 ? 4 : 3;
     std::vector<Entry> entries = {
-        {256, 3, 1, uint32_t(t.width)},       {257, 4, 1, uint32_t(t.length)},
-        {258, 3, 1, uint32_t(t.bits)},        {259, 3, 1, uint32_t(t.compression)},
-        {262, 3, 1, uint32_t(t.photometric)}, {273, 4, 1, 0}};
+        {256, widthType, 1, uint32_t(t.width)}, {257, 4, 1, uint32_t(t.length)},
+        {258, 3, 1, uint32_t(t.bits)},          {259, 3, 1, uint32_t(t.compression)},
+        {262, 3, 1, uint32_t(t.photometric)},   {273, 4, 1, 0}};
     if (t.unit)
         entries.insert(entries.end(),
                        {{296, 3, 1, uint32_t(t.unit)}, {282, 5, 1, 0}, {283, 5, 1, 0}});

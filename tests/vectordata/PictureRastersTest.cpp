@@ -91,7 +91,8 @@ class PictureRasters : public test::SessionTest {
     }
 };
 
-using TGreyLoader = void (*)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*);
+using TGreyLoader = void (*)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&, TPictureRefusal*,
+                             const TPictureSizeCheck&);
 
 TEST_F(PictureRasters, WeightedGreyTruncatesBelowTheNeutralLevel) {
     const uint8_t white[3] = {255, 255, 255}, grey[3] = {200, 200, 200}, black[3] = {0, 0, 0};
@@ -154,7 +155,7 @@ TEST_F(PictureRasters, FixturesBecomeGreyRowsFromTheTop) {
             SCOPED_TRACE(std::string(c.file) + (fine ? " fine" : " normal"));
             int32_t w = -1, h = -1;
             TGreyRows rows;
-            c.load(Copy(c.file), fine, w, rows, h, nullptr);
+            c.load(Copy(c.file), fine, w, rows, h, nullptr, nullptr);
             ASSERT_EQ(c.source->w, w);
             ASSERT_EQ(c.source->h, h);
             ASSERT_EQ(size_t(h), rows.size());
@@ -380,7 +381,7 @@ TEST_F(PictureRasters, DamagedFilesGiveEmptyRasters) {
             int32_t w = 5, h = 5;
             TGreyRows rows(3);
             TPictureRefusal why = TPictureRefusal::None;
-            load(Str255(name), false, w, rows, h, &why);
+            load(Str255(name), false, w, rows, h, &why, nullptr);
             EXPECT_EQ(0, w);
             EXPECT_EQ(0, h);
             EXPECT_TRUE(rows.empty());
