@@ -198,16 +198,17 @@ bool AskSaveBeforeOpen() {
     return AskSaveQuestion() && !SaveDrawingAs(1);
 }
 
-void AskSaveAtStart() {
+bool AskSaveAtStart() {
     bool vectors = false, text = false;
     GetDrawingContentFlags(vectors, text);
-    if ((!vectors && !text) || !DrawingHasUnsavedChanges()) return;
+    if ((!vectors && !text) || !DrawingHasUnsavedChanges()) return true;
     bool yes = false;
     AskYesNo2Lines(GetText(605, -39), GetText(40, -39), yes);
-    if (!yes) return;
+    if (!yes) return true;
     ShowStatusMessage(1, GetText(606, -39), 274, 261);
-    SaveDrawingAs(1);
+    const bool saved = SaveDrawingAs(1);
     RestoreCommandBar();
+    return saved;
 }
 
 void OpenDrawingCommand() {
