@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,10 @@ class ContourOffsetSession : public ContourOperationTest {
         PutLayer(0, Square(50, 10, 10));
         Select();
     }
-    // Stores the type and its distances and runs the command, confirming the dialog as it is.
+    // Stores the type and its distances and runs the command, confirming the dialog as it is;
+    // the boxes that follow are confirmed, or answered by the typed text.
     void RunType(int16_t type, float distance, float limit = 1, char deleteOriginal = 'N',
-                 int boxes = 0) {
+                 int boxes = 0, const std::string& typed = "") {
         settings.OffsetType = type;
         settings.PathOffset = distance;
         settings.OffsetLimit = limit;
@@ -36,6 +38,10 @@ class ContourOffsetSession : public ContourOperationTest {
         Host().ScriptWait(20);
         Host().ScriptKey(Key(host::VkF1, 59));
         AnswerBoxes(boxes);
+        if (!typed.empty()) {
+            Host().ScriptWait(40);
+            Host().ScriptText(typed);
+        }
         Run(700);
     }
     // The paths behind the block of layer 2.
@@ -141,15 +147,7 @@ TEST_F(ContourOffsetSession, TheOffsetWithCornersIsKeptOnlyOnYes) {
 
     PutLayer(2, {});
     Select();
-    settings.OffsetType = OffsetWithCornersType;
-    settings.PathOffset = d;
-    settings.SaveWithTool = 'J';
-    WriteParamGroup(kCamOpGroup, settings);
-    Host().ScriptWait(20);
-    Host().ScriptKey(Key(host::VkF1, 59));
-    Host().ScriptWait(40);
-    Host().ScriptText("n");
-    Run(700);
+    RunType(OffsetWithCornersType, d, 1, 'N', 0, "n");
     EXPECT_EQ(ReadRecords(Layer(2)).size(), static_cast<size_t>(kToolBlockHead + 1));
     // The preview's line left of the square is gone (its colour nowhere along it).
     int32_t left = 0;
