@@ -198,19 +198,6 @@ bool AskSaveBeforeOpen() {
     return AskSaveQuestion() && !SaveDrawingAs(1);
 }
 
-bool AskSaveAtStart() {
-    bool vectors = false, text = false;
-    GetDrawingContentFlags(vectors, text);
-    if ((!vectors && !text) || !DrawingHasUnsavedChanges()) return true;
-    bool yes = false;
-    AskYesNo2Lines(GetText(605, -39), GetText(40, -39), yes);
-    if (!yes) return true;
-    ShowStatusMessage(1, GetText(606, -39), 274, 261);
-    const bool saved = SaveDrawingAs(1);
-    RestoreCommandBar();
-    return saved;
-}
-
 void OpenDrawingCommand() {
     if (!AskSaveDrawing() || SaveDrawingAs(1)) ImportDrawingFile(0);
     PressMarkButton();

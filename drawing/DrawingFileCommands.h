@@ -27,10 +27,6 @@ void EditFileNote();       // 1311
 bool DrawingHasUnsavedChanges();
 bool AskSaveDrawing();
 bool AskSaveBeforeOpen();
-// Before the start screen's choice replaces the drawing: asks whether to save a drawing that holds
-// paths or text, and saves it on a yes. False when the user wanted it saved and it was not (the
-// caller keeps the drawing then).
-bool AskSaveAtStart();
 void AddRecentFile(const Str255& name, bool mustExist);
 bool IsDrawingOrVectorFile(std::string_view name);
 Str255 RecentMenuText(const Str255& name);

@@ -152,12 +152,12 @@ void RunChoice(int32_t choice) {
     switch (choice) {
     case 1:
         // A drawing the user wants saved is saved first; when that is cancelled it stays.
-        if (!AskSaveAtStart()) break;
+        if (AskSaveDrawing() && !SaveDrawingAs(1)) break;
         ResetDrawingData(0xFFFF);
         RedrawLayoutPanel();
         break;
     case 2:
-        if (!AskSaveAtStart()) break;
+        if (AskSaveDrawing() && !SaveDrawingAs(1)) break;
         ImportDrawingFile(0);
         DrawCommandBar();
         break;
