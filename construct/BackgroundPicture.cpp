@@ -41,10 +41,7 @@ Str255 ReliefBackup() {
 }
 
 void DrawBackground(int16_t kind) {
-    const int level = std::abs(Params.BackPictureMode);
-    if (kind == 14)
-        DrawReliefBackground(PictureFile().view(), level == 0 ? 5 : level,
-                             Params.BackPictureMode < 0);
+    if (kind == 14) DrawReliefBackground(PictureFile().view(), Params.BackPictureMode);
     if (kind == 5) {
         Str255 relief;
         WorkReliefFileName(relief);

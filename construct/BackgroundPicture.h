@@ -24,11 +24,9 @@ uint8_t BackgroundPictureKind(const Str255& path);
 // relief, 0x04 the scan; the chosen one toggles, the other two go off.
 uint8_t ChooseBackground(uint8_t flags, uint8_t bit);
 
-// Draws the relief file in grey levels under the drawing in the CAD view, lighter with a higher
-// level (1 .. 10); inverted, the high points are dark.
-void DrawReliefBackground(std::string_view relief, int level, bool inverted = false);
-// The grey level (0 .. 255) of a height t (0 the lowest, 1 the highest) at that level.
-int BackgroundGrey(double t, int level, bool inverted);
+// Draws the relief file in grey under the drawing in the CAD view, through the background-picture
+// ramp of the display mode (the level 1 .. 10, negative for the inverted ramp).
+void DrawReliefBackground(std::string_view relief, int16_t mode);
 
 // Installs the drawing of the backgrounds in the view.
 void InstallBackgroundDrawing();

@@ -1,6 +1,7 @@
 // The background picture drawn in grey levels under the drawing.
 #include "construct/BackgroundPicture.h"
 
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
@@ -8,9 +9,11 @@
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vumo {
 
@@ -33,20 +36,34 @@ bool ReadReliefGrid(std::string_view name, TReliefGrid& grid) {
 
 } // namespace
 
-int BackgroundGrey(double t, int level, bool inverted) {
-    // A higher level lifts the dark end towards white, so that the drawing stays readable.
-    const double floor = std::clamp(level, 1, 10) * 20.0;
-    const double v = inverted ? 1.0 - std::clamp(t, 0.0, 1.0) : std::clamp(t, 0.0, 1.0);
-    return static_cast<int>(std::lround(floor + v * (255.0 - floor)));
-}
-
-void DrawReliefBackground(std::string_view relief, int level, bool inverted) {
+void DrawReliefBackground(std::string_view relief, int16_t mode) {
     TReliefGrid grid;
     if (!ReadReliefGrid(relief, grid) || grid.Rows.empty()) return;
     const TReliefHeader& h = grid.Header;
     const int rows = static_cast<int>(grid.Rows.size()), columns = h.Columns;
     if (columns <= 0 || !(h.PitchX > 0) || !(h.PitchY > 0)) return;
-    const double span = std::max(1, h.MaxHeight - h.MinHeight);
+    // Heights take the grey tables' indices; the indices show the background-picture ramp of the
+    // display level, loaded for this drawing only.
+    std::vector<uint8_t> index(65536);
+    BuildGreyTable(h.MaxHeight, h.MinHeight, index.data());
+    std::array<uint8_t, 256 * 3> saved{};
+    std::array<uint32_t, 256> shown{};
+    for (int e = 0; e < 256; ++e) {
+        int16_t r = 0, g = 0, b = 0;
+        GetPaletteColour(e, r, g, b);
+        saved[3 * size_t(e)] = uint8_t(r), saved[3 * size_t(e) + 1] = uint8_t(g);
+        saved[3 * size_t(e) + 2] = uint8_t(b);
+    }
+    LoadBackPicturePalette(mode);
+    // The grey tables reach index 255; beyond the palette's last entry the ramp's last grey holds.
+    const size_t last = static_cast<size_t>(std::clamp<int>(Gfx.PaletteSize, 0, 255));
+    for (int e = 0; e < 256; ++e) {
+        int16_t r = 0, g = 0, b = 0;
+        GetPaletteColour(e, r, g, b);
+        shown[size_t(e)] = RgbColour(r, g, b);
+    }
+    // The scheme's ramp comes back at once: only this drawing shows the picture's ramp.
+    SetPaletteColours(saved.data(), 0, 256);
     const int16_t* vp = View.ViewPort;
     HideMouseCursor();
     for (int sy = vp[1]; sy <= vp[3]; ++sy) {
@@ -74,10 +91,9 @@ void DrawReliefBackground(std::string_view relief, int level, bool inverted) {
                 flush(sx - 1);
                 continue;
             }
-            const double t = (row[static_cast<size_t>(c)] - h.MinHeight) / span;
-            const auto g = static_cast<uint32_t>(BackgroundGrey(t, level, inverted));
-            const uint32_t colour = RgbColour(static_cast<uint8_t>(g), static_cast<uint8_t>(g),
-                                              static_cast<uint8_t>(g));
+            const int32_t above = row[static_cast<size_t>(c)] - h.MinHeight;
+            const uint32_t colour = shown[std::min<size_t>(
+                index[static_cast<size_t>(std::clamp(above, 0, 65535))], last)];
             if (runStart >= 0 && colour != runColour) flush(sx - 1);
             if (runStart < 0) runStart = sx, runColour = colour;
         }

@@ -130,15 +130,6 @@ void CentreSelectionOnElement() {
 
 // ---- Rectangles, points and curves ------------------------------------------------------------
 
-bool InputRectangle(TExtentsPairH2R& rect) {
-    TH2RRecord corners[2];
-    uint8_t accepted = 0;
-    InputPointByMouse(corners, accepted, [](TH2RRecord& p) { SnapToGuideLines(p); });
-    rect.Min = TH2RRecord{0, corners[0].X, corners[0].Y};
-    rect.Max = TH2RRecord{0, corners[1].X, corners[1].Y};
-    return accepted != 0;
-}
-
 bool EditPointXYZ(TVectorRecord& point) {
     ShowPrompt(GetText(1635, -39));
     Str255 text = TrimLeadingBlanks(FormatFloat(8, 3, point.X).view()) + " " +

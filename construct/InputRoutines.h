@@ -1,6 +1,6 @@
 // Small interactive routines that several features share: snapping a moved rectangle to the
-// guide lines, centring the selection on another element, a rectangle by click-click or drag, a
-// point with Z in a text field, one snapped point, and a cubic Bezier curve by its four points.
+// guide lines, centring the selection on another element, a point with Z in a text field, one
+// snapped point, and a cubic Bezier curve by its four points.
 #pragma once
 
 #include "state/ShortString.h"
@@ -20,9 +20,6 @@ void SnapRectToGuideLinesOf(const TGuideLines& lines, float threshold, TExtentsP
 // Command 703: the selection is moved so that its centre lies on the centre of the element
 // clicked (in X and Y, or only one of them).
 void CentreSelectionOnElement();
-// A rectangle by two clicks or one drag; ordered corners; false when cancelled or too small.
-// An accepted rectangle stays drawn (exclusive-or) for the caller.
-bool InputRectangle(TExtentsPairH2R& rect);
 // The point's X, Y and Z in a text field of the command bar: two numbers give a line to (X, Y),
 // three a line with Z. False when cancelled (the point unchanged).
 bool EditPointXYZ(TVectorRecord& point);

@@ -2,6 +2,7 @@
 
 #include "construct/ConstructServices.h"
 #include "construct/EditCommon.h"
+#include "construct/InputRoutines.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -263,6 +264,7 @@ void DragMoveSelection(TExtentsPairH2R& box, TButtonRect (&grips)[10], bool take
         DrawRubberBand(ScreenBox(band));
         band = box;
         band.Min.X += dx, band.Max.X += dx, band.Min.Y += dy, band.Max.Y += dy;
+        SnapRectToGuideLines(band);
         DrawRubberBand(ScreenBox(band));
     }
     if (takeUndo) SaveUndoSnapshot(UndoSelection | UndoActiveLayer);

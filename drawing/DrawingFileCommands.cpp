@@ -198,18 +198,6 @@ bool AskSaveBeforeOpen() {
     return AskSaveQuestion() && !SaveDrawingAs(1);
 }
 
-void AskSaveAtStart() {
-    bool vectors = false, text = false;
-    GetDrawingContentFlags(vectors, text);
-    if ((!vectors && !text) || !DrawingHasUnsavedChanges()) return;
-    bool yes = false;
-    AskYesNo2Lines(GetText(605, -39), GetText(40, -39), yes);
-    if (!yes) return;
-    ShowStatusMessage(1, GetText(606, -39), 274, 261);
-    SaveDrawingAs(1);
-    RestoreCommandBar();
-}
-
 void OpenDrawingCommand() {
     if (!AskSaveDrawing() || SaveDrawingAs(1)) ImportDrawingFile(0);
     PressMarkButton();

@@ -27,7 +27,6 @@ void EditFileNote();       // 1311
 bool DrawingHasUnsavedChanges();
 bool AskSaveDrawing();
 bool AskSaveBeforeOpen();
-void AskSaveAtStart();
 void AddRecentFile(const Str255& name, bool mustExist);
 bool IsDrawingOrVectorFile(std::string_view name);
 Str255 RecentMenuText(const Str255& name);

@@ -211,17 +211,6 @@ uint8_t ScanPathFeatureIds(std::string_view file) {
     return flags;
 }
 
-uint8_t SinglePathKind(std::string_view file) {
-    std::vector<TVectorRecord> v;
-    if (!LoadRecords(file, v)) return 0;
-    const size_t n = std::min<size_t>(v.size(), 5000);
-    int starts = 0;
-    for (size_t i = 0; i < n; ++i) starts += v[i].Op == OpMove;
-    if (starts > 1) return 0;
-    if (n >= 4) return 1;
-    return v.size() == 2 ? 2 : 0;
-}
-
 bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode) {
     if (mode != 2)
         return AnyRecord(file,

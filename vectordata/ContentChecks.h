@@ -24,9 +24,6 @@ bool FileHoldsOnlyPoints(std::string_view file);
 // place), PathsOpen.
 enum : uint8_t { PathsClosed = 1, PathsPoints = 2, PathsOpen = 4 };
 uint8_t ScanPathFeatureIds(std::string_view file);
-// The shape of the file's first 5000 records: 1 at least 4 records with at most one path start,
-// 2 exactly two records with at most one path start, 0 anything else.
-uint8_t SinglePathKind(std::string_view file);
 bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode);
 void GetLowestDepth(std::string_view file, float& z, float offset);
 int32_t GetMaxCutDepth(std::string_view file, float& depth);

@@ -5,7 +5,6 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
-#include "platform/HStepper.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/PathSearch.h"
 
@@ -14,43 +13,6 @@
 #include <vector>
 
 namespace vumo {
-
-int ShowPathAtDepth(std::string_view file, int mode) {
-    std::vector<TVectorRecord> v;
-    LoadRecords(file, v);
-    std::vector<float> levels;
-    for (const TVectorRecord& r : v)
-        if (r.Op == OpLine3D || r.Op == OpLine) levels.push_back(r.Z);
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end(),
-                             [](float a, float b) { return std::fabs(a - b) < 0.001f; }),
-                 levels.end());
-    if (levels.empty()) return 0;
-    float depth = levels.back();
-    if (mode == 1) {
-        float level = 1;
-        uint8_t result = 0;
-        StepperDialogFloat(Str255("Level"), 2, level, 1, static_cast<float>(levels.size()), 1,
-                           result);
-        if (result == 3) return static_cast<int>(levels.size());
-        depth =
-            levels[std::clamp<size_t>(static_cast<size_t>(std::lround(level)), 1, levels.size()) -
-                   1];
-    }
-    SetGraphViewPort();
-    SetDrawModeColour(13, 12);
-    for (size_t i = 1; i < v.size(); ++i) {
-        const TVectorRecord& r = v[i];
-        if ((r.Op == OpLine3D || r.Op == OpLine) && std::fabs(r.Z - depth) < 0.001f &&
-            std::fabs(v[i - 1].Z - depth) < 0.001f) {
-            MoveToWorld(v[i - 1].X, v[i - 1].Y);
-            LineToWorld(r.X, r.Y);
-        }
-    }
-    ResetDrawMode();
-    ResetViewPort();
-    return static_cast<int>(levels.size());
-}
 
 float DistanceAlongPath(std::string_view file, int32_t index) {
     std::vector<TVectorRecord> v;

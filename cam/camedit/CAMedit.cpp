@@ -29,6 +29,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/PathReadouts.h"
 #include "vectordata/PathViews.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
@@ -551,11 +552,11 @@ void ViewSubmenu(TEditor& e) {
             OpenToolPanel(e);
             DrawList(e);
             break;
-        case 2:
-            ShowPathAtDepth(a1.view(), 0);
+        case 2: // the deepest parts in their own colour
+            ShowFileDepthView(a1.view(), false);
             break;
-        case 3:
-            ShowPathAtDepth(a1.view(), 1);
+        case 3: // the depth bands the user sets
+            ShowFileDepthView(a1.view(), true);
             break;
         case 4:
             ShowPositionAlongPath(a1.view());

@@ -73,27 +73,18 @@ bool ParallelOffsetsToLimit(float d, float limit, std::string_view target) {
     return true;
 }
 
-// Types 4 and 5: one offset to the right of the contours' direction; with sharp inner corners
-// the user sees it first and keeps it or not.
-bool OffsetPath(float d, bool sharpCorners, std::string_view target) {
+// Type 4: one offset to the right of the contours' direction.
+bool OffsetPath(float d, std::string_view target) {
     // Not "VekAR2.TMP": the offset engine works in it.
     const Str255 out = WorkFile(kVekAR4);
     CreateEmptyFile(out.view());
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(SelectionFileName().view(), out.view(), -1, CorrectionSettings(1), d,
-                      sharpCorners ? kOffsetSharpCorners36 : kOffsetNoSharpCorners);
+                      kOffsetNoSharpCorners);
     if (PendingErrorCode > 0 || !Holds(out.view())) {
         if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
         ShowPendingError();
         return false;
-    }
-    if (sharpCorners) {
-        DrawVectorFile(out, 13, CurrentLayerColour(), 0);
-        bool yes = false;
-        if (!AskYesNoByNumber(44, yes) || !yes) {
-            DrawVectorFile(out, 13, Display.ForegroundColor, 0);
-            return false;
-        }
     }
     AppendDrawn(out.view(), target);
     return true;
@@ -185,9 +176,11 @@ bool OffsetContoursByType(int16_t type, float d, float limit, std::string_view t
     case OffsetParallelToLimit:
         return ParallelOffsetsToLimit(d, limit, target);
     case OffsetOnce:
-        return OffsetPath(d, false, target);
+        return OffsetPath(d, target);
     case OffsetWithCornersType:
-        return OffsetPath(d, true, target);
+        // Shown first and kept on a yes, into the active layer, which the operation made the
+        // target.
+        return CorrectionPreview(d);
     case OffsetDouble:
         DoubleOffset(d, target);
         return true;

@@ -17,6 +17,7 @@
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/FeatureExamine.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
@@ -265,7 +266,7 @@ void StartMillingFeatures() {
     const Str255 sel = SelectionFileName();
     TFeatureSelection s;
     s.Classes = ScanPathFeatureIds(sel.view());
-    s.Shape = SinglePathKind(sel.view());
+    s.Shape = static_cast<uint8_t>(IsSinglePathFile(sel.view()));
     while (MillingFeatureMenu(s) == kMenuAgain) {
     }
 }

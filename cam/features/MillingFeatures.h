@@ -16,7 +16,7 @@
 namespace vumo {
 
 // What the selection holds: path kinds (closed, points, open, ORed as ScanPathFeatureIds gives
-// them) and its shape (SinglePathKind).
+// them) and its shape (IsSinglePathFile).
 struct TFeatureSelection {
     uint8_t Classes = 0;
     uint8_t Shape = 0;

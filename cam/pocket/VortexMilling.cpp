@@ -21,6 +21,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/FeatureExamine.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
@@ -222,7 +223,7 @@ void VortexMillingCommand() {
     if (!RequireSelection()) return;
     const Str255 selection = SelectionFileName();
     const uint8_t flags = ScanPathFeatureIds(selection.view());
-    const bool single = SinglePathKind(selection.view()) == 1 && flags == PathsClosed;
+    const bool single = IsSinglePathFile(selection.view()) == 1 && flags == PathsClosed;
     const Str255 picture = WorkFile(kPictureFile);
     // The picture archive is optional: without it the menu shows no picture.
     const Str255 archive = WorkFile("TLVBiPrg.DAT");

@@ -51,25 +51,13 @@ void DrawCharacter(const TTextLine& base, uint8_t code, float x) {
 struct TSpacingView {
     TTextLine line;
     TSpacingCharacters chars;
-    int16_t x1 = 0, y1 = 0;
+    TViewPopup popup;
 };
 
-// The three characters with the middle one moved by the offsets, and the two marker lines.
-void ShowSpacingPreview(const TSpacingView& v, float e, float s) {
-    FillRectangleRgb(v.x1, v.y1, static_cast<int16_t>(v.x1 + kPreviewWidth),
-                     static_cast<int16_t>(v.y1 + kPreviewHeight), RgbColour(255, 255, 255));
-    int16_t port[4];
-    std::copy(View.ViewPort, View.ViewPort + 4, port);
-    const float sx = View.ViewScaleX, sy = View.ViewScaleY, ox = View.ViewOriginX,
-                oy = View.ViewOriginY, mx = View.ViewMaxX, my = View.ViewMaxY;
-    const float scale = kPreviewWidth / (kPreviewRight - kPreviewLeft);
-    View.ViewPort[0] = v.x1, View.ViewPort[1] = v.y1;
-    View.ViewPort[2] = static_cast<int16_t>(v.x1 + kPreviewWidth);
-    View.ViewPort[3] = static_cast<int16_t>(v.y1 + kPreviewHeight);
-    View.ViewScaleX = View.ViewScaleY = scale;
-    View.ViewOriginX = kPreviewLeft, View.ViewOriginY = kPreviewBottom;
-    View.ViewMaxX = kPreviewRight, View.ViewMaxY = kPreviewBottom + kPreviewHeight / scale;
-
+// The three characters with the middle one moved by the offsets, and the two marker lines, in
+// the popup's view cleared first.
+void ShowSpacingPreview(TSpacingView& v, float e, float s) {
+    EnterViewPopup(v.popup, true);
     SelectTextFont(v.line.FontName.view());
     const float spacing = v.line.Spacing;
     DrawCharacter(v.line, v.chars.Left, 0);
@@ -82,10 +70,7 @@ void ShowSpacingPreview(const TSpacingView& v, float e, float s) {
         MoveToWorld(x, kPreviewBottom);
         LineToWorld(x, kPreviewTop);
     }
-
-    std::copy(port, port + 4, View.ViewPort);
-    View.ViewScaleX = sx, View.ViewScaleY = sy, View.ViewOriginX = ox, View.ViewOriginY = oy;
-    View.ViewMaxX = mx, View.ViewMaxY = my;
+    LeaveViewPopup(v.popup);
 }
 
 } // namespace
@@ -142,13 +127,12 @@ void EditCharacterSpacing(const TTextLine& source, int position) {
     v.line.Angle = 0;
     v.line.Direction = 'P';
     v.chars = SpacingCharacters(source.Text.view(), position);
-    v.x1 = ScreenLayout.GraphicArea.left, v.y1 = ScreenLayout.GraphicArea.top;
-    TPopupWindow popup;
-    popup.x1 = v.x1, popup.y1 = v.y1;
-    popup.x2 = static_cast<int16_t>(v.x1 + kPreviewWidth);
-    popup.y2 = static_cast<int16_t>(v.y1 + kPreviewHeight);
-    popup.lineCount = kPreviewHeight / 16 + 1;
-    OpenPopup(popup);
+    const int16_t x1 = ScreenLayout.GraphicArea.left, y1 = ScreenLayout.GraphicArea.top;
+    OpenViewPopup(v.popup, x1, y1, static_cast<int16_t>(x1 + kPreviewWidth),
+                  static_cast<int16_t>(y1 + kPreviewHeight),
+                  TH2RRecord{0, kPreviewLeft, kPreviewBottom},
+                  TH2RRecord{0, kPreviewRight, kPreviewTop});
+    LeaveViewPopup(v.popup);
     float s = 0, e = 0;
     ShowSpacingPreview(v, e, s);
     for (;;) {
@@ -175,7 +159,7 @@ void EditCharacterSpacing(const TTextLine& source, int position) {
         if (menu.result == 3) ApplyCharacterSpacing(source.FontName.view(), v.chars.Middle, s, e);
         if (menu.result == 3 || menu.result == 4 || menu.result == IconMenuCancelled) break;
     }
-    ClosePopup(popup);
+    CloseViewPopup(v.popup);
 }
 
 } // namespace vumo

@@ -4,6 +4,8 @@
 #include "cam/camedit/CAMedit.h"
 
 #include "kernel/ToolBlocks.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS_draw.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/CAMeditDB.h"
@@ -171,6 +173,36 @@ TEST_F(CamEditor, ACopyGetsItsOwnQueueFileSoDeletingTheOriginalKeepsIt) {
     EXPECT_FALSE(std::filesystem::exists(Path(q1.str())));
     EXPECT_TRUE(std::filesystem::exists(Path(q2.str())));
     ASSERT_TRUE(ReadCamOperationRecord(copied, kind, q2, length, &back, 4));
+}
+
+// The view submenu's "deepest parts" entry draws the object by depth: its deepest stretch in the
+// high colour, the shallower one in the low colour.
+TEST_F(CamEditor, TheViewShowsTheDeepestStretchInItsOwnColour) {
+    auto v = Object(1, 0);
+    // The path: at depth 1 from (10, 10) to (30, 10), down, at depth 3 up to (30, 30).
+    const std::vector<TVectorRecord> path = {R(11, 10, 10, 1), R(12, 30, 10, 1), R(12, 30, 10, 3),
+                                             R(12, 30, 30, 3)};
+    v.erase(v.begin() + kToolBlockHead, v.end() - 1);
+    v.insert(v.end() - 1, path.begin(), path.end());
+    PutLayer(0, v);
+    LoadBasePalette(); // the colour codes as the program shows them
+    const auto colourAt = [](float x, float y) {
+        int sx, sy;
+        Screen(x, y, sx, sy);
+        return GetPixelIndex(static_cast<int16_t>(sx), static_cast<int16_t>(sy));
+    };
+    int shallow = -1, deep = -1;
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(11); // the view submenu
+    ScriptIconMenuClick(2);  // the deepest parts
+    Host().ScriptCall([&] { shallow = colourAt(20, 10), deep = colourAt(30, 20); });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunCamDataEditor();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(deep, 9);
+    EXPECT_EQ(shallow, 12);
 }
 
 } // namespace VUMO_TEST_LOCAL

@@ -4,12 +4,14 @@
 // back byte for byte.
 #include "cam/contour/ContourOffset.h"
 
+#include "platform/H3SYS_draw.h"
 #include "tests/cam/ContourOperationFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,9 +25,10 @@ class ContourOffsetSession : public ContourOperationTest {
         PutLayer(0, Square(50, 10, 10));
         Select();
     }
-    // Stores the type and its distances and runs the command, confirming the dialog as it is.
+    // Stores the type and its distances and runs the command, confirming the dialog as it is;
+    // the boxes that follow are confirmed, or answered by the typed text.
     void RunType(int16_t type, float distance, float limit = 1, char deleteOriginal = 'N',
-                 int boxes = 0) {
+                 int boxes = 0, const std::string& typed = "") {
         settings.OffsetType = type;
         settings.PathOffset = distance;
         settings.OffsetLimit = limit;
@@ -35,6 +38,10 @@ class ContourOffsetSession : public ContourOperationTest {
         Host().ScriptWait(20);
         Host().ScriptKey(Key(host::VkF1, 59));
         AnswerBoxes(boxes);
+        if (!typed.empty()) {
+            Host().ScriptWait(40);
+            Host().ScriptText(typed);
+        }
         Run(700);
     }
     // The paths behind the block of layer 2.
@@ -120,6 +127,36 @@ TEST_F(ContourOffsetSession, EachTypeLeavesItsPathsAtTheirDistances) {
         ASSERT_TRUE(UndoRedo(0));
         EXPECT_EQ(Snapshot(), before);
     }
+}
+
+// Type 5 shows the offset and asks: kept, it runs round the square at the distance (a little
+// more where a polygon rounds a corner); declined, nothing follows the block and the preview
+// leaves the screen.
+TEST_F(ContourOffsetSession, TheOffsetWithCornersIsKeptOnlyOnYes) {
+    const float d = 1.5f;
+    RunType(OffsetWithCornersType, d, 1, 'N', 1);
+    const auto kept = PathsBehindBlock();
+    ASSERT_FALSE(kept.empty());
+    for (const Pt& p : Samples(kept, 0.1)) {
+        EXPECT_FALSE(Inside(p, {kSquare})) << p.x << "," << p.y;
+        EXPECT_GE(DistanceTo(p, {kSquare}), d - 2e-3) << p.x << "," << p.y;
+        EXPECT_LE(DistanceTo(p, {kSquare}), d + 0.05) << p.x << "," << p.y;
+    }
+    for (const Pt& side : {Pt{20, 10 - d}, Pt{30 + d, 20}, Pt{20, 30 + d}, Pt{10 - d, 20}})
+        EXPECT_LT(DistanceTo(side, kept), 2e-3) << side.x << "," << side.y;
+
+    PutLayer(2, {});
+    Select();
+    RunType(OffsetWithCornersType, d, 1, 'N', 0, "n");
+    EXPECT_EQ(ReadRecords(Layer(2)).size(), static_cast<size_t>(kToolBlockHead + 1));
+    // The preview's line left of the square is gone (its colour nowhere along it).
+    int32_t left = 0;
+    for (double t = 0.1; t < 0.9; t += 0.01) {
+        int x, y;
+        Screen(10 - d, 10 + 20 * t, x, y);
+        left += GetPixelIndex(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 13;
+    }
+    EXPECT_EQ(left, 0);
 }
 
 // A step of 0 or one above the limit is told; the block stays with nothing behind it. An open

@@ -7,6 +7,7 @@
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/FeatureExamine.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(MillingFeatures, TheEntriesThatFitASelection) {
         WriteRecords(Sel(), c.selection);
         TFeatureSelection s;
         s.Classes = ScanPathFeatureIds(Sel());
-        s.Shape = SinglePathKind(Sel());
+        s.Shape = static_cast<uint8_t>(IsSinglePathFile(Sel()));
         EXPECT_EQ(s.Single(), c.single);
         for (int entry : {FeatureCutOutInside, FeatureCutOutOutside, FeaturePocketMill})
             EXPECT_EQ(FeatureEntryUsable(entry, s), c.cutOut) << entry;

@@ -6,6 +6,7 @@
 #include "tests/support/Paths.h"
 
 #include "construct/ConstructServices.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
@@ -15,9 +16,11 @@
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefPictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -222,33 +225,56 @@ TEST_F(BackgroundSession, TheDisplayLevelAndTheInvertedSwitch) {
     EXPECT_EQ(+ReadGroup<TScreenSettings>().BackPictureMode, -7);
 }
 
-TEST_F(BackgroundSession, TheReliefIsDrawnInGreyWhereItLies) {
+// The picture's grey is the background-picture ramp of the palette: the lowest height takes the
+// grey of the ramp at the grey tables' base index and the highest is lighter; inverted, the ramp
+// runs one step darker per index from white. The palette is the same afterwards.
+TEST_F(BackgroundSession, TheReliefIsDrawnInTheRampOfItsDisplayLevel) {
     // Two columns: low on the left, high on the right, 20 mm wide each, from (10, 10).
     TReliefGrid grid;
     BuildReliefHeader(grid.Header, 2, 2, 0, 100, 20, 20, 0.01f, 10, 10, 0, "test");
     grid.Rows = {{0, 100}, {0, 100}};
     WriteReliefGrid(grid, Path("R.TMR").string(), false);
-    DrawReliefBackground(Path("R.TMR").string(), 5);
-    auto red = [](float x, float y) {
+    auto grey = [](float x, float y) {
         int sx, sy;
         Screen(x, y, sx, sy);
-        return Gfx.LogPalette[GetPixelIndex(static_cast<int16_t>(sx), static_cast<int16_t>(sy))]
-            .red;
+        return static_cast<int>(host::Current().Fb().At(sx, sy) & 0xFF);
     };
-    EXPECT_GT(red(30, 20), 240) << "the high column is white";
-    EXPECT_NEAR(red(10, 20), BackgroundGrey(0, 5, false), 16)
-        << "the low column at the level's grey";
-    EXPECT_EQ(BackgroundGrey(1, 5, true), BackgroundGrey(0, 5, false));
+    auto palette = [] {
+        std::vector<int> v;
+        for (int e = 0; e < 256; ++e) {
+            int16_t r, g, b;
+            GetPaletteColour(e, r, g, b);
+            v.insert(v.end(), {r, g, b});
+        }
+        return v;
+    };
+    const auto before = palette();
+    const int low = Display.GreyRampBase;
+    ASSERT_GE(Gfx.PaletteSize, low);
+    for (const int16_t mode : {5, 2, -5}) {
+        SCOPED_TRACE(mode);
+        DrawReliefBackground(Path("R.TMR").string(), mode);
+        const auto ramp = [mode](int e) {
+            if (mode < 0) return 255 - (e - 32);
+            const double k = std::abs(mode) / 10.0;
+            return static_cast<int>(std::lround(std::min((e - 32) / k + (1 - k) * 255, 255.0)));
+        };
+        EXPECT_NEAR(grey(10, 20), ramp(low), 1) << "the low column";
+        if (mode > 0)
+            EXPECT_GT(grey(30, 20), grey(10, 20)) << "the high column lighter";
+        else
+            EXPECT_LT(grey(30, 20), grey(10, 20)) << "the high column darker";
+        EXPECT_EQ(palette(), before);
+    }
     // A relief far away with a pitch next to nothing lies outside the view: nothing is drawn.
-    const uint8_t before = GetPixelIndex(static_cast<int16_t>(View.ViewPort[0] + 5),
-                                         static_cast<int16_t>(View.ViewPort[3] - 5));
+    const uint8_t was = GetPixelIndex(static_cast<int16_t>(View.ViewPort[0] + 5),
+                                      static_cast<int16_t>(View.ViewPort[3] - 5));
     BuildReliefHeader(grid.Header, 2, 2, 0, 100, 1e-30f, 1e-30f, 0.01f, -1e30f, 3e38f, 0, "far");
     WriteReliefGrid(grid, Path("F.TMR").string(), false);
     DrawReliefBackground(Path("F.TMR").string(), 5);
     EXPECT_EQ(GetPixelIndex(static_cast<int16_t>(View.ViewPort[0] + 5),
                             static_cast<int16_t>(View.ViewPort[3] - 5)),
-              before);
-    EXPECT_GT(BackgroundGrey(0, 9, false), BackgroundGrey(0, 2, false));
+              was);
 }
 
 } // namespace VUMO_TEST_LOCAL

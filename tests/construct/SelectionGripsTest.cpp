@@ -7,6 +7,7 @@
 #include "construct/ConstructServices.h"
 #include "construct/SelectionTransforms.h"
 #include "platform/HCursor.h"
+#include "state/DrawingAids.h"
 #include "state/ProgramState.h"
 #include "tests/support/Reference.h"
 #include "vectordata/ViewRedraw.h"
@@ -209,6 +210,23 @@ TEST_F(GripSession, DraggingTheCentreMovesAndCtrlKeepsOneAxis) {
     UpdateSelectionGrips();
     DragGrip(5, 60, 32, true); // mostly to the right: the small Y part is dropped
     ExpectBox(Box(ReadRecords(Sel())), 50, 25, 70, 35, 0.2);
+}
+
+TEST_F(GripSession, AMovedBoxSnapsItsNearestEdgeOntoAGuideLine) {
+    // A vertical guide 5 pixels right of where the dragged box's left edge lands (30): the box
+    // moves on until that edge lies on it; no horizontal guide, so Y follows the mouse alone.
+    const float guide = 30 + 5 / View.ViewScaleX;
+    TGuideLines g{};
+    ClearGuideLines(g);
+    g.X[0] = guide;
+    g.Shown = 1, g.Snapping = 1;
+    WriteParamGroup(kGuideLineGroup, g);
+    Select(Sq(10, 10, 20, 10));
+    DragGrip(5, 40, 30);
+    const TBox2D b = Box(ReadRecords(Sel()));
+    EXPECT_NEAR(b.x0, guide, 1e-3);
+    EXPECT_NEAR(b.x1 - b.x0, 20, 1e-3);
+    EXPECT_NEAR(b.y0, 25, 0.2);
 }
 
 TEST_F(GripSession, WithGripsSwitchedOffAClickOnTheBoxIsTakenAndNothingMoves) {

@@ -333,18 +333,20 @@ TEST_F(Snapping, AFiftyFirstLineHasNoRoom) {
 }
 
 TEST_F(Snapping, RectanglesByClicksOrDragAndPointsWithZ) {
-    TExtentsPairH2R r{};
+    TH2RRecord r[2];
+    uint8_t accepted = 0;
     View.WorkArea = TAreaRect{{0, -20, -20}, {0, 80, 30}};
     SetWorldWindow(View.WorkArea);
     // Two corners typed: ordered.
     Type("0 0");
     Host().ScriptWait(30);
     Type("-10 5");
-    ASSERT_TRUE(InputRectangle(r));
-    EXPECT_EQ(+r.Min.X, -10.0f);
-    EXPECT_EQ(+r.Min.Y, 0.0f);
-    EXPECT_EQ(+r.Max.X, 0.0f);
-    EXPECT_EQ(+r.Max.Y, 5.0f);
+    InputPointByMouse(r, accepted);
+    ASSERT_EQ(accepted, 1);
+    EXPECT_EQ(+r[0].X, -10.0f);
+    EXPECT_EQ(+r[0].Y, 0.0f);
+    EXPECT_EQ(+r[1].X, 0.0f);
+    EXPECT_EQ(+r[1].Y, 5.0f);
     Host().ClearScript();
     // A drag that ends where it began: too small.
     int sx, sy;
@@ -358,7 +360,8 @@ TEST_F(Snapping, RectanglesByClicksOrDragAndPointsWithZ) {
     Host().ScriptMouseMove(sx, sy);
     Host().ScriptWait(30);
     Host().ScriptMouseButton(host::MouseButton::Left, false, sx, sy);
-    EXPECT_FALSE(InputRectangle(r));
+    InputPointByMouse(r, accepted);
+    EXPECT_EQ(accepted, 0);
     Host().ClearScript();
     // The X-Y-Z field: three numbers give a line with Z.
     TVectorRecord p{OpLine, 5, 6, 0};

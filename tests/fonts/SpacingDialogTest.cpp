@@ -3,6 +3,8 @@
 #include "fonts/editor/SpacingDialog.h"
 #include "fonts/HZE.h"
 #include "fonts/editor/FontRewrite.h"
+#include "platform/H3SYS_draw.h"
+#include "state/HScreenLayout.h"
 #include "tests/fonts/FontFixtures.h"
 
 #include <cmath>
@@ -89,6 +91,42 @@ TEST_F(SpacingDialog, TheDialogTakesATypedStartOffsetAndSavesIt) {
     EXPECT_FLOAT_EQ(GetCharWidth('B'), 4.0f);
     // The text line itself is not changed.
     EXPECT_EQ(line.Text.str(), "BAB");
+}
+
+// The preview is a framed view at the top left of the graphic area: a groove frame round it and
+// the three characters drawn inside the frame.
+TEST_F(SpacingDialog, ThePreviewIsAFramedViewOfTheCharacters) {
+    StartProgramWithoutLoop();
+    RawFont f;
+    f.Glyph('A', Bytes().P16(11, 1, 0).P16(10, 3, 10).P16(10, 5, 0)).Width('A', 6);
+    PutFont("SP.HZE", f);
+    TTextLine line;
+    line.FontName = "SP.HZE";
+    line.Text = "AAA";
+    const int x1 = ScreenLayout.GraphicArea.left, y1 = ScreenLayout.GraphicArea.top;
+    const int x2 = x1 + 350, y2 = y1 + 180;
+    uint32_t frame = 0, inside = 0;
+    int drawn = 0, outside = 0; // pixels of the characters' colour inside it and beyond it
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        const auto& fb = Host().Fb();
+        frame = fb.At(x1 + 4, (y1 + y2) / 2);
+        inside = fb.At(x1 + 8, y2 - 8);
+        for (int y = y1; y <= y2 + 4; ++y)
+            for (int x = x1; x <= x2 + 4; ++x) {
+                if (GetPixelIndex(static_cast<int16_t>(x), static_cast<int16_t>(y)) != 8) continue;
+                if (x > x2 || y > y2)
+                    ++outside;
+                else if (x > x1 + 5 && x < x2 - 5 && y > y1 + 5 && y < y2 - 5)
+                    ++drawn;
+            }
+    });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    EditCharacterSpacing(line, 2);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_NE(frame, inside) << "a frame round the view";
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace VUMO_TEST_LOCAL

@@ -9,6 +9,7 @@
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -168,6 +170,38 @@ TEST_F(Start, TheCloseBoxRunsNothingAndTheScreenComesBack) {
     EXPECT_EQ(StartScreen.StartChoice, -1);
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(Fb().pixels == before) << "the screen is undimmed and the form gone";
+}
+
+// Saving before a new drawing: while the file dialog asks for the name, the status line of the
+// command bar (dimmed behind the dialog) says that the drawing is being saved (message 606 in
+// text row 2).
+TEST_F(Start, SavingBeforeANewDrawingIsAnnouncedInTheStatusLine) {
+    WriteFile(DrawingLayerFileName(0), std::string(13 * 5, '\x0a'));
+    RefreshAllLayerCounts();
+    const Str255 text = GetText(606, -39);
+    const int x1 = 8, x2 = 8 * (1 + text.Length()) - 1, y1 = 16 * 2 + 4, y2 = 16 * 2 + 15;
+    const auto strip = [&] {
+        std::vector<uint32_t> v;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) v.push_back(Fb().At(x, y));
+        return v;
+    };
+    std::vector<uint32_t> during;
+    ClickImage(1);
+    Host().ScriptText("j"); // save it first
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { during = strip(); });
+    Host().ScriptKey(Key(host::VkEscape, 1)); // the name is not given
+    ShowStartScreens();
+    Finish();
+    EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 65u);
+    // The same row drawn with the message, as the status line writes it.
+    // The same row written with the message and dimmed as the file dialog dims the screen.
+    WriteCellText(1, 2, text, 274, 261);
+    DimScreen(80);
+    const auto shown = strip();
+    UndimScreen();
+    EXPECT_TRUE(during == shown);
 }
 
 // While the user reads the form it sleeps: five seconds pass in a few waits, and the key that
