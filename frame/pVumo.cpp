@@ -221,6 +221,7 @@ void ConnectReliefWorkspaceHooks() {
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
     r.ProjectFileOntoRelief = ProjectFileOntoRelief;
     r.ChooseAutoHandOver = ChooseAutoHandOver;
+    r.ReadyForAutoHandOver = [] { return CheckHandOverProgram() == 0; };
     r.ConfirmQuit = ConfirmQuit;
 }
 

@@ -4,12 +4,14 @@
 #include "relief/workspace/ReliefMillingJob.h"
 
 #include "kernel/ToolBlocks.h"
+#include "ncout/HandOver.h"
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "state/ErrorCodes.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -192,6 +194,27 @@ TEST_F(ReliefPathOutput, RefusesWithoutPathsAndWithoutTheReliefPathMark) {
     EXPECT_TRUE(offered_.empty());
 }
 
+// To a machine-control program the paths go only when the target's program is set: a WinPC-NC
+// target without its program is refused with the reason.
+TEST_F(ReliefPathOutput, TheHandOverToWinPcNcNeedsItsProgram) {
+    LayerFile(0);
+    SetReliefPathViewValue(5);
+    SetOutputRoute(2);
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverWinPcNcIso;
+    g.WinPcNcProgram = "";
+    WriteNcOutputSettings(g);
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    offered_.clear();
+    EXPECT_FALSE(OutputReliefPaths());
+    EXPECT_TRUE(offered_.empty()) << "nothing handed over";
+    EXPECT_NE(Messages.LastBoxText.find(GetText(3908, -39).str()), std::string::npos)
+        << Messages.LastBoxText;
+}
+
 TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
     LayerFile(0);
     LayerFile(2);
@@ -202,6 +225,11 @@ TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
         std::string seen;
     };
     const std::string merged = WorkFile(kVekAR1).str();
+    // The hand-over goes to Mach3, an automatic target that needs no program.
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverMach3;
+    WriteNcOutputSettings(g);
     for (const TCase& c :
          {TCase{0, true, merged}, TCase{2, true, "3113:" + merged}, TCase{3, false, ""}}) {
         SCOPED_TRACE(int(c.route));
