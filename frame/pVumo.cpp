@@ -221,7 +221,10 @@ void ConnectReliefWorkspaceHooks() {
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
     r.ProjectFileOntoRelief = ProjectFileOntoRelief;
     r.ChooseAutoHandOver = ChooseAutoHandOver;
-    r.ReadyForAutoHandOver = [] { return CheckHandOverProgram() == 0; };
+    r.ReadyForAutoHandOver = [] {
+        if (!IsAutoHandOverActive()) ChooseAutoHandOver();
+        return CheckHandOverProgram() == 0;
+    };
     r.ConfirmQuit = ConfirmQuit;
 }
 

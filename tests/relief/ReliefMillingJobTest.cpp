@@ -215,6 +215,28 @@ TEST_F(ReliefPathOutput, TheHandOverToWinPcNcNeedsItsProgram) {
         << Messages.LastBoxText;
 }
 
+// A target that is no automatic one: the automatic targets are offered first, here Mach3, which
+// needs no program, and the paths go to it.
+TEST_F(ReliefPathOutput, TheHandOverOffersTheAutomaticTargetsWhenNoneIsSet) {
+    LayerFile(0);
+    SetReliefPathViewValue(5);
+    SetOutputRoute(2);
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverEdiTasc;
+    WriteNcOutputSettings(g);
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(5); // "Mach3"
+    ScriptEscapes(1);       // its data file stays
+    offered_.clear();
+    EXPECT_TRUE(OutputReliefPaths());
+    EXPECT_EQ(offered_, "3113:" + WorkFile(kVekAR1).str());
+    EXPECT_TRUE(Messages.LastBoxText.empty()) << Messages.LastBoxText;
+    ReadNcOutputSettings(g);
+    EXPECT_EQ(+g.HandOverMode, HandOverMach3);
+}
+
 TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
     LayerFile(0);
     LayerFile(2);
