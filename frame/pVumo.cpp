@@ -218,6 +218,7 @@ void ConnectReliefWorkspaceHooks() {
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };
     r.DrawLinesOblique3D = DrawObliquePreview;
+    r.ShowProjectedPaths3D = ShowProjectedPaths3D;
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
     r.ProjectFileOntoRelief = ProjectFileOntoRelief;
     r.ChooseAutoHandOver = ChooseAutoHandOver;
