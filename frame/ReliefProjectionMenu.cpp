@@ -143,7 +143,8 @@ void ProjectAllPaths(TPathViewSettings& s) {
 }
 
 void RunProjectionMenu() {
-    TPathViewSettings s = ReadGroup<TPathViewSettings>();
+    TPathViewSettings s{};
+    InitPathProjection(s);
     SetField<uint8_t>(s, kRaiseStepsQuietly, 1);
     WriteGroup(s);
     if (FileBytes(WorkFile(kVekAR2).view()) <= static_cast<int64_t>(sizeof(TVectorRecord))) {
