@@ -157,7 +157,7 @@ void RunProjectionMenu() {
         return;
     }
     DrawWorkRelief();
-    DrawProjectionSource(s.SourceKind);
+    DrawProjectionSourceFile(s.SourceKind);
     for (;;) {
         TIconMenu menu;
         InitIconMenuBox(menu);

@@ -12,6 +12,7 @@
 #include "relief/workspace/SurfaceViewCommands.h"
 #include "state/FrameAreas.h"
 #include "state/ProgramState.h"
+#include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 
@@ -323,6 +324,7 @@ TEST_F(SurfaceViewSession, TheProjectionMenuAndAProjectedFileOnTheDome) {
 
     // The menu takes the same line from the active layer.
     PutLayer(0, {R(11, 25, 25), R(10, 65, 25)});
+    ResetPathViewSettings();
     host::Framebuffer shot;
     Host().ScriptWait(100);
     Host().ScriptCall([&] { shot = Host().Fb(); });
@@ -364,6 +366,30 @@ TEST_F(SurfaceViewSession, TheProjectionMenuTakesTheActiveLayerAsItsSource) {
     EXPECT_EQ(+g.ProjectionWord1, 0);
     EXPECT_EQ(+g.ProjectionWord2, 0);
     for (int n = 0; n < 16; ++n) EXPECT_TRUE(FileExistsWild(WLayerFileName(n).view())) << n;
+}
+
+// Over the relief the menu shows its source: the active layer's line in the layer's colour.
+TEST_F(SurfaceViewSession, TheProjectionMenuDrawsItsSourceOverTheRelief) {
+    PutLayer(0, {R(11, 25, 25), R(10, 65, 25)});
+    ResetPathViewSettings(); // as the command does first: the active layer is the source
+    int drawn = 0, looked = 0;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = Host().Fb();
+        const uint32_t colour = SwapRedBlue(ColourCodeToRgb(LayerColour(0)));
+        for (float x = 30; x <= 60; x += 1) {
+            int sx = 0, sy = 0;
+            Screen(x, 25, sx, sy);
+            ++looked;
+            bool on = false;
+            for (int dy = -1; dy <= 1; ++dy) on = on || fb.At(sx, sy + dy) == colour;
+            drawn += on;
+        }
+    });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunProjectionMenu();
+    ASSERT_EQ(looked, 31);
+    EXPECT_EQ(drawn, looked);
 }
 
 } // namespace VUMO_TEST_LOCAL
