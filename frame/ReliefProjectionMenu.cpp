@@ -143,7 +143,8 @@ void ProjectAllPaths(TPathViewSettings& s) {
 }
 
 void RunProjectionMenu() {
-    TPathViewSettings s = ReadGroup<TPathViewSettings>();
+    TPathViewSettings s{};
+    InitPathProjection(s);
     SetField<uint8_t>(s, kRaiseStepsQuietly, 1);
     WriteGroup(s);
     if (FileBytes(WorkFile(kVekAR2).view()) <= static_cast<int64_t>(sizeof(TVectorRecord))) {
@@ -156,7 +157,7 @@ void RunProjectionMenu() {
         return;
     }
     DrawWorkRelief();
-    DrawProjectionSource(s.SourceKind);
+    DrawProjectionSourceFile(s.SourceKind);
     for (;;) {
         TIconMenu menu;
         InitIconMenuBox(menu);

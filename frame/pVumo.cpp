@@ -218,9 +218,14 @@ void ConnectReliefWorkspaceHooks() {
     r.ProjectMenu = OpenProject;
     r.SaveProject = [] { SaveProject(); };
     r.DrawLinesOblique3D = DrawObliquePreview;
+    r.ShowProjectedPaths3D = ShowProjectedPaths3D;
     r.ConvertIsoNcToLines = ConvertIsoNcToLines;
     r.ProjectFileOntoRelief = ProjectFileOntoRelief;
     r.ChooseAutoHandOver = ChooseAutoHandOver;
+    r.ReadyForAutoHandOver = [] {
+        if (!IsAutoHandOverActive()) ChooseAutoHandOver();
+        return CheckHandOverProgram() == 0;
+    };
     r.ConfirmQuit = ConfirmQuit;
 }
 

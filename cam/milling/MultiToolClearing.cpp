@@ -27,10 +27,6 @@ namespace {
 
 constexpr double kStrokeTurn = 0.6283185; // 36 degrees
 
-void EmptyToolFiles() {
-    for (int n = 0; n < kToolFileCount; ++n) CreateEmptyFile(WLayerFileName(n).view());
-}
-
 bool IsPathPoint(uint8_t op) {
     return op == OpLine || op == OpLine3D;
 }
@@ -49,7 +45,7 @@ void WriteSlotToolFile(int16_t n, const TToolRecord& tool) {
 }
 
 void PrepareSlotToolFiles(const TStampToolSlot (&slots)[kToolSetSlots], int16_t chosen) {
-    EmptyToolFiles();
+    DeleteWLayerFiles();
     TToolRecord tool{};
     for (int16_t n = 0; n < kToolSetSlots && slots[n].Index >= 0; ++n) {
         GetTool(slots[n].Index, tool);
@@ -59,13 +55,6 @@ void PrepareSlotToolFiles(const TStampToolSlot (&slots)[kToolSetSlots], int16_t 
         GetTool(slots[chosen].Index, tool);
         WriteSlotToolFile(kClearingToolFile, tool);
     }
-}
-
-void PrepareSingleToolFile(int16_t layer) {
-    EmptyToolFiles();
-    TToolRecord tool{};
-    GetTool(layer, tool);
-    WriteSlotToolFile(0, tool);
 }
 
 // ---- A tool's offset in depth ----------------------------------------------------------------

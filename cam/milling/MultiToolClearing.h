@@ -44,8 +44,6 @@ void WriteSlotToolFile(int16_t n, const TToolRecord& tool);
 // slot into the files of their numbers, and the tool of the chosen slot (when it has one) into
 // file 10.
 void PrepareSlotToolFiles(const TStampToolSlot (&slots)[kToolSetSlots], int16_t chosen);
-// Empties the tool files 0 .. 15 and writes the tool of the layer into file 0.
-void PrepareSingleToolFile(int16_t layer);
 
 // ---- Paths -----------------------------------------------------------------------------------
 // Appends to target the slot's offset path in depth: stage 2 of the offset engine (whose stage 1

@@ -170,37 +170,6 @@ void WritePartFile(std::string_view source, std::string_view partFile, bool with
     DeleteFileIfExists(h2.view());
 }
 
-void GroupIntoParts(std::string_view source, std::string_view partFile) {
-    CreateEmptyFile(partFile);
-    if (!FileHasToolRecords(source)) {
-        WritePartFile(source, partFile, false, {});
-        return;
-    }
-    std::vector<TVectorRecord> v;
-    LoadRecords(source, v);
-    const Str255 h3 = WorkFile(kVekARH03);
-    std::vector<TVectorRecord> block, path;
-    auto group = [&] {
-        if (!path.empty()) {
-            SaveRecords(h3.view(), path, false);
-            WritePartFile(h3.view(), partFile, true, block);
-        }
-        path.clear();
-        block.clear();
-    };
-    for (const TVectorRecord& r : v) {
-        if (IsHeaderOrToolOp(r.Op) && r.Op != OpToolEnd) {
-            if (block.size() < 12) block.push_back(r);
-        } else if (IsMoveOrLineOp(r.Op)) {
-            path.push_back(r);
-        } else if (r.Op == OpToolEnd) {
-            group();
-        }
-    }
-    group();
-    DeleteFileIfExists(h3.view());
-}
-
 // ---- Settings ------------------------------------------------------------------------------
 
 bool EditNestingSettings() {

@@ -25,8 +25,7 @@ bool EditNestingSettings();
 // cannot be read.
 bool GroupContoursIntoParts(std::string_view source, std::string_view target);
 // The part file of a source vector file: per part a separator {128, -1, 0, n} and its line
-// records, or (a source with tool blocks) each part behind a copy of its tool block.
-void GroupIntoParts(std::string_view source, std::string_view partFile);
+// records, or (withTools) each part behind a copy of the tool block.
 void WritePartFile(std::string_view source, std::string_view partFile, bool withTools,
                    const std::vector<TVectorRecord>& toolBlock);
 

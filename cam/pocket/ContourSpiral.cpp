@@ -1,9 +1,9 @@
 #include "cam/pocket/ContourSpiral.h"
 
+#include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
-#include "vectordata/QuietFiles.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -279,17 +279,6 @@ void ContourSpiral(const TVectorRecord* records, int32_t count, std::vector<TVec
         }
         begin = end;
     }
-}
-
-void ContourSpiralToFile(const TVectorRecord* records, int32_t count, std::string_view file,
-                         int seedMode, float step, float minSpacing, bool finalContour, bool draw) {
-    std::vector<TVectorRecord> out;
-    TVectorRecord start{};
-    ContourSpiral(records, count, out, start, seedMode, step, minSpacing, 0.0f, finalContour,
-                  draw ? 12 : -1);
-    TRecordArray a{out.data(), static_cast<int32_t>(out.size()), static_cast<int32_t>(out.size())};
-    int32_t written = 0;
-    SaveRecordArrayQ(file, a, written);
 }
 
 } // namespace vumo

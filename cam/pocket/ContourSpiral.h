@@ -8,7 +8,6 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -37,10 +36,5 @@ enum : int32_t {
 void ContourSpiral(const TVectorRecord* records, int32_t count, std::vector<TVectorRecord>& out,
                    TVectorRecord& start, int seedMode, float step, float minSpacing,
                    float entryRadius, bool finalContour, int16_t colour);
-
-// The spiral with entry radius 0 written as a new file of vector records; drawn in colour 12
-// when draw is set.
-void ContourSpiralToFile(const TVectorRecord* records, int32_t count, std::string_view file,
-                         int seedMode, float step, float minSpacing, bool finalContour, bool draw);
 
 } // namespace vumo

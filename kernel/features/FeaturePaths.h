@@ -59,9 +59,6 @@ void AppendRadialLines(std::vector<TVectorRecord>& out, bool depthFlag, float cx
 // path not wider and higher than the minimum size (measured along its longest segment).
 void InsertSlowDownFeed(std::vector<TVectorRecord>& path, const TMillFeatureSettings& settings,
                         float offsetValue, float depthValue, float feed, float minimumSize);
-// The same on a path file, with the settings of the parameter group.
-void SlowDownPathEnd(std::string_view pathFile, float offsetValue, float depthValue, float feed,
-                     float minimumSize);
 // Lifts the last length of a 2D path to the tab depth (a holding tab at its end). Refused, with
 // the path unchanged, when that stretch holds a 3D line. A path shorter than the length is
 // raised from its first record.

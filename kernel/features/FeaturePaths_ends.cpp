@@ -4,8 +4,6 @@
 
 #include "platform/Geometry.h"
 #include "platform/HGRAF.h"
-#include "state/VumoPar.h"
-#include "vectordata/DrawingIo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,18 +103,6 @@ void InsertSlowDownFeed(std::vector<TVectorRecord>& path, const TMillFeatureSett
         MakeRecord(OpTool7, std::max(feed * percent / 100, 0.01f), depthValue, offsetValue));
     result.insert(result.end(), path.begin() + s.after + 1, path.end());
     path = std::move(result);
-}
-
-void SlowDownPathEnd(std::string_view pathFile, float offsetValue, float depthValue, float feed,
-                     float minimumSize) {
-    TMillFeatureSettings settings{};
-    ReadParamGroup(kMillFeatureGroup, settings);
-    if (feed < 0.01f || settings.SlowDownLength < 0.01f || settings.SlowDownFeed > 99) return;
-    std::vector<TVectorRecord> path;
-    if (!LoadRecords(pathFile, path)) return;
-    const size_t before = path.size();
-    InsertSlowDownFeed(path, settings, offsetValue, depthValue, feed, minimumSize);
-    if (path.size() != before) SaveRecords(pathFile, path, false);
 }
 
 void RaisePathEnd(std::vector<TVectorRecord>& path, bool& refused, float tabDepth, float length) {

@@ -308,8 +308,10 @@ void OutputPhotoPaths() {
     const int16_t menuMode = Program.MenuMode;
     MergeLayerFamily(VekAR1().view(), kPathLayers);
     if (GetOutputRoute() == 2) {
-        Program.CurrentCommand = 3113;
-        FrameServices.DispatchFileCommand(3113, VekAR1().view(), false);
+        if (ReliefWorkspaceFrame.ReadyForAutoHandOver()) {
+            Program.CurrentCommand = 3113;
+            FrameServices.DispatchFileCommand(3113, VekAR1().view(), false);
+        }
     } else {
         SharedDialogs.ShowExportMenu(VekAR1().view());
     }

@@ -26,6 +26,7 @@
 #include "relief/workspace/ReliefMillingDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "relief/workspace/ReliefWorkspace.h"
+#include "relief/workspace/ReliefWorkspaceHooks.h"
 #include "state/FrameAreas.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
@@ -529,7 +530,7 @@ bool OutputReliefPaths() {
     if (route <= 1) {
         SharedDialogs.ShowExportMenu(merged.view());
         offered = true;
-    } else if (route == 2) {
+    } else if (route == 2 && ReliefWorkspaceFrame.ReadyForAutoHandOver()) {
         Program.CurrentCommand = 3113;
         FrameServices.DispatchFileCommand(3113, merged.view(), false);
         offered = true;

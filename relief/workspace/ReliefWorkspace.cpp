@@ -302,10 +302,7 @@ const TCommandRow<TReliefCommandRun> kReliefCommands[] = {
     {1829, [](uint16_t) { RunThenAutoRecompute(CreatePictureReliefObject); }}, // a picture
 
     // Relief machining and the path files.
-    {1201, [](uint16_t) {
-        if (ReliefPathsPresent() && SharedDialogs.Show3DPathView(66))
-            RedrawFileInRect(Str255(), View.WorkArea, kReliefView);
-    }},
+    {1201, [](uint16_t) { if (ReliefPathsPresent()) ReliefWorkspaceFrame.ShowProjectedPaths3D(); }},
     {1202, [](uint16_t) { if (ReliefPathsPresent()) SharedDialogs.Show3DPathView(3); }},
     {1756, [](uint16_t) { CorrectReliefForTool(); }}, // tool correction of the whole relief
 

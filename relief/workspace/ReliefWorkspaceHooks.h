@@ -1,9 +1,9 @@
 // What the relief workspace needs of the program frame and of other features beside the common
 // services (platform/FrameServices.h, platform/SharedDialogs.h): the icon menu bar of a relief
 // tab, the top menu line, the start options, the tool table's files, the project commands and
-// the take-over of the path layers, the oblique preview of 3D lines, the DIN/ISO reading, the
-// projection of a path file onto the relief and the hand-over target of the NC output. The frame
-// installs its routines at start-up; until then they do nothing.
+// the take-over of the path layers, the 3D views of paths, the DIN/ISO reading, the projection
+// of a path file onto the relief and the hand-over target of the NC output with its check. The
+// frame installs its routines at start-up; until then they do nothing.
 #pragma once
 
 #include "state/VecRecords.h"
@@ -42,6 +42,9 @@ struct TReliefWorkspaceHooks {
     void (*DrawLinesOblique3D)(std::string_view lineFile, const TExtentsPair& extents,
                                bool& cancelled) = [](std::string_view, const TExtentsPair&,
                                                      bool& cancelled) { cancelled = false; };
+    // The 3D view of the path layers with its rotation panel; the work area is redrawn when the
+    // panel is cancelled.
+    void (*ShowProjectedPaths3D)() = [] {};
     // A DIN/ISO program as 3D lines into a new line file (left empty when nothing was read).
     void (*ConvertIsoNcToLines)(std::string_view program, std::string_view lineFile) =
         [](std::string_view, std::string_view) {};
@@ -56,6 +59,10 @@ struct TReliefWorkspaceHooks {
         };
     // The choice of the automatic hand-over target of the NC output (command 3191).
     void (*ChooseAutoHandOver)() = [] {};
+    // Before the output hands its paths to a machine-control program: the automatic target is
+    // chosen when none is set and its program checked; false (after saying why) when the
+    // hand-over must not start.
+    bool (*ReadyForAutoHandOver)() = [] { return true; };
     // The question before the program ends (9999), as File, Exit asks it: the command word stays
     // 9999 on yes and becomes 0 on no.
     void (*ConfirmQuit)() = [] {};

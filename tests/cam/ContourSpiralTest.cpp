@@ -138,13 +138,15 @@ TEST_F(ContourSpiralTest, TheEntryRadiusDropsThePointsNearTheSeedAndKeepsTheSeed
     EXPECT_GT(std::hypot(out.front().X - 50, out.front().Y - 25), 2.0);
     for (size_t i = 1; i < out.size(); ++i)
         EXPECT_GT(std::hypot(out[i].X - out[i - 1].X, out[i].Y - out[i - 1].Y), 0.1);
-    // The file form writes the same spiral without the entry.
-    ContourSpiralToFile(circle.data(), static_cast<int32_t>(circle.size()), "SPIRAL.TMP", -1, 1.0f,
-                        0.1f, false, false);
-    const auto file = ReadRecords("SPIRAL.TMP");
-    ASSERT_FALSE(file.empty());
-    EXPECT_NEAR(file.front().X, 50, 1e-3);
-    EXPECT_GT(file.size(), out.size());
+    // Without the entry radius the spiral starts at the seed and keeps the points near it.
+    std::vector<TVectorRecord> whole;
+    TVectorRecord seed{};
+    ContourSpiral(circle.data(), static_cast<int32_t>(circle.size()), whole, seed, -1, 1.0f, 0.1f,
+                  0.0f, false, -1);
+    ASSERT_EQ(PendingErrorCode, 0);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_NEAR(std::hypot(whole.front().X - 50, whole.front().Y - 25), 0, 1e-3);
+    EXPECT_GT(whole.size(), out.size());
 }
 
 } // namespace VUMO_TEST_LOCAL

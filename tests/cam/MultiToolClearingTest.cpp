@@ -96,12 +96,9 @@ TEST_F(MultiToolClearing, ToolFilesForTheSlotsUpToTheFirstEmptyOneAndTheChosenSl
     EXPECT_EQ(+back.SnR, +t3.SnR);
     EXPECT_EQ(+back.FEt, +t3.FEt);
 
-    // An empty chosen slot writes no file 10; the single-tool form takes the layer's tool.
+    // An empty chosen slot writes no file 10.
     PrepareSlotToolFiles(slots, 2);
     EXPECT_TRUE(ReadRecords(ToolFile(10)).empty());
-    PrepareSingleToolFile(3);
-    EXPECT_TRUE(same(ReadRecords(ToolFile(0)), Block(t3, 0)));
-    EXPECT_TRUE(ReadRecords(ToolFile(1)).empty());
 }
 
 TEST_F(MultiToolClearing, ALargeAndASmallToolClearAPocketWithANarrowSlot) {

@@ -4,12 +4,14 @@
 #include "relief/workspace/ReliefMillingJob.h"
 
 #include "kernel/ToolBlocks.h"
+#include "ncout/HandOver.h"
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
 #include "relief/workspace/ReliefMillingServices.h"
 #include "relief/workspace/ReliefWorkspace.h"
 #include "state/ErrorCodes.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -192,6 +194,49 @@ TEST_F(ReliefPathOutput, RefusesWithoutPathsAndWithoutTheReliefPathMark) {
     EXPECT_TRUE(offered_.empty());
 }
 
+// To a machine-control program the paths go only when the target's program is set: a WinPC-NC
+// target without its program is refused with the reason.
+TEST_F(ReliefPathOutput, TheHandOverToWinPcNcNeedsItsProgram) {
+    LayerFile(0);
+    SetReliefPathViewValue(5);
+    SetOutputRoute(2);
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverWinPcNcIso;
+    g.WinPcNcProgram = "";
+    WriteNcOutputSettings(g);
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    offered_.clear();
+    EXPECT_FALSE(OutputReliefPaths());
+    EXPECT_TRUE(offered_.empty()) << "nothing handed over";
+    EXPECT_NE(Messages.LastBoxText.find(GetText(3908, -39).str()), std::string::npos)
+        << Messages.LastBoxText;
+}
+
+// A target that is no automatic one: the automatic targets are offered first, here Mach3, which
+// needs no program, and the paths go to it.
+TEST_F(ReliefPathOutput, TheHandOverOffersTheAutomaticTargetsWhenNoneIsSet) {
+    LayerFile(0);
+    SetReliefPathViewValue(5);
+    SetOutputRoute(2);
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverEdiTasc;
+    WriteNcOutputSettings(g);
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(5); // "Mach3"
+    ScriptEscapes(1);       // its data file stays
+    offered_.clear();
+    EXPECT_TRUE(OutputReliefPaths());
+    EXPECT_EQ(offered_, "3113:" + WorkFile(kVekAR1).str());
+    EXPECT_TRUE(Messages.LastBoxText.empty()) << Messages.LastBoxText;
+    ReadNcOutputSettings(g);
+    EXPECT_EQ(+g.HandOverMode, HandOverMach3);
+}
+
 TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
     LayerFile(0);
     LayerFile(2);
@@ -202,6 +247,11 @@ TEST_F(ReliefPathOutput, MergesTheLayerFilesAndOffersThemByTheRoute) {
         std::string seen;
     };
     const std::string merged = WorkFile(kVekAR1).str();
+    // The hand-over goes to Mach3, an automatic target that needs no program.
+    TNcOutputSettings g{};
+    ReadNcOutputSettings(g);
+    g.HandOverMode = HandOverMach3;
+    WriteNcOutputSettings(g);
     for (const TCase& c :
          {TCase{0, true, merged}, TCase{2, true, "3113:" + merged}, TCase{3, false, ""}}) {
         SCOPED_TRACE(int(c.route));

@@ -12,7 +12,9 @@
 #include "relief/workspace/SurfaceViewCommands.h"
 #include "state/FrameAreas.h"
 #include "state/ProgramState.h"
+#include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,9 @@ TEST_F(SurfaceViewSession, TheProjectionMenuAndAProjectedFileOnTheDome) {
         EXPECT_NEAR(r.Z, (1500 - v) * 0.01 + 0.5, 2e-3) << r.X;
     }
 
+    // The menu takes the same line from the active layer.
+    PutLayer(0, {R(11, 25, 25), R(10, 65, 25)});
+    ResetPathViewSettings();
     host::Framebuffer shot;
     Host().ScriptWait(100);
     Host().ScriptCall([&] { shot = Host().Fb(); });
@@ -328,6 +333,63 @@ TEST_F(SurfaceViewSession, TheProjectionMenuAndAProjectedFileOnTheDome) {
     ASSERT_GT(shot.width, 0);
     if (!MatchReferencePicture(shot, "tests/relief/data/ProjectionMenu.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// The projection menu (8795) takes the active layer as its source: it is rendered into
+// "VekAR2.TMP", the work bytes of the last projection are cleared and the tool-path layer files
+// are there to project.
+TEST_F(SurfaceViewSession, TheProjectionMenuTakesTheActiveLayerAsItsSource) {
+    PutLayer(0, {R(11, 25, 25), R(10, 65, 25)});
+    DeleteFileIfExists(kVekAR2);
+    for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
+    TPathViewSettings g = ReadGroup<TPathViewSettings>();
+    g.SourceKind = 'H';
+    g.SourceAtDepth = g.ProjectionState = 1;
+    g.ProjectionWord1 = g.ProjectionWord2 = 7;
+    WriteGroup(g);
+    Host().ScriptWait(100);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunProjectionMenu();
+    std::vector<TVectorRecord> source;
+    ASSERT_TRUE(LoadRecords(kVekAR2, source));
+    float left = 1e9f, right = -1e9f;
+    for (const TVectorRecord& r : source) {
+        if (r.Op != OpMove && r.Op != OpLine) continue;
+        EXPECT_NEAR(r.Y, 25, 1e-3) << "on the layer's line";
+        left = std::min(left, +r.X), right = std::max(right, +r.X);
+    }
+    EXPECT_NEAR(left, 25, 1e-3);
+    EXPECT_NEAR(right, 65, 1e-3);
+    g = ReadGroup<TPathViewSettings>();
+    EXPECT_EQ(+g.SourceAtDepth, 0);
+    EXPECT_EQ(+g.ProjectionState, 0);
+    EXPECT_EQ(+g.ProjectionWord1, 0);
+    EXPECT_EQ(+g.ProjectionWord2, 0);
+    for (int n = 0; n < 16; ++n) EXPECT_TRUE(FileExistsWild(WLayerFileName(n).view())) << n;
+}
+
+// Over the relief the menu shows its source: the active layer's line in the layer's colour.
+TEST_F(SurfaceViewSession, TheProjectionMenuDrawsItsSourceOverTheRelief) {
+    PutLayer(0, {R(11, 25, 25), R(10, 65, 25)});
+    ResetPathViewSettings(); // as the command does first: the active layer is the source
+    int drawn = 0, looked = 0;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = Host().Fb();
+        const uint32_t colour = SwapRedBlue(ColourCodeToRgb(LayerColour(0)));
+        for (float x = 30; x <= 60; x += 1) {
+            int sx = 0, sy = 0;
+            Screen(x, 25, sx, sy);
+            ++looked;
+            bool on = false;
+            for (int dy = -1; dy <= 1; ++dy) on = on || fb.At(sx, sy + dy) == colour;
+            drawn += on;
+        }
+    });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunProjectionMenu();
+    ASSERT_EQ(looked, 31);
+    EXPECT_EQ(drawn, looked);
 }
 
 } // namespace VUMO_TEST_LOCAL

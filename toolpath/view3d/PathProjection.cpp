@@ -21,7 +21,6 @@
 #include "state/WorkFiles.h"
 #include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/ReliefFile.h"
 #include "vectordata/ViewFiles.h"
 
 #include <cmath>
@@ -232,18 +231,6 @@ bool ProjectionSourceExists(bool anyPLayer, char kind) {
         return false;
     }
     return kind == 'H' && FileExistsWild(SourceFile().view());
-}
-
-void TakeReliefPitch(TPathViewSettings& settings) {
-    TFile f;
-    if (!ResetFileForReading(f, WorkFile(kWorkReliefFile).view(), 1)) return;
-    TReliefHeader header{};
-    uint16_t got = 0;
-    BlockReadChecked(f, &header, sizeof header, got);
-    CloseFileChecked(f);
-    if (got != sizeof header) return;
-    settings.GridStepX = header.PitchX;
-    settings.GridStepY = header.PitchY;
 }
 
 void ShowZMax(float value) {

@@ -28,7 +28,6 @@ void EditProjectionValues(float (&values)[3], uint8_t count, bool withSwitch, ui
 void WriteProjectionToolBlock(int16_t index, bool create, std::string_view file, float ballRadius,
                               float offset, float cuttingDepth, float kind);
 bool ProjectionSourceExists(bool anyPLayer, char kind);
-void TakeReliefPitch(TPathViewSettings& settings);
 void ShowZMax(float value);
 
 } // namespace vumo
