@@ -5,6 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
+  libfftw3-dev
   libqpdf-dev libpoppler-cpp-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil netpbm
