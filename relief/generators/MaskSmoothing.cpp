@@ -140,7 +140,6 @@ bool SmoothHeightsByTransform(const TGeneratorGrid& relief, const TGeneratorGrid
         }
     }
     TWindowWeights w;
-    std::vector<double> values, members, sums, totals;
     for (size_t h = 0; h < groups.size(); ++h) {
         const TGroup& g = groups[h];
         // A window smaller than 5 x 5 costs less cell by cell however many points share it.
@@ -155,26 +154,22 @@ bool SmoothHeightsByTransform(const TGeneratorGrid& relief, const TGeneratorGrid
                       c1 = std::min(columns - 1, g.C1 + w.Ex - 1);
         const int32_t h0 = r1 - r0 + 1, w0 = c1 - c0 + 1;
         if (!WindowSumsPayOff(g.Points, w.Ex, w.Ey, h0, w0)) continue;
-        values.assign(size_t(h0) * size_t(w0), 0.0);
-        members.assign(values.size(), 0.0);
+        TWindowSums sums(h0, w0, TWindowQuarter{w.Ex, w.Ey, w.W.data()});
         for (int32_t r = 0; r < h0; ++r) {
             const int16_t* in = original.Row(r0 + r) + c0;
             const int16_t* v = relief.Row(r0 + r) + c0;
             for (int32_t c = 0; c < w0; ++c)
-                if (in[c] > kEmptyReliefHeight) {
-                    values[size_t(r) * size_t(w0) + size_t(c)] = v[c];
-                    members[size_t(r) * size_t(w0) + size_t(c)] = 1;
-                }
+                if (in[c] > kEmptyReliefHeight) sums.Set(r, c, v[c], 1);
         }
-        WindowSums(h0, w0, TWindowQuarter{w.Ex, w.Ey, w.W.data()}, values, members, sums, totals);
+        sums.Run();
         for (int32_t r = g.R0; r <= g.R1; ++r) {
             const int16_t* in = original.Row(r);
             int16_t* out = mask.Row(r);
             for (int32_t c = g.C0; c <= g.C1; ++c) {
                 if (in[c] != a) continue;
-                const size_t i = size_t(r - r0) * size_t(w0) + size_t(c - c0);
-                out[c] = int16_t(std::clamp<double>(
-                    RoundHalfEven(sums[i] / totals[i] * outputFactor), kEmptyReliefHeight, 32767));
+                const double mean = sums.Sum(r - r0, c - c0) / sums.Total(r - r0, c - c0);
+                out[c] = int16_t(std::clamp<double>(RoundHalfEven(mean * outputFactor),
+                                                    kEmptyReliefHeight, 32767));
                 if (out[c] <= kEmptyReliefHeight) emptied = true;
                 done[size_t(r) * size_t(columns) + size_t(c)] = 1;
             }

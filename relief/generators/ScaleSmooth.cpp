@@ -68,25 +68,21 @@ bool SmoothRegionByTransform(const TGeneratorGrid& region, TGeneratorGrid& resul
     if (points == 0) return true;
     const int32_t rows = r1 - r0 + 1, columns = c1 - c0 + 1;
     if (!WindowSumsPayOff(points, k, k, rows, columns)) return false;
-    std::vector<double> values(size_t(rows) * size_t(columns), 0.0), members(values.size(), 0.0);
+    TWindowSums sums(rows, columns, TWindowQuarter{k, k, w.data()});
     for (int32_t r = 0; r < rows; ++r) {
         const int16_t* in = region.Row(r0 + r) + c0;
         for (int32_t c = 0; c < columns; ++c)
-            if (in[c] > kEmptyReliefHeight) {
-                values[size_t(r) * size_t(columns) + size_t(c)] = in[c];
-                members[size_t(r) * size_t(columns) + size_t(c)] = 1;
-            }
+            if (in[c] > kEmptyReliefHeight) sums.Set(r, c, in[c], 1);
     }
-    std::vector<double> sums, totals;
-    WindowSums(rows, columns, TWindowQuarter{k, k, w.data()}, values, members, sums, totals);
+    sums.Run();
     for (int32_t r = 0; r < rows; ++r) {
         const int16_t* in = region.Row(r0 + r) + c0;
         int16_t* out = result.Row(r0 + r) + c0;
         for (int32_t c = 0; c < columns; ++c) {
             if (in[c] <= kEmptyReliefHeight) continue;
-            const size_t i = size_t(r) * size_t(columns) + size_t(c);
-            out[c] = int16_t(std::clamp<double>(RoundHalfEven(sums[i] / totals[i] * heightFactor),
-                                                kEmptyReliefHeight, 32767));
+            const double mean = sums.Sum(r, c) / sums.Total(r, c);
+            out[c] = int16_t(
+                std::clamp<double>(RoundHalfEven(mean * heightFactor), kEmptyReliefHeight, 32767));
         }
     }
     return true;

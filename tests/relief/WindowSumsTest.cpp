@@ -28,11 +28,13 @@ TEST(WindowSums, EqualTheSumsCellByCell) {
             members[i] = random() % 3 == 0 ? 0 : 1;
             values[i] = members[i] * std::round(value(random));
         }
-        std::vector<double> sums, totals;
-        WindowSums(k.rows, k.columns, TWindowQuarter{k.ex, k.ey, w.data()}, values, members, sums,
-                   totals);
-        ASSERT_EQ(sums.size(), n);
-        ASSERT_EQ(totals.size(), n);
+        TWindowSums sums(k.rows, k.columns, TWindowQuarter{k.ex, k.ey, w.data()});
+        for (int32_t r = 0; r < k.rows; ++r)
+            for (int32_t c = 0; c < k.columns; ++c) {
+                const size_t at = size_t(r) * size_t(k.columns) + size_t(c);
+                sums.Set(r, c, values[at], members[at]);
+            }
+        sums.Run();
         for (int32_t r = 0; r < k.rows; ++r)
             for (int32_t c = 0; c < k.columns; ++c) {
                 double sum = 0, total = 0;
@@ -44,10 +46,9 @@ TEST(WindowSums, EqualTheSumsCellByCell) {
                         sum += x * values[size_t(i) * size_t(k.columns) + size_t(j)];
                         total += x * members[size_t(i) * size_t(k.columns) + size_t(j)];
                     }
-                const size_t at = size_t(r) * size_t(k.columns) + size_t(c);
-                ASSERT_NEAR(sums[at], sum, 1e-6)
+                ASSERT_NEAR(sums.Sum(r, c), sum, 1e-6)
                     << k.rows << "x" << k.columns << " " << r << " " << c;
-                ASSERT_NEAR(totals[at], total, 1e-9) << k.rows << "x" << k.columns;
+                ASSERT_NEAR(sums.Total(r, c), total, 1e-9) << k.rows << "x" << k.columns;
             }
     }
 }
