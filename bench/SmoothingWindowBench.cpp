@@ -79,6 +79,13 @@ template <class Check> bool CheckSpread(int32_t n, const Check& check) {
     return true;
 }
 
+// The sizes from 1000 to 4000 heights a side, each with the radii of 1 and 10 mm.
+void SizesAndRadii(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "radius_mm"});
+    for (const int64_t n : {1000, 2000, 4000})
+        for (const int64_t mm : {1, 10}) b->Args({n, mm});
+}
+
 void BM_FixedWindow(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     const float radius = float(state.range(1));
@@ -100,13 +107,7 @@ void BM_FixedWindow(benchmark::State& state) {
     state.counters["window"] = 2 * k - 1;
 }
 BENCHMARK(BM_FixedWindow)
-    ->ArgNames({"size", "radius_mm"})
-    ->Args({1000, 1})
-    ->Args({1000, 10})
-    ->Args({2000, 1})
-    ->Args({2000, 10})
-    ->Args({4000, 1})
-    ->Args({4000, 10})
+    ->Apply(SizesAndRadii)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -198,13 +199,7 @@ void BM_ScipyGaussian(benchmark::State& state) {
     state.counters["window"] = 2 * reach + 1;
 }
 BENCHMARK(BM_ScipyGaussian)
-    ->ArgNames({"size", "radius_mm"})
-    ->Args({1000, 1})
-    ->Args({1000, 10})
-    ->Args({2000, 1})
-    ->Args({2000, 10})
-    ->Args({4000, 1})
-    ->Args({4000, 10})
+    ->Apply(SizesAndRadii)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
