@@ -14,6 +14,7 @@ PACKAGES=(
   admesh python3-ezdxf python3-stl
   linuxcnc-uspace # its interpreter rs274 runs the NC program of the real-window relief job
   potrace # the tracing benchmark runs it beside the tracers
+  python3-scipy # the smoothing window benchmark runs its Gaussian filter beside the kernels
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
