@@ -5,6 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
+  libfftw3-dev
   libqpdf-dev libpoppler-cpp-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil netpbm
@@ -13,6 +14,7 @@ PACKAGES=(
   admesh python3-ezdxf python3-stl
   linuxcnc-uspace # its interpreter rs274 runs the NC program of the real-window relief job
   potrace # the tracing benchmark runs it beside the tracers
+  python3-scipy # the smoothing window benchmark runs its Gaussian filter beside the kernels
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,6 +5,7 @@
 #include "kernel/ProfileShapePoints.h"
 #include "platform/Rounding.h"
 #include "relief/core/RowBands.h"
+#include "relief/core/WindowSums.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +115,70 @@ TWindowScale WindowScale(const TGeneratorGrid& relief, const TGeneratorGrid& mas
     return s;
 }
 
+// The points of one mask height whose windows are large and many enough go through the transform
+// together (the weights must give every member a weight of its own: the centre above 0, none
+// below, so that no total comes out 0 but by rounding). Their results go into the mask and `done`
+// marks them. Cancelled between heights: false.
+bool SmoothHeightsByTransform(const TGeneratorGrid& relief, const TGeneratorGrid& original,
+                              TGeneratorGrid& mask, const TProfileCurve& weights,
+                              const TWindowScale& s, float outputFactor, std::vector<uint8_t>& done,
+                              std::atomic<bool>& emptied, TProgress& progress) {
+    const int32_t rows = mask.Rows, columns = mask.Columns;
+    struct TGroup {
+        int64_t Points = 0;
+        int32_t R0 = 0, R1 = -1, C0 = 0, C1 = -1;
+    };
+    std::vector<TGroup> groups(65536);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int16_t* in = original.Row(r);
+        for (int32_t c = 0; c < columns; ++c) {
+            if (in[c] <= kEmptyReliefHeight) continue;
+            TGroup& g = groups[size_t(in[c] + 32768)];
+            if (g.Points++ == 0) g.R0 = g.R1 = r, g.C0 = g.C1 = c;
+            g.R0 = std::min(g.R0, r), g.R1 = std::max(g.R1, r);
+            g.C0 = std::min(g.C0, c), g.C1 = std::max(g.C1, c);
+        }
+    }
+    TWindowWeights w;
+    for (size_t h = 0; h < groups.size(); ++h) {
+        const TGroup& g = groups[h];
+        // A window smaller than 5 x 5 costs less cell by cell however many points share it.
+        if (g.Points < 25) continue;
+        const int16_t a = int16_t(int32_t(h) - 32768);
+        TakeWindow(w, relief, weights, s, a);
+        if (!(w.W[0] > 0) || std::any_of(w.W.begin(), w.W.end(), [](float x) { return !(x >= 0); }))
+            continue;
+        // The window reaches Ey - 1 rows and Ex - 1 columns beyond the points.
+        const int32_t r0 = std::max(0, g.R0 - w.Ey + 1), r1 = std::min(rows - 1, g.R1 + w.Ey - 1);
+        const int32_t c0 = std::max(0, g.C0 - w.Ex + 1),
+                      c1 = std::min(columns - 1, g.C1 + w.Ex - 1);
+        const int32_t h0 = r1 - r0 + 1, w0 = c1 - c0 + 1;
+        if (!WindowSumsPayOff(g.Points, w.Ex, w.Ey, h0, w0)) continue;
+        TWindowSums sums(h0, w0, TWindowQuarter{w.Ex, w.Ey, w.W.data()});
+        for (int32_t r = 0; r < h0; ++r) {
+            const int16_t* in = original.Row(r0 + r) + c0;
+            const int16_t* v = relief.Row(r0 + r) + c0;
+            for (int32_t c = 0; c < w0; ++c)
+                if (in[c] > kEmptyReliefHeight) sums.Set(r, c, v[c], 1);
+        }
+        sums.Run();
+        for (int32_t r = g.R0; r <= g.R1; ++r) {
+            const int16_t* in = original.Row(r);
+            int16_t* out = mask.Row(r);
+            for (int32_t c = g.C0; c <= g.C1; ++c) {
+                if (in[c] != a) continue;
+                const double mean = sums.Sum(r - r0, c - c0) / sums.Total(r - r0, c - c0);
+                out[c] = int16_t(std::clamp<double>(RoundHalfEven(mean * outputFactor),
+                                                    kEmptyReliefHeight, 32767));
+                if (out[c] <= kEmptyReliefHeight) emptied = true;
+                done[size_t(r) * size_t(columns) + size_t(c)] = 1;
+            }
+        }
+        if (progress.Cancelled()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void BuildMaskSmoothingWeights(uint8_t type, TProfileCurve& weights) {
@@ -138,15 +203,22 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
     std::vector<uint8_t> rowDone(size_t(rows), 0);
     std::atomic<bool> emptied{false};
     progress.Begin(rows - 1);
+    std::vector<uint8_t> done(size_t(rows) * size_t(columns), 0);
+    if (!SmoothHeightsByTransform(relief, original, mask, weights, s, outputFactor, done, emptied,
+                                  progress)) {
+        mask.Cells = original.Cells;
+        return TGeneratorInputError::Cancelled;
+    }
     const TRowRunEnd end = RunRowBands(
         rows, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
             TWindowWeights w;
             for (int32_t r = band.Begin; r < band.End; ++r) {
                 if (!band.Going()) return;
                 const int16_t* in = original.Row(r);
+                const uint8_t* by = done.data() + size_t(r) * size_t(columns);
                 int16_t* out = mask.Row(r);
                 for (int32_t c = 0; c < columns; ++c) {
-                    if (in[c] <= kEmptyReliefHeight) continue;
+                    if (in[c] <= kEmptyReliefHeight || by[c] != 0) continue;
                     out[c] =
                         SmoothPoint(relief, original, weights, s, outputFactor, r, c, in[c], w);
                     if (out[c] <= kEmptyReliefHeight) emptied = true;

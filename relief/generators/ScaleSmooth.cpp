@@ -5,6 +5,7 @@
 #include "kernel/ProfileShapePoints.h"
 #include "platform/Rounding.h"
 #include "relief/core/RowBands.h"
+#include "relief/core/WindowSums.h"
 #include "relief/generators/ContourDistance.h"
 #include "relief/generators/MaskSmoothing.h"
 #include "relief/generators/ProfileSweep.h"
@@ -43,6 +44,48 @@ TGeneratorInputError FromDistance(TContourDistanceError e) {
     default:
         return TGeneratorInputError::None;
     }
+}
+
+// The fixed window through the transform, when the window is large against the region: the
+// weights must leave every set point a weight of its own (the centre above 0, none below), so that
+// no total comes out 0 but by rounding. False: the cell-by-cell sums are the cheaper (or the only
+// sound) way.
+bool SmoothRegionByTransform(const TGeneratorGrid& region, TGeneratorGrid& result,
+                             const std::vector<float>& w, int32_t k, float heightFactor) {
+    if (!(w[0] > 0) || std::any_of(w.begin(), w.end(), [](float x) { return !(x >= 0); }))
+        return false;
+    int32_t r0 = region.Rows, r1 = -1, c0 = region.Columns, c1 = -1;
+    int64_t points = 0;
+    for (int32_t r = 0; r < region.Rows; ++r) {
+        const int16_t* in = region.Row(r);
+        for (int32_t c = 0; c < region.Columns; ++c)
+            if (in[c] > kEmptyReliefHeight) {
+                ++points;
+                r0 = std::min(r0, r), r1 = std::max(r1, r);
+                c0 = std::min(c0, c), c1 = std::max(c1, c);
+            }
+    }
+    if (points == 0) return true;
+    const int32_t rows = r1 - r0 + 1, columns = c1 - c0 + 1;
+    if (!WindowSumsPayOff(points, k, k, rows, columns)) return false;
+    TWindowSums sums(rows, columns, TWindowQuarter{k, k, w.data()});
+    for (int32_t r = 0; r < rows; ++r) {
+        const int16_t* in = region.Row(r0 + r) + c0;
+        for (int32_t c = 0; c < columns; ++c)
+            if (in[c] > kEmptyReliefHeight) sums.Set(r, c, in[c], 1);
+    }
+    sums.Run();
+    for (int32_t r = 0; r < rows; ++r) {
+        const int16_t* in = region.Row(r0 + r) + c0;
+        int16_t* out = result.Row(r0 + r) + c0;
+        for (int32_t c = 0; c < columns; ++c) {
+            if (in[c] <= kEmptyReliefHeight) continue;
+            const double mean = sums.Sum(r, c) / sums.Total(r, c);
+            out[c] = int16_t(
+                std::clamp<double>(RoundHalfEven(mean * heightFactor), kEmptyReliefHeight, 32767));
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -122,12 +165,16 @@ TGeneratorInputError SmoothRegionFixed(const TGeneratorGrid& region, TGeneratorG
         return TGeneratorInputError::None;
     int32_t k = 1;
     const std::vector<float> w = FixedSmoothingWeights(type, radius, region.Header.PitchX, k);
+    progress.Begin(rows - 1);
+    if (SmoothRegionByTransform(region, result, w, k, heightFactor)) {
+        progress.Step(rows - 1);
+        return progress.Cancelled() ? TGeneratorInputError::Cancelled : TGeneratorInputError::None;
+    }
     // The columns each row offset reaches with a weight: entries of weight 0 add nothing.
     std::vector<int32_t> reach(size_t(k), -1);
     for (int32_t i = 0; i < k; ++i)
         for (int32_t j = 0; j < k; ++j)
             if (w[size_t(i) * size_t(k) + size_t(j)] != 0) reach[size_t(i)] = j;
-    progress.Begin(rows - 1);
     const TRowRunEnd end = RunRowBands(
         rows, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
             for (int32_t r = band.Begin; r < band.End; ++r) {

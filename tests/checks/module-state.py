@@ -32,6 +32,8 @@ ALLOWED = [
     r'Tokens|Conditions|DialectHas|DialectTraitTable|NcDialectTraits)(\[abi:cxx11\])?\([^)]*\)::\w+(\[abi:cxx11\])?$',
     # The glyph renderer's scratch buffer: emptied before each glyph, it carries nothing over.
     r'^vumo::\(anonymous namespace\)::SplineAccumulator\(\)::acc$',
+    # The lock round the Fourier transform library's planner: it carries nothing over.
+    r'^vumo::\(anonymous namespace\)::PlannerLock\(\)::m$',
     # The network library's set-up, once for the process.
     r'^vumo::\(anonymous namespace\)::InitCurlOnce\(\)::once$',
 ]

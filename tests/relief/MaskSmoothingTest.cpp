@@ -5,6 +5,7 @@
 #include "relief/generators/MaskSmoothing.h"
 
 #include "relief/core/ReliefCombine.h"
+#include "relief/core/WindowSums.h"
 #include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
 
@@ -90,6 +91,55 @@ TEST(MaskSmoothing, AStepIsSmoothedWithinTheRadiusOnly) {
         EXPECT_GT(row[c], 0) << c;
         EXPECT_LT(row[c], 1000) << c;
         EXPECT_GE(row[c], row[c - 1]) << c;
+    }
+}
+
+// Many points of one mask height with a window wider than the mask (their sums through the
+// transform), beside a ring of points of other heights: every point comes out as the weighted mean
+// of the relief over the mask's points in its window, as summed point by point, within one step.
+TEST(MaskSmoothing, WideWindowsGiveTheWeightedMeanOfTheMask) {
+    const int32_t n = 50;
+    const float pitch = 0.1f;
+    TGeneratorGrid relief = FilledGeneratorGrid(n, n, pitch, pitch, 0.01f, 0);
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * 53 + c * c * 7) % 5000); });
+    // Heights of 2000 micrometres (a radius of 20 columns) inside, 100 .. 1000 on a ring.
+    TGeneratorGrid mask0 = FilledGeneratorGrid(n, n, pitch, pitch, 0.001f, E);
+    FillGrid(mask0, [](int32_t r, int32_t c) {
+        const double d = std::hypot(r - 25, c - 24);
+        return d < 18 ? int16_t(2000) : d < 22 ? int16_t(100 * (1 + (r + c) % 10)) : E;
+    });
+    ASSERT_TRUE(WindowSumsPayOff(900, 20, 20, n, n)) << "the transform is not taken";
+    for (const uint8_t type : {1, 5}) {
+        TProfileCurve weights;
+        BuildMaskSmoothingWeights(type, weights);
+        TGeneratorGrid mask = mask0;
+        TNoProgress none;
+        ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, type, 1, 1, none),
+                  TGeneratorInputError::None);
+        for (int32_t r = 0; r < n; ++r)
+            for (int32_t c = 0; c < n; ++c) {
+                const int16_t a = mask0.Row(r)[c];
+                if (a == E) {
+                    ASSERT_EQ(mask.Row(r)[c], E);
+                    continue;
+                }
+                // The window: the mask height in mm is its radius; the edge lies at sample 1400.
+                const float rx = std::max(1.0f, float(a) * 0.001f / pitch);
+                const int32_t e = int32_t(std::lround(rx));
+                const float t = 1400.0f / rx;
+                double sum = 0, total = 0;
+                for (int32_t i = std::max(0, r - e + 1); i < std::min(n, r + e); ++i)
+                    for (int32_t j = std::max(0, c - e + 1); j < std::min(n, c + e); ++j) {
+                        if (mask0.Row(i)[j] == E) continue;
+                        const float di = float(std::abs(i - r)) * t,
+                                    dj = float(std::abs(j - c)) * t;
+                        const long s = std::min(std::lround(std::sqrt(dj * dj + di * di)), 1999L);
+                        sum += double(weights.Samples[size_t(s)]) * relief.Row(i)[j];
+                        total += weights.Samples[size_t(s)];
+                    }
+                ASSERT_NEAR(mask.Row(r)[c], sum / total, 1.0)
+                    << "type " << +type << " at " << r << " " << c;
+            }
     }
 }
 

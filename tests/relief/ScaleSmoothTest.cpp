@@ -6,6 +6,7 @@
 
 #include "platform/HIconMenu.h"
 #include "relief/core/ReliefCombine.h"
+#include "relief/core/WindowSums.h"
 #include "relief/generators/GeneratorFrame.h"
 #include "relief/generators/ReliefObjects.h"
 #include "state/HScreenLayout.h"
@@ -131,6 +132,43 @@ TEST(ScaleSmooth, SmoothingInsideTheContours) {
                 ++checked;
             }
         EXPECT_GT(checked, 250);
+    }
+}
+
+// A window far wider than the region (its sums through the transform) gives every point the
+// weighted mean of the region's points in its window, as summed point by point, within one step.
+TEST(ScaleSmooth, AWideWindowGivesTheWeightedMeanOfTheRegion) {
+    TGeneratorGrid region = Grid(40, 45, E);
+    FillGrid(region, [](int32_t r, int32_t c) {
+        const bool inside = std::hypot(r - 20, c - 22) < 17 && (r + 2 * c) % 11 != 0;
+        return inside ? int16_t((r * r * 37 + c * 91) % 6000 - 3000) : E;
+    });
+    for (const uint8_t type : {0, 4, 5}) {
+        const float radius = 2.5f, factor = 1.5f;
+        int32_t k = 0;
+        const std::vector<float> w = FixedSmoothingWeights(type, radius, kPitch, k);
+        ASSERT_TRUE(WindowSumsPayOff(1000, k, k, 40, 45)) << "the transform is not taken";
+        TGeneratorGrid result = Grid(40, 45, E);
+        TNoProgress none;
+        ASSERT_EQ(SmoothRegionFixed(region, result, type, radius, factor, none),
+                  TGeneratorInputError::None);
+        for (int32_t r = 0; r < 40; ++r)
+            for (int32_t c = 0; c < 45; ++c) {
+                if (region.Row(r)[c] == E) {
+                    ASSERT_EQ(result.Row(r)[c], E);
+                    continue;
+                }
+                double sum = 0, total = 0;
+                for (int32_t i = 0; i < 40; ++i)
+                    for (int32_t j = 0; j < 45; ++j) {
+                        const int32_t di = std::abs(i - r), dj = std::abs(j - c);
+                        if (region.Row(i)[j] == E || di >= k || dj >= k) continue;
+                        sum += double(w[size_t(di * k + dj)]) * region.Row(i)[j];
+                        total += w[size_t(di * k + dj)];
+                    }
+                ASSERT_NEAR(result.Row(r)[c], sum / total * factor, 1.0)
+                    << "type " << +type << " at " << r << " " << c;
+            }
     }
 }
 

@@ -1,0 +1,208 @@
+// The large smoothing windows at 1000 x 1000, 2000 x 2000 and 4000 x 4000 heights of 0.05 mm: the
+// fixed window of scale and smooth (radius 1 mm and 10 mm) over a round region, and the
+// height-driven smoothing with a radius of 5 mm (the filter's cap of 100 columns) over the same
+// region, each beside the anchor run in the same program: scipy's Gaussian filter of the same
+// window on the same heights (a child process; its own processor time of the filter). Before
+// timing, each result is checked at points spread over the region against the weighted mean
+// summed point by point (within one height step).
+#include "bench/BenchFolder.h"
+#include "kernel/ProfileFiles.h"
+#include "platform/Rounding.h"
+#include "relief/generators/MaskSmoothing.h"
+#include "relief/generators/ScaleSmooth.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vumo::bench {
+namespace {
+
+constexpr float kPitch = 0.05f;
+constexpr uint8_t kType = 5;
+
+BenchFolder& Folder() {
+    static BenchFolder f("smoothing_window_bench");
+    return f;
+}
+
+TGeneratorGrid Grid(int32_t n, int16_t fill, float zStep) {
+    TGeneratorGrid g;
+    BuildReliefHeader(g.Header, uint16_t(n), uint16_t(n), 0, 0, kPitch, kPitch, zStep, 0, 0, 0,
+                      "bench");
+    g.Rows = g.Columns = n;
+    g.Cells.assign(size_t(n) * size_t(n), fill);
+    return g;
+}
+
+bool InRegion(int32_t n, int32_t r, int32_t c) {
+    return std::hypot(r - n / 2.0, c - n / 2.0) < 0.45 * n;
+}
+
+// Two waves across each other (+-2 mm in 0.001 mm steps) inside the round region.
+TGeneratorGrid Region(int32_t n) {
+    TGeneratorGrid g = Grid(n, kEmptyReliefHeight, 0.001f);
+    for (int32_t r = 0; r < n; ++r)
+        for (int32_t c = 0; c < n; ++c)
+            if (InRegion(n, r, c))
+                g.Row(r)[c] = int16_t(1000 * std::sin(c * 0.21) + 1000 * std::cos(r * 0.13));
+    return g;
+}
+
+// The weighted mean summed point by point at (r, c): window entry (|dr|, |dc|) of k x k weights.
+double DirectMean(const TGeneratorGrid& values, const TGeneratorGrid& members,
+                  const std::vector<float>& w, int32_t ex, int32_t ey, int32_t r, int32_t c) {
+    double sum = 0, total = 0;
+    for (int32_t i = std::max(0, r - ey + 1); i <= std::min(values.Rows - 1, r + ey - 1); ++i)
+        for (int32_t j = std::max(0, c - ex + 1); j <= std::min(values.Columns - 1, c + ex - 1);
+             ++j) {
+            if (members.Row(i)[j] <= kEmptyReliefHeight) continue;
+            const float x = w[size_t(std::abs(i - r)) * size_t(ex) + size_t(std::abs(j - c))];
+            sum += double(x) * values.Row(i)[j];
+            total += x;
+        }
+    return sum / total;
+}
+
+// Points spread over the region (a 9 x 9 lattice, those inside).
+template <class Check> bool CheckSpread(int32_t n, const Check& check) {
+    for (int32_t a = 1; a <= 9; ++a)
+        for (int32_t b = 1; b <= 9; ++b) {
+            const int32_t r = n * a / 10, c = n * b / 10;
+            if (InRegion(n, r, c) && !check(r, c)) return false;
+        }
+    return true;
+}
+
+// The sizes from 1000 to 4000 heights a side, each with the radii of 1 and 10 mm.
+void SizesAndRadii(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "radius_mm"});
+    for (const int64_t n : {1000, 2000, 4000})
+        for (const int64_t mm : {1, 10}) b->Args({n, mm});
+}
+
+void BM_FixedWindow(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const float radius = float(state.range(1));
+    const TGeneratorGrid region = Region(n);
+    int32_t k = 1;
+    const std::vector<float> w = FixedSmoothingWeights(kType, radius, kPitch, k);
+    TNoProgress none;
+    TGeneratorGrid result = Grid(n, kEmptyReliefHeight, 0.001f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        result.Cells.assign(result.Cells.size(), kEmptyReliefHeight);
+        state.ResumeTiming();
+        SmoothRegionFixed(region, result, kType, radius, 1, none, 1);
+    }
+    if (!CheckSpread(n, [&](int32_t r, int32_t c) {
+            return std::fabs(result.Row(r)[c] - DirectMean(region, region, w, k, k, r, c)) <= 1;
+        }))
+        state.SkipWithError("the smoothed heights differ from the weighted means");
+    state.counters["window"] = 2 * k - 1;
+}
+BENCHMARK(BM_FixedWindow)
+    ->Apply(SizesAndRadii)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The mask: 5000 micrometres in the region, so that the radius factor of 1 mm gives 5 mm.
+void BM_MaskWindow(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const TGeneratorGrid relief = Region(n);
+    TGeneratorGrid mask0 = Grid(n, kEmptyReliefHeight, 0.001f);
+    for (size_t i = 0; i < mask0.Cells.size(); ++i)
+        if (relief.Cells[i] > kEmptyReliefHeight) mask0.Cells[i] = 5000;
+    TNoProgress none;
+    TGeneratorGrid mask = mask0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mask = mask0;
+        state.ResumeTiming();
+        SmoothReliefByMaskHeight(relief, mask, kType, 1, 1, none, 1);
+    }
+    // The window of 5 mm: 100 columns, the edge at sample 1400.
+    TProfileCurve weights;
+    BuildMaskSmoothingWeights(kType, weights);
+    const int32_t e = 100;
+    std::vector<float> w(size_t(e) * size_t(e));
+    const float t = float(kMaskWindowScale) / float(e);
+    for (int32_t i = 0; i < e; ++i)
+        for (int32_t j = 0; j < e; ++j) {
+            const float d =
+                std::sqrt((float(j) * t) * (float(j) * t) + (float(i) * t) * (float(i) * t));
+            w[size_t(i) * size_t(e) + size_t(j)] =
+                weights.Samples[size_t(std::min(int32_t(RoundHalfEven(d)), kProfileSamples - 1))];
+        }
+    if (!CheckSpread(n, [&](int32_t r, int32_t c) {
+            return std::fabs(mask.Row(r)[c] - DirectMean(relief, mask0, w, e, e, r, c)) <= 1;
+        }))
+        state.SkipWithError("the smoothed heights differ from the weighted means");
+    state.counters["window"] = 2 * e - 1;
+}
+BENCHMARK(BM_MaskWindow)
+    ->ArgName("size")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The anchor: scipy's Gaussian filter reaching the same number of cells (sigma a quarter of the
+// reach, cut at four sigma) over the same heights, as float64, in a child process that reports
+// the processor time of the filter alone.
+void BM_ScipyGaussian(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const int32_t reach = int32_t(RoundHalfEven(double(state.range(1)) / kPitch)) - 1;
+    const TGeneratorGrid region = Region(n);
+    const std::filesystem::path in = Folder().path / "heights.raw";
+    const std::filesystem::path out = Folder().path / "time.txt";
+    {
+        std::vector<double> h(region.Cells.size());
+        for (size_t i = 0; i < h.size(); ++i)
+            h[i] = region.Cells[i] > kEmptyReliefHeight ? region.Cells[i] : 0;
+        std::ofstream f(in, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(h.data()),
+                std::streamsize(h.size() * sizeof(double)));
+    }
+    const std::string script = "import sys,time,numpy as np\n"
+                               "from scipy.ndimage import gaussian_filter\n"
+                               "n,reach=int(sys.argv[2]),int(sys.argv[3])\n"
+                               "a=np.fromfile(sys.argv[1]).reshape(n,n)\n"
+                               "t=time.process_time()\n"
+                               "b=gaussian_filter(a,sigma=reach/4.0,truncate=4.0,mode='nearest')\n"
+                               "t=time.process_time()-t\n"
+                               "assert np.isfinite(b).all()\n"
+                               "open(sys.argv[4],'w').write(str(t))\n";
+    const std::filesystem::path py = Folder().path / "gaussian.py";
+    std::ofstream(py) << script;
+    const std::string command = "/usr/bin/python3 '" + py.string() + "' '" + in.string() + "' " +
+                                std::to_string(n) + " " + std::to_string(reach) + " '" +
+                                out.string() + "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("scipy did not run (Debian package python3-scipy)");
+            return;
+        }
+        std::ifstream t(out);
+        double seconds = 0;
+        t >> seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["window"] = 2 * reach + 1;
+}
+BENCHMARK(BM_ScipyGaussian)
+    ->Apply(SizesAndRadii)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+} // namespace
+} // namespace vumo::bench
