@@ -256,6 +256,7 @@ struct TKeptShading {
     TReliefGrid Shaded;
 };
 std::array<std::unique_ptr<TKeptShading>, 2> keptShadings; // the one drawn last first
+VUMO_STATE(keptShadings, Program);
 
 std::string AbsoluteName(std::string_view fileName) {
     std::error_code ec;
