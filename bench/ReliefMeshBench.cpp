@@ -113,9 +113,9 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, the quads
-// alone (quads_ms), beside numpy-stl writing the same facets (anchor_ms); the 4000 x 4000
-// instance gives its growth over the 1000 x 1000 one, beside the growth in facets.
+// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, beside
+// numpy-stl writing the same facets (anchor_ms); the 4000 x 4000 instance gives its growth over the
+// 1000 x 1000 one, beside the growth in facets.
 void BM_MeshExportBySize(benchmark::State& state) {
     static std::map<int64_t, std::pair<double, double>> small; // by tolerance: ms, facets
     BenchFolder folder("vumo-mesh-size-bench");
@@ -133,9 +133,6 @@ void BM_MeshExportBySize(benchmark::State& state) {
         total += CpuSeconds() - start;
     }
     const double ms = total * 1000 / double(state.iterations());
-    const double meshStart = CpuSeconds();
-    benchmark::DoNotOptimize(MeshReliefQuads(grid, 6, tolerance, none).size());
-    state.counters["quads_ms"] = (CpuSeconds() - meshStart) * 1000;
     std::ofstream(folder.path / "anchor.py") << kNumpyStl;
     const std::string command =
         "/usr/bin/python3 -W ignore '" + (folder.path / "anchor.py").string() + "' '" +
