@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/RunTime.h"
 #include "platform/ViewHooks.h"
+#include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -258,10 +259,12 @@ struct TKeptShading {
 std::array<std::unique_ptr<TKeptShading>, 2> keptShadings; // the one drawn last first
 VUMO_STATE(keptShadings, Program);
 
+// The file's real path (the program's names use backslashes), made absolute.
 std::string AbsoluteName(std::string_view fileName) {
+    const std::string real = host::RealPath(fileName);
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(std::string(fileName), ec);
-    return ec ? std::string(fileName) : path.lexically_normal().string();
+    const std::filesystem::path path = std::filesystem::absolute(real, ec);
+    return ec ? real : path.lexically_normal().string();
 }
 
 TKeptShading* KeptShading(const std::string& name, bool keepZero) {
