@@ -1,17 +1,25 @@
 // The relief mesh export of a 2000 x 2000 relief (0.05 mm pitch, a dome with ripples) in the STL
 // forms 0, 10 and 11 at tolerances of 0.1, 0.01 and 0.001 mm, each beside the baseline measured
 // in the same run: writing the same number of 50-byte facets raw through the same writer; and the
-// three forms as the command runs them in the window, the CAD STL the baseline of the others.
+// three forms as the command runs them in the window, the CAD STL the baseline of the others; and
+// the CAD STL of the same dome in 1000 x 1000 to 4000 x 4000 points beside numpy-stl writing the
+// same facets.
 #include "bench/BenchFolder.h"
 #include "relief/exchange/ExchangeBytes.h"
 #include "relief/exchange/ReliefMesh.h"
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace vumo::bench {
@@ -19,21 +27,25 @@ namespace {
 
 constexpr int kSize = 2000;
 
-const TReliefGrid& Relief() {
-    static const TReliefGrid grid = [] {
-        TReliefGrid g;
-        BuildReliefHeader(g.Header, kSize, kSize, 0, 0, 0.05f, 0.05f, 0.001f, 0, 0, 0, "bench");
-        for (int r = 0; r < kSize; ++r) {
-            g.Rows.emplace_back(size_t(kSize));
-            for (int c = 0; c < kSize; ++c) {
-                const double x = double(c) / kSize - 0.5, y = double(r) / kSize - 0.5;
-                const double mm =
-                    8 * std::exp(-(x * x + y * y) * 6) + 0.3 * std::sin(40 * x) * std::cos(30 * y);
-                g.Rows.back()[size_t(c)] = int16_t(std::lround(mm / 0.001));
-            }
+// The dome with ripples over 100 mm in n x n points.
+TReliefGrid Dome(int n) {
+    TReliefGrid g;
+    const float pitch = 100.0f / float(n);
+    BuildReliefHeader(g.Header, n, n, 0, 0, pitch, pitch, 0.001f, 0, 0, 0, "bench");
+    for (int r = 0; r < n; ++r) {
+        g.Rows.emplace_back(size_t(n));
+        for (int c = 0; c < n; ++c) {
+            const double x = double(c) / n - 0.5, y = double(r) / n - 0.5;
+            const double mm =
+                8 * std::exp(-(x * x + y * y) * 6) + 0.3 * std::sin(40 * x) * std::cos(30 * y);
+            g.Rows.back()[size_t(c)] = int16_t(std::lround(mm / 0.001));
         }
-        return g;
-    }();
+    }
+    return g;
+}
+
+const TReliefGrid& Relief() {
+    static const TReliefGrid grid = Dome(kSize);
     return grid;
 }
 
@@ -77,6 +89,81 @@ void BM_MeshExport(benchmark::State& state) {
     std::filesystem::remove("MESH.STL");
     std::filesystem::remove("RAW.STL");
 }
+
+// The anchor: numpy-stl (Debian package python3-stl) given the facets of our file and writing
+// them as binary STL (their normals as they stand), its own time taken (CPU) from the facets in
+// memory to the file written; it then checks that the file it wrote holds our facets' corners.
+constexpr const char* kNumpyStl = R"(
+import sys, time, numpy
+from stl import mesh
+ours, theirs = sys.argv[1], sys.argv[2]
+facets = numpy.fromfile(ours, dtype=mesh.Mesh.dtype, offset=84)
+start = time.process_time()
+m = mesh.Mesh(facets, calculate_normals=False, remove_empty_areas=False)
+m.save(theirs, mode=mesh.stl.Mode.BINARY)
+ms = (time.process_time() - start) * 1000
+back = numpy.fromfile(theirs, dtype=mesh.Mesh.dtype, offset=84)
+print('%.3f %d' % (ms, int(numpy.array_equal(back['vectors'], facets['vectors']))))
+)";
+
+// CPU time of this thread (the export runs on it alone), in seconds.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, beside
+// numpy-stl writing the same facets (anchor_ms); the 4000 x 4000 instance gives its growth over the
+// 1000 x 1000 one, beside the growth in facets.
+void BM_MeshExportBySize(benchmark::State& state) {
+    static std::map<int64_t, std::pair<double, double>> small; // by tolerance: ms, facets
+    BenchFolder folder("vumo-mesh-size-bench");
+    const int n = int(state.range(0));
+    const float tolerance = float(state.range(1)) / 1000.0f;
+    const TReliefGrid grid = Dome(n);
+    TNoProgress none;
+    int64_t facets = 0;
+    double total = 0;
+    for (auto _ : state) {
+        TMeshWatch watch;
+        watch.Faces = [&](int64_t count) { facets = count; };
+        const double start = CpuSeconds();
+        WriteReliefMesh(grid, "MESH.STL", 6, none, TMeshForm::StlQuads, tolerance, watch);
+        total += CpuSeconds() - start;
+    }
+    const double ms = total * 1000 / double(state.iterations());
+    std::ofstream(folder.path / "anchor.py") << kNumpyStl;
+    const std::string command =
+        "/usr/bin/python3 -W ignore '" + (folder.path / "anchor.py").string() + "' '" +
+        (folder.path / "MESH.STL").string() + "' '" + (folder.path / "ANCHOR.STL").string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    double anchorMs = 0;
+    int equal = 0;
+    if (!pipe || std::fscanf(pipe, "%lf %d", &anchorMs, &equal) != 2) {
+        if (pipe) pclose(pipe);
+        state.SkipWithError("numpy-stl did not run (Debian package python3-stl)");
+        return;
+    }
+    pclose(pipe);
+    if (!equal) {
+        state.SkipWithError("numpy-stl's file does not hold the same facets");
+        return;
+    }
+    state.counters["cpu_ms"] = ms;
+    state.counters["anchor_ms"] = anchorMs;
+    state.counters["facets"] = double(facets);
+    if (n == 1000) small[state.range(1)] = {ms, double(facets)};
+    const auto at = small.find(state.range(1));
+    if (n > 1000 && at != small.end() && at->second.first > 0) {
+        state.counters["growth"] = ms / at->second.first;
+        state.counters["facet_growth"] = double(facets) / at->second.second;
+    }
+}
+BENCHMARK(BM_MeshExportBySize)
+    ->ArgsProduct({{1000, 2000, 4000}, {10, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK(BM_MeshExport)
     ->ArgsProduct({{0, 10, 11}, {100, 10, 1}})

@@ -285,6 +285,13 @@ bool MakeReliefSlopeLines(const TReliefHeader& h, const TReliefViewMapping& v, u
     BuildStretchTable(w.Span, w.VisibleColumns, table,
                       static_cast<float>(w.Span) / static_cast<float>(w.VisibleColumns - 1));
     const size_t n = static_cast<size_t>(w.VisibleColumns);
+    // Only the columns that some pixel shows get a slope: a relief of more columns than the
+    // view has pixels is not taken whole.
+    std::vector<size_t> shown;
+    for (int32_t k = 0; k < w.Span; ++k) {
+        const size_t j = table[static_cast<size_t>(k)];
+        if (shown.empty() || shown.back() != j) shown.push_back(j);
+    }
     std::vector<int16_t> previous(n, Display.GreyRampBase), current(n, Display.GreyRampBase);
     std::vector<uint8_t> value(n), line(static_cast<size_t>(w.Span));
     const int p = PaletteSize();
@@ -302,7 +309,7 @@ bool MakeReliefSlopeLines(const TReliefHeader& h, const TReliefViewMapping& v, u
             if (first) previous = current;
             first = false;
             lastRow = fileRow;
-            for (size_t j = 0; j < n; ++j) {
+            for (const size_t j : shown) {
                 // The last column has no right neighbour: it takes its own height.
                 const double dx = previous[j] - previous[std::min(j + 1, n - 1)];
                 const double dy = current[j] - previous[j];

@@ -5,6 +5,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
+#include "platform/FileWatch.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCursor.h"
@@ -13,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/RunTime.h"
 #include "platform/ViewHooks.h"
+#include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -23,8 +25,11 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/ViewFiles.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace vumo {
@@ -44,6 +49,7 @@ struct TOpenRelief {
     TReliefHeader Header{};
     int64_t Size = 0;
     bool Open = false;
+    bool Repaired = false; // the header's height range was repaired (and the user told)
     ~TOpenRelief() {
         if (Open) Close(File);
         IOResult();
@@ -60,6 +66,10 @@ struct TOpenRelief {
     }
 };
 
+void TellRangeRepaired() {
+    WriteLogEntry(697, GetText(58, -39).view());
+}
+
 // Opens a relief file and reads its header: nothing (no message) when the file is missing, holds
 // no more than its header, is of float heights or has no rows or columns. Every display mode takes
 // the same files: a relief of a few points (a small point import) is drawn shaded as in grey.
@@ -72,7 +82,8 @@ bool OpenRelief(std::string_view name, TOpenRelief& r) {
     if (!ReadBytesAt(r.File, 0, &r.Header, sizeof r.Header)) return false;
     if (r.Header.Kind == 10 || r.Header.Format == 10) return false;
     // A highest height below the lowest is drawn over the full range, and the user told.
-    if (RepairReliefHeaderRange(r.Header)) WriteLogEntry(697, GetText(58, -39).view());
+    r.Repaired = RepairReliefHeaderRange(r.Header);
+    if (r.Repaired) TellRangeRepaired();
     return r.Header.Rows > 0 && r.Header.Columns > 0;
 }
 
@@ -215,10 +226,14 @@ void DrawBackgroundRelief(std::string_view fileName) {
         DrawReliefFileContrast(fileName);
 }
 
-bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
+namespace {
+
+bool LoadGrid(std::string_view fileName, TReliefGrid& grid, bool& repaired) {
     TOpenRelief r;
     grid.Rows.clear();
+    repaired = false;
     if (!OpenRelief(fileName, r)) return false;
+    repaired = r.Repaired;
     grid.Header = r.Header;
     const size_t columns = r.Header.Columns;
     grid.Rows.reserve(r.Header.Rows);
@@ -232,6 +247,53 @@ bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
     return !grid.Rows.empty();
 }
 
+// The shaded reliefs drawn last (the working relief and the background relief may take turns),
+// kept while nothing touches their files: a redraw then only maps the kept shades to the view,
+// instead of reading and lighting every point of the relief again.
+struct TKeptShading {
+    TFileWatch Watch;
+    bool KeepZero = false;
+    bool Repaired = false;
+    TReliefGrid Shaded;
+};
+std::array<std::unique_ptr<TKeptShading>, 2> keptShadings; // the one drawn last first
+VUMO_STATE(keptShadings, Program);
+
+// The file's real path (the program's names use backslashes), made absolute.
+std::string AbsoluteName(std::string_view fileName) {
+    const std::string real = host::RealPath(fileName);
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(real, ec);
+    return ec ? real : path.lexically_normal().string();
+}
+
+TKeptShading* KeptShading(const std::string& name, bool keepZero) {
+    for (auto& kept : keptShadings) {
+        if (!kept || kept->Watch.FileName() != name) continue;
+        if (kept->KeepZero != keepZero || !kept->Watch.Unchanged()) {
+            kept.reset();
+            return nullptr;
+        }
+        std::swap(kept, keptShadings[0]);
+        return keptShadings[0].get();
+    }
+    return nullptr;
+}
+
+void KeepShading(std::unique_ptr<TKeptShading> kept) {
+    for (auto& k : keptShadings)
+        if (k && k->Watch.FileName() == kept->Watch.FileName()) k.reset();
+    keptShadings[1] = std::move(keptShadings[0]);
+    keptShadings[0] = std::move(kept);
+}
+
+} // namespace
+
+bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
+    bool repaired = false;
+    return LoadGrid(fileName, grid, repaired);
+}
+
 void DrawShadedGrid(const TReliefGrid& grid, int16_t zeroColour) {
     HideMouseCursor();
     TRasterLines lines;
@@ -239,9 +301,20 @@ void DrawShadedGrid(const TReliefGrid& grid, int16_t zeroColour) {
 }
 
 void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
+    const bool keepZero = zeroColour > 0;
+    const std::string name = AbsoluteName(fileName);
+    if (const TKeptShading* kept = KeptShading(name, keepZero)) {
+        if (kept->Repaired) TellRangeRepaired();
+        DrawShadedGrid(kept->Shaded, zeroColour);
+        return;
+    }
+    // Watched from before it is read, so that a change while it is read is not missed.
+    auto kept = std::make_unique<TKeptShading>();
+    const bool watched = kept->Watch.Start(name);
+    kept->KeepZero = keepZero;
     TReliefGrid grid;
-    if (!LoadReliefGridFile(fileName, grid)) return;
-    const TShadeResult result = ShadeReliefGrid(grid, kReliefLight, zeroColour > 0, EscCancel());
+    if (!LoadGrid(fileName, grid, kept->Repaired)) return;
+    const TShadeResult result = ShadeReliefGrid(grid, kReliefLight, keepZero, EscCancel());
     if (result == TShadeResult::TooLarge) {
         const Str255 text(GetText(4105, -39).view());
         const Str255 more(GetText(4106, -39).view());
@@ -270,6 +343,10 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
         return;
     }
     DrawShadedGrid(grid, zeroColour);
+    if (result == TShadeResult::Shaded && watched) {
+        kept->Shaded = std::move(grid);
+        KeepShading(std::move(kept));
+    }
 }
 
 void DrawGridPreview(const TReliefGrid& grid, const TAreaRecord& rect) {

@@ -202,26 +202,48 @@ class TMesher {
     }
 
     // Every grid point of the rectangle within the limit of the two triangles TL-BR-TR and
-    // TL-BL-BR; a rectangle with an empty point is never flat.
-    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+    // TL-BL-BR; a rectangle with an empty point is never flat. The answer does not depend on the
+    // order the points are taken in, so the rows where a curved surface strays furthest come
+    // first: the middle row, then every eighth, then all; a rectangle that is not flat is then
+    // mostly told by a row or two. A row is taken whole, its two parts (right and left of the
+    // diagonal) each without a branch, so that it runs in vector steps; each point's plane
+    // height is the same sum as the point's own would be.
+    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
         const int64_t w = c1 - c0, h = r1 - r0;
-        for (int32_t r = r0; r <= r1; ++r) {
-            const std::vector<int16_t>& row = grid_.Rows[size_t(r)];
+        across_.resize(size_t(w) + 1);
+        for (int64_t dc = 0; dc <= w; ++dc) across_[size_t(dc)] = double(dc) / double(w);
+        const double* u = across_.data();
+        const double z00 = q.z00;
+        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
+                     d1110 = q.z11 - q.z10;
+        const double limit = limit_;
+        const auto rowOff = [&](int32_t r) {
+            const int16_t* z = grid_.Rows[size_t(r)].data() + c0;
             const int64_t dr = r - r0;
             const double v = double(dr) / double(h);
-            for (int32_t c = c0; c <= c1; ++c) {
-                const int32_t z = row[size_t(c)];
-                if (IsEmpty(z)) return false;
-                const int64_t dc = c - c0;
-                const double u = double(dc) / double(w);
-                const double s = dc * h >= dr * w
-                                     ? q.z00 + u * (q.z01 - q.z00) + v * (q.z11 - q.z01)
-                                     : q.z00 + v * (q.z10 - q.z00) + u * (q.z11 - q.z10);
-                if (std::fabs(s - z) > limit_) return false;
+            // The first column on or right of the diagonal: dc x h >= dr x w.
+            const int64_t split = (dr * w + h - 1) / h;
+            const double vd11 = v * d11, base = z00 + v * d10;
+            bool off = false;
+            for (int64_t dc = 0; dc < split; ++dc) {
+                const double s = base + u[dc] * d1110;
+                off |= (std::fabs(s - z[dc]) > limit) | IsEmpty(z[dc]);
             }
-        }
+            for (int64_t dc = split; dc <= w; ++dc) {
+                const double s = z00 + u[dc] * d01 + vd11;
+                off |= (std::fabs(s - z[dc]) > limit) | IsEmpty(z[dc]);
+            }
+            return off;
+        };
+        if (rowOff(r0 + int32_t(h / 2))) return false;
+        const int32_t step = std::max<int32_t>(1, int32_t(h / 8));
+        if (step > 1)
+            for (int32_t r = r0; r <= r1; r += step)
+                if (rowOff(r)) return false;
+        for (int32_t r = r0; r <= r1; ++r)
+            if (rowOff(r)) return false;
         return true;
     }
 
@@ -233,13 +255,13 @@ class TMesher {
         emit_(q);
     }
 
-    bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+    bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         if (!Flat(c0, r0, c1, r1)) return false;
         Emit(c0, r0, c1, r1);
         return true;
     }
     // Try for the smallest blocks: a half without width or height is not tested.
-    bool TryHalf(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+    bool TryHalf(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         return c1 > c0 && r1 > r0 && Try(c0, r0, c1, r1);
     }
 
@@ -281,6 +303,7 @@ class TMesher {
     int32_t rows_, columns_;
     double limit_ = 0;
     const std::function<void(const TMeshQuad&)>& emit_;
+    std::vector<double> across_; // dc / w of the rectangle being tested
 };
 
 bool GridUsable(const TReliefGrid& grid) {

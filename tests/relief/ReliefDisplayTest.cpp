@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace vumo::test {
@@ -142,6 +143,56 @@ TEST(ReliefSlopeLines, FlatIsBrightEdgesAreDarkAndAFlatReliefDrawsNothing) {
     TLines none;
     EXPECT_FALSE(MakeReliefSlopeLines(HeaderFor(flat, 1, 0.5f, 0.5f, 5, 5), v, 0,
                                       MemoryReader(flat), none.Sink(), TReliefCancel{}));
+}
+
+TEST(ReliefSlopeLines, EveryPixelShowsTheSlopeOfItsColumnWhetherTheViewShowsFewOrManyColumns) {
+    // 40 rows of 300 columns of uneven heights; each line's pixels taken directly: the slope of
+    // every visible column from the row above (the first row drawn from itself), pixel k the
+    // column the stretch table gives.
+    TRows rows(40, std::vector<int16_t>(300));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < 300; ++c)
+            rows[r][c] = int16_t((c * 37 + r * 91 + c * r * 7) % 800 + (c > 150 ? 500 : 0));
+    const TReliefHeader h = HeaderFor(rows, 1, 0.5f, 0.5f, 0, 1299);
+    struct Case {
+        const char* what;
+        TReliefViewMapping view;
+    } cases[] = {
+        {"300 columns in 100 pixels", Mapping(0, 0, 100, 60, 0.33f, 0, 0)},
+        {"10 pixels a column", Mapping(0, 0, 1000, 300, 10, 0, 0)},
+        {"part of the relief", Mapping(0, 0, 640, 200, 2.5f, 120, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLines lines;
+        ASSERT_TRUE(
+            MakeReliefSlopeLines(h, c.view, 3, MemoryReader(rows), lines.Sink(), TReliefCancel{}));
+        const TReliefViewWindow w = MapReliefToView(h, c.view);
+        TColumnTable table;
+        BuildStretchTable(w.Span, w.VisibleColumns, table,
+                          float(w.Span) / float(w.VisibleColumns - 1));
+        const double f = 16 * 512.0 / 1299;
+        const size_t n = size_t(w.VisibleColumns), first = size_t(w.FirstColumn);
+        int64_t firstRow = -1;
+        for (const auto& [y, line] : lines.ByY) {
+            const double wy = double(c.view.Bottom - y) / c.view.ScaleY + c.view.OriginY;
+            const int64_t r = h.Rows - 1 - RoundEven((wy - h.OriginY) / h.PitchY);
+            if (firstRow < 0) firstRow = r;
+            const auto& cur = rows[size_t(r)];
+            const auto& prev = r == firstRow ? cur : rows[size_t(r - 1)];
+            ASSERT_EQ(line.size(), size_t(w.Span));
+            for (int32_t k = 0; k < w.Span; ++k) {
+                const size_t j = table[size_t(k)];
+                const double dx = prev[first + j] - prev[first + std::min(j + 1, n - 1)];
+                const double dy = cur[first + j] - prev[first + j];
+                const int64_t value = std::max<int64_t>(
+                    Gfx.PaletteSize -
+                        RoundEven(double(RoundEven(std::sqrt(dx * dx + dy * dy))) * f),
+                    Display.GreyRampBase);
+                ASSERT_EQ(line[size_t(k)], uint8_t(value & 0xFF)) << "line " << y << " pixel " << k;
+            }
+        }
+    }
 }
 
 TEST(ReliefShading, FacesTowardsTheLightAreBrighterZerosAreKeptAndTwoRowsCopyTheFirst) {
@@ -438,6 +489,43 @@ TEST_F(ReliefView, ASmallReliefIsDrawnShadedAsInGrey) {
             EXPECT_EQ(Host().Fb().At(xr + 2, yr), before.At(xr + 2, yr));
         }
     }
+}
+
+TEST_F(ReliefView, TheShadedReliefIsDrawnAsLitAnewAfterEveryChangeToItsFile) {
+    // The picture a shaded mode draws, against the relief lit directly and drawn: at the first
+    // draw, at a redraw, after the file was written again at once at the same size, after another
+    // file was renamed over it, and after another mode was drawn between.
+    auto lit = [&](const TRows& rows, int16_t zeroColour) {
+        Clear();
+        TReliefGrid grid;
+        grid.Header = header_, grid.Rows = rows;
+        EXPECT_EQ(ShadeReliefGrid(grid, kReliefLight, zeroColour > 0, {}), TShadeResult::Shaded);
+        DrawShadedGrid(grid, zeroColour);
+        return Host().Fb().pixels;
+    };
+    auto drawn = [&] {
+        Clear();
+        DrawWorkRelief();
+        return Host().Fb().pixels;
+    };
+    TRows raised = relief_;
+    for (auto& row : raised)
+        for (size_t c = 20; c < 60; ++c) row[c] = int16_t(row[c] + 300);
+    SetMode(30);
+    const auto dome = lit(relief_, 25);
+    EXPECT_EQ(drawn(), dome);
+    EXPECT_EQ(drawn(), dome);
+    WriteFile(kWorkReliefFile, Bytes(header_, raised));
+    const auto raisedPicture = lit(raised, 25);
+    EXPECT_NE(raisedPicture, dome);
+    EXPECT_EQ(drawn(), raisedPicture);
+    WriteFile("NEW.TMR", Bytes(header_, relief_));
+    std::filesystem::rename(Path("NEW.TMR"), Path(kWorkReliefFile));
+    EXPECT_EQ(drawn(), dome);
+    SetMode(3);
+    EXPECT_EQ(drawn(), lit(relief_, -1));
+    SetMode(30);
+    EXPECT_EQ(drawn(), dome);
 }
 
 TEST_F(ReliefView, AnImportsRowsAppearFromTheTopLeftOfTheGraphicArea) {

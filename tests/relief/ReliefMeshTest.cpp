@@ -175,6 +175,41 @@ TEST_F(ReliefMesh, FlatReliefsGiveOneQuadPerBlock) {
     }
 }
 
+TEST_F(ReliefMesh, EachPointIsTakenAgainstTheTriangleItLiesIn) {
+    // A roof of two planes meeting on the diagonal from the top left to the bottom right of one
+    // 10 x 9 block (heights rounded to steps): flat within a step only when every point is
+    // measured against the triangle that holds it, so the block is one quad.
+    TReliefGrid roof;
+    BuildReliefHeader(roof.Header, 10, 11, 0, 0, 0.5f, 0.5f, 0.001f, 0, 0, 0, "roof");
+    for (int r = 0; r < 10; ++r) {
+        roof.Rows.emplace_back(11);
+        for (int c = 0; c < 11; ++c)
+            roof.Rows.back()[size_t(c)] =
+                int16_t(std::lround(std::fabs(c / 10.0 - r / 9.0) * 1000));
+    }
+    const std::vector<TMeshQuad> one = MeshReliefQuads(roof, 1, 0.002f, none);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].c1 - one[0].c0, 10);
+    EXPECT_EQ(one[0].r1 - one[0].r0, 9);
+    // On an uneven relief every quad of more than one cell holds its points within half the
+    // tolerance of its two triangles, each point taken directly against its own.
+    const TReliefGrid g = TestRelief(61, 47);
+    const double limit = 0.01 / 0.001 / 2;
+    for (const TMeshQuad& q : MeshReliefQuads(g, 6, 0.01f, none)) {
+        const int64_t w = q.c1 - q.c0, h = q.r1 - q.r0;
+        if (w * h < 2) continue;
+        for (int r = q.r0; r <= q.r1; ++r)
+            for (int c = q.c0; c <= q.c1; ++c) {
+                const double u = double(c - q.c0) / double(w), v = double(r - q.r0) / double(h);
+                const bool upper = (c - q.c0) * h >= (r - q.r0) * w;
+                const double plane = upper ? q.z00 + u * (q.z01 - q.z00) + v * (q.z11 - q.z01)
+                                           : q.z00 + v * (q.z10 - q.z00) + u * (q.z11 - q.z10);
+                ASSERT_LE(std::fabs(plane - g.Rows[size_t(r)][size_t(c)]), limit)
+                    << "point " << c << "," << r << " in quad " << q.c0 << "," << q.r0;
+            }
+    }
+}
+
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
     TReliefGrid g = TestRelief(40, 30);
     for (int r = 10; r < 14; ++r)
