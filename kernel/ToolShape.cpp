@@ -49,10 +49,13 @@ double TToolShape::ProfileHeight(double r) const {
     if (r > R) return -1;
     if (k <= 0) return FlankAngle == 0 ? 0 : (r - s) / std::tan(AngleInRadians(FlankAngle));
     // The ball ends where the flank leaves it, or at the cutter radius when that comes first.
+    const double upright = AngleInRadians(90.0);
     double theta = AngleInRadians(90.0 - double(FlankAngle));
     const double d = (R - s) / k;
     if (d < 1) theta = std::min(theta, std::asin(d));
-    const double rt = s + k * std::sin(theta);
+    // A ball without a flank (the common ball nose) ends upright: the sine of the right angle
+    // is 1 exactly, and the profile is asked for at every point of a relief.
+    const double rt = s + k * (theta == upright ? 1.0 : std::sin(theta));
     if (r <= rt) return k - std::sqrt(std::max(0.0, k * k - (r - s) * (r - s)));
     return k + std::tan(theta) * (r - s) - k / std::cos(theta);
 }

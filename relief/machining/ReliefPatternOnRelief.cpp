@@ -162,17 +162,21 @@ class TSurfaceDepth {
         return true;
     }
     // How far the straight line from a to b (depths) lies below the exact offset at most, over
-    // its whole length; negative without an exact offset.
-    float ExactDip(float ax, float ay, float az, float bx, float by, float bz) const {
+    // its whole length; negative without an exact offset. A dip within `allowed` is only told to
+    // be within it.
+    float ExactDip(float ax, float ay, float az, float bx, float by, float bz,
+                   float allowed) const {
         if (exact_ == nullptr) return -1;
         const TReliefHeader& h = relief_.Header;
         const float ha = ReliefDepthHeight(h, fromZero_, az);
         const float hb = ReliefDepthHeight(h, fromZero_, bz);
-        const double units = exact_->DeepestBelow(ax, ay, ha, bx, by, hb);
         // Depths fall as heights rise, by the same amount for every unit.
-        const double perUnit =
-            double(ReliefHeightDepth(h, fromZero_, 0)) - ReliefHeightDepth(h, fromZero_, 1);
-        return float(units * std::fabs(perUnit));
+        const double perUnit = std::fabs(double(ReliefHeightDepth(h, fromZero_, 0)) -
+                                         ReliefHeightDepth(h, fromZero_, 1));
+        // A little less than allowed, so that what is passed over stays within it after rounding.
+        const double care = perUnit > 0 ? double(allowed) / perUnit * (1 - 1e-6) : 0;
+        const double units = exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0));
+        return float(units * perUnit);
     }
     const TReliefGrid& Relief() const { return relief_; }
     bool FromZero() const { return fromZero_; }
@@ -259,7 +263,8 @@ class TSurfacePathSink final : public TPathSampleSink {
             // A sample is left out only while the line past it stays on the surface: where the
             // line from the last point written to p would cut in, the sample before p is written.
             const TPoint& first = reduction_.First();
-            if (surface_.ExactDip(first.X, first.Y, first.Z, p.X, p.Y, p.Z) > dipAllowed_) {
+            if (surface_.ExactDip(first.X, first.Y, first.Z, p.X, p.Y, p.Z, dipAllowed_) >
+                dipAllowed_) {
                 write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
                 reduction_.Restart(prev_);
             }
@@ -285,7 +290,8 @@ class TSurfacePathSink final : public TPathSampleSink {
     // there. True when p was reached that way; p then starts the next run.
     bool StepAcross(const TPoint& p) {
         if (surface_.Exact()) {
-            if (surface_.ExactDip(prev_.X, prev_.Y, prev_.Z, p.X, p.Y, p.Z) <= dipAllowed_)
+            if (surface_.ExactDip(prev_.X, prev_.Y, prev_.Z, p.X, p.Y, p.Z, dipAllowed_) <=
+                dipAllowed_)
                 return false;
             write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
             FollowExactly(prev_, p, 0);
@@ -310,7 +316,7 @@ class TSurfacePathSink final : public TPathSampleSink {
         const TReliefHeader& h = surface_.Relief().Header;
         const float shortest = std::min(+h.PitchX, +h.PitchY) / 64;
         const float length = std::hypot(b.X - a.X, b.Y - a.Y);
-        if (surface_.ExactDip(a.X, a.Y, a.Z, b.X, b.Y, b.Z) <= dipAllowed_) {
+        if (surface_.ExactDip(a.X, a.Y, a.Z, b.X, b.Y, b.Z, dipAllowed_) <= dipAllowed_) {
             write_.Put(OpLine3D, b.X, b.Y, b.Z - s_);
             return;
         }

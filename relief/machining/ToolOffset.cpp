@@ -85,21 +85,93 @@ inline void RaiseBy(float* out, const float* in, int32_t n, float k) {
     }
 }
 
+// What a row of the output takes from one kernel row: a single cell (dy, +-dx), or every cell
+// from -Half to Half when they share one value (a flat bottom), taken as the row's highest point
+// within that window, so that the cost does not grow with the window.
+struct TKernelStep {
+    int32_t Dy, Dx, Half;
+    double K;
+};
+
+// The cells as steps: in each kernel row the cells from the centre outwards that share the value
+// of the first make one window (in the centre row, the point itself is the row's own and is
+// covered by any K of at least 0); the rest stay single.
+template <class T> std::vector<TKernelStep> StepsOf(const std::vector<TKernelCell>& cells) {
+    using K = std::conditional_t<std::is_same_v<T, float>, float, int16_t>;
+    std::vector<TKernelStep> steps;
+    for (size_t i = 0; i < cells.size();) {
+        const TKernelCell& first = cells[i];
+        const int32_t from = first.Dy == 0 ? 1 : 0;
+        size_t j = i;
+        while (j < cells.size() && cells[j].Dy == first.Dy &&
+               cells[j].Dx == from + int32_t(j - i) && K(cells[j].K) == K(first.K))
+            ++j;
+        const int32_t half = from + int32_t(j - i) - 1;
+        if (first.Dx == from && half >= 2 && first.K >= 0) {
+            steps.push_back({first.Dy, 0, half, first.K});
+            i = j;
+        }
+        for (; i < cells.size() && cells[i].Dy == first.Dy; ++i)
+            steps.push_back({cells[i].Dy, cells[i].Dx, 0, cells[i].K});
+    }
+    return steps;
+}
+
+// out[c] = the highest of in[c - half .. c + half] within the row, by maxima over spans doubled
+// in turn (a and b are scratch rows).
+template <class T>
+void WindowMax(const T* in, int32_t n, int32_t half, std::vector<T>& a, std::vector<T>& b, T* out) {
+    a.assign(in, in + n);
+    b.resize(size_t(n));
+    // a[c]: the highest of in[c .. c + len - 1] (fewer at the row's end).
+    int32_t len = 1;
+    const int64_t span = 2 * int64_t(half) + 1;
+    while (2 * int64_t(len) <= span && len < n) {
+        for (int32_t c = 0; c < n - len; ++c)
+            b[size_t(c)] = std::max(a[size_t(c)], a[size_t(c + len)]);
+        for (int32_t c = std::max(0, n - len); c < n; ++c) b[size_t(c)] = a[size_t(c)];
+        a.swap(b);
+        len *= 2;
+    }
+    // The window [c - half, c + half] cut to the row: two spans of len cover it where it is at
+    // least len wide; only a window cut at the row's start or end is narrower, and takes the
+    // running maximum from that end.
+    const T* m = a.data();
+    for (int32_t c = 0; c < n; ++c) {
+        const int32_t lo = std::max(0, c - half),
+                      hi = int32_t(std::min<int64_t>(n - 1, int64_t(c) + half));
+        if (hi - lo + 1 >= len) {
+            out[c] = std::max(m[lo], m[hi - len + 1]);
+        } else {
+            T best = in[lo];
+            for (int32_t i = lo + 1; i <= hi; ++i) best = std::max(best, in[i]);
+            out[c] = best;
+        }
+    }
+}
+
 template <class T>
 void OffsetRow(const std::vector<std::vector<T>>& in, std::vector<T>& outRow, int32_t a,
-               const std::vector<TKernelCell>& cells) {
+               const std::vector<TKernelStep>& steps, std::vector<T>& window, std::vector<T>& spanA,
+               std::vector<T>& spanB) {
     const int32_t rows = int32_t(in.size()), cols = int32_t(outRow.size());
     std::copy(in[size_t(a)].begin(), in[size_t(a)].end(), outRow.begin());
     T* out = outRow.data();
-    for (const TKernelCell& cell : cells) {
+    window.resize(size_t(cols));
+    for (const TKernelStep& step : steps) {
         using K = std::conditional_t<std::is_same_v<T, float>, float, int16_t>;
-        const K k = K(cell.K);
-        const int32_t dx = cell.Dx;
+        const K k = K(step.K);
+        const int32_t dx = step.Dx;
         if (dx >= cols) continue;
-        for (int side = 0; side < (cell.Dy == 0 ? 1 : 2); ++side) {
-            const int32_t r = side == 0 ? a - cell.Dy : a + cell.Dy;
+        for (int side = 0; side < (step.Dy == 0 ? 1 : 2); ++side) {
+            const int32_t r = side == 0 ? a - step.Dy : a + step.Dy;
             if (r < 0 || r >= rows) continue;
             const T* src = in[size_t(r)].data();
+            if (step.Half > 0) {
+                WindowMax(src, cols, step.Half, spanA, spanB, window.data());
+                RaiseBy(out, window.data(), cols, k);
+                continue;
+            }
             RaiseBy(out, src + dx, cols - dx, k);             // neighbours to the right
             if (dx > 0) RaiseBy(out + dx, src, cols - dx, k); // and to the left
         }
@@ -122,10 +194,12 @@ class TStageProgress final : public TProgress {
 template <class T>
 TRowRunEnd OffsetStage(const std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out,
                        const std::vector<TKernelCell>& cells, TProgress& progress, int threads) {
+    const std::vector<TKernelStep> steps = StepsOf<T>(cells);
     return RunRowBands(int32_t(in.size()), threads, progress, [&](TRowBand& band) {
+        std::vector<T> window, spanA, spanB;
         for (int32_t a = band.Begin; a < band.End; ++a) {
             if (!band.Going()) return;
-            OffsetRow(in, out[size_t(a)], a, cells);
+            OffsetRow(in, out[size_t(a)], a, steps, window, spanA, spanB);
             band.Done();
         }
     });
@@ -352,20 +426,39 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     halfX_ = plan.Kernel.HalfX;
     halfY_ = plan.Kernel.HalfY;
     float_ = route == TToolOffsetRoute::Float;
-    // The highest height of each block of grid points (rows counted from the bottom).
+    // The highest height of each block of grid points (rows counted from the bottom), and of
+    // each block of blocks above them.
     const TReliefHeader& h = grid_.Header;
-    const int32_t blockColumns = (h.Columns + kBlock - 1) / kBlock;
-    const int32_t blockRows = (h.Rows + kBlock - 1) / kBlock;
-    blockMax_.assign(size_t(std::max(0, blockColumns)) * size_t(std::max(0, blockRows)),
-                     -std::numeric_limits<float>::infinity());
-    for (int32_t b = 0; b < h.Rows; ++b)
-        for (int32_t c = 0; c < h.Columns; ++c) {
+    levels_.clear();
+    // One level: the highest value of each kBlock x kBlock of a field columns x rows.
+    auto level = [](int32_t columns, int32_t rows, int32_t side, auto value) {
+        TBlockLevel up;
+        up.Side = side;
+        up.Columns = (columns + kBlock - 1) / kBlock;
+        up.Rows = (rows + kBlock - 1) / kBlock;
+        up.Max.assign(size_t(up.Columns) * size_t(up.Rows),
+                      -std::numeric_limits<float>::infinity());
+        for (int32_t b = 0; b < rows; ++b)
+            for (int32_t c = 0; c < columns; ++c) {
+                float& m = up.Max[size_t(b / kBlock) * size_t(up.Columns) + size_t(c / kBlock)];
+                m = std::max(m, float(value(b, c)));
+            }
+        return up;
+    };
+    if (Usable()) {
+        levels_.push_back(level(h.Columns, h.Rows, kBlock, [&](int32_t b, int32_t c) {
             const size_t row = size_t(h.Rows - 1 - b);
-            const float v =
-                float_ ? grid_.FloatRows[row][size_t(c)] : float(grid_.Rows[row][size_t(c)]);
-            float& m = blockMax_[size_t(b / kBlock) * size_t(blockColumns) + size_t(c / kBlock)];
-            m = std::max(m, v);
+            return float_ ? grid_.FloatRows[row][size_t(c)] : float(grid_.Rows[row][size_t(c)]);
+        }));
+        while (levels_.back().Columns > 1 || levels_.back().Rows > 1) {
+            const TBlockLevel& below = levels_.back();
+            TBlockLevel up = level(
+                below.Columns, below.Rows, below.Side * kBlock, [&below](int32_t b, int32_t c) {
+                    return below.Max[size_t(b) * size_t(below.Columns) + size_t(c)];
+                });
+            levels_.push_back(std::move(up));
         }
+    }
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
@@ -416,7 +509,8 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     double best = floor;
     // Block by block: a block whose highest point cannot lift the tip above the best so far,
     // even by the cutter's rise over the block's nearest row and column, is passed over whole.
-    const int32_t blockColumns = (columns + kBlock - 1) / kBlock;
+    const int32_t blockColumns = levels_[0].Columns;
+    const std::vector<float>& blockMax = levels_[0].Max;
     for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb) {
         const int32_t bLow = std::max(b0, bb * kBlock),
                       bHigh = std::min(b1, bb * kBlock + kBlock - 1);
@@ -427,7 +521,7 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
             const int32_t cHigh = std::min(c1, cc * kBlock + kBlock - 1);
             const double nearX =
                 rise((gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX);
-            if (!(double(blockMax_[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
+            if (!(double(blockMax[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
                       std::max(nearX, nearY) >
                   best))
                 continue;
@@ -497,8 +591,17 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
     return any;
 }
 
-double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1,
-                                        float h1) const {
+double TToolOffsetSurface::RiseAtLeast(double d) const {
+    // The table holds the rise at steps of riseStep_; a step short of d's covers the rounding of
+    // both the table's distances and d.
+    if (rises_.empty() || !(d > 0)) return 0;
+    const double k = std::floor(d / riseStep_) - 1;
+    if (!(k >= 0)) return 0;
+    return rises_[std::min(size_t(k), rises_.size() - 1)];
+}
+
+double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
+                                        double care) const {
     if (!Usable()) return 0;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
@@ -513,54 +616,159 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     const double cHigh = std::min(double(columns - 1), std::ceil(std::max(ax, bx) + reachX));
     const double bLow = std::max(0.0, std::floor(std::min(ay, by) - reachY));
     const double bHigh = std::min(double(rows - 1), std::ceil(std::max(ay, by) + reachY));
+    if (cLow > cHigh || bLow > bHigh) return 0;
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
-    const double length2 = ux * ux + uy * uy;
+    const double length2 = ux * ux + uy * uy, length = std::sqrt(length2);
     const double lowEnd = std::min(+h0, +h1), rise = double(h1) - h0;
     double deepest = 0;
-    for (int32_t b = int32_t(bLow); b <= int32_t(bHigh); ++b) {
-        const size_t row = size_t(rows - 1 - b);
-        for (int32_t c = int32_t(cLow); c <= int32_t(cHigh); ++c) {
-            const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
-                                    : double(grid_.Rows[row][size_t(c)]);
-            if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-            // The point can lift the tip at most by the cutter's rise at its nearest distance.
-            if (!(v - lowEnd > deepest)) continue;
-            const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
-            const double nearest =
-                length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
-            const double pNear = Rise(std::hypot(px - nearest * ux, py - nearest * uy));
-            if (pNear < 0 || !(v - pNear / zStep - lowEnd > deepest)) continue;
-            // Where along the line the point lies under the cutter: |P(t) - Q| <= R.
-            double t0 = 0, t1 = 1;
-            if (length2 > 0) {
-                const double along = px * ux + py * uy, off2 = px * px + py * py - R * R;
-                const double disc = along * along - length2 * off2;
-                if (disc < 0) continue;
-                t0 = std::max(0.0, (along - std::sqrt(disc)) / length2);
-                t1 = std::min(1.0, (along + std::sqrt(disc)) / length2);
-                if (t0 > t1) continue;
+
+    // A grid point lifts the tip over the line by at most its height less the cutter's least rise
+    // over the point's nearest distance to the stretch, less the line's lowest height where the
+    // cutter over the line reaches the point. The same of a block's highest point and the block's
+    // rectangle (mm from the stretch's start) bounds every point in it: blocks and points whose
+    // bound does not pass the deepest so far (or the depth cared about) are passed over. The
+    // slack keeps the bound above what rounding may give the exact value.
+    constexpr double kSlackMm = 1e-9, kSlackHeight = 1e-6;
+    auto bound = [&](double top, double xLo, double xHi, double yLo, double yHi) {
+        double nearest = 0, tLo = 0, tHi = 0;
+        if (length > 0) {
+            double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
+            double pMin = aMin, pMax = -aMin;
+            // The corners of the rectangle (one for a point).
+            const double xs[4] = {xLo, xHi, xLo, xHi}, ys[4] = {yLo, yLo, yHi, yHi};
+            const int corners = xLo == xHi && yLo == yHi ? 1 : 4;
+            for (int i = 0; i < corners; ++i) {
+                const double a = (xs[i] * ux + ys[i] * uy) / length;
+                const double p = (xs[i] * uy - ys[i] * ux) / length;
+                aMin = std::min(aMin, a), aMax = std::max(aMax, a);
+                pMin = std::min(pMin, p), pMax = std::max(pMax, p);
             }
-            // The point's tip height less the line's is concave along the line (the cutter's
-            // rise is convex and grows with the distance): its maximum by golden section.
-            auto below = [&](double t) {
-                const double p = Rise(std::hypot(px - t * ux, py - t * uy));
-                if (p < 0) return -std::numeric_limits<double>::infinity();
-                return v - p / zStep - (double(h0) + t * rise);
-            };
-            constexpr double kGolden = 0.6180339887498949;
-            double lo = t0, hi = t1;
-            double m1 = hi - kGolden * (hi - lo), m2 = lo + kGolden * (hi - lo);
-            double f1 = below(m1), f2 = below(m2);
-            for (int i = 0; i < 40 && hi - lo > 1e-7; ++i) {
-                if (f1 < f2) {
-                    lo = m1, m1 = m2, f1 = f2, m2 = lo + kGolden * (hi - lo), f2 = below(m2);
-                } else {
-                    hi = m2, m2 = m1, f2 = f1, m1 = hi - kGolden * (hi - lo), f1 = below(m1);
-                }
-            }
-            deepest = std::max({deepest, f1, f2, below(t0), below(t1)});
+            const double across = pMin > 0 ? pMin : pMax < 0 ? -pMax : 0;
+            nearest = std::max({across, aMin - length, -aMax});
+            tLo = std::clamp((aMin - R) / length - kSlackMm, 0.0, 1.0);
+            tHi = std::clamp((aMax + R) / length + kSlackMm, 0.0, 1.0);
+        } else {
+            const double dx = xLo > 0 ? xLo : xHi < 0 ? -xHi : 0;
+            const double dy = yLo > 0 ? yLo : yHi < 0 ? -yHi : 0;
+            nearest = std::sqrt(dx * dx + dy * dy);
         }
-    }
+        nearest -= kSlackMm;
+        if (nearest > R) return -std::numeric_limits<double>::infinity();
+        const double low = std::min(double(h0) + tLo * rise, double(h0) + tHi * rise);
+        return top - RiseAtLeast(nearest) - low + kSlackHeight;
+    };
+
+    auto point = [&](int32_t c, int32_t b) {
+        const size_t row = size_t(rows - 1 - b);
+        const double v =
+            float_ ? double(grid_.FloatRows[row][size_t(c)]) : double(grid_.Rows[row][size_t(c)]);
+        if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) return;
+        const double floor = std::max(deepest, care);
+        if (!(v - lowEnd > floor)) return;
+        const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
+        if (!(bound(v, px, px, py, py) > floor)) return;
+        // Where along the line the point lies under the cutter: |P(t) - Q| <= R.
+        double t0 = 0, t1 = 1;
+        if (length2 > 0) {
+            const double along = px * ux + py * uy, off2 = px * px + py * py - R * R;
+            const double disc = along * along - length2 * off2;
+            if (disc < 0) return;
+            t0 = std::max(0.0, (along - std::sqrt(disc)) / length2);
+            t1 = std::min(1.0, (along + std::sqrt(disc)) / length2);
+            if (t0 > t1) return;
+        }
+        // The point can lift the tip at most by the cutter's rise at its nearest distance, over
+        // the line's lowest height while the point is under the cutter.
+        const double nearest =
+            length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
+        const double pNear = Rise(std::hypot(px - nearest * ux, py - nearest * uy));
+        const double lineLow = std::min(double(h0) + t0 * rise, double(h0) + t1 * rise);
+        if (pNear < 0 || !(v - pNear / zStep - lowEnd > floor) ||
+            !(v - pNear / zStep - lineLow + kSlackHeight > floor))
+            return;
+        // The point's tip height less the line's is concave along the line (the cutter's rise
+        // is convex and grows with the distance): its maximum by golden section. A concave
+        // function stays under the lines through neighbouring samples beyond them: once those
+        // cannot pass the floor, neither can the maximum, and the point is given up.
+        auto below = [&](double t) {
+            const double p = Rise(std::hypot(px - t * ux, py - t * uy));
+            if (p < 0) return -std::numeric_limits<double>::infinity();
+            return v - p / zStep - (double(h0) + t * rise);
+        };
+        constexpr double kGolden = 0.6180339887498949;
+        double lo = t0, hi = t1;
+        double m1 = hi - kGolden * (hi - lo), m2 = lo + kGolden * (hi - lo);
+        double f1 = below(m1), f2 = below(m2);
+        // The nearest point's value is known already: with the first two samples it bounds the
+        // whole stretch (each piece under the line through the samples beside it), where the
+        // three lie far enough apart for the lines' rounding to stay small.
+        {
+            const double fNear = v - pNear / zStep - (double(h0) + nearest * rise);
+            double x[3] = {m1, nearest, m2}, y[3] = {f1, fNear, f2};
+            if (x[1] < x[0]) std::swap(x[0], x[1]), std::swap(y[0], y[1]);
+            if (x[2] < x[1]) std::swap(x[1], x[2]), std::swap(y[1], y[2]);
+            const double from = std::min(t0, x[0]), to = std::max(t1, x[2]);
+            const double apart = 0.05 * (to - from);
+            if (x[1] - x[0] > apart && x[2] - x[1] > apart && std::isfinite(y[0]) &&
+                std::isfinite(y[2])) {
+                const double s01 = (y[1] - y[0]) / (x[1] - x[0]);
+                const double s12 = (y[2] - y[1]) / (x[2] - x[1]);
+                const double most = std::max(
+                    {y[0], y[1], y[2], y[0] + s01 * (from - x[0]), y[1] + s12 * (x[0] - x[1]),
+                     y[1] + s01 * (x[2] - x[1]), y[2] + s12 * (to - x[2])});
+                if (!(most + kSlackHeight > floor)) return;
+            }
+        }
+        const double first = below(t0), last = below(t1);
+        double fLo = first, fHi = last;
+        auto within = [&] {
+            if (!(m1 < m2 && std::isfinite(f1) && std::isfinite(f2))) return false;
+            constexpr double kInf = std::numeric_limits<double>::infinity();
+            const double slope = (f2 - f1) / (m2 - m1);
+            const double outer = std::max({f1, f2, f1 - slope * (m1 - lo), f2 + slope * (hi - m2)});
+            const double left = std::isfinite(fLo) && m1 > lo
+                                    ? std::max(f1, f1 + (f1 - fLo) / (m1 - lo) * (m2 - m1))
+                                    : kInf;
+            const double right = std::isfinite(fHi) && hi > m2
+                                     ? std::max(f2, f2 - (fHi - f2) / (hi - m2) * (m2 - m1))
+                                     : kInf;
+            return !(std::max(outer, std::min(left, right)) + kSlackHeight > floor);
+        };
+        if (within()) return;
+        for (int i = 0; i < 40 && hi - lo > 1e-7; ++i) {
+            if (f1 < f2) {
+                lo = m1, fLo = f1, m1 = m2, f1 = f2, m2 = lo + kGolden * (hi - lo), f2 = below(m2);
+            } else {
+                hi = m2, fHi = f2, m2 = m1, f2 = f1, m1 = hi - kGolden * (hi - lo), f1 = below(m1);
+            }
+            if (within()) return;
+        }
+        deepest = std::max({deepest, f1, f2, first, last});
+    };
+
+    // From the coarsest level of blocks down to the points, within the reach of the stretch.
+    const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
+    auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
+        const TBlockLevel& L = levels_[level];
+        const int32_t cFrom = std::max(c0, bc * L.Side),
+                      cTo = std::min(c1, bc * L.Side + L.Side - 1);
+        const int32_t bFrom = std::max(b0, bb * L.Side),
+                      bTo = std::min(b1, bb * L.Side + L.Side - 1);
+        if (cFrom > cTo || bFrom > bTo) return;
+        const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+        if (!(bound(top, (cFrom - ax) * h.PitchX, (cTo - ax) * h.PitchX, (bFrom - ay) * h.PitchY,
+                    (bTo - ay) * h.PitchY) > std::max(deepest, care)))
+            return;
+        if (level == 0) {
+            for (int32_t b = bFrom; b <= bTo; ++b)
+                for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
+            return;
+        }
+        const int32_t side = levels_[level - 1].Side;
+        for (int32_t b = bFrom / side; b <= bTo / side; ++b)
+            for (int32_t c = cFrom / side; c <= cTo / side; ++c) self(self, level - 1, c, b);
+    };
+    block(block, levels_.size() - 1, 0, 0);
     return deepest;
 }
 

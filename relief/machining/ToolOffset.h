@@ -122,8 +122,10 @@ class TToolOffsetSurface {
     // in reach of the stretch.
     bool HighestAlong(float x0, float y0, float x1, float y1, float& height) const;
     // How far the straight line from (x0, y0) at height h0 to (x1, y1) at h1 lies below the
-    // surface at most, over its whole length (grid units; 0 where it never does).
-    double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1) const;
+    // surface at most, over its whole length (grid units; 0 where it never does). A depth of
+    // `care` or less is not told apart: below it the answer is only known not to pass it.
+    double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
+                        double care = 0) const;
     const TReliefHeader& Header() const { return grid_.Header; }
 
   private:
@@ -144,9 +146,16 @@ class TToolOffsetSurface {
     // the rise never falls outwards.
     double riseStep_ = 0;
     std::vector<double> rises_;
-    // The highest height of each block of kBlock x kBlock grid points, rows from the bottom.
-    static constexpr int32_t kBlock = 8;
-    std::vector<float> blockMax_;
+    // A lower bound of the cutter's rise (grid units) at every distance from d to the reach.
+    double RiseAtLeast(double d) const;
+    // The highest height of each block of kBlock x kBlock grid points, rows from the bottom;
+    // then of blocks of kBlock x kBlock of those, and so on while more than one is left.
+    static constexpr int32_t kBlock = 4;
+    struct TBlockLevel {
+        int32_t Columns = 0, Rows = 0, Side = 0; // Side: grid points across one block
+        std::vector<float> Max;
+    };
+    std::vector<TBlockLevel> levels_;
 };
 
 // "WZ: FrS=..mm FrK=..mm FWi=..° Snr=..mm" into the header's description (cut to its capacity),

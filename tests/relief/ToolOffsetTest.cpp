@@ -2,7 +2,8 @@
 // its own tool profile, radius and kernel), for the three routes and modes 0 to 3; the
 // shapes checked geometrically (a flat end mill takes the maximum over its disc, a V tool raises a
 // cone of slope 1 / tan of its angle, a ball applied whole keeps the sphere along the row); the
-// effective radius; the errors, the cancel and the description; one thread against many.
+// effective radius; the errors, the cancel and the description; one thread against many; the
+// deepest dip of a line below the exact offset against the tip heights sampled along it.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -169,8 +170,10 @@ TReliefGrid FloatGrid(const TRows& rows) {
     return g;
 }
 
+// The wide flat end mill's bottom is wider than the relief in both directions.
 const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
-    kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3};
+    kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3},
+    kWideFlat{2.5f, 0, 0, 2.5f};
 
 class TCancelAt final : public TProgress {
   public:
@@ -194,7 +197,7 @@ class ToolOffset : public SessionTest {
 // ---- Against the reference ------------------------------------------------------------------
 
 TEST_F(ToolOffset, EveryRouteAndModeMatchesThePlainRules) {
-    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, kWideBall};
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, kWideBall, kWideFlat};
     const TReliefGrid ints = Int16Grid(Landscape()), floats = FloatGrid(Landscape());
     for (const TTool& t : tools)
         for (int mode = 0; mode <= 3; ++mode) {
@@ -485,6 +488,92 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
         }
         EXPECT_GT(one.size(), 128u);
     }
+}
+
+// How far a straight line lies below the exact offset at most, against every grid point's tip
+// height along the line sampled densely (its own profile, the 0.002 mm the cutter counts wider,
+// the ends where the point leaves the cutter included), on a relief large enough for blocks of
+// blocks; lines on the surface and lines sunk into it, in the int16 and the float route. A depth
+// cared about leaves the answer above it as it is and keeps the one below it below it.
+TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
+    TRows rows = MakeRows(70, 90, [](int r, int c) {
+        const double hill = 60 * std::sin(r * 0.21) * std::cos(c * 0.13) + 40;
+        return int(hill + (c >= 55 && r >= 20 ? 150 : 0));
+    });
+    rows[30][40] = rows[31][40] = rows[5][70] = E;
+    const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+    constexpr double kRim = 0.002;
+    uint32_t seed = 12345;
+    auto random = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    for (const TTool& t : {kBall, kFlat, kTaperedBall, kBullNose})
+        for (const bool isFloat : {false, true}) {
+            SCOPED_TRACE(std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
+            const TReliefGrid& g = isFloat ? floats : ints;
+            ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
+            TToolOffsetSurface exact;
+            ASSERT_EQ(exact.Load(In(), isFloat ? 128 + kOffsetExact : kOffsetExact, ShapeOf(t)),
+                      TToolOffsetError::None);
+            const TReliefHeader& h = exact.Header();
+            const double zStep = isFloat ? 1.0 : double(h.ZStep);
+            const double range =
+                isFloat ? double(h.ZMax) - h.ZMin : double(h.MaxHeight - h.MinHeight) * h.ZStep;
+            TTool reach = t;
+            reach.Snr = RefRadius(t, range);
+            const double R = double(reach.Snr) + kRim;
+            int dipping = 0;
+            for (int line = 0; line < 16; ++line) {
+                const float x0 = float(h.OriginX + random(5, 84) * h.PitchX);
+                const float y0 = float(h.OriginY + random(5, 64) * h.PitchY);
+                const float x1 = float(x0 + random(-2, 2)), y1 = float(y0 + random(-2, 2));
+                float a = 0, b = 0;
+                if (!exact.HeightAt(x0, y0, a) || !exact.HeightAt(x1, y1, b)) continue;
+                // Half the lines sink below the surface at one end or both.
+                const double sink = line % 2 ? random(0, 30) * 0.005 / zStep : 0;
+                const float h0 = float(a - sink), h1 = float(b - random(0, 1) * sink);
+                double want = 0;
+                for (int r = 0; r < h.Rows; ++r)
+                    for (int c = 0; c < h.Columns; ++c) {
+                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                 : double(g.Rows[size_t(r)][size_t(c)]);
+                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                        const double qx = h.OriginX + c * h.PitchX - x0;
+                        const double qy = h.OriginY + (h.Rows - 1 - r) * h.PitchY - y0;
+                        const double ux = double(x1) - x0, uy = double(y1) - y0;
+                        const double l2 = ux * ux + uy * uy;
+                        // The ends of the stretch and where the point enters and leaves the
+                        // cutter, then a dense walk.
+                        std::vector<double> at = {0, 1};
+                        const double along = qx * ux + qy * uy;
+                        const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                        if (disc < 0) continue;
+                        at.push_back((along - std::sqrt(disc)) / l2);
+                        at.push_back((along + std::sqrt(disc)) / l2);
+                        for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                        for (const double f : at) {
+                            if (!(f >= 0 && f <= 1)) continue;
+                            // At the rim the distance may round past the reach.
+                            const double d = std::hypot(qx - f * ux, qy - f * uy);
+                            if (d > R * (1 + 1e-12)) continue;
+                            const double p =
+                                RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
+                            want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
+                        }
+                    }
+                const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
+                EXPECT_NEAR(got, want, 0.02 * 0.005 / zStep) << line;
+                dipping += want > 1e-3 * 0.005 / zStep;
+                const double care = want * random(0.5, 1.5);
+                const double cared = exact.DeepestBelow(x0, y0, h0, x1, y1, h1, care);
+                if (got > care)
+                    EXPECT_EQ(cared, got) << line;
+                else
+                    EXPECT_LE(cared, care) << line;
+            }
+            EXPECT_GE(dipping, 4); // the sunk lines are real cases
+        }
 }
 
 } // namespace VUMO_TEST_LOCAL
