@@ -3,7 +3,8 @@
 // a plain copy of the same number of bytes in blocks (what cp does). Loading draws every record
 // into the headless window, as the program does while a drawing loads: once with a view too
 // small to show any of it (the drawing is clipped away), once with the plate filling a view of
-// 1200 x 900 pixels.
+// 1200 x 900 pixels. The load with the view clipped away is held to at most twice the copy
+// (both measured in the same run).
 #include "drawing/DrawingFile.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
@@ -15,6 +16,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "bench/RatioGuard.h"
 #include "platform/ParamDefaults.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
@@ -96,11 +98,23 @@ void SaveDrawing1MRecords(benchmark::State& state) {
 }
 BENCHMARK(SaveDrawing1MRecords)->Unit(benchmark::kMillisecond);
 
+// The floor: the drawing file copied in blocks through the file layer, without looking at it.
+void PlainCopy() {
+    CopyOrAppendFile("BENCH.SLD", "COPY.SLD", false);
+}
+
+// The load beside at most twice its floor.
+constexpr double kLimitTimesCopy = 2.0;
+
 void LoadDrawing1MRecords(benchmark::State& state) {
     Setup& s = Once();
-    for (auto _ : state)
-        if (!LoadDrawing("BENCH.SLD", 0)) state.SkipWithError("the drawing was not loaded");
+    bench::TLeastCpu load, floor;
+    bool loaded = true;
+    for (auto _ : state) load.Time([&] { loaded = LoadDrawing("BENCH.SLD", 0) && loaded; });
+    if (!loaded) return state.SkipWithError("the drawing was not loaded");
+    for (int i = 0; i < 5; ++i) floor.Time(PlainCopy);
     state.SetBytesProcessed(state.iterations() * s.fileBytes);
+    bench::GuardRatio(state, "x_copy", load, floor, kLimitTimesCopy);
 }
 BENCHMARK(LoadDrawing1MRecords)->Unit(benchmark::kMillisecond);
 
@@ -116,10 +130,10 @@ void LoadDrawing1MRecordsIntoTheView(benchmark::State& state) {
 }
 BENCHMARK(LoadDrawing1MRecordsIntoTheView)->Unit(benchmark::kMillisecond);
 
-// The same number of bytes copied in blocks through the file layer, without looking at them.
+// The floor alone.
 void PlainCopyOfTheDrawingFile(benchmark::State& state) {
     Setup& s = Once();
-    for (auto _ : state) CopyOrAppendFile("BENCH.SLD", "COPY.SLD", false);
+    for (auto _ : state) PlainCopy();
     state.SetBytesProcessed(state.iterations() * s.fileBytes);
 }
 BENCHMARK(PlainCopyOfTheDrawingFile)->Unit(benchmark::kMillisecond);

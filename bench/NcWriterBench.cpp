@@ -1,8 +1,8 @@
 // The NC writer on a realistic job: a path file of 2,000,000 records with lines and arcs under
 // ten tools, written as a program of dialect 0 (path preparation included), in records per
 // second with the peak memory of the process; and a plain fwrite of the same number of bytes as
-// the floor of what writing the file costs. Then the number texts of the words alone, beside
-// printf's.
+// the floor of what writing the file costs. The writer is held to at most three times that floor
+// (both measured in the same run). Then the number texts of the words alone, beside printf's.
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
@@ -10,6 +10,7 @@
 #include "state/VumoPar.h"
 
 #include "bench/BenchFolder.h"
+#include "bench/RatioGuard.h"
 #include "platform/ParamDefaults.h"
 #include "state/WorkFiles.h"
 
@@ -89,17 +90,32 @@ double PeakMegabytes() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// The floor: the bytes written with fwrite in 5000-byte chunks.
+void PlainFwrite(const fs::path& file, uintmax_t size) {
+    static const std::vector<char> chunk(5000, 'G');
+    FILE* f = std::fopen(file.c_str(), "wb");
+    for (uintmax_t done = 0; done < size; done += chunk.size())
+        std::fwrite(chunk.data(), 1,
+                    static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
+    std::fclose(f);
+}
+
+// The writer beside at most three times its floor.
+constexpr double kLimitTimesFwrite = 3.0;
+
 void BM_WriteNcProgramDialect0(benchmark::State& state) {
     Setup& s = TheSetup();
     uintmax_t bytes = 0;
+    bench::TLeastCpu writer, floor;
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
         fs::copy_file(s.dir / "JOB.TMP", s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
+        writer.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); });
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
+    for (int i = 0; i < 5; ++i) floor.Time([&] { PlainFwrite(s.dir / "PLAIN.NC", bytes); });
     // To compare programs of two builds: the last program is copied where this names.
     if (const char* keep = std::getenv("VUMO_NC_BENCH_KEEP"))
         fs::copy_file(s.dir / "JOB.NC", keep, fs::copy_options::overwrite_existing);
@@ -109,10 +125,11 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
         static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
+    bench::GuardRatio(state, "x_fwrite", writer, floor, kLimitTimesFwrite);
 }
 BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The floor: the same number of bytes written with fwrite in 5000-byte chunks.
+// The floor alone: the same number of bytes written with fwrite.
 void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!fs::exists(s.dir / "JOB.NC")) {
@@ -120,14 +137,7 @@ void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
         WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
     }
     const uintmax_t size = fs::file_size(s.dir / "JOB.NC");
-    std::vector<char> chunk(5000, 'G');
-    for (auto _ : state) {
-        FILE* f = std::fopen((s.dir / "PLAIN.NC").c_str(), "wb");
-        for (uintmax_t done = 0; done < size; done += chunk.size())
-            std::fwrite(chunk.data(), 1,
-                        static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
-        std::fclose(f);
-    }
+    for (auto _ : state) PlainFwrite(s.dir / "PLAIN.NC", size);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
     state.counters["program_MB"] = static_cast<double>(size) / 1e6;
 }

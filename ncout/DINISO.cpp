@@ -250,7 +250,7 @@ size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
         n += t.size();
     };
     if (numbered) {
-        switch (DialectValue(NcTable::BlockPrefix, s.Code)) {
+        switch (s.Value(NcTable::BlockPrefix)) {
         case PrefixNone:
             break;
         case PrefixBare:
@@ -383,7 +383,7 @@ void AppendNcXWord(std::string& out, const NcWriterState& s, float x) {
         const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
         if (!letter.empty()) return AppendWord(out, letter, s, x * s.RotaryFactor);
     }
-    switch (DialectValue(NcTable::XWord, s.Code)) {
+    switch (s.Value(NcTable::XWord)) {
     case XwNegated:
         return AppendWord(out, " X", s, -x);
     case XwSpaced:
@@ -403,7 +403,7 @@ void AppendNcYWord(std::string& out, const NcWriterState& s, float y) {
         const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
         if (!letter.empty()) return AppendWord(out, letter, s, y * s.RotaryFactor);
     }
-    switch (DialectValue(NcTable::YWord, s.Code)) {
+    switch (s.Value(NcTable::YWord)) {
     case YwZ:
         return AppendWord(out, " Z", s, y);
     case YwSpaced:
@@ -429,6 +429,15 @@ std::string NcYWord(const NcWriterState& s, float y) {
     std::string word;
     AppendNcYWord(word, s, y);
     return word;
+}
+
+void NcWriterState::FillDialectRow() const {
+    DialectRow.Code = Code;
+    DialectRow.Traits = 0;
+    for (int t = 0; t < static_cast<int>(NcTrait::Count); ++t)
+        if (DialectHas(static_cast<NcTrait>(t), Code)) DialectRow.Traits |= uint64_t{1} << t;
+    for (size_t t = 0; t < DialectRow.Values.size(); ++t)
+        DialectRow.Values[t] = DialectValue(static_cast<NcTable>(t), Code);
 }
 
 // ---- Start of a run -------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -175,7 +176,21 @@ struct NcWriterState {
     // The depth of the last plunge is the Z of the path start.
     FloatField ApproachDepth() { return Field(PathStart, 9); }
     const TControllerOptions& OwnRow() const { return OptionRowOf(Group14, Code); }
-    bool Has(NcTrait trait) const { return DialectHas(trait, Code); }
+    // The dialect's traits and table values, looked up once for the code being written: the
+    // writer asks for them at nearly every word.
+    bool Has(NcTrait trait) const { return (Row().Traits >> static_cast<int>(trait)) & 1u; }
+    int32_t Value(NcTable table) const { return Row().Values[static_cast<size_t>(table)]; }
+    struct TDialectRow {
+        int32_t Code = std::numeric_limits<int32_t>::min(); // the code they are of
+        uint64_t Traits = 0;
+        std::array<int32_t, static_cast<size_t>(NcTable::Count)> Values{};
+    };
+    const TDialectRow& Row() const {
+        if (DialectRow.Code != Code) FillDialectRow();
+        return DialectRow;
+    }
+    void FillDialectRow() const;
+    mutable TDialectRow DialectRow; // kept by Row() for Code
     const TControllerOptions& StoredRow() const {
         return OptionRowOf(Group14, Group14.ControllerIndex);
     }

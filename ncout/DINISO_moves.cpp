@@ -66,12 +66,11 @@ namespace {
 // The command of a feed move that changes nothing but the position (spindle, feed and coolant
 // as they were) in a dialect whose move is its command and the words alone; empty for the others.
 std::string_view PlainMoveCommand(const NcWriterState& s, float feed) {
-    const int32_t code = s.Code;
     if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CurrentFeed != feed ||
         s.CoolantPending || s.Has(NcTrait::BareFeedAndMWords) ||
         (s.Has(NcTrait::SciBlock) && !s.SciWritten))
         return {};
-    switch (DialectValue(NcTable::MoveTemplate, code)) {
+    switch (s.Value(NcTable::MoveTemplate)) {
     case MtG01:
         return "G01";
     case MtLin:
@@ -97,7 +96,6 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     if (words.empty()) return;
     if (const std::string_view command = PlainMoveCommand(s, feed); !command.empty())
         return EmitNcBlock(s, command, words);
-    const int32_t code = s.Code;
     std::string& text = s.MoveText;
     text.assign(words);
     std::string spindlePart, feedPart, spindleOnPart;
@@ -112,7 +110,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed) {
         s.CurrentSpindleSpeed = s.RequestedSpindleSpeed;
         const std::string sw = NcSpindleWord(s);
-        switch (DialectValue(NcTable::SpindleRule, code)) {
+        switch (s.Value(NcTable::SpindleRule)) {
         case SrOwn:
             EmitNcBlock(s, sw);
             break;
@@ -151,7 +149,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
 
     if (s.CurrentFeed != feed) {
         s.CurrentFeed = feed;
-        const int32_t rule = DialectValue(NcTable::FeedRule, code);
+        const int32_t rule = s.Value(NcTable::FeedRule);
         const std::string fw =
             rule == FrOwn || rule == FrOwnG1 || rule == Fr12 || rule == FrConversational
                 ? NcFeedWord(s)
@@ -183,7 +181,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     CutTo(feedPart, 19);
 
     if (s.CoolantPending) {
-        switch (DialectValue(NcTable::SpindleOnRule, code)) {
+        switch (s.Value(NcTable::SpindleOnRule)) {
         case SoOwn:
             EmitNcBlock(s, NcSpindleOnWord(s));
             break;
@@ -218,7 +216,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     }
     CutTo(spindleOnPart, 19);
 
-    switch (DialectValue(NcTable::MoveTemplate, code)) {
+    switch (s.Value(NcTable::MoveTemplate)) {
     case MtG01:
         if (!text.empty()) emitAs("G01");
         break;
@@ -284,7 +282,7 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
         }
         if (!axis.empty()) axis += FormatNcNumber(s, record.X);
         CutTo(axis, 40);
-        switch (DialectValue(NcTable::RotaryRapid, s.Code)) {
+        switch (s.Value(NcTable::RotaryRapid)) {
         case RrG00:
             EmitNcBlock(s, "G00" + axis);
             break;

@@ -74,10 +74,10 @@ std::string FormatZeroPadded(int16_t n, int16_t width) {
 
 std::string NcToolChangeMWord(const NcWriterState& s) {
     // The dialects without the M word of form 1 stop for no tool change at all.
-    const bool silent = DialectValue(NcTable::ToolChangeM1, s.Code) == M1Empty;
+    const bool silent = s.Value(NcTable::ToolChangeM1) == M1Empty;
     switch (s.OwnRow().ToolChangeCode) {
     case 1:
-        switch (DialectValue(NcTable::ToolChangeM1, s.Code)) {
+        switch (s.Value(NcTable::ToolChangeM1)) {
         case M1M06:
             return " M06";
         case M1LM06:
@@ -90,7 +90,7 @@ std::string NcToolChangeMWord(const NcWriterState& s) {
     case 2:
         return silent ? "" : " M66";
     case 3:
-        switch (DialectValue(NcTable::ToolChangeM3, s.Code)) {
+        switch (s.Value(NcTable::ToolChangeM3)) {
         case M3M:
             return " M";
         case M3LM:
@@ -124,8 +124,8 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
     const float x = StepRounded(s, 0, p.X);
     const bool everyAxis = s.Has(NcTrait::WritesEveryAxis);
     // A spaced word ("X 1") loses its leading blank where it opens the words.
-    const bool spacedX = DialectValue(NcTable::XWord, code) == XwSpaced;
-    const bool spacedY = DialectValue(NcTable::YWord, code) == YwSpaced;
+    const bool spacedX = s.Value(NcTable::XWord) == XwSpaced;
+    const bool spacedY = s.Value(NcTable::YWord) == YwSpaced;
     if (x != s.CurrentX() || everyAxis) {
         s.CurrentX() = x;
         if (s.CylinderSurface) {
@@ -168,7 +168,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
     }
     if (z != s.CurrentZ() || everyAxis) {
         s.CurrentZ() = z;
-        switch (DialectValue(NcTable::ZWord, code)) {
+        switch (s.Value(NcTable::ZWord)) {
         case ZwY11:
             word(" Y", -z);
             break;
@@ -311,7 +311,7 @@ std::string NcToolCall(NcWriterState& s) {
     const int32_t n = s.CurrentTool;
     const std::string dn = Decimal(n);
     std::string text;
-    switch (DialectValue(NcTable::ToolCall, s.Code)) {
+    switch (s.Value(NcTable::ToolCall)) {
     case TcKoerner:
         text = OptionRowOf(s.Group14, ToolChangeOptionRow(s.Code)).ToolChangeCode == 2 ? "T0"
                                                                                        : "T" + dn;
@@ -389,7 +389,7 @@ std::string NcSpindleWord(NcWriterState& s) {
     if (s.CurrentSpindleSpeed == 0.0f) return s.Has(NcTrait::SpindleStopWord) ? "S0 M22" : "";
     auto rounded = [&] { return static_cast<float>(RoundClamped<int64_t>(s.CurrentSpindleSpeed)); };
     const float sp = rounded();
-    switch (DialectValue(NcTable::SpindleWord, s.Code)) {
+    switch (s.Value(NcTable::SpindleWord)) {
     case Sw4:
         if (s.CurrentSpindleSpeed > 54000.0f) s.CurrentSpindleSpeed = 54000.0f;
         return " S" + Decimal(RoundClamped<int64_t>(static_cast<double>(s.CurrentSpindleSpeed) *
@@ -447,7 +447,7 @@ void AppendNcFeedWord(std::string& out, const NcWriterState& s) {
     const float f = s.CurrentFeed;
     if (!(f > 0.01f)) return;
     auto word = [&](std::string_view letter, float v) { AppendNcWord(out, letter, s.Code, v); };
-    switch (DialectValue(NcTable::FeedWord, s.Code)) {
+    switch (s.Value(NcTable::FeedWord)) {
     case FwMetres:
         return word(" F", f);
     case FwMmMinInteger:
@@ -505,7 +505,7 @@ std::string NcSpindleOnWord(NcWriterState& s) {
     const bool on = s.Group14.CoolantOn != 0;
     const uint8_t cc = s.Group14.CoolantCode;
     std::string word;
-    switch (DialectValue(NcTable::SpindleOnWord, s.Code)) {
+    switch (s.Value(NcTable::SpindleOnWord)) {
     case CoM8:
         word = on ? "M8" : "";
         break;

@@ -1,6 +1,7 @@
 // The controller differences that the dialect tables name: for every dialect, each trait and
 // each table of word forms says what the writer did when it asked for the dialect's number.
 // The conditions below are the writer's former tests of the number, written out once more.
+#include "ncout/DINISO.h"
 #include "ncout/DINISO_tables.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +212,24 @@ TEST(NcDialectTraits, TheConditionsReadFromEarlierTablesAreTheFormerOnes) {
         EXPECT_EQ(DialectValue(NcTable::YWord, code) == YwSpaced, code == 44) << "code " << code;
         EXPECT_EQ(DialectValue(NcTable::Extension, code) == kUserExtension, code == 0)
             << "code " << code;
+    }
+}
+
+// The writer's state looks its dialect's traits and table values up once; what it answers is
+// the tables' own answer for whatever code it writes, also after the code changes.
+TEST(NcDialectTraits, TheStateAnswersAsTheTablesForItsCode) {
+    auto s = std::make_unique<NcWriterState>();
+    std::vector<int32_t> codes = AllCodes();
+    codes.insert(codes.end(), {125, -1, 44, 0}); // no dialect's codes, then back to two
+    for (int32_t code : codes) {
+        s->Code = code;
+        for (int t = 0; t < static_cast<int>(NcTrait::Count); ++t)
+            EXPECT_EQ(s->Has(static_cast<NcTrait>(t)), DialectHas(static_cast<NcTrait>(t), code))
+                << "trait " << t << ", code " << code;
+        for (int t = 0; t < static_cast<int>(NcTable::Count); ++t)
+            EXPECT_EQ(s->Value(static_cast<NcTable>(t)),
+                      DialectValue(static_cast<NcTable>(t), code))
+                << "table " << t << ", code " << code;
     }
 }
 
