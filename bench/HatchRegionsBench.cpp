@@ -110,10 +110,12 @@ void BM_HatchByRegions(benchmark::State& state) {
     LoadRecords("P" + std::to_string(state.range(0)) + ".TMP", in);
     H2RFileToVectorFile("OUT.H2R", "OUT.TMP", false);
     LoadRecords("OUT.TMP", out);
+    // The records are packed: their coordinates are copied out before they are compared.
+    auto key = [](const TVectorRecord& r) { return std::pair<float, float>(+r.X, +r.Y); };
     std::map<std::pair<float, float>, int64_t> points;
-    for (const TVectorRecord& r : in) ++points[{r.X, r.Y}];
+    for (const TVectorRecord& r : in) ++points[key(r)];
     for (const TVectorRecord& r : out) {
-        auto at = points.find({r.X, r.Y});
+        auto at = points.find(key(r));
         if (at != points.end()) --at->second;
     }
     for (const auto& [point, left] : points)
