@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -38,9 +39,71 @@ bool ProperCrossing(double ax, double ay, double bx, double by, double cx, doubl
            side(cx, cy, dx, dy, ax, ay) * side(cx, cy, dx, dy, bx, by) < 0;
 }
 
+// The contours in a grid of cells by the lower left corner of their boxes, so that a group
+// looks only at the cells its leader's box covers; a contour whose box is not finite is looked
+// at by every group.
+struct TCornerGrid {
+    double X0 = 0, Y0 = 0, CellW = 1, CellH = 1;
+    int64_t Cols = 0, Rows = 0;
+    std::vector<size_t> Start; // per cell, where its contours begin in List (one more at the end)
+    std::vector<size_t> List, Always;
+
+    int64_t Col(double x) const {
+        return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - X0) / CellW)), 0, Cols - 1);
+    }
+    int64_t Row(double y) const {
+        return std::clamp<int64_t>(static_cast<int64_t>(std::floor((y - Y0) / CellH)), 0, Rows - 1);
+    }
+};
+
+bool FiniteBox(const TContour& c) {
+    return std::isfinite(c.Xmin) && std::isfinite(c.Xmax) && std::isfinite(c.Ymin) &&
+           std::isfinite(c.Ymax);
+}
+
+void BuildCornerGrid(const std::vector<TContour>& contours, TCornerGrid& g) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    size_t finite = 0;
+    for (const TContour& c : contours) {
+        if (c.Done || !FiniteBox(c)) continue;
+        x0 = std::min(x0, c.Xmin), x1 = std::max(x1, c.Xmin);
+        y0 = std::min(y0, c.Ymin), y1 = std::max(y1, c.Ymin);
+        ++finite;
+    }
+    // About two contours a cell.
+    const auto side = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(finite) / 2)));
+    g.Cols = g.Rows = std::max<int64_t>(side, 1);
+    g.X0 = finite ? x0 : 0, g.Y0 = finite ? y0 : 0;
+    g.CellW = finite && x1 > x0 ? (x1 - x0) / static_cast<double>(g.Cols) : 1;
+    g.CellH = finite && y1 > y0 ? (y1 - y0) / static_cast<double>(g.Rows) : 1;
+    if (!std::isfinite(g.CellW) || !(g.CellW > 0)) g.CellW = 1;
+    if (!std::isfinite(g.CellH) || !(g.CellH > 0)) g.CellH = 1;
+    const size_t cells = static_cast<size_t>(g.Cols * g.Rows);
+    g.Start.assign(cells + 1, 0);
+    auto cellOf = [&](const TContour& c) {
+        return static_cast<size_t>(g.Row(c.Ymin) * g.Cols + g.Col(c.Xmin));
+    };
+    for (const TContour& c : contours)
+        if (!c.Done && FiniteBox(c)) ++g.Start[cellOf(c) + 1];
+    for (size_t k = 0; k < cells; ++k) g.Start[k + 1] += g.Start[k];
+    g.List.resize(g.Start[cells]);
+    std::vector<size_t> fill(g.Start.begin(), g.Start.end() - 1);
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const TContour& c = contours[k];
+        if (c.Done) continue;
+        if (FiniteBox(c))
+            g.List[fill[cellOf(c)]++] = k;
+        else
+            g.Always.push_back(k);
+    }
+}
+
 struct TRegionRun {
     const std::vector<TH2RRecord>& Recs;
     std::vector<TContour> Contours;
+    TCornerGrid Grid;
+    std::vector<size_t> Near; // scratch: the contours a group looks at
     TGuardedFile<TH2RRecord> Out{1000};
     bool HaveLast = false; // the last point written to the output
     float LastX = 0, LastY = 0;
@@ -76,7 +139,25 @@ std::vector<size_t> CollectGroup(TRegionRun& run, size_t leader) {
     l.Done = true;
     const TH2RRecord* lead = run.Recs.data() + l.First;
     const int32_t n = l.Last - l.First + 1;
-    for (size_t k = 0; k < run.Contours.size(); ++k) {
+    // Only a contour whose corner lies in the leader's box can lie inside it; in file order.
+    std::vector<size_t>& near = run.Near;
+    near.assign(run.Grid.Always.begin(), run.Grid.Always.end());
+    if (FiniteBox(l)) {
+        const TCornerGrid& g = run.Grid;
+        const int64_t q0 = g.Col(l.Xmin), q1 = g.Col(l.Xmax), r0 = g.Row(l.Ymin),
+                      r1 = g.Row(l.Ymax);
+        for (int64_t r = r0; r <= r1; ++r)
+            for (int64_t q = q0; q <= q1; ++q) {
+                const size_t cell = static_cast<size_t>(r * g.Cols + q);
+                for (size_t i = g.Start[cell]; i < g.Start[cell + 1]; ++i)
+                    if (!run.Contours[g.List[i]].Done) near.push_back(g.List[i]);
+            }
+    } else {
+        for (size_t k = 0; k < run.Contours.size(); ++k)
+            if (!run.Contours[k].Done && FiniteBox(run.Contours[k])) near.push_back(k);
+    }
+    std::sort(near.begin(), near.end());
+    for (const size_t k : near) {
         TContour& c = run.Contours[k];
         if (c.Done || c.Xmin < l.Xmin || c.Xmax > l.Xmax || c.Ymin < l.Ymin || c.Ymax > l.Ymax)
             continue;
@@ -177,26 +258,29 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
         xmin = std::min(xmin, c.Xmin), xmax = std::max(xmax, c.Xmax);
         ymin = std::min(ymin, c.Ymin), ymax = std::max(ymax, c.Ymax);
     }
+    BuildCornerGrid(run.Contours, run.Grid);
+    std::vector<std::pair<double, size_t>> leaders;
     const double w = std::max((xmax - xmin) / 20, 2.0), h = std::max((ymax - ymin) / 20, 2.0);
     bool running = xmin <= xmax;
     for (int64_t row = 0; running; ++row) {
         const double top = ymax - static_cast<double>(row) * h, bottom = top - h;
         for (int64_t col = 0; running; ++col) {
             const double left = xmin + static_cast<double>(col) * w, right = left + w;
-            for (;;) {
-                // The contour reaching into this window whose top left lies nearest to the
-                // window's top left.
-                int64_t best = -1;
-                double bestD2 = std::numeric_limits<double>::infinity();
-                for (size_t k = 0; k < run.Contours.size(); ++k) {
-                    const TContour& c = run.Contours[k];
-                    if (c.Done || c.Ymax < bottom || c.Xmin > right) continue;
-                    const double d2 =
-                        (c.Xmin - left) * (c.Xmin - left) + (c.Ymax - top) * (c.Ymax - top);
-                    if (d2 < bestD2) bestD2 = d2, best = static_cast<int64_t>(k);
-                }
-                if (best < 0) break;
-                const std::vector<size_t> group = CollectGroup(run, static_cast<size_t>(best));
+            // The contours reaching into this window, by how near their top left lies to the
+            // window's top left (the first in the file of equally near ones): each group is led
+            // by the nearest one that no group before has taken.
+            leaders.clear();
+            for (size_t k = 0; k < run.Contours.size(); ++k) {
+                const TContour& c = run.Contours[k];
+                if (c.Done || c.Ymax < bottom || c.Xmin > right) continue;
+                const double d2 =
+                    (c.Xmin - left) * (c.Xmin - left) + (c.Ymax - top) * (c.Ymax - top);
+                if (d2 < std::numeric_limits<double>::infinity()) leaders.push_back({d2, k});
+            }
+            std::sort(leaders.begin(), leaders.end());
+            for (const auto& [d2, best] : leaders) {
+                if (run.Contours[best].Done) continue;
+                const std::vector<size_t> group = CollectGroup(run, best);
                 if (!HatchGroup(run, group, colour, err, flags, params, scratch, progress)) {
                     running = false;
                     break;

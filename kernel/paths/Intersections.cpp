@@ -33,14 +33,54 @@ struct TCell {
     }
 };
 
+// A segment of the file as the search clips it: from the point before to the record's point
+// (points within a thousandth of the one before left out), and whether a move starts it.
+struct TSegment {
+    float x0, y0, x1, y1;
+    bool startsPath;
+};
+
+// The file's segments in the order of its records, as the clip walks them.
+std::vector<TSegment> FileSegments(const TRecordArray& records) {
+    std::vector<TSegment> segs;
+    bool have = false;
+    float px = 0, py = 0;
+    uint8_t prevOp = 0;
+    for (int32_t k = 0; k < records.Count; ++k) {
+        const TH2RRecord r = VectorToH2RRecord(records.Items[k]);
+        if (r.Op == OpMove) {
+            have = true, prevOp = OpMove;
+            px = r.X, py = r.Y;
+            continue;
+        }
+        if (r.Op != OpLine && r.Op != OpLine3D) continue;
+        if (!have) {
+            have = true, prevOp = r.Op;
+            px = r.X, py = r.Y;
+            continue;
+        }
+        // A point within a thousandth of the one before continues it.
+        if (std::fabs(static_cast<double>(r.X) - px) <= 0.001 &&
+            std::fabs(static_cast<double>(r.Y) - py) <= 0.001)
+            continue;
+        segs.push_back({px, py, r.X, r.Y, prevOp == OpMove});
+        px = r.X, py = r.Y, prevOp = OpLine;
+    }
+    return segs;
+}
+
 struct TFinder {
-    const TRecordArray& records;
+    const std::vector<TSegment>& segments;
     TIntersectionMarkers& markers;
     bool stopAtFirst, progress;
     TProgress& run; // asked between the segments whether to stop
     bool stopped = false;
     int32_t crossings = 0, repeats = 0;
     std::vector<TH2RRecord> cell; // the records of the cell being searched
+    // The segments that may reach into the top cell being searched (numbers into segments, in
+    // their order), so that no cell walks the whole file.
+    const uint32_t* topBegin = nullptr;
+    const uint32_t* topEnd = nullptr;
 
     int Outcode(const TCell& c, double x, double y) const {
         int code = y < c.bottom ? 1 : y > c.bottom + c.h ? 2 : 0;
@@ -58,13 +98,29 @@ struct TFinder {
 
 bool TFinder::Clip(const TCell& c, const std::vector<TH2RRecord>* from) {
     cell.clear();
+    if (from == nullptr) {
+        // The top cell's segments; one continues the cell's path when the one before it in the
+        // file reached into the cell too.
+        int64_t lastEmitted = -2;
+        for (const uint32_t* it = topBegin; it != topEnd; ++it) {
+            const TSegment& g = segments[*it];
+            const int a = Outcode(c, g.x0, g.y0), b = Outcode(c, g.x1, g.y1);
+            if ((a & b) != 0) continue;
+            const bool emitted = lastEmitted + 1 == static_cast<int64_t>(*it);
+            if (a != 0 || g.startsPath || !emitted) {
+                if (cell.size() >= static_cast<size_t>(kIntersectionCellRecords)) return false;
+                cell.push_back({OpMove, g.x0, g.y0});
+            }
+            if (cell.size() >= static_cast<size_t>(kIntersectionCellRecords)) return false;
+            cell.push_back({OpLine, g.x1, g.y1});
+            lastEmitted = *it;
+        }
+        return true;
+    }
     bool have = false, emitted = false;
     double px = 0, py = 0;
     uint8_t prevOp = 0;
-    const int32_t count = from ? static_cast<int32_t>(from->size()) : records.Count;
-    for (int32_t k = 0; k < count; ++k) {
-        const TH2RRecord r =
-            from ? (*from)[static_cast<size_t>(k)] : VectorToH2RRecord(records.Items[k]);
+    for (const TH2RRecord& r : *from) {
         if (r.Op == OpMove) {
             have = true, emitted = false, prevOp = OpMove;
             px = r.X, py = r.Y;
@@ -190,11 +246,65 @@ void TFinder::Search(const TCell& c, int depth, const std::vector<TH2RRecord>* f
 
 } // namespace
 
+namespace {
+
+// The segments reaching into each top cell of a grid (cols x rows, the first column at x0 and
+// the first row at y1 going down, cells w x h), as numbers into segs in their order: counted
+// once and laid out cell after cell. A segment is listed in every cell its box touches, with a
+// millionth of a cell to spare for the rounding of the cells' edges: the cell's own test decides.
+struct TCellSegments {
+    std::vector<size_t> start; // per cell, where its numbers begin in list (one more at the end)
+    std::vector<uint32_t> list;
+    bool whole = false; // too many listings: every cell walks all the segments
+};
+
+// Listings of segments in cells at most, as a multiple of the segments: long segments across a
+// fine grid would be listed in a great many cells.
+constexpr size_t kCellListingsPerSegment = 16;
+
+TCellSegments BucketSegments(const std::vector<TSegment>& segs, size_t cols, size_t rows,
+                             double x0, double y1, double w, double h) {
+    TCellSegments b;
+    const size_t cells = cols * rows;
+    auto range = [](double lo, double hi, size_t count, size_t& first, size_t& last) {
+        const double top = static_cast<double>(count - 1);
+        if (!(lo == lo) || !(hi == hi)) {
+            // A point that is not a number is in no side's range: every cell tests it.
+            first = 0, last = count - 1;
+            return;
+        }
+        first = static_cast<size_t>(std::clamp(std::floor(lo - 1e-6), 0.0, top));
+        last = static_cast<size_t>(std::clamp(std::floor(hi + 1e-6), 0.0, top));
+    };
+    auto forCells = [&](const TSegment& g, auto&& visit) {
+        size_t q0, q1, r0, r1;
+        range((std::min(g.x0, g.x1) - x0) / w, (std::max(g.x0, g.x1) - x0) / w, cols, q0, q1);
+        range((y1 - std::max(g.y0, g.y1)) / h, (y1 - std::min(g.y0, g.y1)) / h, rows, r0, r1);
+        for (size_t r = r0; r <= r1; ++r)
+            for (size_t q = q0; q <= q1; ++q) visit(r * cols + q);
+    };
+    b.start.assign(cells + 1, 0);
+    for (const TSegment& g : segs) forCells(g, [&](size_t k) { ++b.start[k + 1]; });
+    for (size_t k = 0; k < cells; ++k) b.start[k + 1] += b.start[k];
+    if (b.start[cells] > kCellListingsPerSegment * segs.size() + cells) {
+        b.whole = true;
+        return b;
+    }
+    b.list.resize(b.start[cells]);
+    std::vector<size_t> fill(b.start.begin(), b.start.end() - 1);
+    for (size_t i = 0; i < segs.size(); ++i)
+        forCells(segs[i], [&](size_t k) { b.list[fill[k]++] = static_cast<uint32_t>(i); });
+    return b;
+}
+
+} // namespace
+
 void FindIntersections(const TRecordArray& records, TIntersectionMarkers& markers, bool stopAtFirst,
                        bool& stopped, int32_t& crossings, int32_t& repeats, bool showProgress,
                        bool /*strict*/, TProgress& progress) {
     markers.X.clear(), markers.Y.clear();
-    TFinder f{records, markers, stopAtFirst, showProgress, progress, false, 0, 0, {}};
+    const std::vector<TSegment> segments = FileSegments(records);
+    TFinder f{segments, markers, stopAtFirst, showProgress, progress, false, 0, 0, {}};
     const double inf = HUGE_VAL;
     const int32_t n = records.Count;
     int64_t c = n < 10000 ? RoundEven(std::sqrt(n / 80.0)) : RoundEven(std::sqrt(n / 100.0));
@@ -203,7 +313,14 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
     if (c >= 2) RecordArrayExtents2D(records, box);
     const double x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
     const double w = (x1 - x0) / static_cast<double>(c), h = (y1 - y0) / static_cast<double>(c);
+    std::vector<uint32_t> all;
+    auto walkAll = [&] {
+        if (all.empty())
+            for (size_t i = 0; i < segments.size(); ++i) all.push_back(static_cast<uint32_t>(i));
+        f.topBegin = all.data(), f.topEnd = all.data() + all.size();
+    };
     if (c < 2 || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+        walkAll();
         f.Search({-10000, -10000, 20000, 20000, -inf, inf, -inf, inf}, 0, nullptr);
     } else {
         std::vector<double> lefts, bottoms;
@@ -213,6 +330,10 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
         for (double bottom = y1 - h;
              bottom + h / 2 >= y0 && static_cast<int64_t>(bottoms.size()) <= c; bottom -= h)
             bottoms.push_back(bottom);
+        const TCellSegments buckets =
+            lefts.empty() || bottoms.empty()
+                ? TCellSegments{}
+                : BucketSegments(segments, lefts.size(), bottoms.size(), x0, y1, w, h);
         if (showProgress) progress.Begin(static_cast<int32_t>(c * c));
         int32_t done = 0;
         for (size_t r = 0; r < bottoms.size() && !f.stopped; ++r) {
@@ -225,6 +346,13 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
                            q + 1 == lefts.size() ? inf : lefts[q + 1],
                            r + 1 == bottoms.size() ? -inf : bottoms[r],
                            r == 0 ? inf : bottoms[r - 1]};
+                const size_t k = r * lefts.size() + q;
+                if (buckets.whole) {
+                    walkAll();
+                } else {
+                    f.topBegin = buckets.list.data() + buckets.start[k];
+                    f.topEnd = buckets.list.data() + buckets.start[k + 1];
+                }
                 f.Search(cell, 0, nullptr);
                 if (showProgress) progress.Step(++done);
             }

@@ -10,7 +10,11 @@
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace vumo::test {
@@ -121,6 +125,104 @@ TEST_F(Intersections, AFindOnACellBorderIsCountedOnce) {
     EXPECT_EQ(g.crossings, 1);
     ASSERT_EQ(g.markers.Count(), 1);
     EXPECT_FLOAT_EQ(g.markers.X[0], 50.0f);
+}
+
+// The finds of the file tested directly: every pair of its segments and every pair of segment
+// end points, in the order of the file, with the cell's own tests; sorted, as marker points.
+struct TDirect {
+    int32_t crossings = 0, repeats = 0;
+    std::vector<std::pair<float, float>> points;
+};
+
+TDirect DirectFinds(const std::vector<TVectorRecord>& recs) {
+    struct Seg {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Seg> segs;
+    float px = 0, py = 0;
+    for (const TVectorRecord& r : recs) {
+        if (r.Op == OpMove) {
+            px = r.X, py = r.Y;
+            continue;
+        }
+        if (std::fabs(static_cast<double>(r.X) - px) <= 0.001 &&
+            std::fabs(static_cast<double>(r.Y) - py) <= 0.001)
+            continue;
+        segs.push_back({px, py, r.X, r.Y});
+        px = r.X, py = r.Y;
+    }
+    TDirect d;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Seg& a = segs[i];
+        const double dAx = static_cast<double>(a.x1) - a.x0, dAy = static_cast<double>(a.y1) - a.y0;
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            const Seg& b = segs[j];
+            const double ex = static_cast<double>(b.x0) - b.x1, ey = static_cast<double>(b.y0) - b.y1;
+            const double det = dAy * ex - dAx * ey;
+            if (det != 0) {
+                const double rx = static_cast<double>(b.x0) - a.x0,
+                             ry = static_cast<double>(b.y0) - a.y0;
+                const double s = (ry * ex - rx * ey) / det, t = (rx * dAy - ry * dAx) / det;
+                if (s > 0.00001 && s < 0.999999 && t > 0.00001 && t < 0.999999) {
+                    ++d.crossings;
+                    d.points.emplace_back(static_cast<float>(a.x0 + s * dAx),
+                                          static_cast<float>(a.y0 + s * dAy));
+                }
+            }
+            const double dx = static_cast<double>(a.x1) - b.x1, dy = static_cast<double>(a.y1) - b.y1;
+            if (dx * dx + dy * dy < 0.000001) {
+                ++d.repeats;
+                d.points.emplace_back(b.x1, b.y1);
+            }
+        }
+    }
+    std::sort(d.points.begin(), d.points.end());
+    return d;
+}
+
+TEST_F(Intersections, TheGridFindsWhatEveryPairTestedDirectlyFinds) {
+    std::mt19937 rng(7);
+    auto lattice = [&](int cells) { return 0.25f * static_cast<float>(rng() % cells); };
+    auto walks = [&](std::vector<TVectorRecord>& out, int count, int points, float x0, float y0,
+                     int span, int step) {
+        for (int w = 0; w < count; ++w) {
+            float x = x0 + lattice(span), y = y0 + lattice(span);
+            out.push_back(R(OpMove, x, y));
+            for (int k = 1; k < points; ++k) {
+                x = std::clamp(x + lattice(2 * step + 1) - 0.25f * step, x0, x0 + 0.25f * span);
+                y = std::clamp(y + lattice(2 * step + 1) - 0.25f * step, y0, y0 + 0.25f * span);
+                out.push_back(R(OpLine, x, y));
+            }
+        }
+    };
+    // Short walks over a square, a corner crowded past the split of a cell, and long lines
+    // across the whole square: a 6 x 6 grid.
+    std::vector<TVectorRecord> mixed;
+    walks(mixed, 100, 25, 0, 0, 400, 6);
+    walks(mixed, 15, 30, 40, 40, 32, 2);
+    for (int k = 0; k < 10; ++k)
+        mixed.insert(mixed.end(), {R(OpMove, lattice(400), 0), R(OpLine, lattice(400), 100)});
+    // Three figure eights, a square on the corners of one and a larger one over them all: few
+    // records, one cell.
+    const std::vector<TVectorRecord> few = Cat({Eights(3), Square(12, 12, 10), Square(2, 2, 30)});
+    for (const auto& [what, recs] :
+         {std::pair{"walks, a crowded corner and long lines", mixed}, std::pair{"few", few}}) {
+        SCOPED_TRACE(what);
+        const TDirect d = DirectFinds(recs);
+        ASSERT_GT(d.crossings, 0);
+        ASSERT_GT(d.repeats, 0);
+        ASSERT_LT(d.points.size(), static_cast<size_t>(kMaxIntersectionMarkers));
+        const TFound f = Find(recs);
+        EXPECT_FALSE(f.stopped);
+        EXPECT_EQ(f.crossings, d.crossings);
+        EXPECT_EQ(f.repeats, d.repeats);
+        std::vector<std::pair<float, float>> found;
+        for (int32_t k = 0; k < f.markers.Count(); ++k)
+            found.emplace_back(f.markers.X[static_cast<size_t>(k)],
+                               f.markers.Y[static_cast<size_t>(k)]);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, d.points);
+    }
 }
 
 TEST_F(Intersections, MarkersAreKeptAndReported) {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -137,6 +139,102 @@ TEST_F(HatchRegions, GroupsFromTheTopLeftEachWithWhatLiesInside) {
     for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(SamePoint(out2[i], plain[i])) << i;
     EXPECT_FALSE(Exists(kVekH2R2));
     EXPECT_FALSE(Exists(kVekH2R3));
+}
+
+TEST_F(HatchRegions, EveryGroupIsTheOneADirectSearchFinds) {
+    // Sixty pockets of many sizes strewn over a square, their boxes overlapping, many with a
+    // hole and some with an island in it; in the file in shuffled order.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, 80), size(1, 6);
+    auto circle = [](double cx, double cy, double r) {
+        std::vector<Pt> pts;
+        for (int i = 0; i < 12; ++i)
+            pts.push_back({cx + r * std::cos(i * kPi / 6), cy + r * std::sin(i * kPi / 6)});
+        return Closed(pts);
+    };
+    std::vector<Polyline> contours;
+    for (int k = 0; k < 60; ++k) {
+        const double cx = at(rng), cy = at(rng), r = size(rng);
+        contours.push_back(circle(cx, cy, r));
+        if (k % 3 != 0) contours.push_back(circle(cx + r / 4, cy, r / 2));
+        if (k % 5 == 0) contours.push_back(circle(cx + r / 4, cy, r / 5));
+    }
+    std::shuffle(contours.begin(), contours.end(), rng);
+    WriteRecords("IN.H2R", ToH2R(contours));
+    const THatchParams params = Params(0.5, 0, 0);
+    uint8_t err = 99;
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, HatchRegionsAppendContours, params, kScratch,
+                       none);
+    ASSERT_EQ(err, HatchOk);
+
+    // The groups searched directly: window by window from the top left, the contour nearest the
+    // window's top left leads, with every contour inside its box whose first point is inside it.
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+    for (const Polyline& c : contours) {
+        Box b{1e300, 1e300, -1e300, -1e300};
+        for (const TH2RRecord& r : ToH2R({c}))
+            b = {std::min<double>(b.x0, r.X), std::min<double>(b.y0, r.Y),
+                 std::max<double>(b.x1, r.X), std::max<double>(b.y1, r.Y)};
+        boxes.push_back(b);
+        xmin = std::min(xmin, b.x0), ymin = std::min(ymin, b.y0);
+        xmax = std::max(xmax, b.x1), ymax = std::max(ymax, b.y1);
+    }
+    std::vector<bool> done(contours.size(), false);
+    std::vector<TH2RRecord> want;
+    const double w = std::max((xmax - xmin) / 20, 2.0), h = std::max((ymax - ymin) / 20, 2.0);
+    int groups = 0, nested = 0;
+    for (int row = 0;; ++row) {
+        const double top = ymax - row * h, bottom = top - h;
+        for (int col = 0;; ++col) {
+            const double left = xmin + col * w, right = left + w;
+            for (;;) {
+                size_t best = contours.size();
+                double bestD2 = 1e300;
+                for (size_t k = 0; k < contours.size(); ++k) {
+                    const Box& b = boxes[k];
+                    if (done[k] || b.y1 < bottom || b.x0 > right) continue;
+                    const double d2 = (b.x0 - left) * (b.x0 - left) + (b.y1 - top) * (b.y1 - top);
+                    if (d2 < bestD2) bestD2 = d2, best = k;
+                }
+                if (best == contours.size()) break;
+                done[best] = true;
+                std::vector<Polyline> group{contours[best]};
+                const std::vector<TH2RRecord> lead = ToH2R({contours[best]});
+                const Box& l = boxes[best];
+                for (size_t k = 0; k < contours.size(); ++k) {
+                    const Box& b = boxes[k];
+                    if (done[k] || b.x0 < l.x0 || b.x1 > l.x1 || b.y0 < l.y0 || b.y1 > l.y1)
+                        continue;
+                    const TH2RRecord first = ToH2R({contours[k]})[0];
+                    if (!PointInsideClosedPath(lead.data(), static_cast<int32_t>(lead.size()),
+                                               first.X, first.Y))
+                        continue;
+                    done[k] = true;
+                    group.push_back(contours[k]);
+                }
+                ++groups;
+                nested += group.size() > 1;
+                const std::vector<TH2RRecord> hatch = HatchOf(group, params);
+                want.insert(want.end(), hatch.begin(), hatch.end());
+                const std::vector<TH2RRecord> recs = ToH2R(group);
+                want.insert(want.end(), recs.begin(), recs.end());
+            }
+            if (right >= xmax) break;
+        }
+        if (bottom <= ymin) break;
+    }
+    EXPECT_GT(groups, 30);
+    EXPECT_GT(nested, 20);
+    const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
+    ASSERT_EQ(out.size(), want.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].Op, want[i].Op) << i;
+        EXPECT_TRUE(SamePoint(out[i], want[i])) << i;
+    }
 }
 
 TEST_F(HatchRegions, TooFewRecordsAndTooManyContours) {
