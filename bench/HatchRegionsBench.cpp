@@ -20,8 +20,8 @@
 
 #include <cmath>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,8 +100,7 @@ void BM_HatchByRegions(benchmark::State& state) {
         uint8_t err = 0;
         ResultCode = 0;
         TNoProgress none;
-        HatchFillByRegions(name, "OUT.H2R", -1, err, HatchRegionsAppendContours, p, kScratch,
-                           none);
+        HatchFillByRegions(name, "OUT.H2R", -1, err, HatchRegionsAppendContours, p, kScratch, none);
         return err == HatchOk && ResultCode != 101;
     };
     // The check: grouped, and the contours' points each came out once after the hatch.

@@ -262,8 +262,8 @@ struct TCellSegments {
 // fine grid would be listed in a great many cells.
 constexpr size_t kCellListingsPerSegment = 16;
 
-TCellSegments BucketSegments(const std::vector<TSegment>& segs, size_t cols, size_t rows,
-                             double x0, double y1, double w, double h) {
+TCellSegments BucketSegments(const std::vector<TSegment>& segs, size_t cols, size_t rows, double x0,
+                             double y1, double w, double h) {
     TCellSegments b;
     const size_t cells = cols * rows;
     auto range = [](double lo, double hi, size_t count, size_t& first, size_t& last) {

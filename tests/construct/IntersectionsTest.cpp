@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -157,7 +157,8 @@ TDirect DirectFinds(const std::vector<TVectorRecord>& recs) {
         const double dAx = static_cast<double>(a.x1) - a.x0, dAy = static_cast<double>(a.y1) - a.y0;
         for (size_t j = i + 1; j < segs.size(); ++j) {
             const Seg& b = segs[j];
-            const double ex = static_cast<double>(b.x0) - b.x1, ey = static_cast<double>(b.y0) - b.y1;
+            const double ex = static_cast<double>(b.x0) - b.x1,
+                         ey = static_cast<double>(b.y0) - b.y1;
             const double det = dAy * ex - dAx * ey;
             if (det != 0) {
                 const double rx = static_cast<double>(b.x0) - a.x0,
@@ -169,7 +170,8 @@ TDirect DirectFinds(const std::vector<TVectorRecord>& recs) {
                                           static_cast<float>(a.y0 + s * dAy));
                 }
             }
-            const double dx = static_cast<double>(a.x1) - b.x1, dy = static_cast<double>(a.y1) - b.y1;
+            const double dx = static_cast<double>(a.x1) - b.x1,
+                         dy = static_cast<double>(a.y1) - b.y1;
             if (dx * dx + dy * dy < 0.000001) {
                 ++d.repeats;
                 d.points.emplace_back(b.x1, b.y1);
