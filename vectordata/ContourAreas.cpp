@@ -9,8 +9,10 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HToolBar.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Paths.h"
 #include "vectordata/RamFile.h"
@@ -241,6 +243,23 @@ void ShowContourAreas() {
     for (int k = 0; k < 3; ++k)
         AppendToTextBuffer(buffer, counter, "\r\n= " + FormatFixed(area / scale[k], 4) + units[k]);
     ShowTextBuffer(buffer);
+}
+
+void FillActiveLayerContours() {
+    const Str255 layer = CurrentLayerFileName();
+    if (LayerRecordCountOf(LayerFiles.ActiveLayer) <= 0) return;
+    if ((ReadGroup<TGeneralSettings>().MillingFlags & MillingShowClosedFilled) == 0) return;
+    // A layer of tool paths or 3D records is no drawing to fill.
+    if (FileContentKinds(layer.view()) != 0) return;
+    const int16_t colour = CurrentLayerColour();
+    TRamFile ram;
+    RamFileInit(ram);
+    bool failed = false;
+    CollectClosedPaths(failed, layer.view(), ram, colour, colour);
+    const std::vector<TVectorRecord> contours = RamFileRecords(ram);
+    RamFileClear(ram);
+    if (failed || contours.empty()) return;
+    ScanContours(contours, colour, false, 1.0 / View.ViewScaleY);
 }
 
 } // namespace vumo
