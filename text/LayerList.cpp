@@ -326,4 +326,13 @@ bool ShowLayerList(int16_t mode, uint8_t (&flags)[51]) {
     return LayerListDialog(mode, flags, 0, 255, scratch);
 }
 
+TButtonRect LayerListRowRect(int layer) {
+    if (!OpenLayerListRun || layer < 0 || layer > OpenLayerListRun->Highest()) return {};
+    return OpenLayerListRun->Row(layer);
+}
+
+TButtonRect LayerListActionRect() {
+    return OpenLayerListRun ? OpenLayerListRun->action : TButtonRect{};
+}
+
 } // namespace vumo

@@ -1,6 +1,7 @@
 // The layer list: the program's dialog for choosing layers, by a mode number.
 #pragma once
 
+#include "platform/HButtons.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -18,5 +19,9 @@ bool LayerListDialog(int16_t mode, uint8_t (&flags)[51], int16_t input, int16_t 
                      Str255& name);
 // The same with no name field.
 bool ShowLayerList(int16_t mode, uint8_t (&flags)[51]);
+// Where the list that is open now drew a layer's row and its action button (flag 0 when no list
+// is open or it shows no such layer).
+TButtonRect LayerListRowRect(int layer);
+TButtonRect LayerListActionRect();
 
 } // namespace vumo

@@ -104,10 +104,16 @@ TContourScan ScanContours(const std::vector<TVectorRecord>& contours, int16_t co
     if (draw) SetDrawModeColour(13, colour);
     std::vector<TCrossing> cross;
     const double nudge = step / 20;
-    // Each line stands for the band of one step below the top: it runs through the middle of
-    // its band, so that a contour's top and bottom edges each count half.
+    // A measurement's line stands for the band of one step below the top: it runs through the
+    // middle of its band, so that a contour's top and bottom edges each count half. A fill's
+    // lines lie on whole steps from the view's origin: a step of one pixel row then lands on
+    // every pixel row once, where lines between two rows would round onto the same row twice
+    // and leave the next one empty.
+    const double first =
+        measure ? top - 0.5 * step
+                : View.ViewOriginY + std::floor((top - View.ViewOriginY) / step) * step;
     for (long line = 0;; ++line) {
-        const double y0 = top - (line + 0.5) * step;
+        const double y0 = first - line * step;
         if (y0 <= bottom) break;
         double y = y0;
         bool ok = false;

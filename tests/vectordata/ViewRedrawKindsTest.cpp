@@ -2,6 +2,7 @@
 // drawing option "show closed contours filled"), and the files drawn as strokes as wide as the
 // tool (the tool-path files of kind 4, the named file of kinds 13 and 22), read back from the
 // framebuffer.
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
@@ -56,15 +57,27 @@ TEST_F(ViewRedrawKinds, TheDrawingShowsClosedContoursFilledWhenTheOptionAsks) {
     EXPECT_NE(At(20, 20), layer) << "not filled without the option";
     ShowFilled(true);
     RedrawViewKind(2);
-    EXPECT_EQ(At(20, 20), layer) << "inside the square";
-    EXPECT_EQ(At(15, 25), layer);
+    // Every pixel inside the square, one pixel row after the other.
+    int sx0, sy0, sx1, sy1, unfilled = 0;
+    Screen(10, 30, sx0, sy0);
+    Screen(30, 10, sx1, sy1);
+    for (int y = sy0 + 1; y < sy1; ++y)
+        for (int x = sx0 + 1; x < sx1; ++x) unfilled += Host().Fb().At(x, y) != layer;
+    EXPECT_EQ(unfilled, 0) << "inside the square";
     EXPECT_NE(At(35, 20), layer) << "beside it";
     EXPECT_NE(At(60, 15), layer) << "an open path is not filled";
 }
 
 TEST_F(ViewRedrawKinds, FilesAreDrawnAsWideAsTheTool) {
-    // A line across the plate; without tool records the default tool of radius 2 draws it.
-    const std::vector<TVectorRecord> line = {R(11, 10, 25), R(10, 60, 25)};
+    // A line across the plate in the tool block of a cutter 4 mm wide: the block takes over
+    // from the default tool, whose tip is 0.2 mm wide.
+    TToolRecord cutter;
+    InitToolRecord(cutter, 0);
+    cutter.FrS = cutter.SnR = 2, cutter.FWi = cutter.FrK = cutter.FEt = 0;
+    TToolBlock block;
+    FillToolBlock(1, cutter, block, PathKindContour);
+    std::vector<TVectorRecord> line(block.Rec, block.Rec + kToolBlockHead);
+    line.insert(line.end(), {R(11, 10, 25), R(10, 60, 25), block.Rec[kToolBlockHead]});
     WriteRecords(Sel(), line);
     TCorrectionSettings g;
     ReadParamGroup(kCorrectionGroup, g);
