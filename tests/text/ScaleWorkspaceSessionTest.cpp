@@ -166,7 +166,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptWait(300);
             ClickCommand(9913); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickCommand(7926); // the active layer
+            ClickCommand(7926);              // the active layer
             ScriptLayerListClick(Host(), 2); // layer 2
             Host().ScriptWait(300);
             ClickCommand(1529); // engrave
