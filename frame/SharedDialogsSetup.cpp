@@ -7,6 +7,7 @@
 #include "cam/tools/ToolEditor.h"
 #include "construct/BackgroundPicture.h"
 #include "construct/ConstructServices.h"
+#include "construct/ContourEffects.h"
 #include "construct/Measure.h"
 #include "construct/ProfileShapeTool.h"
 #include "construct/SelectionGrips.h"
@@ -114,6 +115,8 @@ void ConnectSharedDialogs() {
                                      TVectorRecord{OpLine, to.X, to.Y, 0.0f});
     };
     d.MillFeatureParamsDialog = MillFeatureParamsDialog;
+    d.DrillParamsDialog = DrillParamsDialog;
+    d.PrepareSelectionByLength = PointsAlongContours;
 }
 
 } // namespace vumo

@@ -377,6 +377,15 @@ void CreateProjectFolder() {
     if (DirectoryExistsChecked(path.view())) ShowStatusMessage(1, "Create " + path, 274, 261);
 }
 
+// The folders that the factory settings offer: the sign layouts' folder and that of the plot
+// file. A dialog that starts in one must find it.
+void CreateDefaultFolders() {
+    for (const char* name : {"HSchild", "Plot"}) {
+        const Str255 path = Program.WorkFolder + name;
+        if (!DirectoryExistsChecked(path.view())) ForceDirectoriesChecked(path.view());
+    }
+}
+
 void CheckDataAtStart() {
     int32_t layers = 0, texts = 0;
     CountDamagedLayerRecords(layers);
@@ -537,6 +546,7 @@ void InitProgram() {
     LoadScanSettings();
     RefreshLayerDataFlags();
     CreateProjectFolder();
+    CreateDefaultFolders();
     RemoveDrawingSaveLeftovers(Program.WorkFolder.view());
     RemoveDrawingSaveLeftovers((Program.WorkFolder + "PROJECT\\").view());
     CheckDataAtStart();

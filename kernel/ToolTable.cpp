@@ -66,12 +66,6 @@ void PutTool(const TToolRecord& tool, int16_t index) {
     WriteToolTable(*t);
 }
 
-void ResetLayerTools() {
-    auto t = LoadTable();
-    for (int16_t n = 0; n < kLayerToolCount; ++n) InitToolRecord(t->Tools[n], LayerColour(n));
-    WriteToolTable(*t);
-}
-
 bool AnyToolDefined(int16_t last) {
     auto t = LoadTable();
     for (int n = 0; n <= last && n < kToolCount; ++n)

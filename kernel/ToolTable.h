@@ -21,7 +21,6 @@ void WriteToolTable(const TToolTable& table);
 // ---- Table access --------------------------------------------------------------------------
 void GetTool(int16_t index, TToolRecord& tool);
 void PutTool(const TToolRecord& tool, int16_t index);
-void ResetLayerTools();
 bool AnyToolDefined(int16_t last);
 bool IsDefaultTool(const TToolRecord& tool);
 bool ToolOutOfRange(const TToolRecord& tool);

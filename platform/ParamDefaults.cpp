@@ -5,6 +5,7 @@
 #include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 
@@ -450,6 +451,13 @@ void ResetGuideLines(int16_t group) {
     TGuideLines g{};
     ClearGuideLines(g);
     WriteParamGroup(group, g);
+}
+
+void ResetLayerTools() {
+    const auto tools = std::make_unique<TToolTable>();
+    ReadParamGroup(TToolTable::kGroup, *tools);
+    for (int16_t n = 0; n < kLayerCount; ++n) BlankToolEntry(n, tools->Tools[n]);
+    WriteGroup(*tools);
 }
 
 void ResetLayerCorrectionSettings() {

@@ -17,6 +17,8 @@ void ResetIntersectionMarks();
 void ResetGuideLines(int16_t group);
 // Group 80, the per-layer compensation settings, with its factory values.
 void ResetLayerCorrectionSettings();
+// The tools of layers 0 .. 49 in the tool table (parameter group 15) back to their blank entries.
+void ResetLayerTools();
 // The controller names of group 14's table (at most 21 characters, bytes of the Windows code page).
 extern const char* const kControllerNames[kControllerCount];
 // The blank-padded entry as it is stored.

@@ -154,6 +154,11 @@ struct TSharedDialogsState {
     // The settings of the milling features, parameter group 35
     // (toolpath/features/FeatureDialogs.h).
     void (*MillFeatureParamsDialog)() = [] {};
+    // The drilling part of those settings: first-plunge feed and drill cycle.
+    void (*DrillParamsDialog)() = [] {};
+    // The selection divided into dots at a length the user gives (construct/ContourEffects.h):
+    // false with a message when there is no selection, and when cancelled.
+    bool (*PrepareSelectionByLength)() = [] { return false; };
     // The profile curves' chooser (relief/generators/ProfileChooser.h) and the profile shape tool
     // of the construction that it opens (construct/ProfileShapeTool.h).
     bool (*ChooseProfileCurve)(Str255& name, int16_t kind) = [](Str255&, int16_t) { return false; };

@@ -197,7 +197,12 @@ int LoadSignLayoutBytes(std::string_view bytes, TSignSettings& s, TSignLayout& l
 namespace {
 bool PickSignLayoutFile(Str255& name, uint8_t mode) {
     name = Str255();
-    FrameServices.ChooseFile(ReadGroupString(kLayoutFolderGroup), ".SLA", 0, mode, name);
+    // The folder the dialog starts in is made when it is missing (a removed folder, the
+    // factory one on a first run).
+    const Str255 folder = ReadGroupString(kLayoutFolderGroup);
+    if (!folder.Empty() && !DirectoryExistsChecked(folder.view()))
+        ForceDirectoriesChecked(folder.view());
+    FrameServices.ChooseFile(folder, ".SLA", 0, mode, name);
     if (name.Empty()) return false;
     WriteGroupString(kLayoutFolderGroup, PathDirectory(name.view()));
     return true;

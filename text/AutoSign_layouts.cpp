@@ -205,7 +205,7 @@ class TSignTableDialog {
                           GetText(3825 + k, -30));
             SetColour(0);
             DrawTextSmall(static_cast<int16_t>(8 * fieldColumn), static_cast<int16_t>(16 * row + 4),
-                          Str255(Fixed(9, 3, k == 0 ? s.Width : s.Height)));
+                          Str255(Fixed(8, 3, k == 0 ? s.Width : s.Height)));
         }
         for (int f = 0; f < headers; ++f) DrawHeader(f, false);
         DrawTable();
@@ -402,9 +402,9 @@ class TSignLineDialog : public TSignTableDialog {
         case 0:
             return FontShown(s.FontName);
         case 1:
-            return Str255(Fixed(9, 0, s.LineCount));
+            return Str255(Fixed(8, 0, s.LineCount));
         case 2:
-            return Str255(Fixed(9, 3, s.LetterShare));
+            return Str255(Fixed(8, 3, s.LetterShare));
         default:
             return AlignmentName(s.Alignment);
         }
@@ -413,7 +413,7 @@ class TSignLineDialog : public TSignTableDialog {
     int16_t CellTitle(int c) const override { return static_cast<int16_t>(3822 + c); }
     Str255 CellValue(int32_t row, int c) const override {
         const TSignLineEntry& e = t[static_cast<size_t>(row)];
-        return Str255(Fixed(9, 3, c == 0 ? e.Weight : c == 1 ? e.Height : e.Gap));
+        return Str255(Fixed(8, 3, c == 0 ? e.Weight : c == 1 ? e.Height : e.Gap));
     }
     int32_t RowCount() const override { return s.LineCount; }
     int32_t BarLine(int32_t row) const override { return row; }
@@ -525,15 +525,15 @@ class TColumnDialog : public TSignTableDialog {
         case 0:
             return FontShown(s.FontName);
         case 1:
-            return Str255(Fixed(9, 0, s.Columns));
+            return Str255(Fixed(8, 0, s.Columns));
         case 2:
-            return Str255(Fixed(9, 0, s.Rows));
+            return Str255(Fixed(8, 0, s.Rows));
         case 3:
-            return Str255(Fixed(9, 3, l.RowHeight));
+            return Str255(Fixed(8, 3, l.RowHeight));
         case 4:
-            return Str255(Fixed(9, 3, s.LetterShare));
+            return Str255(Fixed(8, 3, s.LetterShare));
         default:
-            return Str255(Fixed(9, 3, HeaderFooter(f)));
+            return Str255(Fixed(8, 3, HeaderFooter(f)));
         }
     }
     bool HeaderGrey(int f) const override {

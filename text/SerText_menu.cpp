@@ -125,7 +125,7 @@ struct TSeriesDialog {
         return static_cast<int16_t>(1190 + row - 20);
     }
     Str255 Value(int row) const {
-        const auto number = [](float v, int decimals) { return Str255(Fixed(9, decimals, v)); };
+        const auto number = [](float v, int decimals) { return Str255(Fixed(8, decimals, v)); };
         switch (row) {
         case 2:
             return number(s.Width, 3);
@@ -316,7 +316,7 @@ bool TSeriesDialog::Edit(int row, uint8_t& code) {
             row == 18 ? std::min<int16_t>(199, LayerFiles.HighestLayer) : LayerFiles.HighestLayer;
         DrawStatus(GetText(1200, -39));
         for (;;) {
-            EditShortField(v, most, 0, 9, kSeriesFieldColumn, static_cast<int16_t>(row), code);
+            EditShortField(v, most, 0, 8, kSeriesFieldColumn, static_cast<int16_t>(row), code);
             if (code == EndPgUp || code == EndPgDn) {
                 v = static_cast<int16_t>(std::clamp<int>(v + (code == EndPgUp ? 1 : -1), 0, most));
                 continue;

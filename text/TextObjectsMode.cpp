@@ -362,7 +362,7 @@ bool EditFontsByHeight(TFontsByHeight& f) {
             // The third font takes every height above the second.
             const float h = i == 0 ? f.Height1 : i == 1 ? f.Height2 : 9999.999f;
             DrawFieldNormal(static_cast<int16_t>(c + 14), static_cast<int16_t>(r + 1 + i),
-                            Str255(Fixed(9, 3, h)));
+                            Str255(Fixed(8, 3, h)));
             const ShortString<12>& font = i == 0 ? f.Font1 : i == 1 ? f.Font2 : f.Font3;
             DrawFieldNormal(static_cast<int16_t>(c + 28), static_cast<int16_t>(r + 1 + i),
                             Str255(FontNameField8(font.view())));

@@ -1,10 +1,14 @@
 #include "text/TextProperties.h"
 
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FieldRows.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -14,6 +18,7 @@
 #include "platform/SharedDialogs.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
+#include "state/ScreenState.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"
 #include "text/TextWorkspace.h"
@@ -475,17 +480,98 @@ void ChooseWidthMode() {
     ChangeCurrentTextLine(PropWidthMode, changed);
 }
 
+namespace {
+// The line pitch dialog: three rows that say the same distance in three ways.
+struct TLinePitchDialog {
+    TPopupWindow popup;
+    TButtonRect ok, cancel;
+    float height = 0, pitch = 0;
+
+    int16_t Row(int r) const { return static_cast<int16_t>(popup.y1 / 16 + 1 + r); }
+    int16_t FieldColumn() const { return static_cast<int16_t>(popup.x2 / 8 - 9); }
+    void DrawValues() const {
+        float values[3];
+        LinePitchValues(pitch, height, values);
+        for (int r = 1; r <= 3; ++r)
+            DrawFieldNormal(FieldColumn(), Row(r), Str255(Fixed(8, 3, values[r - 1])));
+    }
+    void DrawAll() {
+        HideMouseCursor();
+        DrawDialogFrame(popup, TrimTrailingSpaces(GetText(2076, -39).view()), false, ok, cancel);
+        for (int r = 1; r <= 3; ++r) {
+            SetColour(0);
+            DrawTextSmall(static_cast<int16_t>(popup.x1 + 8), static_cast<int16_t>(16 * Row(r) + 4),
+                          GetText(static_cast<int16_t>(2296 + r), -28));
+        }
+        DrawValues();
+    }
+};
+
+TLinePitchDialog* OpenLinePitchDialog = nullptr;
+VUMO_STATE(OpenLinePitchDialog, Command);
+
+void RepaintLinePitchDialog() {
+    if (OpenLinePitchDialog) OpenLinePitchDialog->DrawAll();
+}
+
+bool InsideRect(const TButtonRect& r, int16_t x, int16_t y) {
+    return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
+}
+} // namespace
+
 bool PickLinePitch(float height, float& pitch) {
-    // The baseline distance in percent of the height, in the stepper at the pitch row.
-    float values[3];
-    LinePitchValues(pitch, height, values);
-    float percent = values[0];
+    TLinePitchDialog d;
+    d.height = height, d.pitch = pitch;
+    const int16_t x1 = static_cast<int16_t>(((Win.ScreenMaxX + 1) / 2 - 160) / 8 * 8);
+    const int16_t y1 = static_cast<int16_t>(((Win.ScreenMaxY + 1) / 2 - 47) / 16 * 16);
+    d.popup.x1 = x1, d.popup.y1 = y1;
+    d.popup.x2 = static_cast<int16_t>(x1 + 320), d.popup.y2 = static_cast<int16_t>(y1 + 94);
+    d.popup.lineCount = 7;
+    d.popup.cellAligned = 1;
+    DimScreen(80);
+    HideMouseCursor();
+    OpenLinePitchDialog = &d;
+    OpenPopupWithCallback(RepaintLinePitchDialog, d.popup);
+    d.DrawAll();
+    SetArrowCursor();
+    int row = 1;
     uint8_t result = 0;
-    StepperDialogFloat(GetText(2297, -20), 14, percent, 0.0f, 9999.999f, 5.0f, result);
-    if (result == 3) return false;
-    const float picked = PitchFromRow(1, percent, height);
-    if (picked == pitch) return false;
-    pitch = picked;
+    while (result == 0) {
+        float values[3];
+        LinePitchValues(d.pitch, height, values);
+        float v = values[row - 1];
+        const float lowest = row == 3 ? -height : 0.0f;
+        uint8_t code = EndGoOn;
+        EditFloatField(v, d.FieldColumn(), d.Row(row), 9999.999f, lowest, 3, code);
+        if (ScreenFrame.ScreenState != 0) {
+            // A repaint ended the field, not the user.
+            ScreenFrame.ScreenState = 0;
+            d.DrawAll();
+            continue;
+        }
+        if (v != values[row - 1]) d.pitch = PitchFromRow(row, v, height);
+        d.DrawValues();
+        if (code == EndAccept && GetMouseButtons() == 2) {
+            int16_t mx = 0, my = 0;
+            ReadMouse(mx, my);
+            WaitMouseRelease();
+            if (InsideRect(d.ok, mx, my))
+                result = EndF1;
+            else if (InsideRect(d.cancel, mx, my))
+                result = EndCancel;
+            else
+                for (int r = 1; r <= 3; ++r)
+                    if (my / 16 == d.Row(r)) row = r;
+            continue;
+        }
+        StepFieldRow({1, 3, nullptr, false, false}, code, row, result);
+    }
+    OpenLinePitchDialog = nullptr;
+    ClosePopupWithCallback(d.popup);
+    UndimScreen();
+    // The last value typed stands, whether the dialog ended with OK or with Cancel.
+    if (d.pitch == pitch) return false;
+    pitch = d.pitch;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/SharedDialogs.h"
 #include "state/ModuleState.h"
 #include "text/AutoSign.h"
+#include "text/LayerList.h"
 #include "text/PlainText.h"
 #include "text/ScaleList.h"
 #include "text/Scales.h"
@@ -429,11 +430,16 @@ void NewSignFromSelection() {
 }
 
 bool ChooseLayer(int16_t& layer) {
+    // The list starts on the given layer as the active one, which the choice replaces; the
+    // real active layer comes back afterwards.
     const int16_t active = LayerFiles.ActiveLayer;
     LayerFiles.ActiveLayer = std::clamp<int16_t>(layer, 0, LayerFiles.HighestLayer);
-    const int16_t picked = PickLayerFromList(1511, layer);
+    uint8_t flags[51] = {};
+    std::copy_n(ScreenLayout.LayerReliefFlags, kLayerCount, flags);
+    const bool chosen = ShowLayerList(4, flags);
+    const int16_t picked = LayerFiles.ActiveLayer;
     LayerFiles.ActiveLayer = active;
-    if (picked < 0) return false;
+    if (!chosen) return false;
     layer = picked;
     return true;
 }

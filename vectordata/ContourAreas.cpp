@@ -9,8 +9,10 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HToolBar.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Paths.h"
 #include "vectordata/RamFile.h"
@@ -102,10 +104,16 @@ TContourScan ScanContours(const std::vector<TVectorRecord>& contours, int16_t co
     if (draw) SetDrawModeColour(13, colour);
     std::vector<TCrossing> cross;
     const double nudge = step / 20;
-    // Each line stands for the band of one step below the top: it runs through the middle of
-    // its band, so that a contour's top and bottom edges each count half.
+    // A measurement's line stands for the band of one step below the top: it runs through the
+    // middle of its band, so that a contour's top and bottom edges each count half. A fill's
+    // lines lie on whole steps from the view's origin: a step of one pixel row then lands on
+    // every pixel row once, where lines between two rows would round onto the same row twice
+    // and leave the next one empty.
+    const double first =
+        measure ? top - 0.5 * step
+                : View.ViewOriginY + std::floor((top - View.ViewOriginY) / step) * step;
     for (long line = 0;; ++line) {
-        const double y0 = top - (line + 0.5) * step;
+        const double y0 = first - line * step;
         if (y0 <= bottom) break;
         double y = y0;
         bool ok = false;
@@ -241,6 +249,23 @@ void ShowContourAreas() {
     for (int k = 0; k < 3; ++k)
         AppendToTextBuffer(buffer, counter, "\r\n= " + FormatFixed(area / scale[k], 4) + units[k]);
     ShowTextBuffer(buffer);
+}
+
+void FillActiveLayerContours() {
+    const Str255 layer = CurrentLayerFileName();
+    if (LayerRecordCountOf(LayerFiles.ActiveLayer) <= 0) return;
+    if ((ReadGroup<TGeneralSettings>().MillingFlags & MillingShowClosedFilled) == 0) return;
+    // A layer of tool paths or 3D records is no drawing to fill.
+    if (FileContentKinds(layer.view()) != 0) return;
+    const int16_t colour = CurrentLayerColour();
+    TRamFile ram;
+    RamFileInit(ram);
+    bool failed = false;
+    CollectClosedPaths(failed, layer.view(), ram, colour, colour);
+    const std::vector<TVectorRecord> contours = RamFileRecords(ram);
+    RamFileClear(ram);
+    if (failed || contours.empty()) return;
+    ScanContours(contours, colour, false, 1.0 / View.ViewScaleY);
 }
 
 } // namespace vumo

@@ -34,6 +34,10 @@ void ShowContourOrientation(const std::vector<TVectorRecord>& contours);
 // the other way) and their orientation.
 void ShowContourAreas();
 
+// The active layer's closed contours filled in its colour, one pixel row apart, when the drawing
+// option asks for it (group 0, "show closed contours filled") and the layer holds plain drawing.
+void FillActiveLayerContours();
+
 // The records of a record file held in memory.
 std::vector<TVectorRecord> RamFileRecords(TRamFile& ram);
 

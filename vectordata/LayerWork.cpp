@@ -7,13 +7,13 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
-#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/LanguageWords.h"
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
@@ -286,6 +286,8 @@ void ResetDrawingData(uint16_t flags) {
         WriteGroup(g58);
     }
     if (flags & 0x1000) EmptyWork(kScanBitmapFile);
+    if (flags & 0x2000) ResetLayerTools();
+    ResetLayerCorrectionSettings();
     RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
     std::vector<uint8_t> project(GetParamGroupSize(26), 0);
     WriteParamGroup(26, project.data(), static_cast<uint16_t>(project.size()));
@@ -296,67 +298,21 @@ void ResetDrawingData(uint16_t flags) {
 
 // ---- Layer list and layer commands ------------------------------------------------------------
 
-namespace {
-// The layer list: an icon menu of the layers (26 rows at a time, the last row pages on). Mode 0,
-// 1 and 12 choose the active layer or switch a layer's display; mode 6 marks layers in the
-// switch array; mode 2 only shows the counts. Returns the layer chosen, -1 when cancelled.
-int16_t RunLayerMenu(int16_t mode, const uint8_t* marks, int16_t title = 1511) {
-    int16_t first = 0;
-    for (;;) {
-        TIconMenu menu;
-        InitIconMenuBox(menu);
-        menu.x = 100;
-        menu.y = 60;
-        menu.title = GetText(title, -39);
-        const int last = std::min<int>(LayerFiles.HighestLayer, first + kIconMenuEntries - 2);
-        int rows = 0;
-        for (int n = first; n <= last; ++n, ++rows) {
-            std::string t = std::to_string(n) + (n == LayerFiles.ActiveLayer ? " *" : "  ") + "  " +
-                            std::to_string(Drawing.LayerRecordCount[n]);
-            if (mode == 6 && marks && marks[n]) t += "  x";
-            if (n < kLayerCount && !ScreenLayout.LayerReliefFlags[n]) t += "  -";
-            menu.texts[rows] = ShortString<49>(t);
-            menu.states[rows] =
-                static_cast<int16_t>(n < kLayerCount ? LayerColour(static_cast<int16_t>(n)) : 1);
-        }
-        const bool more = last < LayerFiles.HighestLayer || first > 0;
-        if (more) menu.texts[rows++] = ShortString<49>(">>");
-        ShowIconMenu(menu);
-        if (menu.result < 1 || menu.result > rows) return -1;
-        if (more && menu.result == rows) {
-            first = last < LayerFiles.HighestLayer ? static_cast<int16_t>(last + 1) : 0;
-            continue;
-        }
-        return static_cast<int16_t>(first + menu.result - 1);
-    }
-}
-} // namespace
-
-int16_t PickLayerFromList(int16_t titleMessage, int16_t preset) {
-    (void)preset;
-    return RunLayerMenu(0, nullptr, titleMessage);
-}
-
 bool OpenLayerList(int16_t mode) {
-    if (mode == 6) {
-        // Layers are marked one by one until the list is closed.
-        bool any = false;
-        for (;;) {
-            const int16_t n = RunLayerMenu(mode, Drawing.LayerSwitches);
-            if (n < 0) break;
-            Drawing.LayerSwitches[n] ^= 1;
-            any = true;
-        }
-        return any;
-    }
-    const int16_t n = RunLayerMenu(mode, nullptr);
-    if (n < 0 || mode == 2) return false;
-    if (mode == 12) {
-        if (n < kLayerCount) ScreenLayout.LayerReliefFlags[n] ^= 1;
-        return true;
-    }
-    SetActiveLayer(n);
-    return true;
+    // The delete list marks layers in the switch array; every other list works on the layers'
+    // display switches, which its flag modes change.
+    uint8_t flags[51] = {};
+    if (mode == 6)
+        std::copy_n(Drawing.LayerSwitches, kMaxLayers, flags);
+    else
+        std::copy_n(ScreenLayout.LayerReliefFlags, kLayerCount, flags);
+    Str255 scratch;
+    const bool result = SharedDialogs.LayerListDialog(mode, flags, 0, 255, scratch);
+    if (mode == 6)
+        std::copy_n(flags, kMaxLayers, Drawing.LayerSwitches);
+    else
+        std::copy_n(flags, kLayerCount, ScreenLayout.LayerReliefFlags);
+    return result;
 }
 
 namespace {

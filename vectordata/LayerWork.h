@@ -60,9 +60,10 @@ void ResetDrawingData(uint16_t flags);
 // Makes layers 0 .. n - 1 exist: empty files for the new ones, HighestLayer and the layer count
 // of parameter group 3 raised (at most 50 layers).
 void EnsureLayerCount(int16_t n);
+// The layer list (the dialog of the text and sign layer, installed at start-up) in the mode, on
+// the layers' display switches (mode 6: on the switch array of the layers to delete); true when
+// the user made a choice.
 bool OpenLayerList(int16_t mode);
-// The layer list for picking one layer (-1 when cancelled); the active layer stays.
-int16_t PickLayerFromList(int16_t titleMessage, int16_t preset);
 void ChooseActiveLayer(uint8_t redraw);
 void PickLayerFromSidePanel();
 void DeleteLayersCommand();

@@ -6,9 +6,11 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
+#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -147,8 +149,6 @@ void CollectClosedPaths(bool& failed, std::string_view source, TRamFile& ram, in
 }
 
 // The layer chooser of the contour sorting menu (layers.cpp).
-int16_t PickLayerFromList(int16_t titleMessage, int16_t preset);
-
 void SplitOpenClosedToLayers() {
     MergeSelectionInto(CurrentLayerFileName());
     RefreshCurrentLayerCount();
@@ -162,11 +162,18 @@ void SplitOpenClosedToLayers() {
         static_cast<int16_t>(active + 1 > LayerFiles.HighestLayer ? 0 : active + 1);
     int16_t openLayer =
         static_cast<int16_t>(closedLayer + 1 > LayerFiles.HighestLayer ? 0 : closedLayer + 1);
+    // Asked again while either layer is the active one or both are the same.
     for (;;) {
-        closedLayer = PickLayerFromList(196, closedLayer);
-        if (closedLayer < 0) return;
-        openLayer = PickLayerFromList(197, openLayer);
-        if (openLayer < 0) return;
+        enum Item : int { kClosedLayer, kOpenLayer, kItemCount };
+        TDialogItem items[20];
+        const float highest = LayerFiles.HighestLayer;
+        SetDialogItem(items[kClosedLayer], GetText(196, -39), 'I', closedLayer, 0, highest, 2);
+        SetDialogItem(items[kOpenLayer], GetText(197, -39), 'I', openLayer, 0, highest, 2);
+        uint8_t code = 0;
+        ParamDialog(GetText(195, -39), items, kItemCount, 5, 0, code);
+        if (code == EndCancel) return;
+        closedLayer = static_cast<int16_t>(std::lround(items[kClosedLayer].value));
+        openLayer = static_cast<int16_t>(std::lround(items[kOpenLayer].value));
         if (closedLayer != active && openLayer != active && closedLayer != openLayer) break;
     }
     SaveUndoSnapshot(UndoAllLayers);

@@ -352,7 +352,12 @@ void DrawDrawingArea() {
     WorldToScreen(a.lowerLeft.X, a.upperRight.Y, x1, y1);
     WorldToScreen(a.upperRight.X, a.lowerLeft.Y, x2, y2);
     const int16_t* vp = View.ViewPort;
-    if (x1 > vp[2] || x2 < vp[0] || y1 > vp[3] || y2 < vp[1]) return;
+    // The grid dots cover the whole view, and drawing them is what switches snapping to them on
+    // or off for the scale shown.
+    if (x1 > vp[2] || x2 < vp[0] || y1 > vp[3] || y2 < vp[1]) {
+        DrawGrid();
+        return;
+    }
     if (x1 <= vp[0]) x1 = static_cast<int16_t>(vp[0] + 1);
     if (x2 >= vp[2]) x2 = static_cast<int16_t>(vp[2] - 1);
     if (y1 <= vp[1]) y1 = static_cast<int16_t>(vp[1] + 1);
@@ -361,6 +366,7 @@ void DrawDrawingArea() {
     SetFillStyle(1, fill);
     DrawRectangle(x1, y1, x2, y2);
     DrawGridLines(x1, y1, x2, y2);
+    DrawGrid();
 }
 
 void DrawPlateFrame(bool withArea) {

@@ -30,12 +30,14 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "vectordata/ContourAreas.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewFiles.h"
 
 #include <algorithm>
@@ -77,7 +79,8 @@ void DrawIntersectionMarks() {
     for (int i = 0; i < n; ++i) DrawMarker(1, g.X[i], g.Y[i]);
 }
 
-void DrawToolPathFiles() {
+// Each tool-path file shown, in the slots' drawing order, with its slot's colour; Esc stops.
+template <class Draw> void ForEachShownToolPathFile(Draw draw) {
     TCorrectionSettings g;
     ReadParamGroup(kCorrectionGroup, g);
     const bool down = SlotsDrawnDownwards(g);
@@ -85,9 +88,29 @@ void DrawToolPathFiles() {
         const int n = down ? 15 - k : k;
         if (g.SlotInUse[n] == 0) continue;
         const Str255 name = WLayerFileName(n);
-        if (FileExistsWild(name.view())) DrawNamed(name, LayerColour(static_cast<int16_t>(n)), 0);
+        if (FileExistsWild(name.view())) draw(name, LayerColour(static_cast<int16_t>(n)), g);
         if (PendingErrorCode > 0) return;
     }
+}
+
+void DrawToolPathFiles() {
+    ForEachShownToolPathFile([](const Str255& name, int16_t colour, const TCorrectionSettings&) {
+        DrawNamed(name, colour, 0);
+    });
+}
+
+// The tool-path files as strokes as wide as their tools, in the mode of the slot panel.
+void DrawToolPathFilesWithWidth() {
+    ForEachShownToolPathFile([](const Str255& name, int16_t colour, const TCorrectionSettings& g) {
+        DrawFileWithToolShapeLayer(name.view(), g.ShownPaths, colour);
+    });
+}
+
+// The named file as strokes of the default tool (following the tool records it holds), then as
+// its outline in the cursor colour.
+void DrawNamedWithToolWidth(const Str255& file, int16_t cursorColour) {
+    DrawFileWithToolShapeLayer(file.view(), 0, cursorColour);
+    if (PendingErrorCode <= 0) DrawNamed(file, cursorColour, 72);
 }
 
 void DrawDrawingContent(uint8_t options) {
@@ -235,6 +258,9 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
     case 5:
     case 12:
     case 14:
+        DrawDrawingContent(options);
+        if (PendingErrorCode <= 0) FillActiveLayerContours();
+        break;
     case 25:
         DrawDrawingContent(options);
         break;
@@ -244,6 +270,9 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         DrawIntersectionMarks();
         break;
     case 4:
+        DrawToolPathFilesWithWidth();
+        DrawNamed(file, cursorColour, 72);
+        break;
     case 10:
     case 15:
         DrawToolPathFiles();
@@ -253,7 +282,7 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         DrawNamed(file, CurrentLayerColour(), layerOptions);
         break;
     case 13:
-        DrawNamed(file, cursorColour, 72);
+        DrawNamedWithToolWidth(file, cursorColour);
         break;
     case 21:
         DrawGuideLines(13);
@@ -261,7 +290,7 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         break;
     case 22:
         DrawGuideLines(13);
-        DrawNamed(file, cursorColour, 72);
+        DrawNamedWithToolWidth(file, cursorColour);
         break;
     case 24:
         DrawNamed(file, CurrentLayerColour(), static_cast<uint8_t>(options & ~64));

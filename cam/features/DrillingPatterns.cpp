@@ -14,13 +14,16 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
+#include "platform/SharedDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +119,55 @@ std::vector<THolePoint> PlateCornerPoints(double x1, double y1, double x2, doubl
     return p;
 }
 
+namespace {
+// The most points a list from the selection holds.
+constexpr size_t kMaxSelectionHoles = 65535;
+
+std::vector<THolePoint> CollectSelectionPoints(const std::vector<TVectorRecord>& records,
+                                               bool corners, bool& cutShort) {
+    std::vector<THolePoint> points;
+    cutShort = false;
+    bool inPath = false;
+    THolePoint start{};
+    const auto add = [&](THolePoint p) {
+        if (points.size() >= kMaxSelectionHoles) {
+            cutShort = true;
+            return false;
+        }
+        points.push_back(p);
+        return true;
+    };
+    for (const TVectorRecord& r : records) {
+        if (StartsPath(r.Op)) {
+            start = {r.X, r.Y};
+            inPath = true;
+            if (!add(start)) break;
+        } else if (IsLineOp(r.Op)) {
+            // A file that begins with a line starts its first path there.
+            if (!inPath) {
+                start = {r.X, r.Y};
+                inPath = true;
+                if (!add(start)) break;
+                continue;
+            }
+            if (corners && std::hypot(r.X - start.x, r.Y - start.y) > 0.1 && !add({r.X, r.Y}))
+                break;
+        }
+    }
+    return points;
+}
+} // namespace
+
+std::vector<THolePoint> CollectPathStarts(const std::vector<TVectorRecord>& records,
+                                          bool& cutShort) {
+    return CollectSelectionPoints(records, false, cutShort);
+}
+
+std::vector<THolePoint> CollectPolygonCorners(const std::vector<TVectorRecord>& records,
+                                              bool& cutShort) {
+    return CollectSelectionPoints(records, true, cutShort);
+}
+
 void DrillHoles(std::vector<TVectorRecord>& out, const std::vector<THolePoint>& points,
                 const TToolRecord& tool, double holeRadius, const TMillFeatureSettings& f) {
     double r = holeRadius - tool.FrS;
@@ -155,7 +207,10 @@ enum DrillEntry : int {
     Staggered,
     PlateCentre,
     PlateCorners,
-    PlateEdges
+    PlateEdges,
+    PathStarts,
+    PolygonCorners,
+    DrillSettings
 };
 
 void SetHolePicture(TDialogItem& item, const char* key) {
@@ -235,6 +290,29 @@ bool ReadPatternPoint(int16_t prompt, THolePoint& p) {
     if (point.Op != OpLine) return false;
     p = {point.X, point.Y};
     return true;
+}
+
+// Holes at the start points or at the corners of the selected paths; the selection goes back
+// into the active layer first.
+void DrillAtSelection(int entry) {
+    if (!RequireSelectionAfterToolCheck()) return;
+    // Holes at path starts lie along the paths: they are first divided at a length the user
+    // gives.
+    if (entry == PathStarts && !SharedDialogs.PrepareSelectionByLength()) return;
+    std::vector<TVectorRecord> records;
+    LoadRecordVector(SelectionFileName().view(), records);
+    bool cutShort = false;
+    const std::vector<THolePoint> points = entry == PathStarts
+                                               ? CollectPathStarts(records, cutShort)
+                                               : CollectPolygonCorners(records, cutShort);
+    if (cutShort) ShowInfo(GetText(27, -40));
+    MergeSelectionIntoActiveLayer();
+    if (points.empty()) return;
+    TMillFeatureSettings f{};
+    TToolRecord tool{};
+    if (!DrillSettingsDialog(GetText(2667, -39), nullptr, 0, f, tool)) return;
+    DrillAtPoints(points, f, tool);
+    RedrawViewKind(2);
 }
 
 void RunPattern(int entry) {
@@ -360,9 +438,11 @@ void DrillingPatternMenu() {
     static constexpr struct {
         int16_t text;
         const char* key;
-    } kEntries[] = {{2663, "ZeBohrung"},   {2664, "ReihePolar"},  {2786, "_BORREIHE"},
-                    {2665, "_BOHRMATRIX"}, {2665, "_BOHRMATRIX"}, {2666, "BohrungZentr"},
-                    {2666, "BohrungEcke"}, {2666, "BohrungRand"}};
+    } kEntries[] = {{2663, "ZeBohrung"},      {2664, "ReihePolar"},  {2786, "_BORREIHE"},
+                    {2665, "_BOHRMATRIX"},    {2665, "_BOHRMATRIX"}, {2666, "BohrungZentr"},
+                    {2666, "BohrungEcke"},    {2666, "BohrungRand"}, {2667, "Linientyp"},
+                    {2787, "_BOHRANPOLYGON"}, {1456, "Parameter"}};
+    constexpr int kEntryCount = sizeof kEntries / sizeof kEntries[0];
     TIconMenu menu;
     InitIconMenuBox(menu);
     menu.x = Cursor.MouseX;
@@ -372,7 +452,7 @@ void DrillingPatternMenu() {
     lines[0] = ShortString<39>(GetText(2661, -39).view());
     lines[1] = ShortString<39>(GetText(2662, -39).view());
     menu.extraLines = &lines;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kEntryCount; ++k) {
         std::string text(GetText(kEntries[k].text, -39).view());
         if (k == 4) text += " staggered"; // the second matrix entry offsets every other row
         if (k == 5) text += " " + std::string(GetText(1980, -39).view());
@@ -384,7 +464,12 @@ void DrillingPatternMenu() {
     }
     menu.result = 1;
     ShowIconMenu(menu);
-    if (menu.result >= SingleHole && menu.result <= PlateEdges) RunPattern(menu.result);
+    if (menu.result >= SingleHole && menu.result <= PlateEdges)
+        RunPattern(menu.result);
+    else if (menu.result == PathStarts || menu.result == PolygonCorners)
+        DrillAtSelection(menu.result);
+    else if (menu.result == DrillSettings)
+        SharedDialogs.DrillParamsDialog();
 }
 
 } // namespace vumo

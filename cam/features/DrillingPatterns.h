@@ -41,6 +41,14 @@ bool MatrixValuesUsable(int nx, int ny, double dx, double dy, int16_t& message);
 std::vector<THolePoint> PlateCornerPoints(double x1, double y1, double x2, double y2, double dx,
                                           double dy, bool edges);
 
+// The hole points of the paths of a vector file's records: the start of every path, or (corners)
+// every start and each later point of its path more than 0.1 from that start. A list stops
+// before it would exceed 65535 points, and then reports that it was cut short.
+std::vector<THolePoint> CollectPathStarts(const std::vector<TVectorRecord>& records,
+                                          bool& cutShort);
+std::vector<THolePoint> CollectPolygonCorners(const std::vector<TVectorRecord>& records,
+                                              bool& cutShort);
+
 // The holes at the points: a drill cycle (the settings' cycle type and first plunge) where the
 // tool fills the hole, else a milled hole (their ramp angle) with the slow-down before its end.
 // Records appended to out.

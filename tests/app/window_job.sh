@@ -130,21 +130,25 @@ settle
 # Output NC program (Start group): all layers, the export menu's DIN/ISO, its options confirmed by
 # their OK button, the file name typed.
 menu s 45 304 3198
-wait_pixel 700 200 50 "srgb(130,255,150)" || fail "the layer list of the output did not show"
-click 683 584
-wait_blue 700 497 100 "the export menu"
-click 712 521
+# The list at the window's right edge: layer 7's row in its colour (every layer is chosen), and
+# its Export button at the top.
+wait_pixel 300 200 50 "srgb(87,255,87)" || fail "the layer list of the output did not show"
+press 589 26
+# The export menu opens under the pointer, at the window's top right (after the output a few
+# pixels lower, where the pointer was left).
+wait_blue 700 80 100 "the export menu"
+click 712 104
 wait_blue 600 84 50 "the NC output options"
 click 632 359
 wait_blue 300 94 50 "the file dialog of the NC program"
 typed SIGN
 keys Return
 wait_file SIGN.TXT 100 "$documents" || fail "no NC program SIGN.TXT"
-wait_blue 700 497 100 "the export menu after the output"
+wait_blue 700 86 100 "the export menu after the output"
 settle
 matches output
 keys Escape
-wait_not_blue 700 497 50 "the export menu"
+wait_not_blue 700 86 50 "the export menu"
 settle
 
 # Start, Save: the drawing as SIGN.SLD.

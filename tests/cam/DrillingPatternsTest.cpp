@@ -4,13 +4,18 @@
 #include "cam/features/DrillingPatterns.h"
 
 #include "cam/CamServices.h"
+#include "frame/pVumo.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "kernel/features/MillFeatureSettings.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
+#include "platform/SharedDialogs.h"
+#include "platform/host/Host.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/support/Reference.h"
 #include "vectordata/Undo.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +177,25 @@ class DrillingCommand : public ConstructionTest {
     }
 };
 
+TEST(DrillingPatterns, PathStartsAndPolygonCornersOfTheSelectedPaths) {
+    // A square (its closing line back at the start is no corner) and an open path whose second
+    // point lies within 0.1 of its start.
+    const std::vector<TVectorRecord> paths = {R(11, 10, 10),    R(10, 30, 10), R(10, 30, 30),
+                                              R(10, 10, 30),    R(10, 10, 10), R(11, 50, 0),
+                                              R(10, 50.05f, 0), R(12, 60, 5),  R(7)};
+    bool cutShort = true;
+    ExpectHoles(CollectPathStarts(paths, cutShort), {{10, 10}, {50, 0}});
+    EXPECT_FALSE(cutShort);
+    ExpectHoles(CollectPolygonCorners(paths, cutShort),
+                {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {50, 0}, {60, 5}});
+    EXPECT_FALSE(cutShort);
+    // More than the list holds: it stops at 65535 points and says so.
+    std::vector<TVectorRecord> dots;
+    for (int i = 0; i < 70000; ++i) dots.push_back(R(11, static_cast<float>(i), 0));
+    EXPECT_EQ(CollectPathStarts(dots, cutShort).size(), 65535u);
+    EXPECT_TRUE(cutShort);
+}
+
 TEST_F(DrillingCommand, AMatrixFromATypedPointIsDrilledAndOneUndoTakesItBack) {
     const std::string before = ReadFile(Layer(1));
     ClickEntry(4);
@@ -189,6 +213,97 @@ TEST_F(DrillingCommand, AMatrixFromATypedPointIsDrilledAndOneUndoTakesItBack) {
     EXPECT_EQ(Drawing.LayerRecordCount[1], static_cast<int32_t>(ReadRecords(Layer(1)).size()));
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_EQ(ReadFile(Layer(1)), before);
+}
+
+class DrillingSelection : public DrillingCommand {
+  protected:
+    void SetUp() override {
+        DrillingCommand::SetUp();
+        ConnectSharedDialogs();
+    }
+    // While the next dialog is open: it is drawn whole inside the window (what it changed on
+    // the screen keeps off the window's edges).
+    void ExpectDialogInsideTheWindow() {
+        Host().ScriptWait(60);
+        Host().ScriptCall([this] {
+            const host::Framebuffer& fb = host::Current().Fb();
+            const TPixelRect r = ChangedRect(before_, fb);
+            EXPECT_GT(r.x2 - r.x1, 100) << "a dialog is drawn";
+            EXPECT_GT(r.x1, 0);
+            EXPECT_GT(r.y1, 0);
+            EXPECT_LT(r.x2, fb.width - 1);
+            EXPECT_LT(r.y2, fb.height - 1);
+            ++dialogsSeen_;
+        });
+    }
+    void RunMenu() {
+        // Without dimming (a platform before 6.2) only what the dialogs draw changes.
+        Win.WindowsVersionCode = 600;
+        before_ = host::Current().Fb();
+        Program.CurrentCommand = 801;
+        DrillingMenu();
+        EXPECT_TRUE(Host().ScriptDone()) << "the command left script steps unread";
+    }
+    void SelectLayer0(const std::vector<TVectorRecord>& paths) {
+        PutLayer(0, paths);
+        SelectWholeActiveLayer();
+        ASSERT_EQ(Drawing.MarkActive, 1);
+    }
+    host::Framebuffer before_;
+    int dialogsSeen_ = 0;
+};
+
+TEST_F(DrillingSelection, HolesAtTheCornersOfTheSelectedPolygonsAndTheSelectionGoesBack) {
+    SelectLayer0(Square(10, 10, 20));
+    ClickEntry(10);
+    ExpectDialogInsideTheWindow();
+    ScriptConfirm(); // the drilling settings as they are
+    RunMenu();
+    EXPECT_EQ(dialogsSeen_, 1);
+    ExpectHoles(HolesIn(1), {{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(ReadRecords(Layer(0)).size(), 5u) << "the square is back in its layer";
+}
+
+TEST_F(DrillingSelection, HolesAtPathStartsFollowTheLengthTyped) {
+    SelectLayer0({R(11, 0, 20), R(10, 40, 20)});
+    ClickEntry(9);
+    ExpectDialogInsideTheWindow();
+    Type("10"); // the length: one row, Enter ends the dialog
+    ExpectDialogInsideTheWindow();
+    ScriptConfirm();
+    RunMenu();
+    EXPECT_EQ(dialogsSeen_, 2);
+    // The holes divide the line evenly from its start, 10 mm apart (whether its end gets one is
+    // the dividing's affair).
+    const std::vector<THolePoint> holes = HolesIn(1);
+    ASSERT_GE(holes.size(), 4u);
+    ASSERT_LE(holes.size(), 5u);
+    for (size_t i = 0; i < holes.size(); ++i) {
+        EXPECT_NEAR(holes[i].x, 10.0 * static_cast<double>(i), 1e-3) << "hole " << i;
+        EXPECT_NEAR(holes[i].y, 20, 1e-3) << "hole " << i;
+    }
+}
+
+TEST_F(DrillingSelection, NoSelectionDrillsNothing) {
+    const std::string before = ReadFile(Layer(1));
+    ClickEntry(10);
+    Esc(); // the message that the layer holds nothing
+    RunMenu();
+    EXPECT_EQ(ReadFile(Layer(1)), before);
+}
+
+TEST_F(DrillingSelection, TheParameterEntryEditsTheDrillingSettings) {
+    ClickEntry(11);
+    ExpectDialogInsideTheWindow();
+    Type("30"); // the first plunge's feed in per cent
+    ScriptConfirm();
+    RunMenu();
+    EXPECT_EQ(dialogsSeen_, 1);
+    TMillFeatureSettings f{};
+    ReadParamGroup(kMillFeatureGroup, f);
+    EXPECT_FLOAT_EQ(+f.FirstPlungeFeed, 30);
+    EXPECT_EQ(+f.DrillCycle, 1);
 }
 
 } // namespace VUMO_TEST_LOCAL

@@ -10,6 +10,7 @@
 #include "state/ErrorCodes.h"
 #include "state/TextRecords.h"
 #include "state/WorkFiles.h"
+#include "tests/support/LayerListClicks.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
@@ -350,8 +351,7 @@ TEST_F(Nesting, PlacingAWholeLayerMovesItsTextObjectsToo) {
     LayerFiles.ActiveLayer = 0;
     const std::string layer0 = ReadFile(Layer(0)), layer2 = ReadFile(Layer(2)),
                       store = ReadFile(kTextLinesFile);
-    Host().ScriptWait(50);
-    ScriptIconMenuClick(3); // layer 2
+    ScriptLayerListClick(Host(), 2);
     int sx, sy;
     Screen(120, 80, sx, sy);
     Host().ScriptMouseMove(sx, sy);

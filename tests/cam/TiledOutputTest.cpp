@@ -244,7 +244,7 @@ TEST_F(TiledOutputSession, EveryTileIsOutputMovedToTheOriginFromEveryCorner) {
     for (int corner = 1; corner <= 4; ++corner) {
         SCOPED_TRACE("start corner " + std::to_string(corner));
         before_ = host::Current().Fb();
-        ClickEntry(5, kRightEdge, 0, 5); // the layer list: layers 0-3, then the export entry
+        ClickLayerListAction(); // the layer list as stored (layer 0): its export button
         ScriptTileDialog(corner);
         for (int k = 1; k <= 4; ++k)
             ScriptTileExport("C" + std::to_string(corner) + "T" + std::to_string(k));

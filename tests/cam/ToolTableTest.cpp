@@ -2,6 +2,7 @@
 #include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/ParamDefaults.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"

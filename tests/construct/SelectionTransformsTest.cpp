@@ -5,6 +5,7 @@
 #include "frame/EditDispatcher.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/GeometryChecks.h"
+#include "tests/support/LayerListClicks.h"
 
 #include "construct/ConstructServices.h"
 #include "construct/LayoutFunctions.h"
@@ -364,7 +365,7 @@ TEST_F(SelectionSession, MovingIntoAnotherLayerAndUndoRestoresBoth) {
     Select(Sq(10, 10, 5));
     const TPath sel = ReadRecords(Sel());
     const TPath layer1 = ReadRecords(Layer(1));
-    ChooseEntry(2); // layer 1 in the layer list
+    ScriptLayerListClick(Host(), 1);
     Dispatch(75);
     EXPECT_EQ(LayerFiles.ActiveLayer, 0);
     EXPECT_EQ(Drawing.MarkActive, 0);
@@ -381,7 +382,7 @@ TEST_F(SelectionSession, CopyingPickedObjectsFromAnotherLayerIntoTheActiveOne) {
     PutLayer(1, Join({Sq(10, 10, 5), Sq(30, 10, 5)}));
     Select(own); // a pending selection goes back first
     const TPath layer0 = LayerRecords();
-    ChooseEntry(2);      // layer 1 in the layer list
+    ScriptLayerListClick(Host(), 1);
     ScriptClick(30, 12); // the second square's edge
     Host().ScriptWait(30);
     ScriptClick(60, 45, host::MouseButton::Right);

@@ -34,10 +34,8 @@ class ExchangeSession : public MenuClicks<VecTest> {
         ScriptMenuCommand(9918, 3199, [this, entry, answers] {
             InMenu([this, entry, answers] {
                 // The layer list (picture layers, no typed list): layer 0 on, then export.
-                if (ReadParamGroupBytes(19)[0] == 0) ClickEntry(1, kRightEdge, 0);
-                const int rows =
-                    LayerFiles.HighestLayer >= 22 ? 22 + 1 : LayerFiles.HighestLayer + 1;
-                ClickEntry(rows + 1, kRightEdge, 0, rows + 1);
+                if (ReadParamGroupBytes(19)[0] == 0) ClickLayerRow(0);
+                ClickLayerListAction();
                 ClickEntry(4, kRightEdge);                   // all functions
                 ClickEntry(entry, kRightEdge, kAtMouse, 25); // the format
                 answers();

@@ -7,6 +7,7 @@
 #include "exchange/reports/ToolDataListing.h"
 
 #include "kernel/paths/PathRebuild.h"
+#include "platform/D_Fenster.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -193,7 +194,19 @@ TEST(ToolDataListing, NumbersAndToolsOfTheJob) {
     EXPECT_NE(text.find("    Wechselstation       :    2.000"), std::string::npos);
 }
 
-class ExportHelperSession : public SessionTest {};
+class ExportHelperSession : public SessionTest {
+  protected:
+    // The program started with a square of 10 mm as the output, and a visit of the helper on it.
+    TExportHelperVisit StartOnASquare() {
+        StartProgramWithoutLoop();
+        std::vector<TVectorRecord> square;
+        AddSquare(square, 0, 0, 10);
+        TExportHelperVisit visit;
+        visit.file = WorkFile(kVekAR1);
+        EXPECT_TRUE(SaveRecords(visit.file.view(), square, false));
+        return visit;
+    }
+};
 
 // Rounding twice in one visit: the second time only says so.
 TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
@@ -239,13 +252,8 @@ TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
 // Printing (entry 8) and the object inspector (entry 9) run their features: the print settings
 // and the inspector's panel, both left with Esc.
 TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
-    StartProgramWithoutLoop();
-    std::vector<TVectorRecord> square;
-    AddSquare(square, 0, 0, 10);
-    const Str255 output = WorkFile(kVekAR1);
-    ASSERT_TRUE(SaveRecords(output.view(), square, false));
-    TExportHelperVisit visit;
-    visit.file = output;
+    TExportHelperVisit visit = StartOnASquare();
+    const Str255 output = visit.file;
     const uint16_t command = Program.CurrentCommand;
     Host().ScriptKey(Key(host::VkEscape, 1)); // the print settings
     RunExportHelperEntry(visit, 8);
@@ -289,6 +297,30 @@ TEST_F(ExportHelperSession, EachEntryShowsItsOwnText) {
     EXPECT_EQ(*(view + 1), "Keep one tool");
     EXPECT_EQ(*(view + 2), GetText(3103, -40).str());
     for (const std::string& e : ShownEntries()) EXPECT_NE(e, GetText(2438, -40).str());
+}
+
+// Entry 14 is the help of the export helper itself, and says so.
+TEST_F(ExportHelperSession, TheHelpEntryShowsTheHelpersTopic) {
+    TExportHelperVisit visit = StartOnASquare();
+    Program.CurrentCommand = 3193;
+    std::string first, caption;
+    Host().ScriptWait(80);
+    Host().ScriptCall([&] {
+        ASSERT_NE(Fenster.ListWindowModel, nullptr) << "no help window";
+        const TListWindow& w = *Fenster.ListWindowModel;
+        ASSERT_GT(w.lineCount, 1);
+        first = w.lines[0].str();
+        caption = w.caption.str();
+    });
+    Host().ScriptWait(40);
+    ScriptClick(200, 200, host::MouseButton::Right);
+    RunExportHelperEntry(visit, 14);
+    while (!Host().ScriptDone()) PumpAndUpdateButtons(); // the right button's release
+    EXPECT_NE(first, "Help not found!");
+    EXPECT_NE(caption.find("Export helper"), std::string::npos) << caption;
+    EXPECT_EQ(Program.CurrentCommand, 3193);
+    // Its label says what it opens.
+    EXPECT_EQ(GetText(1251, -40).str(), "Program help");
 }
 
 } // namespace VUMO_TEST_LOCAL

@@ -9,6 +9,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,20 @@ template <class Base> class MenuClicks : public Base {
         Click(x, y, host::MouseButton::Left);
         lastX_ = x;
         lastY_ = y;
+    }
+    // The layer list at the screen's right edge, 592 pixels wide: a layer's row (two columns of
+    // rows 20 pixels high from 48 down), and its action button at the top.
+    void ClickLayerRow(int layer) {
+        const int perColumn = (LayerFiles.HighestLayer + 2) / 2;
+        const int x = Win.ScreenMaxX - 592 + (35 * (layer / perColumn) + 2) * 8 + 100;
+        const int y = 48 + 20 * (layer % perColumn) + 10;
+        Click(x, y, host::MouseButton::Left);
+        lastX_ = x, lastY_ = y;
+    }
+    void ClickLayerListAction() {
+        const int x = Win.ScreenMaxX - 200, y = 26;
+        Click(x, y, host::MouseButton::Left);
+        lastX_ = x, lastY_ = y;
     }
     void Cancel() { Click(lastX_, lastY_, host::MouseButton::Right); }
     void Click(int x, int y, host::MouseButton b) {

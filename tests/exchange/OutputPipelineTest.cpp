@@ -108,9 +108,9 @@ TEST_F(OutputPipeline, TheChosenLayersReachTheExportMenuAsOnePathFile) {
     PutLayer(2, {R(11, 5, 5), R(10, 6, 6)});
     WriteRecords(Sel(), {R(11, 7, 7), R(10, 8, 8)}); // a selection on layer 0
     Drawing.MarkActive = 1;
-    // The layer list: layers 0-3, the name field, the export entry. Layer 1 is switched on.
-    ClickEntry(2, kRightEdge, 0, 6);
-    ClickEntry(6, kRightEdge, 0, 6);
+    // The layer list: layer 1 is switched on, then the export button.
+    ClickLayerRow(1);
+    ClickLayerListAction();
     ScriptGoOnWithoutTool(), ScriptGoOnWithoutTool(); // the layer tools were never set: go on
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
@@ -136,7 +136,7 @@ TEST_F(OutputPipeline, PictureLayersAreCopiedPlainWithoutTheTypedList) {
     PutLayer(2, {R(11, 5, 5), R(10, 6, 6, -3)});
     SetTypedList("1");
     SetFlags({2});
-    ClickEntry(5, kRightEdge, 0, 5); // layers 0-3 and the export entry: no name field
+    ClickLayerListAction(); // the export button: no name field to fill
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     Cancel();
@@ -148,7 +148,7 @@ TEST_F(OutputPipeline, PictureLayersAreCopiedPlainWithoutTheTypedList) {
 TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
     const std::vector<TVectorRecord> layer = {R(11, 1, 1), R(10, 2, 2)};
     PutLayer(0, layer);
-    ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
+    ClickLayerListAction(); // the layer list as it is
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkBack, 14));
     Type("3"), Enter();                                  // three copies
@@ -171,9 +171,9 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
 TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2), R(10, 2, 1)});
     SetFlags({0});
-    ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
-    ScriptGoOnWithoutTool();         // the layer tool was never set: go on without a block
-    Type("MILL"), Enter();           // the output file
+    ClickLayerListAction();  // the layer list as it is
+    ScriptGoOnWithoutTool(); // the layer tool was never set: go on without a block
+    Type("MILL"), Enter();   // the output file
     RunControllerOutput(3184, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     bool written = false;
@@ -184,7 +184,7 @@ TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
 }
 
 TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
-    ClickEntry(6, kRightEdge, 0, 6);
+    ClickLayerListAction();
     AnswerBoxes(1);
     Program.CurrentCommand = 3198;
     RunOutputPipeline(7, DrawingToPathFile);
@@ -196,10 +196,10 @@ TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
 
     // A cancelled layer list converts nothing and keeps the stored choice.
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2)});
-    ClickEntry(2, kRightEdge, 0, 6);
+    ClickLayerRow(1);
     Cancel();
     RunOutputPipeline(7, DrawingToPathFile);
-    EXPECT_TRUE(Host().ScriptDone());
+    while (!Host().ScriptDone()) PumpAndUpdateButtons(); // the right button's release
     EXPECT_TRUE(ReadRecords(Sel()).empty());
     EXPECT_EQ(ReadParamGroupBytes(19)[1], 0);
 

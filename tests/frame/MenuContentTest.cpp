@@ -1,6 +1,7 @@
 // The installed menu text files: every command the dispatcher answers can be chosen from a menu
 // group that the top menu line reaches, every group the program opens exists, hot keys are
 // usable, and F9 finds a help topic for every menu command.
+#include "exchange/ExchangeMenus.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "tests/support/Paths.h"
@@ -181,6 +182,20 @@ TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
                             << "command " << e.command << " (" << e.text << ")";
                     }
         EXPECT_TRUE(topics.count(7907)) << "the top line's hover help";
+    }
+}
+
+// The import and export menus offer their commands too: F9 on one of their entries finds its
+// topic in both languages.
+TEST(MenuContent, EveryImportAndExportEntryHasAHelpTopicForF9) {
+    std::vector<int> commands;
+    for (const TMenuTableEntry& e : ImportMenuTable) commands.push_back(CommandOfMenuEntry(e));
+    for (const TMenuTableEntry& e : ExportMenuTable) commands.push_back(CommandOfMenuEntry(e));
+    ASSERT_EQ(commands.size(), static_cast<size_t>(kImportMenuEntries + kExportMenuEntries));
+    for (const auto& [code, help] : HelpFiles()) {
+        SCOPED_TRACE(code);
+        const std::set<int> topics = TopicNumbers(help);
+        for (int c : commands) EXPECT_TRUE(topics.count(c)) << "command " << c;
     }
 }
 

@@ -3,9 +3,11 @@
 #include "frame/NewDrawing.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -233,6 +235,32 @@ TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
     EXPECT_EQ(Size(DrawingLayerFileName(0)), 0u);
     EXPECT_EQ(Size(kFrameFile), 13u);
     EXPECT_EQ(Size(kWorkReliefFile), 0u);
+}
+
+// With the layer tools kept with the drawings, the choice's "layer tools" resets them; every
+// clearing also resets the per-layer settings of group 80.
+TEST_F(NewDrawing, TheLayerToolsChoiceResetsTheLayerToolsAndTheLayerSettings) {
+    auto g0 = ReadGroup<TGeneralSettings>();
+    g0.LayerToolsWithDrawings |= 1;
+    WriteGroup(g0);
+    const std::vector<uint8_t> factory80 = ReadParamGroupBytes(80);
+    std::vector<uint8_t> changed80 = factory80;
+    changed80[8] ^= 3;
+    changed80[75 * 7 + 14] ^= 0x40;
+    WriteParamGroup(80, changed80.data(), static_cast<uint16_t>(changed80.size()));
+    WriteFile(DrawingLayerFileName(0), Records(2));
+    DefineLayerTool(5);
+    ASSERT_TRUE(AnyToolDefined(49));
+    const Buttons b = ChoiceButtons(GetText(738, -12).str());
+    Click(b.discard, b.y);
+    // Items: layers, layer tools; both stay on.
+    Enter();
+    Enter();
+    LeaveLayoutPanel();
+    Command(39);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 0u);
+    EXPECT_FALSE(AnyToolDefined(49)) << "the layer tools are blank again";
+    EXPECT_EQ(ReadParamGroupBytes(80), factory80);
 }
 
 TEST_F(NewDrawing, TheExitQuestionClearsTheReliefTooOnNoAndKeepsAllOnAFailedSave) {

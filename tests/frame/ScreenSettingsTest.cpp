@@ -7,6 +7,7 @@
 #include "machine/TabbedPanel.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/ParamFile.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -151,6 +153,43 @@ TEST_F(ScreenSettings, TheViewPageSetsTheRunningValuesAndWritesOnlyOnOk) {
     CloseWindow();
     Run1092();
     EXPECT_EQ(GetGroupField<uint8_t>(ReadParamGroupBytes(3), 8), arcs);
+}
+
+// The grid typed on the view page is drawn as dots over the view and the pointer snaps to it.
+TEST_F(ScreenSettings, TheGridOfTheViewPageIsDrawnAndTakesThePointer) {
+    // Arc resolution, curve quality, the background list, then grid X and Y of 5 mm and OK.
+    Enter();
+    Enter();
+    Enter();
+    Text("5");
+    Enter();
+    Text("5");
+    Enter();
+    Key(host::VkF1, 59);
+    CloseWindow();
+    Run1092();
+    ASSERT_FLOAT_EQ(View.GridStepX, 5.0f);
+    ASSERT_GT(5.0f * View.ViewScaleX, 4.0f) << "the grid is coarse enough to be drawn";
+    RedrawViewKind(2); // the drawing, as the main loop shows it next
+    EXPECT_EQ(View.GridSnap, 1);
+    const auto& fb = host::Current().Fb();
+    const auto at = [&](float x, float y) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        return fb.At(sx, sy);
+    };
+    EXPECT_EQ(at(10, 10), 0x080808u) << "a dot at a grid point";
+    EXPECT_EQ(at(25, 40), 0x080808u);
+    EXPECT_NE(at(12, 12), 0x080808u) << "none between them";
+    // The pointer near (12.4, 7.6) lands on the grid point (10, 10): with the view's own cursor,
+    // as a construction shows it (the platform's pointer is never snapped).
+    Cursor.CursorKind = 0;
+    int16_t px = 0, py = 0;
+    WorldToScreen(12.4f, 7.6f, px, py);
+    Host().ScriptMouseMove(px, py);
+    TrackMouseInView();
+    EXPECT_FLOAT_EQ(+View.MouseWorldPoint.X, 10);
+    EXPECT_FLOAT_EQ(+View.MouseWorldPoint.Y, 10);
 }
 
 TEST_F(ScreenSettings, FewerLayersDeleteEmptyFilesAndKeepLayersThatHoldData) {

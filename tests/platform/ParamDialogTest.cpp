@@ -378,7 +378,8 @@ TEST_F(ParamDialogTest, TheLayerChooserPicksFromTheLayerList) {
     script = [this] {
         Plain(host::VkF1 + 1, 60); // F2 opens the list
         Host().ScriptWait(50);
-        Click(130, 60 + 24 + 4 + 2 * 21 + 10); // the third row: layer 2
+        // The list at the right edge: layer 2 in the third row of the first column.
+        Click(Win.ScreenMaxX - 592 + 16 + 100, 48 + 2 * 20 + 10);
         Host().ScriptWait(50);
         Plain(host::VkF1, 59);
     };

@@ -26,6 +26,9 @@ class ViewTest : public SessionTest {
         SetViewPortRect(100, 100, 900, 500);
         ResetViewPort();
         View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 100.0f, 50.0f}};
+        // No grid, as the factory settings start the program (the view's own start value is
+        // replaced by the settings before the program draws).
+        View.GridStepX = View.GridStepY = 0;
         Fit(0, 0, 100, 50);
         Clear();
     }

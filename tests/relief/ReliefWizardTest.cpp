@@ -19,6 +19,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
+#include "platform/ParamDefaults.h"
 #include "platform/SharedDialogs.h"
 #include "relief/core/ReliefInfoPanel.h"
 #include "relief/workspace/ReliefMeshImport.h"

@@ -15,6 +15,7 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/support/LayerListClicks.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "tests/support/StepperClicks.h"
@@ -165,8 +166,9 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptWait(300);
             ClickCommand(9913); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickCommand(7926); // the active layer
-            ClickEntry(3);      // layer 2
+            ClickCommand(7926);              // the active layer
+            ScriptLayerListClick(Host(), 2); // layer 2
+            Host().ScriptWait(300);
             ClickCommand(1529); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {

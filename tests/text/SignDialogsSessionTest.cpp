@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace vumo::test {
@@ -165,6 +166,63 @@ TEST_F(SignDialogSession, TheSingleSignPreviewFollowsItsValues) {
     EXPECT_EQ(+ReadGroup<TSignSettings>().LineCount, 2);
     if (!MatchReferencePicture(shot, "tests/text/data/SignLinesPreview.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// The field being edited shows only what it holds: the cell right of its eight is the dialog's
+// face, never the last character of the value shown before (a line count of 4 read "44").
+TEST_F(SignDialogSession, TheActiveFieldShowsNoStaleLastCharacter) {
+    AllocSignLayout();
+    const uint32_t face = FbColour(RgbColour(212, 208, 200)); // the dialog's face
+    const int fieldColumn = popupX / 8 + 26, labelColumn = popupX / 8 + 1;
+    std::vector<std::string> stale;
+    // Whether the cell beside the field at (column, row) is all face.
+    const auto expectFaceBeside = [&](const char* what, int column, int row) {
+        Host().ScriptWait(100);
+        Host().ScriptCall([&, what, column, row] {
+            const host::Framebuffer& fb = Host().Fb();
+            const int x0 = 8 * (column + 8), y0 = 16 * row + 4;
+            int drawn = 0;
+            for (int y = y0; y < y0 + 12; ++y)
+                for (int x = x0; x < x0 + 8; ++x) drawn += fb.At(x, y) != face;
+            if (drawn) stale.push_back(what);
+        });
+    };
+    expectFaceBeside("line count", fieldColumn, firstRow + 4 + 1);
+    Press(host::VkReturn, 28);
+    expectFaceBeside("letter share", fieldColumn, firstRow + 4 + 2);
+    ClickCell(4, 0, 1); // the height of line 1
+    expectFaceBeside("line height", labelColumn + 5 + 11, firstRow + 4 + 4 + 2);
+    Press(host::VkEscape, 1);
+    RunSignLineLayout(1, 1);
+    // What the last key leaves (its release) still reaches the program.
+    while (!Host().ScriptDone()) PumpAndUpdateButtons();
+    EXPECT_TRUE(stale.empty()) << "a stale character beside the " << stale.front();
+}
+
+// The first save of a sign layout goes into the factory folder, which start-up made; a folder
+// removed since is made again when the dialog opens in it.
+TEST_F(SignDialogSession, TheFirstSaveOfALayoutFindsItsFolder) {
+    EXPECT_TRUE(std::filesystem::is_directory(Path("HSchild"))) << "made at start";
+    EXPECT_TRUE(std::filesystem::is_directory(Path("Plot"))) << "made at start";
+    AllocSignLayout();
+    // A single sign laid out as the dialog offers it.
+    Host().ScriptWait(100);
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
+    for (const char* name : {"FIRST", "AGAIN"}) {
+        std::filesystem::remove_all(Path("HSchild"));
+        uint8_t flags = SignFlagLines;
+        Host().ScriptWait(40);
+        ScriptIconMenuClick(2); // save the single sign
+        Host().ScriptWait(80);
+        Host().ScriptText(name);
+        Press(host::VkReturn, 28);
+        Messages.LastBoxText.clear();
+        SignLayoutFileMenu(flags);
+        EXPECT_EQ(Messages.LastBoxText, "");
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_TRUE(std::filesystem::exists(Path(std::string("HSchild/") + name + ".SLA"))) << name;
+    }
 }
 
 // Fewer columns show as fewer cell boxes at once; the confirmed grid writes one line a cell.

@@ -2,8 +2,10 @@
 // lines kept on the next-line rule, the stepper kinds' ranges, and every change one undo step.
 #include "text/TextProperties.h"
 
+#include "platform/H3SYS_window.h"
 #include "platform/HStepper.h"
 #include "state/ScreenState.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "tests/support/StepperClicks.h"
 #include "tests/vectordata/DrawingFileFixture.h"
@@ -187,6 +189,47 @@ TEST_F(TextPropertiesTest, EachChangeIsOneUndoStepAndRedoesAgain) {
     lines = Stored();
     EXPECT_EQ(+lines[1].Height, 20.0f);
     EXPECT_NEAR(+lines[1].Y, 70.0f, 1e-4);
+}
+
+// The line pitch dialog (1332) has its three rows: the pitch in per cent, the baseline distance
+// and the gap between the lines in millimetres; each row typed sets the pitch. The dialog is drawn
+// inside the window before anything is typed.
+TEST_F(TextPropertiesTest, TheLinePitchDialogTakesEachOfItsThreeRows) {
+    struct Case {
+        int row;           // 1 .. 3
+        const char* typed; // into that row
+        float pitch;       // the pitch stored
+    } cases[] = {{1, "130", 13}, {2, "20", 20}, {3, "3", -3}, {3, "-2", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PutBlock();
+        MakeCurrent(1);
+        // Without dimming (a platform before 6.2) only the dialog changes the screen.
+        Win.WindowsVersionCode = 600;
+        const host::Framebuffer before = Host().Fb();
+        TPixelRect drawn{};
+        Host().ScriptWait(60);
+        Host().ScriptCall([&] { drawn = ChangedRect(before, Host().Fb()); });
+        for (int r = 1; r < c.row; ++r) {
+            Host().ScriptWait(30);
+            Host().ScriptKey(Key(host::VkReturn, 28)); // the row as it is
+        }
+        Host().ScriptWait(30);
+        Host().ScriptText(c.typed);
+        Host().ScriptWait(30);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(30);
+        Host().ScriptKey(Key(host::VkF1, 59));
+        EditLinePitch();
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_FALSE(drawn.Empty()) << "the dialog is drawn";
+        EXPECT_GT(drawn.x1, 0);
+        EXPECT_GT(drawn.y1, 0);
+        EXPECT_LT(drawn.x2, Host().Fb().width - 1);
+        EXPECT_LT(drawn.y2, Host().Fb().height - 1);
+        EXPECT_GE(drawn.x2 - drawn.x1, 300) << "the whole dialog";
+        EXPECT_FLOAT_EQ(+Stored()[0].LinePitch, c.pitch);
+    }
 }
 
 // The width stepper of a squeezed line shows the factor the line took and steps on from there.

@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
+#include "tests/support/LayerListClicks.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -101,14 +102,12 @@ TEST_F(LayerFamily, TakingOverIntoALayerTheUserPicks) {
     RefreshAllLayerCounts();
     // The layer list: the row of layer 1. An empty layer takes the paths without a question;
     // with the correction settings' flag at 0 (the default) file 10 comes last.
-    Host().ScriptWait(20);
-    ScriptClick(130, 60 + 24 + 4 + 21 + 10);
+    ScriptLayerListClick(Host(), 1);
     TakeOverPathLayers(1);
     EXPECT_EQ(Order(ReadRecords(DrawingLayerFileName(1))), (std::vector<int>{2, 10}));
     EXPECT_EQ(LayerRecordCountOf(1), 36);
     // A layer that holds data asks; Esc leaves it as it is.
-    Host().ScriptWait(20);
-    ScriptClick(130, 60 + 24 + 4 + 21 + 10);
+    ScriptLayerListClick(Host(), 1);
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkEscape, 1));
     TakeOverPathLayers(1);

@@ -33,6 +33,9 @@ class DrawingTest : public VecTest {
         SetViewPortRect(100, 100, 900, 500);
         ResetViewPort();
         View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 100.0f, 50.0f}};
+        // No grid, as the factory settings start the program (the view's own start value is
+        // replaced by the settings before the program draws).
+        View.GridStepX = View.GridStepY = 0;
         SetWorldWindow(View.WorkArea);
         LayerFiles.HighestLayer = 3;
         SetActiveLayer(0);
