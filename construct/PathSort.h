@@ -6,24 +6,20 @@
 #pragma once
 
 #include "construct/EditCommon.h"
+#include "kernel/paths/PathTravelSort.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
-constexpr int32_t kSortMaxPaths = 262031;
 constexpr int32_t kReverseMaxPaths = 65536;
 
-// The records of the paths in the order of the shortest travel among the candidates (band
-// order, start Y, start X, distance from the top left corner, nearest neighbour), or unchanged
-// when the present order is strictly shorter. Records in front of the first path stay in front.
-// Result: 0 done, 1 cancelled (records unchanged), 1101 too many paths, 1103 no paths.
+// The shortest-travel sort as a command runs it: the progress bar shows it and Esc cancels it.
 int16_t SortPathsShortestTravel(TPath& records, int* winner = nullptr);
-// The travel of rapid moves of the present order.
-float PresentTravel(const TPath& records);
 // The file rewritten by SortPathsShortestTravel; PendingErrorCode as its result.
 void AutoSortPaths(std::string_view file);
+
 // The paths from the last to the first. False with PendingErrorCode 101 (more than 65,536 paths,
 // records unchanged).
 bool ReversePathOrder(TPath& records);
@@ -37,7 +33,6 @@ void SortInsideFirst(std::string_view file, std::string_view auxiliary, uint8_t 
 bool MovePathOneStep(TPath& records, int32_t recordIndex, bool later);
 void MovePathOneStep(std::string_view file, bool later);
 void MovePathToStartOrEnd(bool toStart);
-void SortToolSlotPaths(int16_t slot, int16_t colour, float linkDistance);
 void DrawPathNumbers(std::string_view file);
 int16_t GetSortState();
 void ClearSortState();

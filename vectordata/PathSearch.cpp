@@ -382,44 +382,4 @@ void ExtractNearestPath(std::string_view source, std::string_view target, const 
     }
 }
 
-void ExtractToolPathAtPoint(std::string_view source, std::string_view target,
-                            TVectorRecord block[13], const TH2RRecord& point, uint8_t flags,
-                            bool& found) {
-    for (int i = 0; i < 13; ++i) block[i] = TVectorRecord{};
-    found = false;
-    std::vector<TVectorRecord> v;
-    if (!LoadRecords(source, v) || v.empty()) return;
-    float best = PickRadius();
-    int32_t hit = -1;
-    SearchArray(v, point, true, false, false, best, hit);
-    if (hit < 0) return;
-    int32_t start = hit;
-    while (start >= 0 && v[static_cast<size_t>(start)].Op != OpExtentsMin) --start;
-    const auto n = static_cast<int32_t>(v.size());
-    if (start < 0 || start + 12 > n) return;
-    for (int i = 0; i < 12; ++i) block[i] = v[static_cast<size_t>(start + i)];
-    // The tool path: the moves and lines behind the head, then the block's end record.
-    int32_t end = start + 12;
-    while (end < n &&
-           (IsVertex(v[static_cast<size_t>(end)].Op) ||
-            v[static_cast<size_t>(end)].Op == OpSmooth || v[static_cast<size_t>(end)].Op == 255))
-        ++end;
-    found = true;
-    if (flags & (2 | 8)) {
-        HideMouseCursor();
-        SetDrawModeColour(13, ExtractColour(flags));
-        for (int32_t i = start + 12; i < end; ++i)
-            VecDrawRecord(v[static_cast<size_t>(i)], ExtractColour(flags));
-        VecFlushFill();
-    }
-    if (!SaveRecords(target, v.data() + start + 12, static_cast<size_t>(end - start - 12), false)) {
-        ShowErrorByNumber(8);
-        return;
-    }
-    if (flags & 4) {
-        v.erase(v.begin() + start, v.begin() + std::min(end + 1, n));
-        if (!SaveRecords(source, v, false)) ShowErrorByNumber(8);
-    }
-}
-
 } // namespace vumo

@@ -30,11 +30,6 @@ void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window,
                          bool& found);
 void ExtractNearestPath(std::string_view source, std::string_view target, const TH2RRecord& point,
                         float maxDistance, uint8_t flags, uint8_t& found);
-// The tool path of the tool block nearest to the point: its 12 head records into block (the
-// 13th stays zero), its moves and lines into target; bit 2 removes block, path and end record.
-void ExtractToolPathAtPoint(std::string_view source, std::string_view target,
-                            TVectorRecord block[13], const TH2RRecord& point, uint8_t flags,
-                            bool& found);
 // The extent of the path that starts at index in a, as extraction takes it (the index after it).
 int32_t PathEnd(const TVectorRecord* a, int32_t count, int32_t start);
 

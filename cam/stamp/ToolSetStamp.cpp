@@ -14,6 +14,7 @@
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "kernel/paths/PathRebuild.h"
+#include "kernel/paths/PathTravelSort.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/Geometry.h"
@@ -239,16 +240,21 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
 void FinishClearingFile(const TToolSetRun& run, const TCorrectionSettings& s) {
     const char l = run.choice.Method;
     if (s.AN && !s.JoinClearingWithLastTool && (l == 'C' || l == 'D' || l == 'Z')) {
-        // The clearing file in nearest-neighbour order once more, linked within the step.
+        // The clearing paths behind the tool block sorted for the shortest travel, then put back
+        // in nearest-neighbour order, linked wherever the link crosses no path of the last tool.
         const Str255 scratch = StampFile(kVekAR10), file10 = W(kStampClearingLayer);
         std::vector<TVectorRecord> records;
         LoadRecordVector(file10.view(), records);
         size_t head = 0;
         while (head < records.size() && records[head].Op != OpMove) ++head;
-        if (head < records.size()) {
+        if (records.size() >= 15 && head < records.size()) {
+            TPath paths(records.begin() + static_cast<long>(head), records.end());
+            TScreenProgress progress(CheckEscCancel, TProgressBar::Whole);
+            SortPathsShortestTravel(paths, progress);
+            ClearProgressBar();
             TGuardedFile<TVectorRecord> f;
             if (f.Create(scratch.view())) {
-                f.Write(records.data() + head, static_cast<int32_t>(records.size() - head));
+                f.Write(paths.data(), static_cast<int32_t>(paths.size()));
                 f.Close();
             }
             TGuardedFile<TVectorRecord> g;
@@ -258,7 +264,7 @@ void FinishClearingFile(const TToolSetRun& run, const TCorrectionSettings& s) {
             }
             const float r = run.slots[run.last].TipRadius;
             OrderPathsNearest(scratch.view(), file10.view(), W(run.last).view(),
-                              (1 - s.UeO / 100) * r, run.colour, false, s.AV != 0);
+                              (1 - s.UeO / 100) * r, run.colour, true, true);
         }
     }
     ClearHarmlessEnds();

@@ -93,6 +93,22 @@ TEST(PickedContour, APathBehindAToolBlockGoesBackWithTheBlocksNewCountAndBounds)
         EXPECT_TRUE(Same({out[b + k]}, {head[k]})) << "block record " << k;
 }
 
+TEST(PickedContour, OfTwoToolBlocksTheOneNearestThePointIsTakenWhole) {
+    Recs first = BlockHead(), second = BlockHead();
+    second[6].X = 2; // a second tool number tells the heads apart
+    const TVectorRecord trailer{OpToolEnd, 0, 0, 0};
+    const Recs blockA = Join({first, Square(0, 0, 10), {trailer}});
+    const Recs layer = Join({blockA, second, Square(0, 20, 10), {trailer}});
+    TPickedContour pick;
+    // Half a unit above the second square's bottom edge, nine and a half below the first's top.
+    ASSERT_TRUE(PickContour(layer, 5, 20.5f, 2, pick));
+    ASSERT_TRUE(pick.InBlock());
+    EXPECT_TRUE(Same(pick.head, second));
+    EXPECT_TRUE(Same(pick.path, Square(0, 20, 10)));
+    EXPECT_TRUE(pick.others.empty());
+    EXPECT_TRUE(Same(pick.rest, blockA)) << "head, path and end record left the layer";
+}
+
 TEST(PickedContour, OnlyTheCountsChangeWhenAskedForCountsAlone) {
     const Recs head = BlockHead();
     Recs layer = Join({head, Square(0, 0, 10), {TVectorRecord{OpToolEnd, 0, 0, 0}}});

@@ -67,6 +67,27 @@ class Stamp : public DrawingTest {
         t.VXY = 1, t.EVZ = 1, t.Spd = 10000;
         PutTool(t, k);
     }
+    // A tool of radius 1 alone in slot 0 clears around the stamp contours by the letter, the
+    // contours as one set; the caller may change the settings first. The settings of the run.
+    TCorrectionSettings ClearWithOneTool(char method, const TExtentsPairH2R& area,
+                                         void (*adjust)(TCorrectionSettings&) = nullptr) {
+        Tool(61, 1.0f, 1);
+        TStampToolSlot slots[kToolSetSlots];
+        for (TStampToolSlot& s : slots) s = TStampToolSlot{-1, 3, 0, 0, 0, 0, 0, 0, '2'};
+        slots[0] = TStampToolSlot{61, 5, 1, 0, 1.0f, 0, 0, 1.0f, '2'};
+        TToolSetChoice choice;
+        choice.Method = method;
+        choice.RaisedSunk = 'E';
+        choice.TipOffset = 0;
+        TCorrectionSettings s = ReadStampSettings();
+        s.BL = 1;
+        s.DC = 0;
+        s.JoinClearingWithLastTool = 0;
+        if (adjust) adjust(s);
+        WriteStampSettings(s);
+        StampClearWithToolSet(slots, choice, area);
+        return s;
+    }
     size_t Lines(int n) {
         size_t k = 0;
         for (const TVectorRecord& r : ReadRecords(WFile(n)))
@@ -305,24 +326,51 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
     }
 }
 
+// Reordered by nearest neighbour at the end, the contour-parallel clearing is sorted and always
+// linked: a path of the clearing file starts anew only where the straight link to it would cross
+// a path of the last tool.
+TEST_F(Stamp, TheReorderedClearingStartsAnewOnlyWhereALinkWouldCrossTheLastToolsPaths) {
+    WriteRecords(kVekARH0, Square(20, 10, 20));
+    ClearWithOneTool('C', TExtentsPairH2R{{0, 0, 0}, {0, 60, 40}}, [](TCorrectionSettings& s) {
+        s.AN = 1;
+        s.RoundClearingCorners = 0;
+    });
+    EXPECT_EQ(PendingErrorCode, 0);
+    ASSERT_GT(Lines(10), 3u);
+    const std::vector<TVectorRecord> clearing = ReadRecords(WFile(10));
+    EXPECT_EQ(clearing[0].Op, OpExtentsMin) << "the tool block stays in front";
+    EXPECT_EQ(clearing[kToolBlockHead].Op, OpMove);
+    std::vector<std::pair<TVectorRecord, TVectorRecord>> tool;
+    TVectorRecord prev{};
+    for (const TVectorRecord& r : ReadRecords(WFile(0))) {
+        if (r.Op == OpLine && prev.Op != 0) tool.push_back({prev, r});
+        if (r.Op == OpMove || r.Op == OpLine) prev = r;
+    }
+    ASSERT_FALSE(tool.empty());
+    const auto side = [](const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c) {
+        return (double(b.X) - a.X) * (double(c.Y) - a.Y) -
+               (double(b.Y) - a.Y) * (double(c.X) - a.X);
+    };
+    const auto crosses = [&](const TVectorRecord& a, const TVectorRecord& b) {
+        for (const auto& [c, d] : tool)
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+        return false;
+    };
+    prev = TVectorRecord{};
+    for (const TVectorRecord& r : clearing) {
+        if (r.Op == OpMove && prev.Op != 0)
+            EXPECT_TRUE(crosses(prev, r))
+                << "a path starts anew at " << +r.X << " " << +r.Y << " though the link from "
+                << +prev.X << " " << +prev.Y << " crosses nothing";
+        if (r.Op == OpMove || r.Op == OpLine) prev = r;
+    }
+}
+
 // Clearing letter 'S': a spiral about the work area's centre, kept off the square by the widest
 // tool and inside the work area, one pitch from ring to ring.
 TEST_F(Stamp, TheSpiralClearingKeepsOffTheContoursAndCoversTheAreaAroundThem) {
     WriteRecords(kVekARH0, Square(20, 10, 30));
-    Tool(61, 1.0f, 1);
-    TStampToolSlot slots[kToolSetSlots];
-    for (TStampToolSlot& s : slots) s = TStampToolSlot{-1, 3, 0, 0, 0, 0, 0, 0, '2'};
-    slots[0] = TStampToolSlot{61, 5, 1, 0, 1.0f, 0, 0, 1.0f, '2'};
-    TToolSetChoice choice;
-    choice.Method = 'S';
-    choice.RaisedSunk = 'E';
-    choice.TipOffset = 0;
-    TCorrectionSettings s = ReadStampSettings();
-    s.BL = 1;
-    s.DC = 0;
-    s.JoinClearingWithLastTool = 0;
-    WriteStampSettings(s);
-    StampClearWithToolSet(slots, choice, TExtentsPairH2R{{0, 0, 0}, {0, 100, 50}});
+    const TCorrectionSettings s = ClearWithOneTool('S', TExtentsPairH2R{{0, 0, 0}, {0, 100, 50}});
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
     const float pitch = (2 - s.UeZ / 50) * 1.0f;

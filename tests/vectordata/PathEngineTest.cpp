@@ -139,25 +139,6 @@ TEST_F(PathEngine, NearestPathByStartOrEnd) {
     EXPECT_EQ(found, 0) << "nothing within the distance";
 }
 
-TEST_F(PathEngine, ToolPathWithItsBlock) {
-    auto head = [](float id) {
-        std::vector<TVectorRecord> h{R(1, 0, 0), R(5, 9, 9), R(6, id), R(7)};
-        for (uint8_t op = 150; op <= 157; ++op) h.push_back(R(op, id));
-        return h;
-    };
-    const auto file = Join(
-        {head(1), {R(11, 0, 0), R(10, 10, 0), R(9)}, head(2), {R(11, 0, 20), R(10, 10, 20), R(9)}});
-    WriteRecords("W.TMP", file);
-    TVectorRecord block[13];
-    bool found = false;
-    ExtractToolPathAtPoint("W.TMP", "T.TMP", block, TH2RRecord{0, 5, 20.5f}, 4, found);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(+block[2].X, 2.0f) << "the head of the second block";
-    EXPECT_EQ(block[12].Op, 0);
-    EXPECT_EQ(ReadRecords("T.TMP").size(), 2u);
-    EXPECT_EQ(ReadRecords("W.TMP").size(), 15u) << "head, path and end record left the source";
-}
-
 TEST_F(PathEngine, OpenAndClosedSeparation) {
     const auto longPath = [] {
         std::vector<TVectorRecord> v{R(11, 0, 0)};
