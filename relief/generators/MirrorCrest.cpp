@@ -3,6 +3,8 @@
 // them and the grid raised inside the contours.
 #include "relief/generators/MirrorCrest.h"
 
+#include "relief/core/CellWalk.h"
+
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -169,9 +171,11 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
 // The best candidate by (squared distance, record number), as the plain scan in record order
 // with a strict comparison finds it: the buckets are taken in rings around p until no bucket
 // left can hold anything nearer.
+// With a direction (the unit vector along), only the buckets that the line through p along it
+// passes through, in both directions, nearest first: the candidates of a crossing with that line.
 template <class Candidate>
 bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& candidate, double& ex,
-                                      double& ey) const {
+                                      double& ey, const double* along) const {
     double bestD2 = std::numeric_limits<double>::infinity();
     int32_t best = -1;
     auto offer = [&](int32_t i) {
@@ -185,6 +189,18 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         bestD2 = d2, best = i, ex = x, ey = y;
     };
     if (buckets_.empty()) return false;
+    if (along != nullptr) {
+        const double pad = cell_ * 0.01; // as far as a segment's buckets reach past it
+        auto visit = [&](int32_t i, int32_t j, double s) {
+            if (best >= 0 && s > pad && (s - pad) * (s - pad) > bestD2) return false;
+            for (int32_t r : buckets_[size_t(j) * size_t(nx_) + size_t(i)]) offer(r);
+            return true;
+        };
+        for (const double sign : {1.0, -1.0})
+            WalkCellsAlongLine(x0_, y0_, cell_, nx_, ny_, px, py, sign * along[0], sign * along[1],
+                               std::numeric_limits<double>::infinity(), visit);
+        return best >= 0;
+    }
     int32_t ci = 0, cj = 0;
     CellRange(px, py, ci, cj);
     const int32_t reach =
@@ -254,7 +270,12 @@ bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, doubl
         needsView = true;
         return d2 < kFarCrossing;
     };
-    if (indexed) return RingSearch(px, py, candidate, ex, ey);
+    if (indexed) {
+        const double lx = px - ax, ly = py - ay, l = std::hypot(lx, ly);
+        if (!(l > 0) || !std::isfinite(l)) return false; // no line: nothing crosses it
+        const double along[2] = {lx / l, ly / l};
+        return RingSearch(px, py, candidate, ex, ey, along);
+    }
     double bestD2 = kFarCrossing;
     bool found = false;
     for (size_t i = 0; i < records_.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
+#include "relief/core/CellWalk.h"
 #include "relief/core/ReliefCombine.h"
 
 #include <algorithm>
@@ -77,8 +78,12 @@ struct TEdgeCells {
         each([&](size_t c, uint32_t i) { Edges[count[c]++] = i; });
     }
 
-    int32_t ColumnOf(double x) const { return std::clamp(int32_t(std::floor((x - X0) / Cell)), 0, NX - 1); }
-    int32_t RowOf(double y) const { return std::clamp(int32_t(std::floor((y - Y0) / Cell)), 0, NY - 1); }
+    int32_t ColumnOf(double x) const {
+        return std::clamp(int32_t(std::floor((x - X0) / Cell)), 0, NX - 1);
+    }
+    int32_t RowOf(double y) const {
+        return std::clamp(int32_t(std::floor((y - Y0) / Cell)), 0, NY - 1);
+    }
 
     // The cells within Margin of the edge from e: column by column, the rows its stretch in that
     // column spans.
@@ -92,46 +97,14 @@ struct TEdgeCells {
         for (int32_t cx = ColumnOf(xa), last = ColumnOf(xb); cx <= last; ++cx) {
             double lo = ya, hi = yb;
             if (!steep) {
-                const double l = std::max(xa, X0 + cx * Cell), r = std::min(xb, X0 + (cx + 1) * Cell);
+                const double l = std::max(xa, X0 + cx * Cell),
+                             r = std::min(xb, X0 + (cx + 1) * Cell);
                 const double yl = e.AY + (l - e.AX) * slope, yr = e.AY + (r - e.AX) * slope;
-                lo = std::max(lo, std::min(yl, yr) - widen), hi = std::min(hi, std::max(yl, yr) + widen);
+                lo = std::max(lo, std::min(yl, yr) - widen),
+                hi = std::min(hi, std::max(yl, yr) + widen);
             }
             for (int32_t cy = RowOf(lo), top = RowOf(hi); cy <= top; ++cy)
                 put(size_t(cy) * NX + size_t(cx));
-        }
-    }
-
-    // Visits the cells the line from (px, py) along the unit direction (dx, dy) passes through up
-    // to the distance sMax, nearest first, with the distance at which the line enters each; visit
-    // returns false to stop.
-    template <typename F>
-    void Walk(double px, double py, double dx, double dy, double sMax, F&& visit) const {
-        double s0 = 0, s1 = sMax;
-        auto slab = [&](double p, double d, double lo, double hi) {
-            if (d == 0) return p >= lo && p <= hi;
-            double a = (lo - p) / d, b = (hi - p) / d;
-            if (a > b) std::swap(a, b);
-            s0 = std::max(s0, a), s1 = std::min(s1, b);
-            return s0 <= s1;
-        };
-        if (!slab(px, dx, X0, X0 + NX * Cell) || !slab(py, dy, Y0, Y0 + NY * Cell)) return;
-        int32_t cx = ColumnOf(px + s0 * dx), cy = RowOf(py + s0 * dy);
-        const int32_t stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
-        constexpr double kFar = 1e300;
-        double nextX = dx == 0 ? kFar : (X0 + (cx + (dx > 0)) * Cell - px) / dx;
-        double nextY = dy == 0 ? kFar : (Y0 + (cy + (dy > 0)) * Cell - py) / dy;
-        const double deltaX = dx == 0 ? kFar : Cell / std::fabs(dx);
-        const double deltaY = dy == 0 ? kFar : Cell / std::fabs(dy);
-        double s = s0;
-        while (visit(size_t(cy) * NX + size_t(cx), s)) {
-            if (nextX < nextY) {
-                s = nextX, cx += stepX, nextX += deltaX;
-                if (cx < 0 || cx >= NX) return;
-            } else {
-                s = nextY, cy += stepY, nextY += deltaY;
-                if (cy < 0 || cy >= NY) return;
-            }
-            if (s > s1) return;
         }
     }
 };
@@ -214,13 +187,15 @@ double HeightAt(const TGradientShape& shape, double px, double py) {
             // where its cells lie farther than the nearest crossing found.
             const TEdgeCells& g = *shape.Cells;
             const double ux = dx / distance, uy = dy / distance;
-            auto visit = [&](size_t cell, double s) {
+            auto visit = [&](int32_t column, int32_t row, double s) {
                 if (s > best + g.Margin) return false;
+                const size_t cell = size_t(row) * size_t(g.NX) + size_t(column);
                 for (uint32_t j = g.First[cell]; j < g.First[cell + 1]; ++j) cross(g.Edges[j]);
                 return true;
             };
-            g.Walk(px, py, ux, uy, 1e300, visit);
-            g.Walk(px, py, -ux, -uy, distance + g.Margin, visit);
+            WalkCellsAlongLine(g.X0, g.Y0, g.Cell, g.NX, g.NY, px, py, ux, uy, 1e300, visit);
+            WalkCellsAlongLine(g.X0, g.Y0, g.Cell, g.NX, g.NY, px, py, -ux, -uy,
+                               distance + g.Margin, visit);
         }
     }
     if (!found || c.Z < 0) return 0;
