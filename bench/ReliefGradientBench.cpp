@@ -1,7 +1,8 @@
-// The gradient kernel over a 2000 x 2000 generator grid: a letter with two holes (joined into one
-// path, its bottom edge the reference) and a round contour of 360 edges from one reference vertex,
-// on one thread and on all, beside a plain fill of the same contours with one value in the same
-// run.
+// The gradient kernel over a generator grid of 1000 x 1000 to 4000 x 4000 points (100 mm square):
+// a letter with two holes (joined into one path, its bottom edge the reference) and a round
+// contour of 360 edges from one reference vertex, on one thread and on all, beside a plain fill of
+// the same contours with one value in the same run; the growth with the size is the time over the
+// fill's at each size.
 #include "relief/generators/ReliefGradient.h"
 #include "state/Progress.h"
 
@@ -13,13 +14,13 @@
 namespace vumo::bench {
 namespace {
 
-constexpr int kSize = 2000;
-
-TGeneratorGrid EmptyGrid() {
+TGeneratorGrid EmptyGrid(int64_t size) {
     TGeneratorGrid g;
-    BuildReliefHeader(g.Header, kSize, kSize, 0, 0, 0.05f, 0.05f, 0.001f, 0, 0, 0, "bench");
-    g.Rows = g.Columns = kSize;
-    g.Cells.assign(size_t(kSize) * kSize, kEmptyReliefHeight);
+    const float pitch = 100.0f / float(size);
+    BuildReliefHeader(g.Header, int32_t(size), int32_t(size), 0, 0, pitch, pitch, 0.001f, 0, 0, 0,
+                      "bench");
+    g.Rows = g.Columns = int32_t(size);
+    g.Cells.assign(size_t(size) * size_t(size), kEmptyReliefHeight);
     return g;
 }
 
@@ -50,34 +51,34 @@ std::vector<TVectorRecord> Shape(int64_t which) {
 }
 
 void BM_GradientKernel(benchmark::State& state) {
-    const std::vector<TVectorRecord> shape = Shape(state.range(0));
+    const std::vector<TVectorRecord> shape = Shape(state.range(1));
     TGradientLists lists;
     SplitGradientRecords(shape.data(), int32_t(shape.size()), 6, 0, lists);
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = EmptyGrid();
+        TGeneratorGrid grid = EmptyGrid(state.range(0));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(RasterizeGradientGrid(grid, lists, none, int(state.range(1))));
+        benchmark::DoNotOptimize(RasterizeGradientGrid(grid, lists, none, int(state.range(2))));
     }
 }
 // On one thread, and on as many as the machine has (0).
 BENCHMARK(BM_GradientKernel)
-    ->ArgNames({"round", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"size", "round", "threads"})
+    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 
 // The baseline: the same contours filled with one value by the same scan lines.
 void BM_PlainFillOfTheContours(benchmark::State& state) {
-    const std::vector<TVectorRecord> shape = Shape(state.range(0));
+    const std::vector<TVectorRecord> shape = Shape(state.range(1));
     TGradientLists lists;
     SplitGradientRecords(shape.data(), int32_t(shape.size()), 6, 0, lists);
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = EmptyGrid();
+        TGeneratorGrid grid = EmptyGrid(state.range(0));
         state.ResumeTiming();
         benchmark::DoNotOptimize(FillBetweenContours(grid, lists.Contour.data(),
                                                      int32_t(lists.Contour.size()), lists.Bounds,
@@ -85,9 +86,8 @@ void BM_PlainFillOfTheContours(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainFillOfTheContours)
-    ->ArgName("round")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"size", "round"})
+    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

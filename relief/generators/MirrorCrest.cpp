@@ -3,6 +3,8 @@
 // them and the grid raised inside the contours.
 #include "relief/generators/MirrorCrest.h"
 
+#include "relief/core/CellWalk.h"
+
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -169,22 +171,66 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
 // The best candidate by (squared distance, record number), as the plain scan in record order
 // with a strict comparison finds it: the buckets are taken in rings around p until no bucket
 // left can hold anything nearer.
+// With a direction (the unit vector along), only the buckets that the line through p along it
+// passes through, in both directions, nearest first: the candidates of a crossing with that line.
 template <class Candidate>
 bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& candidate, double& ex,
-                                      double& ey) const {
+                                      double& ey, const double* along) const {
     double bestD2 = std::numeric_limits<double>::infinity();
     int32_t best = -1;
+    // As the scan in record order with a strict comparison: never a distance that is no number,
+    // the earlier record on a tie.
+    auto better = [&](double d2, int32_t i) { return d2 < bestD2 || (d2 == bestD2 && i < best); };
+    struct TOffer {
+        double D2, X, Y;
+        int32_t I;
+        bool NeedsView;
+    };
+    std::vector<TOffer> batch;
     auto offer = [&](int32_t i) {
-        double d2 = 0, x = 0, y = 0;
-        bool needsView = true;
-        if (!candidate(size_t(i), d2, x, y, needsView)) return;
-        // As the scan in record order with a strict comparison: never a distance that is no
-        // number, the earlier record on a tie.
-        if (!(d2 < bestD2 || (d2 == bestD2 && i < best))) return;
-        if (needsView && !Visible(px, py, x, y, true)) return;
-        bestD2 = d2, best = i, ex = x, ey = y;
+        TOffer o{0, 0, 0, i, true};
+        if (candidate(size_t(i), o.D2, o.X, o.Y, o.NeedsView) && better(o.D2, i))
+            batch.push_back(o);
+    };
+    // The offers of a ring (a bucket of the line) nearest first: the first visible one is the best
+    // of them, so the costly view test runs only until then.
+    auto settle = [&] {
+        std::sort(batch.begin(), batch.end(), [](const TOffer& a, const TOffer& b) {
+            return a.D2 < b.D2 || (a.D2 == b.D2 && a.I < b.I);
+        });
+        for (const TOffer& o : batch) {
+            if (!better(o.D2, o.I)) break;
+            if (o.NeedsView && !Visible(px, py, o.X, o.Y, true)) continue;
+            bestD2 = o.D2, best = o.I, ex = o.X, ey = o.Y;
+            break;
+        }
+        batch.clear();
     };
     if (buckets_.empty()) return false;
+    const double pad = cell_ * 0.01; // as far as a segment's buckets reach past it
+    if (along != nullptr) {
+        auto visit = [&](int32_t i, int32_t j, double s) {
+            if (best >= 0 && s > pad && (s - pad) * (s - pad) > bestD2) return false;
+            for (int32_t r : buckets_[size_t(j) * size_t(nx_) + size_t(i)]) offer(r);
+            settle();
+            return true;
+        };
+        for (const double sign : {1.0, -1.0})
+            WalkCellsAlongLine(x0_, y0_, cell_, nx_, ny_, px, py, sign * along[0], sign * along[1],
+                               std::numeric_limits<double>::infinity(), visit);
+        return best >= 0;
+    }
+    // A bucket whose box (widened as far as its segments reach past it) lies farther from p than
+    // the best found holds nothing as near: every candidate lies on its segment, and so in a
+    // bucket of that segment that is near enough to be asked.
+    auto beyond = [&](int32_t i, int32_t j) {
+        if (best < 0) return false;
+        const double lowX = x0_ + double(i) * cell_ - pad, highX = lowX + cell_ + 2 * pad;
+        const double lowY = y0_ + double(j) * cell_ - pad, highY = lowY + cell_ + 2 * pad;
+        const double dx = px < lowX ? lowX - px : (px > highX ? px - highX : 0.0);
+        const double dy = py < lowY ? lowY - py : (py > highY ? py - highY : 0.0);
+        return dx * dx + dy * dy > bestD2;
+    };
     int32_t ci = 0, cj = 0;
     CellRange(px, py, ci, cj);
     const int32_t reach =
@@ -199,11 +245,12 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
             if (j < 0 || j >= ny_) continue;
             const bool edgeRow = j == cj - k || j == cj + k;
             for (int32_t i = ci - k; i <= ci + k; i += edgeRow ? 1 : 2 * k) {
-                if (i >= 0 && i < nx_)
+                if (i >= 0 && i < nx_ && !beyond(i, j))
                     for (int32_t r : buckets_[size_t(j) * size_t(nx_) + size_t(i)]) offer(r);
                 if (k == 0) break;
             }
         }
+        settle();
     }
     return best >= 0;
 }
@@ -254,7 +301,12 @@ bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, doubl
         needsView = true;
         return d2 < kFarCrossing;
     };
-    if (indexed) return RingSearch(px, py, candidate, ex, ey);
+    if (indexed) {
+        const double lx = px - ax, ly = py - ay, l = std::hypot(lx, ly);
+        if (!(l > 0) || !std::isfinite(l)) return false; // no line: nothing crosses it
+        const double along[2] = {lx / l, ly / l};
+        return RingSearch(px, py, candidate, ex, ey, along);
+    }
     double bestD2 = kFarCrossing;
     bool found = false;
     for (size_t i = 0; i < records_.size(); ++i) {

@@ -49,7 +49,8 @@ class TMirrorCrestContours {
 
   private:
     template <class Candidate>
-    bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey) const;
+    bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
+                    const double* along = nullptr) const;
     template <class Each>
     void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
     int32_t Cell(double v, double origin, int32_t count) const;

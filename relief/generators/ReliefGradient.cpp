@@ -5,10 +5,12 @@
 
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
+#include "relief/core/CellWalk.h"
 #include "relief/core/ReliefCombine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vumo {
 
@@ -41,11 +43,83 @@ std::vector<TSegment> Segments(const std::vector<TVectorRecord>& r) {
     return s;
 }
 
-// The two lists as the height of a point takes them.
+// The contour's edges bucketed by square cells, so that a ray meets only the edges of the cells
+// it passes through. An edge lies in every cell that comes within Margin of it, so a walk that
+// rounds past a cell's corner still meets it in the cell beside.
+struct TEdgeCells {
+    double X0 = 0, Y0 = 0, Cell = 1, Margin = 0;
+    int32_t NX = 0, NY = 0;
+    std::vector<uint32_t> First; // cell c holds Edges[First[c] .. First[c + 1])
+    std::vector<uint32_t> Edges;
+
+    explicit TEdgeCells(const std::vector<TSegment>& k) {
+        const size_t n = k.size() - 1;
+        double x1 = k[0].AX, y1 = k[0].AY, x2 = x1, y2 = y1;
+        for (const TSegment& e : k) {
+            x1 = std::min(x1, e.AX), x2 = std::max(x2, e.AX);
+            y1 = std::min(y1, e.AY), y2 = std::max(y2, e.AY);
+        }
+        const double extent = std::max({x2 - x1, y2 - y1, 1e-3});
+        Margin = extent * 1e-7;
+        X0 = x1 - 2 * Margin, Y0 = y1 - 2 * Margin;
+        // About four cells an edge over the square of the larger side.
+        const double side = std::clamp(std::ceil(2 * std::sqrt(double(n))), 1.0, 1024.0);
+        Cell = (extent + 4 * Margin) / side;
+        NX = std::clamp(int32_t(std::ceil((x2 - x1 + 4 * Margin) / Cell)), 1, 1024);
+        NY = std::clamp(int32_t(std::ceil((y2 - y1 + 4 * Margin) / Cell)), 1, 1024);
+        std::vector<uint32_t> count(size_t(NX) * NY + 1, 0);
+        auto each = [&](auto&& put) {
+            for (size_t i = 0; i < n; ++i) ForCells(k[i], [&](size_t c) { put(c, uint32_t(i)); });
+        };
+        each([&](size_t c, uint32_t) { ++count[c + 1]; });
+        for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+        First = count;
+        Edges.resize(count.back());
+        each([&](size_t c, uint32_t i) { Edges[count[c]++] = i; });
+    }
+
+    int32_t ColumnOf(double x) const {
+        return std::clamp(int32_t(std::floor((x - X0) / Cell)), 0, NX - 1);
+    }
+    int32_t RowOf(double y) const {
+        return std::clamp(int32_t(std::floor((y - Y0) / Cell)), 0, NY - 1);
+    }
+
+    // The cells within Margin of the edge from e: column by column, the rows its stretch in that
+    // column spans.
+    template <typename F> void ForCells(const TSegment& e, F&& put) const {
+        const double bx = e.AX + e.EX, by = e.AY + e.EY;
+        const double xa = std::min(e.AX, bx) - Margin, xb = std::max(e.AX, bx) + Margin;
+        const double ya = std::min(e.AY, by) - Margin, yb = std::max(e.AY, by) + Margin;
+        const bool steep = std::fabs(e.EX) <= std::fabs(e.EY) * 1e-3;
+        const double slope = steep ? 0 : e.EY / e.EX;
+        const double widen = Margin * (1 + std::fabs(slope));
+        for (int32_t cx = ColumnOf(xa), last = ColumnOf(xb); cx <= last; ++cx) {
+            double lo = ya, hi = yb;
+            if (!steep) {
+                const double l = std::max(xa, X0 + cx * Cell),
+                             r = std::min(xb, X0 + (cx + 1) * Cell);
+                const double yl = e.AY + (l - e.AX) * slope, yr = e.AY + (r - e.AX) * slope;
+                lo = std::max(lo, std::min(yl, yr) - widen),
+                hi = std::min(hi, std::max(yl, yr) + widen);
+            }
+            for (int32_t cy = RowOf(lo), top = RowOf(hi); cy <= top; ++cy)
+                put(size_t(cy) * NX + size_t(cx));
+        }
+    }
+};
+
+// Below this many contour edges a ray tries them all: the cells would cost more than they save.
+constexpr size_t kEdgeCellsFrom = 24;
+
+// The two lists as the height of a point takes them; with cells, the contour's edges bucketed.
 struct TGradientShape {
     std::vector<TSegment> Reference, Contour;
-    explicit TGradientShape(const TGradientLists& lists)
-        : Reference(Segments(lists.Reference)), Contour(Segments(lists.Contour)) {}
+    std::optional<TEdgeCells> Cells;
+    TGradientShape(const TGradientLists& lists, bool withCells)
+        : Reference(Segments(lists.Reference)), Contour(Segments(lists.Contour)) {
+        if (withCells && Contour.size() > kEdgeCellsFrom) Cells.emplace(Contour);
+    }
 };
 
 // The nearest reference point: one record is the point itself; otherwise the nearest of the
@@ -86,23 +160,42 @@ double HeightAt(const TGradientShape& shape, double px, double py) {
     } else {
         const TVectorRecord at{OpLine, float(r.X), float(r.Y), 0};
         double best = 9999;
-        for (size_t i = 0; i + 1 < k.size(); ++i) {
+        size_t bestEdge = 0;
+        // The nearest crossing to the point; of equally near ones, the first edge's.
+        auto cross = [&](size_t i) {
             const TSegment& e = k[i];
             const double den = dx * e.EY - dy * e.EX;
-            if (den == 0) continue; // parallel
+            if (den == 0) return; // parallel
             const double wx = e.AX - r.X, wy = e.AY - r.Y;
             const double u = (wx * dy - wy * dx) / den; // along the edge
-            if (u < 0 || u > 1) continue;
+            if (u < 0 || u > 1) return;
             const double t = (wx * e.EY - wy * e.EX) / den; // along the ray, 1 at the point
-            if (t < 0) continue;
+            if (t < 0) return;
             const double cx = e.AX + u * e.EX, cy = e.AY + u * e.EY;
-            if (SamePointXY(TVectorRecord{OpLine, float(cx), float(cy), 0}, at)) continue;
+            if (SamePointXY(TVectorRecord{OpLine, float(cx), float(cy), 0}, at)) return;
             const double d = std::hypot(cx - px, cy - py);
-            if (d < best) {
-                best = d;
+            if (d < best || (d == best && found && i < bestEdge)) {
+                best = d, bestEdge = i;
                 c = {cx, cy, e.Z + u * e.DZ};
                 found = true;
             }
+        };
+        if (!shape.Cells) {
+            for (size_t i = 0; i + 1 < k.size(); ++i) cross(i);
+        } else {
+            // Out from the point along the ray and back towards the reference, each walk ending
+            // where its cells lie farther than the nearest crossing found.
+            const TEdgeCells& g = *shape.Cells;
+            const double ux = dx / distance, uy = dy / distance;
+            auto visit = [&](int32_t column, int32_t row, double s) {
+                if (s > best + g.Margin) return false;
+                const size_t cell = size_t(row) * size_t(g.NX) + size_t(column);
+                for (uint32_t j = g.First[cell]; j < g.First[cell + 1]; ++j) cross(g.Edges[j]);
+                return true;
+            };
+            WalkCellsAlongLine(g.X0, g.Y0, g.Cell, g.NX, g.NY, px, py, ux, uy, 1e300, visit);
+            WalkCellsAlongLine(g.X0, g.Y0, g.Cell, g.NX, g.NY, px, py, -ux, -uy,
+                               distance + g.Margin, visit);
         }
     }
     if (!found || c.Z < 0) return 0;
@@ -139,7 +232,7 @@ void SplitGradientRecords(const TVectorRecord* records, int32_t count, float ref
 
 double GradientHeightAt(const TGradientLists& lists, double px, double py) {
     if (lists.Reference.empty() || lists.Contour.empty()) return 0;
-    return HeightAt(TGradientShape(lists), px, py);
+    return HeightAt(TGradientShape(lists, false), px, py);
 }
 
 TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradientLists& lists,
@@ -148,7 +241,7 @@ TGeneratorInputError RasterizeGradientGrid(TGeneratorGrid& grid, const TGradient
     if (lists.Reference.empty() || lists.Contour.size() < 2) return TGeneratorInputError::None;
     if (grid.Rows <= 0 || grid.Columns <= 0 || !(h.PitchY > 0) || !(h.PitchX > 0) || !(h.ZStep > 0))
         return TGeneratorInputError::None;
-    const TGradientShape shape(lists);
+    const TGradientShape shape(lists, true);
     return ScanContourRows(grid, lists.Contour.data(), int32_t(lists.Contour.size()), lists.Bounds,
                            TRowScanCrossingRule::Fail, progress, threads,
                            [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {

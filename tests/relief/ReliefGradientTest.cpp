@@ -220,6 +220,70 @@ TEST(ReliefGradient, AnyNumberOfThreadsGivesTheGridOfOne) {
     }
 }
 
+// A disc of 360 edges from one reference vertex, and a star of 48 spikes round a round hole from a
+// run of three edges: shapes with enough edges that the kernel looks their crossings up by cells.
+std::vector<TVectorRecord> ManyEdgedDisc() {
+    std::vector<TVectorRecord> p;
+    for (int i = 0; i <= 360; ++i) {
+        const double a = i * 3.14159265358979 / 180;
+        const TVectorRecord v = Rec(i == 0 ? OpMove : OpLine, float(10 + 9 * std::cos(a)),
+                                    float(10 + 9 * std::sin(a)));
+        if (i == 90) p.push_back(Rec(OpLine3D, v.X, v.Y, -1));
+        p.push_back(v);
+        if (i == 90) p.push_back(Rec(OpLine3D, v.X, v.Y, -2));
+    }
+    return p;
+}
+
+std::vector<TVectorRecord> StarWithHole() {
+    std::vector<TVectorRecord> p;
+    for (int i = 0; i <= 96; ++i) {
+        const double a = i * 3.14159265358979 / 48, radius = i % 2 == 0 ? 9.5 : 5.5;
+        const TVectorRecord v = Rec(i == 0 ? OpMove : OpLine, float(10 + radius * std::cos(a)),
+                                    float(10 + radius * std::sin(a)));
+        if (i == 10) p.push_back(Rec(OpLine3D, v.X, v.Y, -1));
+        p.push_back(v);
+        if (i == 13) p.push_back(Rec(OpLine3D, v.X, v.Y, -2));
+    }
+    for (int i = 0; i <= 40; ++i) {
+        const double a = i * 3.14159265358979 / 20;
+        p.push_back(Rec(i == 0 ? OpMove : OpLine, float(10 + 2 * std::cos(a)),
+                        float(10 + 2 * std::sin(a))));
+    }
+    return p;
+}
+
+// The grid equals, point for point, the one filled by the same scan lines with the height of every
+// point worked out on its own over all the edges.
+TEST(ReliefGradient, ManyEdgedContoursGiveTheHeightsOfEachPointOnItsOwn) {
+    for (const auto& shape : {ManyEdgedDisc(), StarWithHole()}) {
+        TGradientLists lists;
+        SplitGradientRecords(shape.data(), int32_t(shape.size()), 5, 1, lists);
+        ASSERT_GT(lists.Contour.size(), 90u);
+        TNoProgress none;
+        TGeneratorGrid g = EmptyGrid(90, 85, 0.23f, 0.3f, 0.1f);
+        ASSERT_EQ(RasterizeGradientGrid(g, lists, none, 1), TGeneratorInputError::None);
+        TGeneratorGrid direct = EmptyGrid(90, 85, 0.23f, 0.3f, 0.1f);
+        const TReliefHeader& h = direct.Header;
+        ASSERT_EQ(ScanContourRows(direct, lists.Contour.data(), int32_t(lists.Contour.size()),
+                                  lists.Bounds, TRowScanCrossingRule::Fail, none, 1,
+                                  [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+                                      for (const TColumnSpan& s : spans)
+                                          for (int32_t col = s.First; col <= s.Last; ++col) {
+                                              const double x = double(col) * h.PitchX + h.OriginX;
+                                              const double z = GradientHeightAt(lists, x, y);
+                                              if (z >= kGradientLeastHeight)
+                                                  row[col] = int16_t(std::max<double>(
+                                                      row[col], std::round(z / kZStep)));
+                                          }
+                                  }),
+                  TGeneratorInputError::None);
+        EXPECT_GT(std::count_if(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v > 100; }),
+                  1500);
+        EXPECT_EQ(g.Cells, direct.Cells);
+    }
+}
+
 // Far from the origin the floats lie further apart than the rows: a scan line that the pitch no
 // longer moves ends the scan instead of being scanned for ever.
 TEST(ReliefGradient, AScanLineThePitchNoLongerMovesEndsTheScan) {
