@@ -226,8 +226,8 @@ std::vector<TVectorRecord> ManyEdgedDisc() {
     std::vector<TVectorRecord> p;
     for (int i = 0; i <= 360; ++i) {
         const double a = i * 3.14159265358979 / 180;
-        const TVectorRecord v = Rec(i == 0 ? OpMove : OpLine, float(10 + 9 * std::cos(a)),
-                                    float(10 + 9 * std::sin(a)));
+        const TVectorRecord v =
+            Rec(i == 0 ? OpMove : OpLine, float(10 + 9 * std::cos(a)), float(10 + 9 * std::sin(a)));
         if (i == 90) p.push_back(Rec(OpLine3D, v.X, v.Y, -1));
         p.push_back(v);
         if (i == 90) p.push_back(Rec(OpLine3D, v.X, v.Y, -2));
@@ -265,19 +265,20 @@ TEST(ReliefGradient, ManyEdgedContoursGiveTheHeightsOfEachPointOnItsOwn) {
         ASSERT_EQ(RasterizeGradientGrid(g, lists, none, 1), TGeneratorInputError::None);
         TGeneratorGrid direct = EmptyGrid(90, 85, 0.23f, 0.3f, 0.1f);
         const TReliefHeader& h = direct.Header;
-        ASSERT_EQ(ScanContourRows(direct, lists.Contour.data(), int32_t(lists.Contour.size()),
-                                  lists.Bounds, TRowScanCrossingRule::Fail, none, 1,
-                                  [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
-                                      for (const TColumnSpan& s : spans)
-                                          for (int32_t col = s.First; col <= s.Last; ++col) {
-                                              const double x = double(col) * h.PitchX + h.OriginX;
-                                              const double z = GradientHeightAt(lists, x, y);
-                                              if (z >= kGradientLeastHeight)
-                                                  row[col] = int16_t(std::max<double>(
-                                                      row[col], std::round(z / kZStep)));
-                                          }
-                                  }),
-                  TGeneratorInputError::None);
+        ASSERT_EQ(
+            ScanContourRows(direct, lists.Contour.data(), int32_t(lists.Contour.size()),
+                            lists.Bounds, TRowScanCrossingRule::Fail, none, 1,
+                            [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+                                for (const TColumnSpan& s : spans)
+                                    for (int32_t col = s.First; col <= s.Last; ++col) {
+                                        const double x = double(col) * h.PitchX + h.OriginX;
+                                        const double z = GradientHeightAt(lists, x, y);
+                                        if (z >= kGradientLeastHeight)
+                                            row[col] = int16_t(
+                                                std::max<double>(row[col], std::round(z / kZStep)));
+                                    }
+                            }),
+            TGeneratorInputError::None);
         EXPECT_GT(std::count_if(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v > 100; }),
                   1500);
         EXPECT_EQ(g.Cells, direct.Cells);
