@@ -6,6 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libfftw3-dev
+  librsvg2-dev # the icon kit renders the icon drawings with librsvg and cairo
   libqpdf-dev libpoppler-cpp-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin libtiff-tools python3-pil netpbm

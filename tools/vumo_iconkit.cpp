@@ -1,25 +1,27 @@
 // Build-time tool: gives every shown key (the command key table and the keys that dialogs and
 // side panels show) its picture, and draws the tabs of the icon menu bar.
 //
-//   vumo_iconkit <pictures folder> <rendered drawings> <output folder>
+//   vumo_iconkit <pictures folder> <output folder>
 //
 // For each of the two bitmap archives (Resourc0: keys beginning with "_", stored without it;
 // Resourc1: all other keys) the output folder gets a folder of BMP files that the data kit
 // packs. A key's picture is, first match: a BMP drawn by hand under <pictures folder>/<archive>;
-// the vector drawing <pictures folder>/icons/<key>.svg, which the build renders to PNG at 16 and
-// 32 pixels into <rendered drawings>, laid on a rounded tile in the colour of the command's
-// family. Every key also gets its 32 x 32 picture under "<key>@32" (icon menus draw a key with a
-// leading "1" at that size); a hand-drawn 16 x 16 BMP is doubled for it. The silver
-// (192, 192, 192) corners are the key colour that the menus replace by their background.
+// the vector drawing <pictures folder>/icons/<key>.svg, which the kit renders itself (librsvg)
+// at 16 and 32 pixels and lays on a rounded tile in the colour of the command's family. Every
+// key also gets its 32 x 32 picture under "<key>@32" (icon menus draw a key with a leading "1"
+// at that size); a hand-drawn 16 x 16 BMP is doubled for it. The silver (192, 192, 192) corners
+// are the key colour that the menus replace by their background.
 // A key that a dialog or panel shows at another size (a 32 x 16 readout icon, a dialog's
 // picture) is listed with that size; its drawing <key>@<w>x<h>.svg is rendered at its own size,
 // which must be the listed one, and stored as "<key>@<w>x<h>" (the program asks for that entry
 // first when it draws the key at that size).
 //
-// A shown key without a picture, or with a picture of the wrong size, stops the build.
+// A shown key without a picture, with a picture of the wrong size, or with a drawing that
+// cannot be read stops the build.
 #include "frame/HMenue.h"
 
-#include <png.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -274,41 +277,85 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// A picture drawn as a vector source under pictures/icons and rendered to PNG by the build, at
-// 16 and 32 pixels. Its pictogram lies on the family tile unless the source asks to stand on
-// its own (class="plain": flags and the like), then on the key colour of the menus.
-struct RenderedPicture {
-    fs::path png16, png32;
+// A picture drawn as a vector source under pictures/icons, rendered at 16 and 32 pixels (or at
+// its own size). Its pictogram lies on the family tile unless the source asks to stand on its
+// own (class="plain": flags and the like), then on the key colour of the menus.
+struct DrawnPicture {
+    fs::path svg;
     bool plain = false;
+    bool ownSize = false; // "<key>@<w>x<h>.svg": drawn at the size it is shown at
 };
 
-// The rendering's pixels; false when it cannot be read or is not width x height.
-bool ReadRgba(const fs::path& path, int width, int height, std::vector<uint8_t>& rgba) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
-        png_image_free(&image);
-        return false;
+// The drawing rendered to width x height pixels, as straight (not premultiplied) RGBA. The
+// pixels are those of rsvg-convert's PNG ("-w 16 -h 16", or no size for a drawing of its own
+// size): the drawing's intrinsic size is scaled to the requested one, the document rendered in
+// that natural viewport, and the colours un-premultiplied with cairo's rounding. A drawing of
+// its own size must come out at exactly width x height.
+std::vector<uint8_t> RenderRgba(const fs::path& svg, int width, int height, bool ownSize) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(svg.c_str(), &error);
+    if (!handle) {
+        const std::string why = error ? error->message : "cannot be read";
+        if (error) g_error_free(error);
+        throw std::runtime_error(svg.string() + ": " + why);
     }
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
+    double naturalW = 0, naturalH = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &naturalW, &naturalH)) {
+        // No width and height in pixels (none, or percentages): the view box gives the size.
+        gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+        RsvgLength w{}, h{};
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox,
+                                             &viewBox);
+        if (hasViewBox) naturalW = viewBox.width, naturalH = viewBox.height;
     }
-    return true;
+    if (!(naturalW > 0) || !(naturalH > 0)) {
+        g_object_unref(handle);
+        throw std::runtime_error(svg.string() +
+                                 ": the drawing has no size (width and height, or a view box)");
+    }
+    if (ownSize && (std::ceil(naturalW) != width || std::ceil(naturalH) != height)) {
+        g_object_unref(handle);
+        throw std::runtime_error(svg.string() + ": not a drawing of " + std::to_string(width) +
+                                 " x " + std::to_string(height) + " pixels");
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, width / naturalW, height / naturalH);
+    const RsvgRectangle viewport{0, 0, naturalW, naturalH};
+    const bool rendered = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (!rendered) {
+        const std::string why = error ? error->message : "cannot be rendered";
+        if (error) g_error_free(error);
+        cairo_surface_destroy(surface);
+        throw std::runtime_error(svg.string() + ": " + why);
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t argb = 0; // native-endian premultiplied 0xAARRGGBB
+            std::memcpy(&argb, data + static_cast<ptrdiff_t>(y) * stride + x * 4, 4);
+            const uint32_t a = argb >> 24;
+            uint8_t* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t c = (argb >> (16 - 8 * k)) & 0xff;
+                p[k] = a == 0 ? 0 : static_cast<uint8_t>((c * 255 + a / 2) / a);
+            }
+            p[3] = static_cast<uint8_t>(a);
+        }
+    cairo_surface_destroy(surface);
+    return rgba;
 }
 
-// The rendering laid over the given background (a tile, or the key colour) of the rendering's
-// size: the 32-pixel rendering on a 32 x 32 background, else the one of the drawing's own size.
-Canvas ComposeRenderedOn(const RenderedPicture& pic, Canvas c) {
-    std::vector<uint8_t> rgba;
-    const fs::path& file = c.w == 32 && c.h == 32 ? pic.png32 : pic.png16;
-    if (!ReadRgba(file, c.w, c.h, rgba))
-        throw std::runtime_error(file.string() + ": not a rendered picture of " +
-                                 std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels");
+// The drawing rendered at the size of the given background (a tile, or the key colour) and
+// laid over it.
+Canvas ComposeRenderedOn(const DrawnPicture& pic, Canvas c) {
+    const std::vector<uint8_t> rgba = RenderRgba(pic.svg, c.w, c.h, pic.ownSize);
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             const uint8_t* p = &rgba[static_cast<size_t>((y * c.w + x) * 4)];
@@ -325,19 +372,19 @@ Canvas ComposeRenderedOn(const RenderedPicture& pic, Canvas c) {
     return c;
 }
 
-Canvas ComposeRendered(const RenderedPicture& pic, int command, int width, int height) {
+Canvas ComposeRendered(const DrawnPicture& pic, int command, int width, int height) {
     return ComposeRenderedOn(pic, pic.plain ? Canvas(width, height, kSilver)
                                             : Tile(width, height, FamilyColour(command)));
 }
 
-std::map<std::string, RenderedPicture> FindRendered(const fs::path& sources,
-                                                    const fs::path& rendered) {
-    std::map<std::string, RenderedPicture> found; // upper-case key -> files
+std::map<std::string, DrawnPicture> FindDrawings(const fs::path& sources) {
+    std::map<std::string, DrawnPicture> found; // upper-case key -> drawing
     if (!fs::is_directory(sources)) return found;
     for (const auto& e : fs::directory_iterator(sources)) {
         if (!e.is_regular_file() || Upper(e.path().extension().string()) != ".SVG") continue;
         const std::string stem = e.path().stem().string();
-        RenderedPicture pic{rendered / (stem + ".png"), rendered / (stem + "@32.png"), false};
+        static const std::regex sizeSuffix("@[0-9]+x[0-9]+$");
+        DrawnPicture pic{e.path(), false, std::regex_search(stem, sizeSuffix)};
         std::ifstream in(e.path());
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -348,7 +395,7 @@ std::map<std::string, RenderedPicture> FindRendered(const fs::path& sources,
     return found;
 }
 
-int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out) {
+int Run(const fs::path& pictures, const fs::path& out) {
     std::vector<vumo::TCommandKeyRow> rows(vumo::kCommandKeyRowCount);
     vumo::FillCommandKeyTable(rows.data());
     std::vector<KeyPicture> keys;
@@ -381,8 +428,7 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
         for (const auto& e : fs::directory_iterator(out / archive))
             present[std::string(archive) + "/" + Upper(e.path().stem().string())] = e.path();
 
-    const std::map<std::string, RenderedPicture> vector =
-        FindRendered(pictures / "icons", rendered);
+    const std::map<std::string, DrawnPicture> vector = FindDrawings(pictures / "icons");
     std::vector<std::string> missing;
     int fromVector = 0;
     for (const KeyPicture& k : keys) {
@@ -442,18 +488,15 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
         auto drawing = vector.find(Upper(t.key));
         if (drawing == vector.end())
             throw std::runtime_error(std::string("the menu bar tab ") + t.key + " has no drawing");
-        std::vector<uint8_t> rgba;
-        if (!ReadRgba(drawing->second.png16, 16, 16, rgba))
-            throw std::runtime_error(drawing->second.png16.string() + ": cannot be read");
+        const std::vector<uint8_t> rgba = RenderRgba(drawing->second.svg, 16, 16, false);
         for (size_t p = 0; p < 256; ++p) tabAlpha[i].push_back(rgba[p * 4 + 3]);
         for (bool active : {false, true}) {
             const std::string key = active ? t.activeKey : t.key;
             for (int size : {16, 32}) {
                 const std::string entry = EntryOf(key) + (size == 32 ? "@32" : "");
                 if (present.count(ArchiveOf(key) + "/" + Upper(entry))) continue;
-                RenderedPicture pic = drawing->second;
                 WriteBmp(out / ArchiveOf(key) / (entry + ".bmp"),
-                         ComposeRenderedOn(pic, Tile(size, size, t.colour)));
+                         ComposeRenderedOn(drawing->second, Tile(size, size, t.colour)));
             }
         }
     }
@@ -469,14 +512,22 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
 
 } // namespace
 
+// librsvg's text layout keeps fontconfig's configuration and caches for the life of the process:
+// they are not leaks of the kit (the sanitized build checks for leaks at exit).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: vumo_iconkit <pictures folder> <rendered drawings> <output folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vumo_iconkit <pictures folder> <output folder>\n");
         return 2;
     }
     try {
-        return Run(argv[1], argv[2], argv[3]);
+        return Run(argv[1], argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vumo_iconkit: %s\n", e.what());
         return 1;
