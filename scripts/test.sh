@@ -10,8 +10,9 @@ bash scripts/build-test.sh
 (
   cd build-test
   ctest --output-on-failure -j "$(nproc)" -LE window
-  # The real window under a virtual X server, on its own: a loaded machine makes the X server slow.
-  ctest --output-on-failure -L window
+  # The real window under virtual X servers, after the rest: a loaded machine makes an X server
+  # slow. The window tests run side by side, each with its own server.
+  ctest --output-on-failure -j "$(nproc)" -L window
 )
 VUMO_FUZZ_BUILD=build-test bash scripts/fuzz.sh
 VUMO_BENCH_BUILD=build-test bash scripts/bench-smoke.sh

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "tests/support/Paths.h"
+
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
@@ -36,8 +38,8 @@ class DataKit : public ::testing::Test {
     }
     // Runs the tool; its exit code.
     int Run(const std::string& mode, const std::string& source, const std::string& output) {
-        const std::string cmd = std::string("'") + VUMO_DATAKIT + "' " + mode + " '" +
-                                (dir_ / source).string() + "' '" + (dir_ / output).string() +
+        const std::string cmd = std::string("'") + vumo::test::DataKitProgram() + "' " + mode +
+                                " '" + (dir_ / source).string() + "' '" + (dir_ / output).string() +
                                 "' 2>'" + (dir_ / "stderr.txt").string() + "'";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -48,12 +48,22 @@ inline double WorstCoverage(const std::vector<TVectorRecord>& records, const TPa
                             int samples = 61) {
     const std::vector<TSeg> segs = PatternSegments(records);
     double worst = 0;
+    size_t nearest = 0; // the segment nearest to the last point: the next one is usually near it
     for (int i = 0; i < samples; ++i)
         for (int j = 0; j < samples; ++j) {
             const double x = area.Xmin + (area.Xmax - area.Xmin) * i / (samples - 1);
             const double y = area.Ymin + (area.Ymax - area.Ymin) * j / (samples - 1);
             if (region && !region(x, y)) continue;
-            worst = std::max(worst, DistanceToPattern(segs, x, y));
+            // A point within the worst distance of any segment cannot raise the worst: the search
+            // stops there. Only points farther than it from every segment are measured whole.
+            double best = 1e300;
+            const size_t first = nearest;
+            for (size_t k = 0; k < segs.size() && best > worst; ++k) {
+                const size_t s = k == 0 ? first : (k == first ? 0 : k);
+                const double d = SegmentDistance(segs[s], x, y);
+                if (d < best) best = d, nearest = s;
+            }
+            worst = std::max(worst, best);
         }
     return worst;
 }

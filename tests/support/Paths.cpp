@@ -10,4 +10,8 @@ const char* SourceDir() {
     return VUMO_SOURCE_DIR;
 }
 
+const char* DataKitProgram() {
+    return VUMO_DATAKIT;
+}
+
 } // namespace vumo::test

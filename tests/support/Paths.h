@@ -7,5 +7,7 @@ namespace vumo::test {
 
 const char* ProgramDir();
 const char* SourceDir();
+// The build-time data tool, which the data tests also run.
+const char* DataKitProgram();
 
 } // namespace vumo::test
