@@ -4,6 +4,7 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -104,6 +105,9 @@ struct TRegionRun {
     std::vector<TContour> Contours;
     TCornerGrid Grid;
     std::vector<size_t> Near; // scratch: the contours a group looks at
+    // One group's records and its hatch, kept in memory: hatching thousands of small groups
+    // through files cost more in creating and truncating them than in the hatch.
+    std::vector<TH2RRecord> GroupRecs, GroupHatch;
     TGuardedFile<TH2RRecord> Out{1000};
     bool HaveLast = false; // the last point written to the output
     float LastX = 0, LastY = 0;
@@ -187,28 +191,21 @@ bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
 // Hatches one group and writes the hatch (and the group's contours) to the output; false when
 // the run must end.
 bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colour, uint8_t& err,
-                uint8_t flags, const THatchParams& params, const THatchScratch& scratch,
-                TProgress& progress) {
-    const std::string_view groupFile = scratch.Group, hatchFile = scratch.GroupHatch;
-    {
-        TGuardedFile<TH2RRecord> g(1000);
-        if (!g.Create(groupFile)) return false;
-        for (size_t k : group) {
-            const TContour& c = run.Contours[k];
-            g.Write(run.Recs.data() + c.First, c.Last - c.First + 1);
-        }
-        if (!g.Close()) return false;
+                uint8_t flags, const THatchParams& params, TProgress& progress) {
+    run.GroupRecs.clear();
+    for (size_t k : group) {
+        const TContour& c = run.Contours[k];
+        run.GroupRecs.insert(run.GroupRecs.end(), run.Recs.begin() + c.First,
+                             run.Recs.begin() + c.Last + 1);
     }
     THatchParams p = params;
     const TContour& l = run.Contours[group.front()];
     if (flags & HatchRegionsChooseAngle)
         p.Angle = l.Ymax - l.Ymin > l.Xmax - l.Xmin ? static_cast<float>(kHalfPi) : 0.0f;
-    bool ok =
-        GuardedCall([&] { HatchFill(groupFile, hatchFile, colour, p, err, scratch, progress); });
+    bool ok = GuardedCall(
+        [&] { hatch::HatchRecords(run.GroupRecs, run.GroupHatch, colour, p, err, progress); });
     if (err != HatchOk || !ok) return false;
-    std::vector<TH2RRecord> hatch;
-    if (!LoadWholeFile<CheckedIo>(hatchFile, hatch)) return false;
-    for (const TH2RRecord& r : hatch) run.Write(r);
+    for (const TH2RRecord& r : run.GroupHatch) run.Write(r);
     if (flags & HatchRegionsAppendContours) {
         // The contours follow from the original records (the group file was turned).
         const bool feed = params.Connect && run.HaveLast && !MoveCrossesGroup(run, group);
@@ -281,7 +278,7 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
             for (const auto& [d2, best] : leaders) {
                 if (run.Contours[best].Done) continue;
                 const std::vector<size_t> group = CollectGroup(run, best);
-                if (!HatchGroup(run, group, colour, err, flags, params, scratch, progress)) {
+                if (!HatchGroup(run, group, colour, err, flags, params, progress)) {
                     running = false;
                     break;
                 }
@@ -291,8 +288,6 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
         if (bottom <= ymin) break;
     }
     run.Out.Close();
-    DeleteFileIfExists(scratch.Group);
-    DeleteFileIfExists(scratch.GroupHatch);
 }
 
 } // namespace vumo
