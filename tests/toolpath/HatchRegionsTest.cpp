@@ -47,8 +47,7 @@ void ExpectInside(const std::vector<Polyline>& paths, const std::vector<Polyline
 class HatchRegions : public VecTest {
   protected:
     // The scratch files under the names the commands give them, in the test's folder.
-    static constexpr THatchScratch kScratch{
-        kHatchBandLinesFile, kVekH2R0, kVekH2R1, kVekH2R2, kVekH2R3, kVekH2R4};
+    static constexpr THatchScratch kScratch{kHatchBandLinesFile, kVekH2R0, kVekH2R1, kVekH2R4};
     TNoProgress none;
     static THatchParams Params(double spacing, double angle, uint8_t connect) {
         THatchParams p{};
