@@ -257,17 +257,32 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
     }
     BuildCornerGrid(run.Contours, run.Grid);
     std::vector<std::pair<double, size_t>> leaders;
+    // Only a contour whose top left is a finite point can lead a group. They enter the windows'
+    // row when their top reaches down into it: by falling top, so that a row takes those that
+    // reach it from where the row before stopped, beside those a row before left.
+    std::vector<size_t> byTop, reaching;
+    for (size_t k = 0; k < run.Contours.size(); ++k) {
+        const TContour& c = run.Contours[k];
+        if (!c.Done && std::isfinite(c.Xmin) && std::isfinite(c.Ymax)) byTop.push_back(k);
+    }
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) {
+        return run.Contours[a].Ymax > run.Contours[b].Ymax;
+    });
+    size_t entered = 0;
     const double w = std::max((xmax - xmin) / 20, 2.0), h = std::max((ymax - ymin) / 20, 2.0);
     bool running = xmin <= xmax;
     for (int64_t row = 0; running; ++row) {
         const double top = ymax - static_cast<double>(row) * h, bottom = top - h;
+        std::erase_if(reaching, [&](size_t k) { return run.Contours[k].Done; });
+        for (; entered < byTop.size() && !(run.Contours[byTop[entered]].Ymax < bottom); ++entered)
+            reaching.push_back(byTop[entered]);
         for (int64_t col = 0; running; ++col) {
             const double left = xmin + static_cast<double>(col) * w, right = left + w;
             // The contours reaching into this window, by how near their top left lies to the
             // window's top left (the first in the file of equally near ones): each group is led
             // by the nearest one that no group before has taken.
             leaders.clear();
-            for (size_t k = 0; k < run.Contours.size(); ++k) {
+            for (const size_t k : reaching) {
                 const TContour& c = run.Contours[k];
                 if (c.Done || c.Ymax < bottom || c.Xmin > right) continue;
                 const double d2 =
