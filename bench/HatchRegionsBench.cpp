@@ -90,8 +90,7 @@ void BM_Baseline_ReadWrite(benchmark::State& state) {
 
 void BM_HatchByRegions(benchmark::State& state) {
     const std::string name = Drawing(state.range(0));
-    static constexpr THatchScratch kScratch{"BAND.TMP",  "POINTS.TMP", "LINES.TMP",
-                                            "GROUP.TMP", "GHATCH.TMP", "SAVED.TMP"};
+    static constexpr THatchScratch kScratch{"BAND.TMP", "POINTS.TMP", "LINES.TMP", "SAVED.TMP"};
     THatchParams p{};
     p.Spacing = 1;
     p.OwnExtents = 1;

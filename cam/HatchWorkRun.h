@@ -14,10 +14,8 @@ namespace vumo {
 // here, so a run is neither copied nor moved.
 struct THatchWorkRun {
     const Str255 BandLines = WorkFile(kHatchBandLinesFile), Points = WorkFile(kVekH2R0),
-                 Lines = WorkFile(kVekH2R1), Group = WorkFile(kVekH2R2),
-                 GroupHatch = WorkFile(kVekH2R3), Saved = WorkFile(kVekH2R4);
-    const THatchScratch Scratch{BandLines.view(), Points.view(),     Lines.view(),
-                                Group.view(),     GroupHatch.view(), Saved.view()};
+                 Lines = WorkFile(kVekH2R1), Saved = WorkFile(kVekH2R4);
+    const THatchScratch Scratch{BandLines.view(), Points.view(), Lines.view(), Saved.view()};
     TScreenProgress Progress{VecCheckEscCancel};
 
     THatchWorkRun() = default;

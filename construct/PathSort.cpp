@@ -211,6 +211,8 @@ void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex&
     SortNumbers(index.heights);
     index.near = 1e-14 * most + 1e-300;
     const double inf = std::numeric_limits<double>::infinity();
+    index.byHeight.Reserve(p.size());
+    index.reaching.Reserve(p.size());
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
         index.byHeight.Add(p[j].box[1], p[j].box[3], j);
         double right = -inf;
@@ -314,6 +316,50 @@ int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p
     return parent;
 }
 
+// The contours in the order of their places along a curve that fills the plane (a Z order of
+// their boxes' centres), so that contours taken one after the other look up the same part of the
+// indexes and the same neighbours: in file order a large drawing's lookups leap over all of it.
+// The parent of each contour does not depend on the order they are taken in.
+std::vector<int32_t> NearbyOrder(const std::vector<TSortPath>& p) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    auto centre = [&](const TSortPath& q, double& x, double& y) {
+        x = (static_cast<double>(q.box[0]) + q.box[2]) / 2;
+        y = (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+        return std::isfinite(x) && std::isfinite(y);
+    };
+    for (const TSortPath& q : p) {
+        double x, y;
+        if (!centre(q, x, y)) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    // Spreads the low 16 bits of v to the even bits.
+    auto spread = [](uint64_t v) {
+        v &= 0xffff;
+        v = (v | (v << 8)) & 0x00ff00ff;
+        v = (v | (v << 4)) & 0x0f0f0f0f;
+        v = (v | (v << 2)) & 0x33333333;
+        v = (v | (v << 1)) & 0x55555555;
+        return v;
+    };
+    auto cell = [](double v, double lo, double hi) {
+        const double t = hi > lo ? (v - lo) / (hi - lo) * 65535.0 : 0.0;
+        return static_cast<uint64_t>(std::clamp(t, 0.0, 65535.0));
+    };
+    std::vector<std::pair<uint64_t, int32_t>> keyed(p.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        double x, y;
+        const uint64_t key = centre(p[i], x, y)
+                                 ? spread(cell(x, x0, x1)) | spread(cell(y, y0, y1)) << 1
+                                 : std::numeric_limits<uint64_t>::max();
+        keyed[i] = {key, static_cast<int32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int32_t> order(p.size());
+    for (size_t i = 0; i < p.size(); ++i) order[i] = keyed[i].second;
+    return order;
+}
+
 } // namespace
 
 int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
@@ -330,7 +376,9 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     TNestIndex index;
     BuildNestIndex(closed, p, index);
     BeginProgress(n);
-    for (int32_t i = 0; i < n; ++i) {
+    const std::vector<int32_t> order = NearbyOrder(p);
+    for (int32_t step = 0; step < n; ++step) {
+        const int32_t i = order[static_cast<size_t>(step)];
         const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
         const double refX = ScanPath(closed, p[i], y, true, 0).x;
         const bool close = NearRecordHeight(index, y);
@@ -348,7 +396,7 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
                 if (gap < bestGap) bestGap = gap, parent[i] = j;
             }
         }
-        StepProgress(i);
+        StepProgress(step);
         if (CheckEscCancel()) {
             ClearProgressBar();
             return 1;

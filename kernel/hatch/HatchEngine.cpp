@@ -68,25 +68,23 @@ void TEdgeRows::Build(const std::vector<TBandPoint>& points, double rowHeight) {
 
 namespace {
 
-// All records of the file in the hatch frame.
-bool LoadTurned(std::string_view file, const TFrame& frame, std::vector<TBandPoint>& out) {
-    std::vector<TH2RRecord> recs;
-    if (!LoadWholeFile<CheckedIo>(file, recs)) return false;
+// The records in the hatch frame.
+void TurnRecords(const std::vector<TH2RRecord>& recs, const TFrame& frame,
+                 std::vector<TBandPoint>& out) {
     out.resize(recs.size());
     for (size_t i = 0; i < recs.size(); ++i) {
         out[i].Op = recs[i].Op;
         frame.In(recs[i].X, recs[i].Y, out[i].X, out[i].Y);
     }
-    return true;
 }
 
 } // namespace
 
-bool TBandSource::Load(std::string_view file, const TFrame& frame) {
+void TBandSource::Load(const std::vector<TH2RRecord>& recs, const TFrame& frame) {
     points_.clear();
     byLow_.clear();
     spans_ = TIntervalIndex();
-    if (!LoadTurned(file, frame, points_)) return false;
+    TurnRecords(recs, frame, points_);
     // A record is kept only when its own height or its edge's range meets the band; a height
     // that is not a number meets none, and a range without one is the other end alone.
     byLow_.reserve(points_.size());
@@ -105,7 +103,6 @@ bool TBandSource::Load(std::string_view file, const TFrame& frame) {
     std::sort(byLow_.begin(), byLow_.end(), [](const TLow& a, const TLow& b) {
         return a.Y < b.Y || (a.Y == b.Y && a.Id < b.Id);
     });
-    return true;
 }
 
 void TBandSource::Band(double top, double bottom, double margin, std::vector<TBandPoint>& out,
@@ -141,7 +138,10 @@ void TOutput::Emit(uint8_t op, double u, double v) {
     double x, y;
     Frame->Out(u, v, x, y);
     const TH2RRecord r{op, static_cast<float>(x), static_cast<float>(y)};
-    File.Put(r);
+    if (Memory)
+        Memory->push_back(r);
+    else
+        File.Put(r);
     if (Colour < 0) return;
     SetDrawModeColour(7, Colour);
     DrawVectorRecord(TVectorRecord{op, r.X, r.Y, 0.0f});
@@ -165,7 +165,10 @@ struct TRun {
     double Y = 0;             // the height of the next line
     bool FileFailed = false;  // a file operation failed (PendingErrorCode tells which)
     TOutput Out;
+    // A band's lines before they are connected: in the scratch file, or only in HelpRecs.
+    bool HelpInMemory = false;
     TGuardedFile<TH2RRecord> Help{1000};
+    std::vector<TH2RRecord> HelpRecs;
     std::vector<double> Xs;
 
     TRun(THatchParams& p, uint8_t& err, const THatchScratch& scratch, TProgress& progress)
@@ -207,8 +210,15 @@ bool CrossingsHalfOpen(const std::vector<TBandPoint>& band, const TEdgeRows& row
 
 void WriteSegment(TRun& r, double u0, double u1, double v) {
     if (r.Connect) {
-        r.Help.Put(TH2RRecord{OpMove, static_cast<float>(u0), static_cast<float>(v)});
-        r.Help.Put(TH2RRecord{OpLine, static_cast<float>(u1), static_cast<float>(v)});
+        const TH2RRecord a{OpMove, static_cast<float>(u0), static_cast<float>(v)},
+            b{OpLine, static_cast<float>(u1), static_cast<float>(v)};
+        if (r.HelpInMemory) {
+            r.HelpRecs.push_back(a);
+            r.HelpRecs.push_back(b);
+        } else {
+            r.Help.Put(a);
+            r.Help.Put(b);
+        }
         return;
     }
     r.Out.Emit(OpMove, u0, v);
@@ -286,7 +296,8 @@ void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
     TEdgeRows rows;
     rows.Build(band, r.Spacing);
     const std::string_view help = r.Scratch.BandLines;
-    if (r.Connect && !r.Help.Create(help)) {
+    r.HelpRecs.clear();
+    if (r.Connect && !r.HelpInMemory && !r.Help.Create(help)) {
         r.FileFailed = true;
         return;
     }
@@ -309,29 +320,27 @@ void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
         break;
     }
     if (!r.Connect) return;
-    if (!r.Help.Close()) r.FileFailed = true;
-    if (r.Err == HatchOk && !r.FileFailed &&
-        !ConnectBandLines(help, band, rows, r.Spacing, r.Out, r.Err, r.Progress))
-        r.FileFailed = true;
+    if (!r.HelpInMemory) {
+        if (!r.Help.Close()) r.FileFailed = true;
+        if (r.Err == HatchOk && !r.FileFailed && !LoadWholeFile<CheckedIo>(help, r.HelpRecs))
+            r.FileFailed = true;
+    }
+    if (r.Err == HatchOk && !r.FileFailed)
+        ConnectBandLines(r.HelpRecs, band, rows, r.Spacing, r.Out, r.Err, r.Progress);
 }
 
-// The lines of the whole file, band by band from the top.
-void HatchBands(TRun& r, std::string_view inFile, int32_t records) {
+// The lines of the whole input, band by band from the top.
+void HatchBands(TRun& r, const std::vector<TH2RRecord>& recs) {
+    const auto records = static_cast<int32_t>(recs.size());
     r.Y = r.Ymax - r.Spacing / 8;
     std::vector<TBandPoint> band;
     if (records < kHatchOneBandRecords) {
-        if (!LoadTurned(inFile, r.Frame, band)) {
-            r.FileFailed = true;
-            return;
-        }
+        TurnRecords(recs, r.Frame, band);
         HatchBand(r, band, r.Ymin);
         return;
     }
     TBandSource source;
-    if (!source.Load(inFile, r.Frame)) {
-        r.FileFailed = true;
-        return;
-    }
+    source.Load(recs, r.Frame);
     const double margin = r.Spacing / 2 + r.Nudge;
     int32_t divisor = kHatchBandDivisor;
     double top = r.Ymax;
@@ -355,40 +364,64 @@ void HatchBands(TRun& r, std::string_view inFile, int32_t records) {
     }
 }
 
-// The extents of the op-10 and op-12 points and the record count; false when the file cannot
-// be read.
-bool ReadExtents(std::string_view file, int32_t& records, double& xmin, double& xmax, double& ymin,
+// Where a run's input lies: a file, or records in memory (Recs set).
+struct TInput {
+    std::string_view File;
+    std::vector<TH2RRecord>* Recs = nullptr;
+};
+
+void Widen(const TH2RRecord& r, double& xmin, double& xmax, double& ymin, double& ymax) {
+    if (!IsPointOp(r.Op)) return;
+    xmin = std::min<double>(xmin, r.X), xmax = std::max<double>(xmax, r.X);
+    ymin = std::min<double>(ymin, r.Y), ymax = std::max<double>(ymax, r.Y);
+}
+
+// The extents of the op-10 and op-12 points and the record count; false when the input is not
+// there or cannot be read.
+bool ReadExtents(const TInput& in, int32_t& records, double& xmin, double& xmax, double& ymin,
                  double& ymax) {
     xmin = ymin = 10000;
     xmax = ymax = -10000;
     records = 0;
-    TBlockReader<CheckedIo, TH2RRecord> in(1000);
-    if (!in.Open(file)) return false;
-    TH2RRecord r;
-    while (in.Next(r)) {
-        ++records;
-        if (!IsPointOp(r.Op)) continue;
-        xmin = std::min<double>(xmin, r.X), xmax = std::max<double>(xmax, r.X);
-        ymin = std::min<double>(ymin, r.Y), ymax = std::max<double>(ymax, r.Y);
+    if (in.Recs) {
+        records = static_cast<int32_t>(in.Recs->size());
+        for (const TH2RRecord& r : *in.Recs) Widen(r, xmin, xmax, ymin, ymax);
+        return true;
     }
-    in.Close();
+    if (!FileExistsQ(in.File)) return false;
+    TBlockReader<CheckedIo, TH2RRecord> reader(1000);
+    if (!reader.Open(in.File)) return false;
+    TH2RRecord r;
+    while (reader.Next(r)) {
+        ++records;
+        Widen(r, xmin, xmax, ymin, ymax);
+    }
+    reader.Close();
     return true;
 }
 
-// Turns every point of the file by -angle in place, as the engine leaves its input.
-void TurnFileInPlace(std::string_view file, const TFrame& frame) {
+void TurnRecordsInPlace(TH2RRecord* recs, int32_t n, const TFrame& frame) {
+    for (int32_t i = 0; i < n; ++i) {
+        double u, v;
+        frame.In(recs[i].X, recs[i].Y, u, v);
+        recs[i].X = static_cast<float>(u), recs[i].Y = static_cast<float>(v);
+    }
+}
+
+// Turns every point of the input by -angle in place, as the engine leaves its input.
+void TurnInputInPlace(const TInput& in, const TFrame& frame) {
+    if (in.Recs) {
+        TurnRecordsInPlace(in.Recs->data(), static_cast<int32_t>(in.Recs->size()), frame);
+        return;
+    }
     TGuardedFile<TH2RRecord> f;
-    if (!f.Open(file)) return;
+    if (!f.Open(in.File)) return;
     const int32_t n = f.Size();
     std::vector<TH2RRecord> block(30000);
     for (int32_t first = 0; first < n;) {
         const int32_t k = std::min<int32_t>(n - first, static_cast<int32_t>(block.size()));
         if (!f.ReadAt(first, block.data(), k)) break;
-        for (int32_t i = 0; i < k; ++i) {
-            double u, v;
-            frame.In(block[i].X, block[i].Y, u, v);
-            block[i].X = static_cast<float>(u), block[i].Y = static_cast<float>(v);
-        }
+        TurnRecordsInPlace(block.data(), k, frame);
         f.Seek(first);
         if (!f.Write(block.data(), k)) break;
         first += k;
@@ -396,34 +429,47 @@ void TurnFileInPlace(std::string_view file, const TFrame& frame) {
     f.Close();
 }
 
-void CutFileTo(std::string_view file, int32_t records) {
+void CutInputTo(const TInput& in, int32_t records) {
+    if (in.Recs) {
+        in.Recs->resize(static_cast<size_t>(records));
+        return;
+    }
     TGuardedFile<TH2RRecord> f;
-    if (!f.Open(file)) return;
+    if (!f.Open(in.File)) return;
     f.Seek(records);
     f.TruncateHere();
     f.Close();
 }
 
-} // namespace
-} // namespace hatch
-
-ErrorCode HatchResultCode(uint8_t err) {
-    if (err == HatchOk) return ErrorCode::None;
-    if (err == HatchCancelled) return ErrorCode::Cancelled;
-    return HatchErrorCode(err);
+// The box as a closed path behind the input; false when the file cannot be written.
+bool AppendBox(const TInput& in, double bxMin, double bxMax, double byMin, double byMax,
+               int32_t& records) {
+    const float x0 = static_cast<float>(bxMin), x1 = static_cast<float>(bxMax);
+    const float y0 = static_cast<float>(byMin), y1 = static_cast<float>(byMax);
+    const TH2RRecord box[5] = {
+        {OpMove, x0, y0}, {OpLine, x1, y0}, {OpLine, x1, y1}, {OpLine, x0, y1}, {OpLine, x0, y0}};
+    if (in.Recs) {
+        in.Recs->insert(in.Recs->end(), box, box + 5);
+        records += 5;
+        return true;
+    }
+    TGuardedFile<TH2RRecord> f;
+    if (f.Append(in.File))
+        if (f.Write(box, 5)) records += 5;
+    return f.Close();
 }
 
-void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour,
-               THatchParams& params, uint8_t& err, const THatchScratch& scratch,
-               TProgress& progress) {
-    using namespace hatch;
+// The whole run on the input, its lines into outFile or, when outRecs is set, into outRecs with
+// the band's lines kept in memory.
+void Fill(const TInput& in, std::string_view outFile, std::vector<TH2RRecord>* outRecs,
+          int16_t colour, THatchParams& params, uint8_t& err, const THatchScratch& scratch,
+          TProgress& progress) {
     err = HatchOk;
     TRun r(params, err, scratch, progress);
     // 1. The input and the arguments.
     int32_t records = 0;
     double exMin, exMax, eyMin, eyMax;
-    if (!FileExistsQ(inFile) || !ReadExtents(inFile, records, exMin, exMax, eyMin, eyMax) ||
-        records == 0) {
+    if (!ReadExtents(in, records, exMin, exMax, eyMin, eyMax) || records == 0) {
         err = HatchNoData;
         return;
     }
@@ -452,19 +498,8 @@ void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour
     r.Frame.Set(params.Angle);
     if (r.Frame.Turned) {
         if (!params.OwnExtents) {
-            TGuardedFile<TH2RRecord> f;
-            if (f.Append(inFile)) {
-                const float x0 = static_cast<float>(bxMin), x1 = static_cast<float>(bxMax);
-                const float y0 = static_cast<float>(byMin), y1 = static_cast<float>(byMax);
-                const TH2RRecord box[5] = {{OpMove, x0, y0},
-                                           {OpLine, x1, y0},
-                                           {OpLine, x1, y1},
-                                           {OpLine, x0, y1},
-                                           {OpLine, x0, y0}};
-                if (f.Write(box, 5)) records += 5;
-            }
-            if (!f.Close()) {
-                CutFileTo(inFile, originalRecords);
+            if (!AppendBox(in, bxMin, bxMax, byMin, byMax, records)) {
+                CutInputTo(in, originalRecords);
                 return;
             }
             params.OwnExtents = 1;
@@ -493,18 +528,54 @@ void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour
     // 5 - 8. The lines, band by band.
     r.Out.Frame = &r.Frame;
     r.Out.Colour = colour;
-    if (!r.Out.File.Create(outFile)) {
-        if (records != originalRecords) CutFileTo(inFile, originalRecords);
-        return;
+    if (outRecs) {
+        outRecs->clear();
+        r.Out.Memory = outRecs;
+        r.HelpInMemory = true;
+        HatchBands(r, *in.Recs);
+    } else {
+        if (!r.Out.File.Create(outFile)) {
+            if (records != originalRecords) CutInputTo(in, originalRecords);
+            return;
+        }
+        std::vector<TH2RRecord> loaded;
+        if (in.Recs)
+            HatchBands(r, *in.Recs);
+        else if (LoadWholeFile<CheckedIo>(in.File, loaded))
+            HatchBands(r, loaded);
+        else
+            r.FileFailed = true;
+        // 9. Close.
+        if (!r.Out.File.Close()) r.FileFailed = true;
     }
-    HatchBands(r, inFile, records);
-    // 9. Close; a run that failed leaves the input as it was.
-    if (!r.Out.File.Close()) r.FileFailed = true;
+    // A run that failed leaves the input as it was.
     if (err != HatchOk || r.FileFailed) {
-        if (records != originalRecords) CutFileTo(inFile, originalRecords);
+        if (records != originalRecords) CutInputTo(in, originalRecords);
         return;
     }
-    if (r.Frame.Turned) TurnFileInPlace(inFile, r.Frame);
+    if (r.Frame.Turned) TurnInputInPlace(in, r.Frame);
+}
+
+} // namespace
+
+void HatchRecords(std::vector<TH2RRecord>& recs, std::vector<TH2RRecord>& out, int16_t colour,
+                  THatchParams& params, uint8_t& err, TProgress& progress) {
+    static constexpr THatchScratch kNone{};
+    Fill(TInput{{}, &recs}, {}, &out, colour, params, err, kNone, progress);
+}
+
+} // namespace hatch
+
+ErrorCode HatchResultCode(uint8_t err) {
+    if (err == HatchOk) return ErrorCode::None;
+    if (err == HatchCancelled) return ErrorCode::Cancelled;
+    return HatchErrorCode(err);
+}
+
+void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour,
+               THatchParams& params, uint8_t& err, const THatchScratch& scratch,
+               TProgress& progress) {
+    hatch::Fill(hatch::TInput{inFile}, outFile, nullptr, colour, params, err, scratch, progress);
 }
 
 } // namespace vumo

@@ -40,12 +40,10 @@ constexpr int32_t kHatchMaxRegionContours = 45000;
 // The scratch files of a run, full paths that the caller chooses; each function says which it
 // uses.
 struct THatchScratch {
-    std::string_view BandLines;  // the segments of a band before they are connected
-    std::string_view Points;     // the contours as point records (the vector file wrappers)
-    std::string_view Lines;      // the hatch as point records (the vector file wrappers)
-    std::string_view Group;      // one region's contours (hatching by regions)
-    std::string_view GroupHatch; // one region's hatch (hatching by regions)
-    std::string_view Saved;      // the contours kept while a large file is hatched at once
+    std::string_view BandLines; // the segments of a band before they are connected
+    std::string_view Points;    // the contours as point records (the vector file wrappers)
+    std::string_view Lines;     // the hatch as point records (the vector file wrappers)
+    std::string_view Saved;     // the contours kept while a large file is hatched at once
 };
 
 // The program error code of the engine's own error byte: none, cancelled, or local + 20.
@@ -79,9 +77,9 @@ enum : uint8_t {
     HatchRegionsChooseAngle = 2,    // 90 degrees for a group taller than wide, else 0
 };
 // Hatches the contours of inFile group by group into outFile (created): an outline with what
-// lies inside it, found window by window from the top left. ResultCode 1011 for fewer than 4
-// records (nothing hatched); 101 for more than 45,000 contours (hatched as one). Uses the scratch
-// files BandLines, Group, GroupHatch and Saved.
+// lies inside it, found window by window from the top left; each group is hatched in memory.
+// ResultCode 1011 for fewer than 4 records (nothing hatched); 101 for more than 45,000 contours
+// (hatched as one, through the scratch files BandLines and Saved).
 void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16_t colour,
                         uint8_t& err, uint8_t flags, const THatchParams& params,
                         const THatchScratch& scratch, TProgress& progress);

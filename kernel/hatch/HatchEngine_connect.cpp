@@ -39,18 +39,16 @@ bool ConnectorCrosses(const std::vector<TBandPoint>& band, const TEdgeRows& rows
 
 } // namespace
 
-bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& band,
+void ConnectBandLines(const std::vector<TH2RRecord>& recs, const std::vector<TBandPoint>& band,
                       const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err,
                       TProgress& progress) {
-    std::vector<TH2RRecord> recs;
-    if (!LoadWholeFile<CheckedIo>(helpFile, recs)) return false;
     std::vector<TSegment> segs;
     for (size_t k = 1; k < recs.size(); ++k)
         if (recs[k].Op == OpLine)
             segs.push_back({recs[k - 1].X, recs[k - 1].Y, recs[k].X, recs[k].Y});
     if (static_cast<int64_t>(segs.size()) > kHatchMaxConnectLines) {
         err = HatchTooManyLines;
-        return true;
+        return;
     }
     const double height = 1.9 * spacing;
     const double radius2 = 36.0 * spacing * 36.0 * spacing;
@@ -102,7 +100,6 @@ bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& 
         }
         if (err == HatchOk && progress.Cancelled()) err = HatchCancelled;
     }
-    return true;
 }
 
 } // namespace vumo::hatch

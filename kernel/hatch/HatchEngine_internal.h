@@ -91,8 +91,7 @@ struct TFrame {
 // that each band takes the records near it without reading the whole file again.
 class TBandSource {
   public:
-    // False when the file cannot be read.
-    bool Load(std::string_view file, const TFrame& frame);
+    void Load(const std::vector<TH2RRecord>& recs, const TFrame& frame);
     // The records of the band top .. bottom: those inside it (widened by margin), those after a
     // record inside it, and those whose edge crosses its top, in the file's order; a record left
     // out makes the next point record bring it along as the move that starts its edge. complete
@@ -119,19 +118,26 @@ class TBandSource {
     mutable std::vector<int32_t> found_;
 };
 
-// The output of a run: records turned back into the drawing's frame, buffered and drawn.
+// The output of a run: records turned back into the drawing's frame, buffered (in the file, or
+// in Memory when it is set) and drawn.
 struct TOutput {
     TGuardedFile<TH2RRecord> File{1000};
+    std::vector<TH2RRecord>* Memory = nullptr;
     const TFrame* Frame = nullptr;
     int16_t Colour = -1;
     void Emit(uint8_t op, double u, double v);
 };
 
-// Connects the segments of the band lines file (pairs of a start and an end record in the hatch
-// frame) into paths written to out; the band's points are the obstacles a connector must not cross.
-// False when the file cannot be read.
-bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& band,
+// Connects the segments of a band's lines (pairs of a start and an end record in the hatch frame)
+// into paths written to out; the band's points are the obstacles a connector must not cross.
+void ConnectBandLines(const std::vector<TH2RRecord>& recs, const std::vector<TBandPoint>& band,
                       const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err,
                       TProgress& progress);
+
+// HatchFill on records in memory, for a caller that hatches many small parts: the lines that
+// HatchFill writes for a file of these records, into out (replaced), with the band's lines kept
+// in memory instead of a scratch file. recs is changed as HatchFill changes its input file.
+void HatchRecords(std::vector<TH2RRecord>& recs, std::vector<TH2RRecord>& out, int16_t colour,
+                  THatchParams& params, uint8_t& err, TProgress& progress);
 
 } // namespace vumo::hatch

@@ -4,6 +4,7 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -104,6 +105,9 @@ struct TRegionRun {
     std::vector<TContour> Contours;
     TCornerGrid Grid;
     std::vector<size_t> Near; // scratch: the contours a group looks at
+    // One group's records and its hatch, kept in memory: hatching thousands of small groups
+    // through files cost more in creating and truncating them than in the hatch.
+    std::vector<TH2RRecord> GroupRecs, GroupHatch;
     TGuardedFile<TH2RRecord> Out{1000};
     bool HaveLast = false; // the last point written to the output
     float LastX = 0, LastY = 0;
@@ -187,28 +191,21 @@ bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
 // Hatches one group and writes the hatch (and the group's contours) to the output; false when
 // the run must end.
 bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colour, uint8_t& err,
-                uint8_t flags, const THatchParams& params, const THatchScratch& scratch,
-                TProgress& progress) {
-    const std::string_view groupFile = scratch.Group, hatchFile = scratch.GroupHatch;
-    {
-        TGuardedFile<TH2RRecord> g(1000);
-        if (!g.Create(groupFile)) return false;
-        for (size_t k : group) {
-            const TContour& c = run.Contours[k];
-            g.Write(run.Recs.data() + c.First, c.Last - c.First + 1);
-        }
-        if (!g.Close()) return false;
+                uint8_t flags, const THatchParams& params, TProgress& progress) {
+    run.GroupRecs.clear();
+    for (size_t k : group) {
+        const TContour& c = run.Contours[k];
+        run.GroupRecs.insert(run.GroupRecs.end(), run.Recs.begin() + c.First,
+                             run.Recs.begin() + c.Last + 1);
     }
     THatchParams p = params;
     const TContour& l = run.Contours[group.front()];
     if (flags & HatchRegionsChooseAngle)
         p.Angle = l.Ymax - l.Ymin > l.Xmax - l.Xmin ? static_cast<float>(kHalfPi) : 0.0f;
-    bool ok =
-        GuardedCall([&] { HatchFill(groupFile, hatchFile, colour, p, err, scratch, progress); });
+    bool ok = GuardedCall(
+        [&] { hatch::HatchRecords(run.GroupRecs, run.GroupHatch, colour, p, err, progress); });
     if (err != HatchOk || !ok) return false;
-    std::vector<TH2RRecord> hatch;
-    if (!LoadWholeFile<CheckedIo>(hatchFile, hatch)) return false;
-    for (const TH2RRecord& r : hatch) run.Write(r);
+    for (const TH2RRecord& r : run.GroupHatch) run.Write(r);
     if (flags & HatchRegionsAppendContours) {
         // The contours follow from the original records (the group file was turned).
         const bool feed = params.Connect && run.HaveLast && !MoveCrossesGroup(run, group);
@@ -260,17 +257,32 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
     }
     BuildCornerGrid(run.Contours, run.Grid);
     std::vector<std::pair<double, size_t>> leaders;
+    // Only a contour whose top left is a finite point can lead a group. They enter the windows'
+    // row when their top reaches down into it: by falling top, so that a row takes those that
+    // reach it from where the row before stopped, beside those a row before left.
+    std::vector<size_t> byTop, reaching;
+    for (size_t k = 0; k < run.Contours.size(); ++k) {
+        const TContour& c = run.Contours[k];
+        if (!c.Done && std::isfinite(c.Xmin) && std::isfinite(c.Ymax)) byTop.push_back(k);
+    }
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) {
+        return run.Contours[a].Ymax > run.Contours[b].Ymax;
+    });
+    size_t entered = 0;
     const double w = std::max((xmax - xmin) / 20, 2.0), h = std::max((ymax - ymin) / 20, 2.0);
     bool running = xmin <= xmax;
     for (int64_t row = 0; running; ++row) {
         const double top = ymax - static_cast<double>(row) * h, bottom = top - h;
+        std::erase_if(reaching, [&](size_t k) { return run.Contours[k].Done; });
+        for (; entered < byTop.size() && !(run.Contours[byTop[entered]].Ymax < bottom); ++entered)
+            reaching.push_back(byTop[entered]);
         for (int64_t col = 0; running; ++col) {
             const double left = xmin + static_cast<double>(col) * w, right = left + w;
             // The contours reaching into this window, by how near their top left lies to the
             // window's top left (the first in the file of equally near ones): each group is led
             // by the nearest one that no group before has taken.
             leaders.clear();
-            for (size_t k = 0; k < run.Contours.size(); ++k) {
+            for (const size_t k : reaching) {
                 const TContour& c = run.Contours[k];
                 if (c.Done || c.Ymax < bottom || c.Xmin > right) continue;
                 const double d2 =
@@ -281,7 +293,7 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
             for (const auto& [d2, best] : leaders) {
                 if (run.Contours[best].Done) continue;
                 const std::vector<size_t> group = CollectGroup(run, best);
-                if (!HatchGroup(run, group, colour, err, flags, params, scratch, progress)) {
+                if (!HatchGroup(run, group, colour, err, flags, params, progress)) {
                     running = false;
                     break;
                 }
@@ -291,8 +303,6 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
         if (bottom <= ymin) break;
     }
     run.Out.Close();
-    DeleteFileIfExists(scratch.Group);
-    DeleteFileIfExists(scratch.GroupHatch);
 }
 
 } // namespace vumo

@@ -21,28 +21,45 @@ void SortNumbers(std::vector<float>& values) {
         return;
     }
     // As unsigned keys in the order of the numbers: the sign bit set on positive numbers, every
-    // bit turned on negative ones.
-    std::vector<uint32_t> keys(n), spare(n);
-    for (size_t i = 0; i < n; ++i) {
+    // bit turned on negative ones. The keys take the numbers' own place (copied in and out as
+    // bytes), so that the sort asks for one more buffer only: on a large drawing fresh memory
+    // costs more than the sort.
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    auto get = [](const unsigned char* at, size_t i) {
         uint32_t u;
-        std::memcpy(&u, &values[i], sizeof u);
-        keys[i] = (u & 0x80000000u) ? ~u : u | 0x80000000u;
+        std::memcpy(&u, at + 4 * i, 4);
+        return u;
+    };
+    auto put = [](unsigned char* at, size_t i, uint32_t u) { std::memcpy(at + 4 * i, &u, 4); };
+    std::vector<uint32_t> spare(n);
+    unsigned char* from = reinterpret_cast<unsigned char*>(values.data());
+    unsigned char* to = reinterpret_cast<unsigned char*>(spare.data());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = get(from, i);
+        put(from, i, (u & 0x80000000u) ? ~u : u | 0x80000000u);
     }
     for (const int shift : {0, 11, 22}) {
         size_t count[2049] = {};
-        for (const uint32_t k : keys) ++count[((k >> shift) & 2047u) + 1];
+        for (size_t i = 0; i < n; ++i) ++count[((get(from, i) >> shift) & 2047u) + 1];
         for (size_t d = 1; d < 2049; ++d) count[d] += count[d - 1];
-        for (const uint32_t k : keys) spare[count[(k >> shift) & 2047u]++] = k;
-        keys.swap(spare);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t k = get(from, i);
+            put(to, count[(k >> shift) & 2047u]++, k);
+        }
+        std::swap(from, to);
     }
+    // After three passes the sorted keys lie in the spare buffer.
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t k = keys[i];
-        const uint32_t u = (k & 0x80000000u) ? k & 0x7FFFFFFFu : ~k;
-        std::memcpy(&values[i], &u, sizeof u);
+        const uint32_t k = get(from, i);
+        put(to, i, (k & 0x80000000u) ? k & 0x7FFFFFFFu : ~k);
     }
 }
 
 // ---- Intervals ----------------------------------------------------------------------------------
+
+void TIntervalIndex::Reserve(size_t n) {
+    items_.reserve(n);
+}
 
 void TIntervalIndex::Add(double lo, double hi, int32_t id) {
     if (std::isfinite(lo) && std::isfinite(hi))
@@ -95,6 +112,10 @@ int32_t TIntervalIndex::BuildNode(size_t begin, size_t end) {
 }
 
 // ---- Boxes --------------------------------------------------------------------------------------
+
+void TBoxIndex::Reserve(size_t n) {
+    boxes_.reserve(n);
+}
 
 void TBoxIndex::Add(double minX, double minY, double maxX, double maxY, int32_t id) {
     if (std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY))

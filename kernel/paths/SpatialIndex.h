@@ -24,6 +24,8 @@ void SortNumbers(std::vector<float>& values);
 // A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
 class TIntervalIndex {
   public:
+    // Room for n intervals, so that adding them does not copy them over and over.
+    void Reserve(std::size_t n);
     void Add(double lo, double hi, int32_t id);
     void Build();
     // Calls f(id) once for every interval with lo <= v <= hi, and for every interval with a bound
@@ -75,6 +77,8 @@ class TIntervalIndex {
 // A static tree of boxes. Add every box, Build once, then ask which boxes hold a point.
 class TBoxIndex {
   public:
+    // Room for n boxes, so that adding them does not copy them over and over.
+    void Reserve(std::size_t n);
     void Add(double minX, double minY, double maxX, double maxY, int32_t id);
     void Build();
     // Calls f(id) once for every box with minX <= x <= maxX and minY <= y <= maxY, and for every

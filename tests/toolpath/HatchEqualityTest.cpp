@@ -114,11 +114,10 @@ class HatchBandEquality : public VecTest {
     // Returns how many of the bands were too full.
     int Check(const TRecs& recs, double angle, double spacing, uint32_t seed,
               const std::string& what, int randomBands = 30) {
-        WriteRecords("BANDS.H2R", recs);
         TFrame frame;
         frame.Set(angle);
         hatch::TBandSource source;
-        EXPECT_TRUE(source.Load("BANDS.H2R", frame)) << what;
+        source.Load(recs, frame);
         std::vector<double> ys;
         for (const TH2RRecord& r : recs) {
             double u, w;

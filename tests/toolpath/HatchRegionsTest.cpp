@@ -47,8 +47,7 @@ void ExpectInside(const std::vector<Polyline>& paths, const std::vector<Polyline
 class HatchRegions : public VecTest {
   protected:
     // The scratch files under the names the commands give them, in the test's folder.
-    static constexpr THatchScratch kScratch{
-        kHatchBandLinesFile, kVekH2R0, kVekH2R1, kVekH2R2, kVekH2R3, kVekH2R4};
+    static constexpr THatchScratch kScratch{kHatchBandLinesFile, kVekH2R0, kVekH2R1, kVekH2R4};
     TNoProgress none;
     static THatchParams Params(double spacing, double angle, uint8_t connect) {
         THatchParams p{};
@@ -234,6 +233,47 @@ TEST_F(HatchRegions, EveryGroupIsTheOneADirectSearchFinds) {
     for (size_t i = 0; i < out.size(); ++i) {
         EXPECT_EQ(out[i].Op, want[i].Op) << i;
         EXPECT_TRUE(SamePoint(out[i], want[i])) << i;
+    }
+}
+
+TEST_F(HatchRegions, EachGroupIsHatchedAsTheEngineHatchesItsFile) {
+    // A ring of 16,000 points with a hole (more records than one band holds) and a square whose
+    // top lies higher, so that it is hatched first.
+    auto circle = [](double cx, double cy, double r, int n) {
+        std::vector<Pt> pts;
+        for (int i = 0; i < n; ++i)
+            pts.push_back({cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n)});
+        return Closed(pts);
+    };
+    const std::vector<Polyline> ring = {circle(25, 25, 20, 16000), circle(22, 27, 8, 40)};
+    const std::vector<Polyline> square = {Rectangle(60, 40, 66, 48)};
+    WriteRecords("IN.H2R", ToH2R({ring[0], square[0], ring[1]}));
+    struct Case {
+        const char* name;
+        double angle;
+        uint8_t own, connect, oneWay;
+    };
+    for (const Case& c :
+         {Case{"turned and connected", 0.4, 1, 1, 0}, Case{"a given box, turned", 0.25, 0, 1, 0},
+          Case{"one way, not connected", 0, 1, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        THatchParams p = Params(0.7, c.angle, c.connect);
+        p.OwnExtents = c.own;
+        p.OneWay = c.oneWay;
+        p.Xmin = -5, p.Xmax = 75, p.Ymin = -5, p.Ymax = 55;
+        uint8_t err = 99;
+        HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, p, kScratch, none);
+        ASSERT_EQ(err, HatchOk);
+        std::vector<TH2RRecord> want = HatchOf(square, p);
+        const std::vector<TH2RRecord> second = HatchOf(ring, p);
+        ASSERT_GT(second.size(), 100u);
+        want.insert(want.end(), second.begin(), second.end());
+        const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
+        ASSERT_EQ(out.size(), want.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].Op, want[i].Op) << i;
+            EXPECT_TRUE(SamePoint(out[i], want[i])) << i;
+        }
     }
 }
 
