@@ -363,8 +363,8 @@ TShadeFrame ShadeFrameOf(const TReliefHeader& h, int32_t rows, const TVectorReco
 // The light of point (i, j) (i the row from the top) of height hv, lit by its right and lower
 // neighbours: where the normal, scaled to the light's distance, ends beside the light. Rounded,
 // it is the point's shade 0 .. 22627.
-inline double LightOfPoint(const TShadeFrame& f, int32_t i, int32_t j, int16_t hv, int16_t right,
-                           int16_t below) {
+[[gnu::always_inline]] inline double LightOfPoint(const TShadeFrame& f, int32_t i, int32_t j,
+                                                  int16_t hv, int16_t right, int16_t below) {
     const double pxj = j * f.Px, pyi = i * f.Py, pz = hv * f.Zs;
     const double ax = f.Lx - pxj, ay = f.Ly - pyi, az = f.Lz - pz;
     const double d2 = ax * ax + ay * ay + az * az;
@@ -380,12 +380,35 @@ inline double LightOfPoint(const TShadeFrame& f, int32_t i, int32_t j, int16_t h
 
 // The lights of row i's points at the given columns (hr the row, below the one under it), in a
 // loop of its own so that it runs on vectors.
-void RowLights(const TShadeFrame& f, int32_t i, const int16_t* hr, const int16_t* below,
-               const int32_t* columns, int32_t n, double* out) {
+[[gnu::always_inline]] inline void RowLightsLoop(const TShadeFrame& f, int32_t i, const int16_t* hr,
+                                                 const int16_t* below, const int32_t* columns,
+                                                 int32_t n, double* out) {
     for (int32_t k = 0; k < n; ++k) {
         const int32_t j = columns[k];
         out[k] = LightOfPoint(f, i, j, hr[j], hr[j + 1], below[j]);
     }
+}
+
+// The lighting's loops are compiled a second time for the wider vectors of a processor that has
+// them; the values are the same, every step being rounded alike whatever the vector's width.
+#if defined(__x86_64__)
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+[[gnu::target("avx2")]] void RowLightsWide(const TShadeFrame& f, int32_t i, const int16_t* hr,
+                                           const int16_t* below, const int32_t* columns, int32_t n,
+                                           double* out) {
+    RowLightsLoop(f, i, hr, below, columns, n, out);
+}
+#endif
+
+void RowLights(const TShadeFrame& f, int32_t i, const int16_t* hr, const int16_t* below,
+               const int32_t* columns, int32_t n, double* out) {
+#if defined(__x86_64__)
+    if (WideVectors()) return RowLightsWide(f, i, hr, below, columns, n, out);
+#endif
+    RowLightsLoop(f, i, hr, below, columns, n, out);
 }
 
 int16_t ShadeOfLight(double light) {
@@ -545,8 +568,9 @@ constexpr float kNoCosine = -3; // a kept zero: below every squared cosine
 // For row i's points 0 .. n - 1, the squared cosine of the angle between the normal and the way
 // to the light, with the cosine's sign, in single precision, into out (no square root, so that
 // the loop runs on vectors). Kept zeros take kNoCosine.
-void RowCosines(const TCosineFrame& c, int32_t i, const int16_t* hr, const int16_t* below,
-                int32_t n, bool keepZero, float* out) {
+[[gnu::always_inline]] inline void RowCosinesLoop(const TCosineFrame& c, int32_t i,
+                                                  const int16_t* hr, const int16_t* below,
+                                                  int32_t n, bool keepZero, float* out) {
     const float ay = c.Ay[static_cast<size_t>(i)], ay2 = ay * ay, nz = c.Nz, nz2 = nz * nz;
     const float zs = c.Zs, lz = c.Lz;
     const float* ax = c.Ax.data();
@@ -561,6 +585,22 @@ void RowCosines(const TCosineFrame& c, int32_t i, const int16_t* hr, const int16
         const float cosine2 = dot * std::fabs(dot) / (n2 * a2);
         out[j] = keepZero && hr[j] == 0 ? kNoCosine : cosine2;
     }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void RowCosinesWide(const TCosineFrame& c, int32_t i, const int16_t* hr,
+                                            const int16_t* below, int32_t n, bool keepZero,
+                                            float* out) {
+    RowCosinesLoop(c, i, hr, below, n, keepZero, out);
+}
+#endif
+
+void RowCosines(const TCosineFrame& c, int32_t i, const int16_t* hr, const int16_t* below,
+                int32_t n, bool keepZero, float* out) {
+#if defined(__x86_64__)
+    if (WideVectors()) return RowCosinesWide(c, i, hr, below, n, keepZero, out);
+#endif
+    RowCosinesLoop(c, i, hr, below, n, keepZero, out);
 }
 
 float LargestOf(const float* v, int32_t n) {
