@@ -393,8 +393,7 @@ TShadeFrame ShadeFrameOf(const TReliefHeader& h, int32_t rows, const TVectorReco
 // them; the values are the same, every step being rounded alike whatever the vector's width.
 #if defined(__x86_64__)
 bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return __builtin_cpu_supports("avx2");
 }
 [[gnu::target("avx2")]] void RowLightsWide(const TShadeFrame& f, int32_t i, const int16_t* hr,
                                            const int16_t* below, const int32_t* columns, int32_t n,
