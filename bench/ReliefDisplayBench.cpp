@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -257,6 +258,19 @@ void BM_FirstDrawWorkRelief(benchmark::State& state) {
     }
     state.counters["cpu_ms"] = total / double(state.iterations());
     Growth(state, 1000 + mode, points, total / double(state.iterations()));
+    // A relief never drawn before (the same file under new names): nothing of an earlier one is
+    // used again.
+    const int16_t zero = mode == 30 ? 25 : mode == 31 ? 10 : -1;
+    double fresh = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto link = s.Folder->path / ("NEW" + std::to_string(k) + ".TMR");
+        std::filesystem::create_hard_link(s.Folder->path / kWorkReliefFile, link);
+        const double start = CpuMs();
+        DrawShadedReliefFile(link.string(), zero);
+        fresh += CpuMs() - start;
+        std::filesystem::remove(link);
+    }
+    state.counters["new_file_ms"] = fresh / 3;
     state.SetLabel("mode " + std::to_string(mode));
 }
 BENCHMARK(BM_FirstDrawWorkRelief)

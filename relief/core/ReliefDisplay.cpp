@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace vumo {
 
@@ -646,7 +647,7 @@ class TLitShades {
     // the one before it).
     int16_t* Lit(int32_t r, const std::vector<int32_t>& columns) {
         const size_t at = static_cast<size_t>(r) * static_cast<size_t>(cols_);
-        int16_t* row = lit_.Shades.data() + at;
+        int16_t* row = lit_.Shades.get() + at;
         if (!lit_.ShadeRowMade[static_cast<size_t>(r)]) {
             std::fill(row, row + cols_, kUnlit);
             lit_.ShadeRowMade[static_cast<size_t>(r)] = 1;
@@ -708,7 +709,10 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
     if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
     if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
     const size_t points = static_cast<size_t>(rows) * static_cast<size_t>(cols);
-    lit.Shades.resize(points);
+    if (lit.ShadeRoom < points) {
+        lit.Shades = std::make_unique_for_overwrite<int16_t[]>(points);
+        lit.ShadeRoom = points;
+    }
     lit.ShadeRowMade.assign(static_cast<size_t>(rows), 0);
     const TShadeFrame frame = ShadeFrameOf(h, rows, light);
     const TCosineFrame cosines = CosineFrameOf(frame, rows, cols);

@@ -340,6 +340,7 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     if (stale) {
         lit.Heights.swap(stale->Lit.Heights);
         lit.Shades.swap(stale->Lit.Shades);
+        std::swap(lit.ShadeRoom, stale->Lit.ShadeRoom);
         lit.ShadeRowMade.swap(stale->Lit.ShadeRowMade);
         stale.reset();
     }

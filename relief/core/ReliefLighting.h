@@ -9,7 +9,9 @@
 
 #include "relief/core/ReliefDisplay.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vumo {
@@ -23,10 +25,11 @@ struct TLitRelief {
     // index repeats the one above it and the rows below it are shade 0, as after ShadeReliefGrid.
     int32_t LitRows = 0;
     int16_t Largest = 0; // the largest shade of the lit rows
-    // Rows x columns: the shade of each point a pixel has shown, kUnlit where none has yet; a
-    // row's shades are made (all kUnlit) when a line first shows it. The buffers are kept for the
-    // next relief of the same size.
-    std::vector<int16_t> Shades;
+    // Rows x columns (room for ShadeRoom): the shade of each point a pixel has shown, kUnlit
+    // where none has yet; a row's shades are made (all kUnlit) when a line first shows it, and
+    // the rows never shown are never touched. The buffers are kept for the next relief.
+    std::unique_ptr<int16_t[]> Shades;
+    size_t ShadeRoom = 0;
     std::vector<uint8_t> ShadeRowMade;
 };
 constexpr int16_t kUnlit = INT16_MIN;
