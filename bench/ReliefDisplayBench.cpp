@@ -2,9 +2,10 @@
 // 1920 x 1080 view in each display mode, beside the same 8-bit raster lines drawn from memory in
 // the same run. Before timing, the shaded and slope modes' picture is checked equal to the one
 // drawn from the whole relief computed directly (every point lit, every slope taken); the first
-// draw of a relief is given apart (first_ms), and timed on its own for the shaded modes. The
-// figures are the CPU ms of the program (cpu_ms); the 4000 x 4000 instance gives its growth over
-// the 1000 x 1000 one.
+// draw of a relief is given apart (first_ms), and timed on its own for the shaded modes: after
+// the file was written again (cpu_ms), and of a relief never drawn before (new_file_ms). The
+// figures are the CPU ms of the program, all its threads; the 4000 x 4000 instance gives its
+// growth over the 1000 x 1000 one.
 #include "BenchFolder.h"
 
 #include "bench/HeadlessScreen.h"
