@@ -621,11 +621,14 @@ float LargestOf(const float* v, int32_t n) {
 // way's least length (twice, as the square doubles it). Two points whose true values differ by
 // more than a hair have their shades in the same order, so the brightest lies within 2e (and a
 // hair) of the greatest quick value. Infinite (every point lit exactly) where the bound does not
-// hold: a light on or beside the relief, or a normal short enough to be lengthened as the
-// shading does.
+// hold: a light on or beside the relief, a normal short enough to be lengthened as the shading
+// does, or lengths whose squares single precision cannot hold.
 float CosineMargin(const TShadeFrame& f, int32_t rows, int32_t cols) {
     const double zHigh = 32768.0 * std::fabs(f.Zs);
     const double xs = (cols - 2) * f.Px, ys = (rows - 2) * f.Py;
+    const double reach =
+        std::max({std::fabs(f.Lx), std::fabs(f.Ly), std::fabs(f.Lz), xs, ys, zHigh, f.Px + f.Py});
+    if (!(reach < 1e6)) return std::numeric_limits<float>::infinity();
     const double dx = std::max({0.0, -f.Lx, f.Lx - xs}), dy = std::max({0.0, -f.Ly, f.Ly - ys}),
                  dz = std::max(0.0, std::fabs(f.Lz) - zHigh);
     const double least = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -743,21 +746,25 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
     while (done < steps && finished[static_cast<size_t>(done)]) ++done;
     lit.LitRows = std::min(rows - 1, done * kRowsPerStep);
     // Only the points whose quick value lies near the greatest can be the brightest: they are lit
-    // exactly (and kept).
+    // exactly (and kept). Where the quick values hold no bound, every point is.
+    const float margin = CosineMargin(frame, rows, cols);
+    const bool every = std::isinf(margin);
     const float greatest =
         lit.LitRows > 0 ? *std::max_element(rowGreatest.begin(), rowGreatest.begin() + lit.LitRows)
                         : kNoCosine;
-    if (greatest > kNoCosine) {
-        const float from = greatest - CosineMargin(frame, rows, cols);
+    if (lit.LitRows > 0 && (every || greatest > kNoCosine)) {
+        const float from = greatest - margin;
         TLitShades shades(lit);
         std::vector<float> row(static_cast<size_t>(cols));
         std::vector<int32_t> near;
         for (int32_t i = 0; i < lit.LitRows; ++i) {
-            if (rowGreatest[static_cast<size_t>(i)] < from) continue;
-            rowCosines(i, row.data());
+            if (!every && rowGreatest[static_cast<size_t>(i)] < from) continue;
+            const int16_t* hr =
+                lit.Heights.data() + static_cast<size_t>(i) * static_cast<size_t>(cols);
+            if (!every) rowCosines(i, row.data());
             near.clear();
             for (int32_t j = 0; j < cols - 1; ++j)
-                if (row[static_cast<size_t>(j)] >= from && row[static_cast<size_t>(j)] > kNoCosine)
+                if (!(keepZero && hr[j] == 0) && (every || row[static_cast<size_t>(j)] >= from))
                     near.push_back(j);
             const int16_t* lights = shades.Lit(i, near);
             for (const int32_t j : near) lit.Largest = std::max(lit.Largest, lights[j]);

@@ -359,13 +359,12 @@ TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
 
 TEST(LitRelief, TheLargestShadeIsTheDirectOneWhereverTheLightStands) {
     // Small uneven reliefs under lights far off, just above the relief (the quick pass's bound
-    // then covers every point) and straight overhead; the largest shade and the lines as direct.
+    // then covers every point), straight overhead and beyond single precision's squares; the
+    // largest shade and the lines as direct.
     const std::vector<TReliefViewMapping> views = {Mapping(0, 0, 200, 120, 5, 0, 0)};
-    const TVectorRecord lights[] = {kReliefLight,
-                                    {12, 3, 2, 0.2f},
-                                    {12, 10, 8, 40},
-                                    {12, 9000, -7000, 300},
-                                    {12, 12, 6, 100000}};
+    const TVectorRecord lights[] = {kReliefLight,        {12, 3, 2, 0.2f},
+                                    {12, 10, 8, 40},     {12, 9000, -7000, 300},
+                                    {12, 12, 6, 100000}, {12, -1e20f, 1e20f, 1e20f}};
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         const TRows rows = UnevenRows(17 + seed, 29 + 2 * seed, seed);
         const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, -900, 1500);
