@@ -2,8 +2,10 @@
 // 1920 x 1080 view in each display mode, beside the same 8-bit raster lines drawn from memory in
 // the same run. Before timing, the shaded and slope modes' picture is checked equal to the one
 // drawn from the whole relief computed directly (every point lit, every slope taken); the first
-// draw of a relief is given apart (first_ms). The figures are the CPU ms of the program (cpu_ms);
-// the 4000 x 4000 instance gives its growth over the 1000 x 1000 one.
+// draw of a relief is given apart (first_ms), and timed on its own for the shaded modes: after
+// the file was written again (cpu_ms), and of a relief never drawn before (new_file_ms). The
+// figures are the CPU ms of the program, all its threads; the 4000 x 4000 instance gives its
+// growth over the 1000 x 1000 one.
 #include "BenchFolder.h"
 
 #include "bench/HeadlessScreen.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -198,6 +201,12 @@ void Growth(benchmark::State& state, int64_t key, int points, double ms) {
         state.counters["growth"] = ms / small->second;
 }
 
+// The relief file written again (its header, in place): what is kept of it no longer holds.
+void TouchRelief(const TScene& s) {
+    std::ofstream touch(s.Folder->path / kWorkReliefFile, std::ios::binary | std::ios::in);
+    touch.write(reinterpret_cast<const char*>(&s.Grid.Header), sizeof s.Grid.Header);
+}
+
 // args: display mode, points per side.
 void BM_RedrawWorkRelief(benchmark::State& state) {
     const auto mode = static_cast<uint8_t>(state.range(0));
@@ -206,10 +215,7 @@ void BM_RedrawWorkRelief(benchmark::State& state) {
     SetMode(mode);
     const bool checked = mode == 2 || mode == 3 || mode == 30 || mode == 31;
     // The first draw after the relief was written.
-    {
-        std::ofstream touch(s.Folder->path / kWorkReliefFile, std::ios::binary | std::ios::in);
-        touch.write(reinterpret_cast<const char*>(&s.Grid.Header), sizeof s.Grid.Header);
-    }
+    TouchRelief(s);
     const double first = CpuMs();
     DrawWorkRelief();
     state.counters["first_ms"] = CpuMs() - first;
@@ -229,6 +235,47 @@ void BM_RedrawWorkRelief(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawWorkRelief)
     ->ArgsProduct({{3, 30, 31, 2, 0, 1, 10, 11}, {1000, 2000, 4000}})
+    ->Unit(benchmark::kMillisecond);
+
+// args: display mode, points per side. The first draw after the relief file was written: every
+// iteration writes the file's header again before it draws (not timed). The first of them is
+// checked against the direct computation.
+void BM_FirstDrawWorkRelief(benchmark::State& state) {
+    const auto mode = static_cast<uint8_t>(state.range(0));
+    const int points = static_cast<int>(state.range(1));
+    TScene& s = Scene(points);
+    SetMode(mode);
+    TouchRelief(s);
+    if (!SamePicture(s, mode)) {
+        state.SkipWithError("the picture differs from the direct computation");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        TouchRelief(s);
+        const double start = CpuMs();
+        DrawWorkRelief();
+        total += CpuMs() - start;
+    }
+    state.counters["cpu_ms"] = total / double(state.iterations());
+    Growth(state, 1000 + mode, points, total / double(state.iterations()));
+    // A relief never drawn before (the same file under new names): nothing of an earlier one is
+    // used again.
+    const int16_t zero = mode == 30 ? 25 : mode == 31 ? 10 : -1;
+    double fresh = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto link = s.Folder->path / ("NEW" + std::to_string(k) + ".TMR");
+        std::filesystem::create_hard_link(s.Folder->path / kWorkReliefFile, link);
+        const double start = CpuMs();
+        DrawShadedReliefFile(link.string(), zero);
+        fresh += CpuMs() - start;
+        std::filesystem::remove(link);
+    }
+    state.counters["new_file_ms"] = fresh / 3;
+    state.SetLabel("mode " + std::to_string(mode));
+}
+BENCHMARK(BM_FirstDrawWorkRelief)
+    ->ArgsProduct({{3, 30, 31}, {1000, 2000, 4000}})
     ->Unit(benchmark::kMillisecond);
 
 // The baseline: the same 8-bit lines handed to the rasteriser from memory.

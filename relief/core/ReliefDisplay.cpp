@@ -2,6 +2,7 @@
 // that map to the same row reuse the row read last, and columns go through a table so that the
 // inner loop is two look-ups per pixel.
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefLighting.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace vumo {
 
@@ -343,6 +346,75 @@ class TCancelOnlyProgress final : public TProgress {
   private:
     const TReliefCancel& cancel_;
 };
+
+// What lighting a point takes: the light seen from the top-left grid point (Y downwards from the
+// top row, Z above the Z offset), the Z step and the pitches.
+struct TShadeFrame {
+    double Lx = 0, Ly = 0, Lz = 0, Zs = 0, Px = 0, Py = 0;
+};
+
+TShadeFrame ShadeFrameOf(const TReliefHeader& h, int32_t rows, const TVectorRecord& light) {
+    TShadeFrame f;
+    f.Zs = h.ZStep, f.Px = h.PitchX, f.Py = h.PitchY;
+    f.Lx = light.X - h.OriginX, f.Ly = rows * f.Py + h.OriginY - light.Y,
+    f.Lz = light.Z - h.ZOffset;
+    return f;
+}
+
+// The light of point (i, j) (i the row from the top) of height hv, lit by its right and lower
+// neighbours: where the normal, scaled to the light's distance, ends beside the light. Rounded,
+// it is the point's shade 0 .. 22627.
+[[gnu::always_inline]] inline double LightOfPoint(const TShadeFrame& f, int32_t i, int32_t j,
+                                                  int16_t hv, int16_t right, int16_t below) {
+    const double pxj = j * f.Px, pyi = i * f.Py, pz = hv * f.Zs;
+    const double ax = f.Lx - pxj, ay = f.Ly - pyi, az = f.Lz - pz;
+    const double d2 = ax * ax + ay * ay + az * az;
+    const double nx = pz - right * f.Zs;
+    const double ny = pz - below * f.Zs;
+    const double nz = f.Px + f.Py;
+    const double q = std::max(nx * nx + ny * ny + nz * nz, 0.0001);
+    const double t = std::sqrt(d2 / q);
+    const double tx = pxj + t * nx - f.Lx, ty = pyi + t * ny - f.Ly, tz = pz + t * nz - f.Lz;
+    const double d = std::sqrt((tx * tx + ty * ty + tz * tz) / std::max(d2, 1e-30));
+    return std::max(std::sqrt(2.0) - d, 0.0) * 16000;
+}
+
+// The lights of row i's points at the given columns (hr the row, below the one under it), in a
+// loop of its own so that it runs on vectors.
+[[gnu::always_inline]] inline void RowLightsLoop(const TShadeFrame& f, int32_t i, const int16_t* hr,
+                                                 const int16_t* below, const int32_t* columns,
+                                                 int32_t n, double* out) {
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t j = columns[k];
+        out[k] = LightOfPoint(f, i, j, hr[j], hr[j + 1], below[j]);
+    }
+}
+
+// The lighting's loops are compiled a second time for the wider vectors of a processor that has
+// them; the values are the same, every step being rounded alike whatever the vector's width.
+#if defined(__x86_64__)
+bool WideVectors() {
+    return __builtin_cpu_supports("avx2");
+}
+[[gnu::target("avx2")]] void RowLightsWide(const TShadeFrame& f, int32_t i, const int16_t* hr,
+                                           const int16_t* below, const int32_t* columns, int32_t n,
+                                           double* out) {
+    RowLightsLoop(f, i, hr, below, columns, n, out);
+}
+#endif
+
+void RowLights(const TShadeFrame& f, int32_t i, const int16_t* hr, const int16_t* below,
+               const int32_t* columns, int32_t n, double* out) {
+#if defined(__x86_64__)
+    if (WideVectors()) return RowLightsWide(f, i, hr, below, columns, n, out);
+#endif
+    RowLightsLoop(f, i, hr, below, columns, n, out);
+}
+
+int16_t ShadeOfLight(double light) {
+    return static_cast<int16_t>(RoundEven(light));
+}
+
 } // namespace
 
 TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool keepZero,
@@ -351,38 +423,27 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
     const int32_t rows = static_cast<int32_t>(grid.Rows.size()), cols = h.Columns;
     if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
     if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
-    const double zs = h.ZStep, px = h.PitchX, py = h.PitchY;
-    const double lx = light.X - h.OriginX, ly = rows * py + h.OriginY - light.Y,
-                 lz = light.Z - h.ZOffset;
+    const TShadeFrame frame = ShadeFrameOf(h, rows, light);
     std::vector<std::vector<int16_t>> shade(static_cast<size_t>(rows),
                                             std::vector<int16_t>(static_cast<size_t>(cols), 0));
     // Each row is lit from itself and the row below only, so the rows are split over threads;
     // a row's brightest value and whether it was finished are kept per row for the end.
     std::vector<int16_t> rowLargest(static_cast<size_t>(rows), 0);
     std::vector<uint8_t> finished(static_cast<size_t>(rows), 0);
-    auto shadeRow = [&](int32_t i) {
+    std::vector<int32_t> columns(static_cast<size_t>(cols - 1));
+    for (int32_t j = 0; j < cols - 1; ++j) columns[static_cast<size_t>(j)] = j;
+    auto shadeRow = [&](int32_t i, std::vector<double>& lights) {
         const auto& hr = grid.Rows[static_cast<size_t>(i)];
-        const auto& below = grid.Rows[static_cast<size_t>(i + 1)];
         auto& out = shade[static_cast<size_t>(i)];
+        RowLights(frame, i, hr.data(), grid.Rows[static_cast<size_t>(i + 1)].data(), columns.data(),
+                  cols - 1, lights.data());
         int16_t largest = 0;
         for (int32_t j = 0; j < cols - 1; ++j) {
-            const int16_t hv = hr[static_cast<size_t>(j)];
-            if (keepZero && hv == 0) {
+            if (keepZero && hr[static_cast<size_t>(j)] == 0) {
                 out[static_cast<size_t>(j)] = -1;
                 continue;
             }
-            const double pxj = j * px, pyi = i * py, pz = hv * zs;
-            const double ax = lx - pxj, ay = ly - pyi, az = lz - pz;
-            const double d2 = ax * ax + ay * ay + az * az;
-            const double nx = pz - hr[static_cast<size_t>(j + 1)] * zs;
-            const double ny = pz - below[static_cast<size_t>(j)] * zs;
-            const double nz = px + py;
-            const double q = std::max(nx * nx + ny * ny + nz * nz, 0.0001);
-            const double t = std::sqrt(d2 / q);
-            const double tx = pxj + t * nx - lx, ty = pyi + t * ny - ly, tz = pz + t * nz - lz;
-            const double d = std::sqrt((tx * tx + ty * ty + tz * tz) / std::max(d2, 1e-30));
-            const double s = std::max(std::sqrt(2.0) - d, 0.0);
-            const auto value = static_cast<int16_t>(RoundEven(s * 16000));
+            const int16_t value = ShadeOfLight(lights[static_cast<size_t>(j)]);
             out[static_cast<size_t>(j)] = value;
             largest = std::max(largest, value);
         }
@@ -393,8 +454,9 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
     TCancelOnlyProgress progress(cancel);
     const TRowRunEnd end = RunRowBands(
         rows - 1, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
+            std::vector<double> lights(static_cast<size_t>(cols));
             for (int32_t i = band.Begin; i < band.End && band.Going(); ++i) {
-                shadeRow(i);
+                shadeRow(i, lights);
                 band.Done();
             }
         });
@@ -419,17 +481,28 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
     return cancelled ? TShadeResult::Cancelled : TShadeResult::Shaded;
 }
 
-bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, int32_t zeroColour,
-                         const TReliefLineSink& sink) {
-    const TReliefHeader& h = grid.Header;
+namespace {
+
+// The lines of shades: rowOf(fileRow, shown) gives a row of shades (by column) that holds at
+// least the columns some pixel shows (shown, each once, left to right); a negative shade (a kept
+// zero) is drawn in zeroColour. h holds the shades' range.
+template <class RowOf>
+bool ShadeLines(const TReliefHeader& h, int32_t rows, const TReliefViewMapping& v,
+                int32_t zeroColour, RowOf rowOf, const TReliefLineSink& sink) {
     const TReliefViewWindow w = MapReliefToView(h, v);
     if (!Visible(w)) return false;
     const TGreyTable grey = MakeGreyTable(h.MaxHeight, h.MinHeight);
     TColumnTable table;
     BuildScaledColumnTable(w.Span, w.VisibleColumns, table, h.PitchX, v.ScaleX);
+    std::vector<int32_t> columnOf(static_cast<size_t>(w.Span)), shown;
+    for (int32_t k = 0; k < w.Span; ++k) {
+        const int32_t c =
+            std::min<int32_t>(w.FirstColumn + table[static_cast<size_t>(k)], h.Columns - 1);
+        columnOf[static_cast<size_t>(k)] = c;
+        if (shown.empty() || shown.back() != c) shown.push_back(c);
+    }
     const auto zero = static_cast<uint8_t>(zeroColour >= 0 ? zeroColour : 25);
     std::vector<uint8_t> line(static_cast<size_t>(w.Span));
-    const int32_t rows = static_cast<int32_t>(grid.Rows.size());
     int32_t lastRow = -1;
     bool drawn = false;
     for (int32_t y = v.Top + 1; y < v.Bottom; ++y) {
@@ -438,11 +511,9 @@ bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, i
         if (fileRow >= rows) break;
         if (fileRow != lastRow) {
             lastRow = fileRow;
-            const auto& row = grid.Rows[static_cast<size_t>(fileRow)];
+            const int16_t* row = rowOf(fileRow, shown);
             for (int32_t k = 0; k < w.Span; ++k) {
-                const size_t c = static_cast<size_t>(std::min<int32_t>(
-                    w.FirstColumn + table[static_cast<size_t>(k)], h.Columns - 1));
-                const int16_t value = c < row.size() ? row[c] : 0;
+                const int16_t value = row[columnOf[static_cast<size_t>(k)]];
                 line[static_cast<size_t>(k)] =
                     value < 0 ? zero : GreyOfHeight(grey, value, h.MinHeight);
             }
@@ -451,6 +522,267 @@ bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, i
         drawn = true;
     }
     return drawn;
+}
+
+} // namespace
+
+bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, int32_t zeroColour,
+                         const TReliefLineSink& sink) {
+    std::vector<int16_t> padded;
+    return ShadeLines(
+        grid.Header, static_cast<int32_t>(grid.Rows.size()), v, zeroColour,
+        [&](int32_t r, const std::vector<int32_t>&) {
+            const auto& row = grid.Rows[static_cast<size_t>(r)];
+            if (row.size() >= grid.Header.Columns) return row.data();
+            // A row shorter than the header says: the columns it lacks are 0.
+            padded.assign(grid.Header.Columns, 0);
+            std::copy(row.begin(), row.end(), padded.begin());
+            return static_cast<const int16_t*>(padded.data());
+        },
+        sink);
+}
+
+// ---- Shading where the view looks ------------------------------------------------------------
+
+namespace {
+
+// The quick pass's single-precision view of the light: the way from each column and each row to
+// the light, the light's height, the Z step and the normal's Z.
+struct TCosineFrame {
+    std::vector<float> Ax, Ay;
+    float Lz = 0, Zs = 0, Nz = 0;
+};
+
+TCosineFrame CosineFrameOf(const TShadeFrame& f, int32_t rows, int32_t cols) {
+    TCosineFrame c;
+    c.Ax.resize(static_cast<size_t>(cols));
+    c.Ay.resize(static_cast<size_t>(rows));
+    for (int32_t j = 0; j < cols; ++j) c.Ax[static_cast<size_t>(j)] = float(f.Lx - j * f.Px);
+    for (int32_t i = 0; i < rows; ++i) c.Ay[static_cast<size_t>(i)] = float(f.Ly - i * f.Py);
+    c.Lz = float(f.Lz), c.Zs = float(f.Zs), c.Nz = float(f.Px + f.Py);
+    return c;
+}
+
+constexpr float kNoCosine = -3; // a kept zero: below every squared cosine
+
+// For row i's points 0 .. n - 1, the squared cosine of the angle between the normal and the way
+// to the light, with the cosine's sign, in single precision, into out (no square root, so that
+// the loop runs on vectors). Kept zeros take kNoCosine.
+[[gnu::always_inline]] inline void RowCosinesLoop(const TCosineFrame& c, int32_t i,
+                                                  const int16_t* hr, const int16_t* below,
+                                                  int32_t n, bool keepZero, float* out) {
+    const float ay = c.Ay[static_cast<size_t>(i)], ay2 = ay * ay, nz = c.Nz, nz2 = nz * nz;
+    const float zs = c.Zs, lz = c.Lz;
+    const float* ax = c.Ax.data();
+    for (int32_t j = 0; j < n; ++j) {
+        const float h = hr[j];
+        const float nx = (h - float(hr[j + 1])) * zs;
+        const float ny = (h - float(below[j])) * zs;
+        const float az = lz - h * zs;
+        const float dot = nx * ax[j] + ny * ay + nz * az;
+        const float n2 = nx * nx + ny * ny + nz2;
+        const float a2 = ax[j] * ax[j] + ay2 + az * az;
+        const float cosine2 = dot * std::fabs(dot) / (n2 * a2);
+        out[j] = keepZero && hr[j] == 0 ? kNoCosine : cosine2;
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void RowCosinesWide(const TCosineFrame& c, int32_t i, const int16_t* hr,
+                                            const int16_t* below, int32_t n, bool keepZero,
+                                            float* out) {
+    RowCosinesLoop(c, i, hr, below, n, keepZero, out);
+}
+#endif
+
+void RowCosines(const TCosineFrame& c, int32_t i, const int16_t* hr, const int16_t* below,
+                int32_t n, bool keepZero, float* out) {
+#if defined(__x86_64__)
+    if (WideVectors()) return RowCosinesWide(c, i, hr, below, n, keepZero, out);
+#endif
+    RowCosinesLoop(c, i, hr, below, n, keepZero, out);
+}
+
+float LargestOf(const float* v, int32_t n) {
+    // Eight running maxima, so that the comparisons do not wait for each other.
+    float m[8] = {kNoCosine, kNoCosine, kNoCosine, kNoCosine,
+                  kNoCosine, kNoCosine, kNoCosine, kNoCosine};
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k) m[k] = m[k] < v[j + k] ? v[j + k] : m[k];
+    for (; j < n; ++j) m[0] = m[0] < v[j] ? v[j] : m[0];
+    return *std::max_element(m, m + 8);
+}
+
+// How far a quick squared cosine may lie below the greatest and its point still be the
+// brightest. The quick value is within e of the true one: the single-precision roundings of the
+// products, sums and the quotient (24 x 2^-24), and the rounding of the way to the light, whose
+// height part may round by 2^-24 of the light's height and the highest point's, against the
+// way's least length (twice, as the square doubles it). Two points whose true values differ by
+// more than a hair have their shades in the same order, so the brightest lies within 2e (and a
+// hair) of the greatest quick value. Infinite (every point lit exactly) where the bound does not
+// hold: a light on or beside the relief, a normal short enough to be lengthened as the shading
+// does, or lengths whose squares single precision cannot hold.
+float CosineMargin(const TShadeFrame& f, int32_t rows, int32_t cols) {
+    const double zHigh = 32768.0 * std::fabs(f.Zs);
+    const double xs = (cols - 2) * f.Px, ys = (rows - 2) * f.Py;
+    const double reach =
+        std::max({std::fabs(f.Lx), std::fabs(f.Ly), std::fabs(f.Lz), xs, ys, zHigh, f.Px + f.Py});
+    if (!(reach < 1e6)) return std::numeric_limits<float>::infinity();
+    const double dx = std::max({0.0, -f.Lx, f.Lx - xs}), dy = std::max({0.0, -f.Ly, f.Ly - ys}),
+                 dz = std::max(0.0, std::fabs(f.Lz) - zHigh);
+    const double least = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double nz = f.Px + f.Py;
+    const double e = std::ldexp(24 + 4 * (std::fabs(f.Lz) + zHigh) / least, -24);
+    if (!(least > 1e-3) || !(nz * nz > 0.0001) || !(e < 0.01))
+        return std::numeric_limits<float>::infinity();
+    return static_cast<float>(4 * e + 1e-9);
+}
+
+// The shades the points would hold after ShadeReliefGrid, lit when first asked.
+class TLitShades {
+  public:
+    explicit TLitShades(TLitRelief& lit)
+        : lit_(lit), rows_(lit.Header.Rows), cols_(lit.Header.Columns),
+          frame_(ShadeFrameOf(lit.Header, rows_, lit.Light)), scratch_(static_cast<size_t>(cols_)) {
+    }
+    // Row r of the rows lit (r < LitRows) with the given columns lit (the last column repeats
+    // the one before it).
+    int16_t* Lit(int32_t r, const std::vector<int32_t>& columns) {
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(cols_);
+        int16_t* row = lit_.Shades.get() + at;
+        if (!lit_.ShadeRowMade[static_cast<size_t>(r)]) {
+            std::fill(row, row + cols_, kUnlit);
+            lit_.ShadeRowMade[static_cast<size_t>(r)] = 1;
+        }
+        const int16_t* hr = lit_.Heights.data() + at;
+        unlit_.clear();
+        bool last = false;
+        for (const int32_t c : columns) {
+            const int32_t j = std::min(c, cols_ - 2);
+            last = last || c == cols_ - 1;
+            if (row[j] != kUnlit || (!unlit_.empty() && unlit_.back() == j)) continue;
+            if (lit_.KeepZero && hr[j] == 0)
+                row[j] = -1;
+            else
+                unlit_.push_back(j);
+        }
+        lights_.resize(unlit_.size());
+        RowLights(frame_, r, hr, hr + cols_, unlit_.data(), static_cast<int32_t>(unlit_.size()),
+                  lights_.data());
+        for (size_t k = 0; k < unlit_.size(); ++k)
+            row[static_cast<size_t>(unlit_[k])] = ShadeOfLight(lights_[k]);
+        if (last) row[cols_ - 1] = row[cols_ - 2];
+        return row;
+    }
+    // Any row at the given columns: below the lit rows the next row repeats the last lit one,
+    // the rest are 0, and there a kept zero stays -1.
+    const int16_t* Row(int32_t r, const std::vector<int32_t>& columns) {
+        if (r < lit_.LitRows) return Lit(r, columns);
+        const int16_t* above = r == lit_.LitRows && r > 0 ? Lit(r - 1, columns) : nullptr;
+        const int16_t* hr =
+            lit_.Heights.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+        for (const int32_t c : columns)
+            scratch_[static_cast<size_t>(c)] = lit_.KeepZero && hr[c] == 0 ? int16_t{-1}
+                                               : above                     ? above[c]
+                                                                           : int16_t{0};
+        return scratch_.data();
+    }
+
+  private:
+    TLitRelief& lit_;
+    const int32_t rows_, cols_;
+    const TShadeFrame frame_;
+    std::vector<int16_t> scratch_;
+    std::vector<int32_t> unlit_;
+    std::vector<double> lights_;
+};
+
+constexpr int32_t kRowsPerStep = 32; // rows of the quick pass between two cancel questions
+
+} // namespace
+
+TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool keepZero,
+                            const TReliefCancel& cancel, int threads) {
+    const TReliefHeader& h = lit.Header;
+    const int32_t rows = h.Rows, cols = h.Columns;
+    lit.Light = light, lit.KeepZero = keepZero;
+    lit.LitRows = 0, lit.Largest = 0;
+    lit.ShadeRowMade.clear();
+    if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
+    if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
+    const size_t points = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+    if (lit.ShadeRoom < points) {
+        lit.Shades = std::make_unique_for_overwrite<int16_t[]>(points);
+        lit.ShadeRoom = points;
+    }
+    lit.ShadeRowMade.assign(static_cast<size_t>(rows), 0);
+    const TShadeFrame frame = ShadeFrameOf(h, rows, light);
+    const TCosineFrame cosines = CosineFrameOf(frame, rows, cols);
+    auto rowCosines = [&](int32_t i, float* out) {
+        const int16_t* hr = lit.Heights.data() + static_cast<size_t>(i) * static_cast<size_t>(cols);
+        RowCosines(cosines, i, hr, hr + cols, cols - 1, keepZero, out);
+    };
+    // Every row's greatest quick value, the rows split over threads in steps of a few rows.
+    std::vector<float> rowGreatest(static_cast<size_t>(rows), kNoCosine);
+    const int32_t steps = (rows - 1 + kRowsPerStep - 1) / kRowsPerStep;
+    std::vector<uint8_t> finished(static_cast<size_t>(steps), 0);
+    TCancelOnlyProgress progress(cancel);
+    const TRowRunEnd end = RunRowBands(
+        steps, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
+            std::vector<float> row(static_cast<size_t>(cols));
+            for (int32_t k = band.Begin; k < band.End && band.Going(); ++k) {
+                for (int32_t i = k * kRowsPerStep; i < std::min(rows - 1, (k + 1) * kRowsPerStep);
+                     ++i) {
+                    rowCosines(i, row.data());
+                    rowGreatest[static_cast<size_t>(i)] = LargestOf(row.data(), cols - 1);
+                }
+                finished[static_cast<size_t>(k)] = 1;
+                band.Done();
+            }
+        });
+    // As after ShadeReliefGrid: after a cancel the rows finished from the top without a gap.
+    int32_t done = 0;
+    while (done < steps && finished[static_cast<size_t>(done)]) ++done;
+    lit.LitRows = std::min(rows - 1, done * kRowsPerStep);
+    // Only the points whose quick value lies near the greatest can be the brightest: they are lit
+    // exactly (and kept). Where the quick values hold no bound, every point is.
+    const float margin = CosineMargin(frame, rows, cols);
+    const bool every = std::isinf(margin);
+    const float greatest =
+        lit.LitRows > 0 ? *std::max_element(rowGreatest.begin(), rowGreatest.begin() + lit.LitRows)
+                        : kNoCosine;
+    if (lit.LitRows > 0 && (every || greatest > kNoCosine)) {
+        const float from = greatest - margin;
+        TLitShades shades(lit);
+        std::vector<float> row(static_cast<size_t>(cols));
+        std::vector<int32_t> near;
+        for (int32_t i = 0; i < lit.LitRows; ++i) {
+            if (!every && rowGreatest[static_cast<size_t>(i)] < from) continue;
+            const int16_t* hr =
+                lit.Heights.data() + static_cast<size_t>(i) * static_cast<size_t>(cols);
+            if (!every) rowCosines(i, row.data());
+            near.clear();
+            for (int32_t j = 0; j < cols - 1; ++j)
+                if (!(keepZero && hr[j] == 0) && (every || row[static_cast<size_t>(j)] >= from))
+                    near.push_back(j);
+            const int16_t* lights = shades.Lit(i, near);
+            for (const int32_t j : near) lit.Largest = std::max(lit.Largest, lights[j]);
+        }
+    }
+    return end == TRowRunEnd::Cancelled ? TShadeResult::Cancelled : TShadeResult::Shaded;
+}
+
+bool MakeLitReliefLines(TLitRelief& lit, const TReliefViewMapping& v, int32_t zeroColour,
+                        const TReliefLineSink& sink) {
+    if (lit.ShadeRowMade.size() != lit.Header.Rows) return false; // not readied
+    TReliefHeader h = lit.Header;
+    h.MinHeight = lit.KeepZero ? -1 : 0;
+    h.MaxHeight = lit.Largest;
+    TLitShades shades(lit);
+    return ShadeLines(
+        h, h.Rows, v, zeroColour,
+        [&](int32_t r, const std::vector<int32_t>& shown) { return shades.Row(r, shown); }, sink);
 }
 
 // ---- Index arithmetic ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // memory; the whole relief only for shading), the lines handed to the rasteriser as 8-bit rasters
 // through the palette, and what is drawn around a relief.
 #include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefLighting.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
@@ -25,6 +26,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/ViewFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -226,14 +228,10 @@ void DrawBackgroundRelief(std::string_view fileName) {
         DrawReliefFileContrast(fileName);
 }
 
-namespace {
-
-bool LoadGrid(std::string_view fileName, TReliefGrid& grid, bool& repaired) {
+bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
     TOpenRelief r;
     grid.Rows.clear();
-    repaired = false;
     if (!OpenRelief(fileName, r)) return false;
-    repaired = r.Repaired;
     grid.Header = r.Header;
     const size_t columns = r.Header.Columns;
     grid.Rows.reserve(r.Header.Rows);
@@ -247,14 +245,42 @@ bool LoadGrid(std::string_view fileName, TReliefGrid& grid, bool& repaired) {
     return !grid.Rows.empty();
 }
 
+void DrawShadedGrid(const TReliefGrid& grid, int16_t zeroColour) {
+    HideMouseCursor();
+    TRasterLines lines;
+    MakeShadedGridLines(grid, CurrentReliefViewMapping(), zeroColour, lines.Sink());
+}
+
+namespace {
+
+// The heights of a relief file to be lit, in one read: the rows the file holds whole (a row past
+// its end ends the relief there, as LoadReliefGridFile reads it). A relief too large to be lit is
+// not read.
+bool LoadLitHeights(std::string_view fileName, TLitRelief& lit, bool& repaired) {
+    TOpenRelief r;
+    repaired = false;
+    if (!OpenRelief(fileName, r)) return false;
+    repaired = r.Repaired;
+    lit.Header = r.Header;
+    const int64_t columns = r.Header.Columns;
+    const int64_t rows = std::min<int64_t>(r.Header.Rows, (r.Size - 128) / (columns * 2));
+    lit.Header.Rows = static_cast<uint16_t>(rows);
+    if (rows <= 0) return false;
+    if (static_cast<double>(rows) * static_cast<double>(columns) * 2.0 >= kShadeLimitBytes) {
+        lit.Heights.clear();
+        return true;
+    }
+    lit.Heights.resize(static_cast<size_t>(rows * columns));
+    return ReadBytesAt(r.File, 128, lit.Heights.data(), static_cast<uint32_t>(rows * columns * 2));
+}
+
 // The shaded reliefs drawn last (the working relief and the background relief may take turns),
-// kept while nothing touches their files: a redraw then only maps the kept shades to the view,
-// instead of reading and lighting every point of the relief again.
+// kept while nothing touches their files: a redraw then only lights the points it shows that no
+// draw showed before, instead of reading the relief again.
 struct TKeptShading {
     TFileWatch Watch;
-    bool KeepZero = false;
     bool Repaired = false;
-    TReliefGrid Shaded;
+    TLitRelief Lit;
 };
 std::array<std::unique_ptr<TKeptShading>, 2> keptShadings; // the one drawn last first
 VUMO_STATE(keptShadings, Program);
@@ -267,11 +293,14 @@ std::string AbsoluteName(std::string_view fileName) {
     return ec ? real : path.lexically_normal().string();
 }
 
-TKeptShading* KeptShading(const std::string& name, bool keepZero) {
+// The kept shading of the file while it holds. One that no longer holds is handed out in stale:
+// a relief written again at the same size takes its buffers over.
+TKeptShading* KeptShading(const std::string& name, bool keepZero,
+                          std::unique_ptr<TKeptShading>& stale) {
     for (auto& kept : keptShadings) {
         if (!kept || kept->Watch.FileName() != name) continue;
-        if (kept->KeepZero != keepZero || !kept->Watch.Unchanged()) {
-            kept.reset();
+        if (kept->Lit.KeepZero != keepZero || !kept->Watch.Unchanged()) {
+            stale = std::move(kept);
             return nullptr;
         }
         std::swap(kept, keptShadings[0]);
@@ -287,34 +316,36 @@ void KeepShading(std::unique_ptr<TKeptShading> kept) {
     keptShadings[0] = std::move(kept);
 }
 
-} // namespace
-
-bool LoadReliefGridFile(std::string_view fileName, TReliefGrid& grid) {
-    bool repaired = false;
-    return LoadGrid(fileName, grid, repaired);
-}
-
-void DrawShadedGrid(const TReliefGrid& grid, int16_t zeroColour) {
+void DrawLitRelief(TLitRelief& lit, int16_t zeroColour) {
     HideMouseCursor();
     TRasterLines lines;
-    MakeShadedGridLines(grid, CurrentReliefViewMapping(), zeroColour, lines.Sink());
+    MakeLitReliefLines(lit, CurrentReliefViewMapping(), zeroColour, lines.Sink());
 }
+
+} // namespace
 
 void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     const bool keepZero = zeroColour > 0;
     const std::string name = AbsoluteName(fileName);
-    if (const TKeptShading* kept = KeptShading(name, keepZero)) {
+    std::unique_ptr<TKeptShading> stale;
+    if (TKeptShading* kept = KeptShading(name, keepZero, stale)) {
         if (kept->Repaired) TellRangeRepaired();
-        DrawShadedGrid(kept->Shaded, zeroColour);
+        DrawLitRelief(kept->Lit, zeroColour);
         return;
     }
     // Watched from before it is read, so that a change while it is read is not missed.
     auto kept = std::make_unique<TKeptShading>();
     const bool watched = kept->Watch.Start(name);
-    kept->KeepZero = keepZero;
-    TReliefGrid grid;
-    if (!LoadGrid(fileName, grid, kept->Repaired)) return;
-    const TShadeResult result = ShadeReliefGrid(grid, kReliefLight, keepZero, EscCancel());
+    TLitRelief& lit = kept->Lit;
+    if (stale) {
+        lit.Heights.swap(stale->Lit.Heights);
+        lit.Shades.swap(stale->Lit.Shades);
+        std::swap(lit.ShadeRoom, stale->Lit.ShadeRoom);
+        lit.ShadeRowMade.swap(stale->Lit.ShadeRowMade);
+        stale.reset();
+    }
+    if (!LoadLitHeights(fileName, lit, kept->Repaired)) return;
+    const TShadeResult result = BeginLitRelief(lit, kReliefLight, keepZero, EscCancel());
     if (result == TShadeResult::TooLarge) {
         const Str255 text(GetText(4105, -39).view());
         const Str255 more(GetText(4106, -39).view());
@@ -323,30 +354,27 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
         s.DisplayMode = 1;
         WriteGroup(s);
         WriteLogEntry(1105, std::string(text.view()) + " " + std::string(more.view()));
-    }
-    if (result == TShadeResult::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
-    if (result == TShadeResult::NotShaded || result == TShadeResult::TooLarge) {
-        // One row or one column has no neighbour to light it by: it shows in grey.
-        if (result == TShadeResult::NotShaded) {
-            HideMouseCursor();
-            TRasterLines lines;
-            MakeReliefGreyLines(
-                grid.Header, CurrentReliefViewMapping(), -1,
-                [&](int32_t row, int32_t first, int32_t count, int16_t* out) {
-                    if (row < 0 || static_cast<size_t>(row) >= grid.Rows.size()) return false;
-                    std::memcpy(out, grid.Rows[static_cast<size_t>(row)].data() + first,
-                                static_cast<size_t>(count) * 2);
-                    return true;
-                },
-                lines.Sink());
-        }
         return;
     }
-    DrawShadedGrid(grid, zeroColour);
-    if (result == TShadeResult::Shaded && watched) {
-        kept->Shaded = std::move(grid);
-        KeepShading(std::move(kept));
+    if (result == TShadeResult::NotShaded) {
+        // One row or one column has no neighbour to light it by: it shows in grey.
+        HideMouseCursor();
+        TRasterLines lines;
+        const int32_t columns = lit.Header.Columns;
+        MakeReliefGreyLines(
+            lit.Header, CurrentReliefViewMapping(), -1,
+            [&](int32_t row, int32_t first, int32_t count, int16_t* out) {
+                if (row < 0 || row >= lit.Header.Rows) return false;
+                std::memcpy(out, lit.Heights.data() + static_cast<size_t>(row) * columns + first,
+                            static_cast<size_t>(count) * 2);
+                return true;
+            },
+            lines.Sink());
+        return;
     }
+    if (result == TShadeResult::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
+    DrawLitRelief(lit, zeroColour);
+    if (result == TShadeResult::Shaded && watched) KeepShading(std::move(kept));
 }
 
 void DrawGridPreview(const TReliefGrid& grid, const TAreaRecord& rect) {

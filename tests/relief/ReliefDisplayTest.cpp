@@ -12,6 +12,7 @@
 #include "platform/ViewHooks.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefInspect.h"
+#include "relief/core/ReliefLighting.h"
 #include "state/ReliefSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -286,6 +287,133 @@ TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessT
             largest = std::max(largest, *std::max_element(cut.Rows[r].begin(), cut.Rows[r].end()));
         EXPECT_EQ(cut.Header.MaxHeight, largest);
     }
+}
+
+// The lines of the relief lit only where the view looks, against the whole relief lit point by
+// point and drawn; the largest shade against the direct one.
+void ExpectLitAsDirect(const TRows& rows, const TReliefHeader& h, const TVectorRecord& light,
+                       bool keepZero, const std::vector<TReliefViewMapping>& views) {
+    TReliefGrid grid;
+    grid.Header = h, grid.Rows = rows;
+    ASSERT_EQ(ShadeReliefGrid(grid, light, keepZero, {}, 1), TShadeResult::Shaded);
+    TLitRelief lit;
+    lit.Header = h;
+    for (const auto& row : rows) lit.Heights.insert(lit.Heights.end(), row.begin(), row.end());
+    ASSERT_EQ(BeginLitRelief(lit, light, keepZero, {}), TShadeResult::Shaded);
+    EXPECT_EQ(lit.Largest, grid.Header.MaxHeight);
+    // Each view twice: the second finds its points lit by the first.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t v = 0; v < views.size(); ++v) {
+            SCOPED_TRACE(testing::Message() << "view " << v << ", pass " << pass);
+            TLines direct, shown;
+            const int32_t zero = keepZero ? 25 : -1;
+            const bool any = MakeShadedGridLines(grid, views[v], zero, direct.Sink());
+            EXPECT_EQ(MakeLitReliefLines(lit, views[v], zero, shown.Sink()), any);
+            EXPECT_EQ(shown.X, direct.X);
+            ASSERT_EQ(shown.ByY, direct.ByY);
+        }
+}
+
+// Uneven heights with runs of 0, the same on every call for a seed.
+TRows UnevenRows(size_t rowCount, size_t columns, uint32_t seed) {
+    TRows rows(rowCount, std::vector<int16_t>(columns));
+    uint32_t x = seed;
+    for (size_t r = 0; r < rowCount; ++r)
+        for (size_t c = 0; c < columns; ++c) {
+            x = x * 1664525u + 1013904223u;
+            const int wave = int(600 * std::sin(double(c) * 0.07) * std::cos(double(r) * 0.05));
+            rows[r][c] = (x >> 28) == 0 ? int16_t(0) : int16_t(wave + int((x >> 16) % 200));
+        }
+    return rows;
+}
+
+TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
+    // The views: the whole relief in fewer pixels than columns, many pixels a column, a part of
+    // the relief cut at the view's left and top, and a view beside the relief.
+    const std::vector<TReliefViewMapping> views = {
+        Mapping(0, 0, 100, 60, 0.66f, 0, 0), Mapping(0, 0, 900, 500, 12, 3, 1),
+        Mapping(10, 5, 640, 400, 2.5f, 30, 8), Mapping(0, 0, 300, 200, 4, 500, 500)};
+    struct Case {
+        const char* what;
+        TRows rows;
+        float pitch;
+    } cases[] = {
+        {"uneven heights with zeros", UnevenRows(70, 150, 7), 0.5f},
+        {"a dome on a flat rim", DomeRows(), 0.5f},
+        // Every point of a plateau has the same normal: many near the greatest cosine.
+        {"plateaus", TRows(40, std::vector<int16_t>(90, 300)), 0.5f},
+        // A normal shorter than the shading's least length: every point lit exactly.
+        {"a pitch of a thousandth", UnevenRows(30, 50, 3), 0.001f},
+    };
+    for (auto& c : cases) {
+        if (std::string(c.what) == "plateaus")
+            for (size_t r = 20; r < 40; ++r)
+                for (size_t j = 0; j < 90; ++j) c.rows[r][j] = int16_t(j < 45 ? 900 : 0);
+        const TReliefHeader h = HeaderFor(c.rows, c.pitch, 0, 0, -900, 1500);
+        for (const bool keepZero : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", keepZero " << keepZero);
+            ExpectLitAsDirect(c.rows, h, kReliefLight, keepZero, views);
+        }
+    }
+}
+
+TEST(LitRelief, TheLargestShadeIsTheDirectOneWhereverTheLightStands) {
+    // Small uneven reliefs under lights far off, just above the relief (the quick pass's bound
+    // then covers every point), straight overhead and beyond single precision's squares; the
+    // largest shade and the lines as direct.
+    const std::vector<TReliefViewMapping> views = {Mapping(0, 0, 200, 120, 5, 0, 0)};
+    const TVectorRecord lights[] = {kReliefLight,        {12, 3, 2, 0.2f},
+                                    {12, 10, 8, 40},     {12, 9000, -7000, 300},
+                                    {12, 12, 6, 100000}, {12, -1e20f, 1e20f, 1e20f}};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const TRows rows = UnevenRows(17 + seed, 29 + 2 * seed, seed);
+        const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, -900, 1500);
+        for (const TVectorRecord& light : lights) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", light " << double(light.X)
+                                            << " " << double(light.Y) << " " << double(light.Z));
+            ExpectLitAsDirect(rows, h, light, seed % 2 == 0, views);
+        }
+    }
+}
+
+TEST(LitRelief, ACancelKeepsTheRowsPassedAndTooLargeOrOneRowIsNotLit) {
+    // 150 rows on one thread, cancelled at the second question: the rows passed from the top
+    // are lit, the next repeats the last of them and the rest are 0, as the direct lighting
+    // cancelled after as many rows.
+    const TRows rows = UnevenRows(150, 40, 11);
+    const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, -900, 1500);
+    TLitRelief lit;
+    lit.Header = h;
+    for (const auto& row : rows) lit.Heights.insert(lit.Heights.end(), row.begin(), row.end());
+    int asks = 0;
+    ASSERT_EQ(BeginLitRelief(
+                  lit, kReliefLight, true, [&] { return ++asks >= 2; }, 1),
+              TShadeResult::Cancelled);
+    ASSERT_GT(lit.LitRows, 0);
+    ASSERT_LT(lit.LitRows, 149);
+    TReliefGrid grid;
+    grid.Header = h, grid.Rows = rows;
+    int gridAsks = 0;
+    ASSERT_EQ(ShadeReliefGrid(
+                  grid, kReliefLight, true, [&] { return ++gridAsks >= lit.LitRows; }, 1),
+              TShadeResult::Cancelled);
+    EXPECT_EQ(lit.Largest, grid.Header.MaxHeight);
+    TLines direct, shown;
+    const TReliefViewMapping view = Mapping(0, 0, 300, 400, 4, 0, 0);
+    MakeShadedGridLines(grid, view, 10, direct.Sink());
+    MakeLitReliefLines(lit, view, 10, shown.Sink());
+    EXPECT_EQ(shown.ByY, direct.ByY);
+    EXPECT_GT(direct.ByY.size(), size_t(200));
+    // One row, and a relief of 1 GB or more, are not lit.
+    TLitRelief one;
+    one.Header = HeaderFor(TRows(1, std::vector<int16_t>(3, 5)), 1, 0, 0, 0, 5);
+    one.Heights.assign(3, 5);
+    EXPECT_EQ(BeginLitRelief(one, kReliefLight, false, {}), TShadeResult::NotShaded);
+    TLines none;
+    EXPECT_FALSE(MakeLitReliefLines(one, view, -1, none.Sink()));
+    TLitRelief huge;
+    huge.Header.Rows = 32768, huge.Header.Columns = 16384;
+    EXPECT_EQ(BeginLitRelief(huge, kReliefLight, false, {}), TShadeResult::TooLarge);
 }
 
 TEST(ReliefImportPreview, RowsGrowFromTheTopAtTheSmallerOfTheTwoScales) {

@@ -1,0 +1,48 @@
+// The shaded display lit only where the view looks. Its grey ramp runs up to the largest shade of
+// the whole relief, so that largest shade is found first in one quick pass: a point's shade grows
+// with the cosine of the angle between its normal and the way to the light, the pass takes that
+// cosine in single precision for every point, and only the points whose cosine lies within the
+// pass's rounding bound of the greatest are lit exactly. Every other point is lit once, when a
+// pixel first shows it, and kept. The picture is that of the whole relief lit point by point
+// (ShadeReliefGrid) and drawn (MakeShadedGridLines).
+#pragma once
+
+#include "relief/core/ReliefDisplay.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vumo {
+
+struct TLitRelief {
+    TReliefHeader Header{};       // its rows those read
+    std::vector<int16_t> Heights; // rows x columns, top row first
+    TVectorRecord Light{};
+    bool KeepZero = false;
+    // Rows lit from the top: rows - 1 after a full pass, fewer after a cancel. The row at this
+    // index repeats the one above it and the rows below it are shade 0, as after ShadeReliefGrid.
+    int32_t LitRows = 0;
+    int16_t Largest = 0; // the largest shade of the lit rows
+    // Rows x columns (room for ShadeRoom): the shade of each point a pixel has shown, kUnlit
+    // where none has yet; a row's shades are made (all kUnlit) when a line first shows it, and
+    // the rows never shown are never touched. The buffers are kept for the next relief.
+    std::unique_ptr<int16_t[]> Shades;
+    size_t ShadeRoom = 0;
+    std::vector<uint8_t> ShadeRowMade;
+};
+constexpr int16_t kUnlit = INT16_MIN;
+
+// Takes the heights in lit.Header and lit.Heights and readies their lighting: the largest shade,
+// nothing lit yet. The result is ShadeReliefGrid's for the same heights: too large, one row or one
+// column (not shaded, the heights stay), cancelled (asked after each row; the rows passed from the
+// top stay lit) or shaded. The rows are split over `threads` (0: the machine's cores).
+TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool keepZero,
+                            const TReliefCancel& cancel, int threads = 0);
+// The lines of the lit relief in the view, as MakeShadedGridLines draws the grid that
+// ShadeReliefGrid makes of the same heights; the points the lines show are lit and kept.
+bool MakeLitReliefLines(TLitRelief& lit, const TReliefViewMapping& view, int32_t zeroColour,
+                        const TReliefLineSink& sink);
+
+} // namespace vumo
