@@ -300,15 +300,30 @@ class TMesher {
             return RowOff(z, left_.data(), right_.data(), split, w + 1, z00 + v * d10, v * d11,
                           limit_);
         };
+        // The rows of a rectangle lie apart in memory, where the processor does not look
+        // ahead by itself: the points are mostly waited for rather than computed. The rows
+        // about to be taken are asked for early, about 1 KiB ahead of the one taken.
+        const auto fetch = [&](int64_t dr) {
+            if (dr > h) return;
+            const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r0 + dr)].data() + c0);
+            for (int64_t b = 0; b < 2 * (w + 1); b += 64) __builtin_prefetch(at + b);
+            __builtin_prefetch(at + 2 * w);
+        };
+        const int64_t ahead = std::clamp<int64_t>(512 / (w + 1), 2, 16);
         const auto splitAt = [&](int64_t dr) { return (dr * w + h - 1) / h; };
         const int64_t middle = h / 2, step = std::max<int64_t>(1, h / 8);
+        fetch(middle);
+        if (step > 1)
+            for (int64_t dr = 0; dr <= h; dr += step) fetch(dr);
         if (rowOff(middle, splitAt(middle))) return false;
         if (step > 1)
             for (int64_t dr = 0; dr <= h; dr += step)
                 if (dr != middle && rowOff(dr, splitAt(dr))) return false;
         // The rows not yet taken, in order, the diagonal's column followed without a division.
+        for (int64_t dr = 0; dr < ahead; ++dr) fetch(dr);
         int64_t split = 0;
         for (int64_t dr = 0, nextStep = 0; dr <= h; ++dr) {
+            fetch(dr + ahead);
             while (split * h < dr * w) ++split;
             if (step > 1 && dr == nextStep) {
                 nextStep += step;
