@@ -320,7 +320,7 @@ class TMesher {
             for (int64_t dr = 0; dr <= h; dr += step)
                 if (dr != middle && rowOff(dr, splitAt(dr))) return false;
         // The rows not yet taken, in order, the diagonal's column followed without a division.
-        for (int64_t dr = 0; dr < ahead; ++dr) fetch(dr);
+        for (int64_t dr = 0; dr < ahead && dr <= h; ++dr) fetch(dr);
         int64_t split = 0;
         for (int64_t dr = 0, nextStep = 0; dr <= h; ++dr) {
             fetch(dr + ahead);
