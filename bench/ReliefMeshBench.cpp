@@ -12,6 +12,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -91,19 +92,27 @@ void BM_MeshExport(benchmark::State& state) {
 }
 
 // The anchor: numpy-stl (Debian package python3-stl) given the facets of our file and writing
-// them as binary STL (their normals as they stand), its own time taken (CPU) from the facets in
-// memory to the file written; it then checks that the file it wrote holds our facets' corners.
+// them as binary STL, computing their normals anew as it saves (as the export computes its own):
+// its first file is checked to hold our facets' corners, then its own time is taken (CPU), the
+// best of three runs, from the facets in memory to the file written.
 constexpr const char* kNumpyStl = R"(
 import sys, time, numpy
 from stl import mesh
 ours, theirs = sys.argv[1], sys.argv[2]
 facets = numpy.fromfile(ours, dtype=mesh.Mesh.dtype, offset=84)
-start = time.process_time()
-m = mesh.Mesh(facets, calculate_normals=False, remove_empty_areas=False)
-m.save(theirs, mode=mesh.stl.Mode.BINARY)
-ms = (time.process_time() - start) * 1000
+def save():
+    m = mesh.Mesh(facets, calculate_normals=False, remove_empty_areas=False)
+    m.save(theirs, mode=mesh.stl.Mode.BINARY)
+save()
 back = numpy.fromfile(theirs, dtype=mesh.Mesh.dtype, offset=84)
-print('%.3f %d' % (ms, int(numpy.array_equal(back['vectors'], facets['vectors']))))
+equal = int(numpy.array_equal(back['vectors'], facets['vectors']))
+best = None
+for run in range(3):
+    start = time.process_time()
+    save()
+    ms = (time.process_time() - start) * 1000
+    best = ms if best is None else min(best, ms)
+print('%.3f %d' % (best, equal))
 )";
 
 // CPU time of this thread (the export runs on it alone), in seconds.
@@ -113,9 +122,9 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, beside
-// numpy-stl writing the same facets (anchor_ms); the 4000 x 4000 instance gives its growth over the
-// 1000 x 1000 one, beside the growth in facets.
+// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, the best of
+// three runs as the anchor's, beside numpy-stl writing the same facets (anchor_ms); the 4000 x 4000
+// instance gives its growth over the 1000 x 1000 one, beside the growth in facets.
 void BM_MeshExportBySize(benchmark::State& state) {
     static std::map<int64_t, std::pair<double, double>> small; // by tolerance: ms, facets
     BenchFolder folder("vumo-mesh-size-bench");
@@ -124,15 +133,16 @@ void BM_MeshExportBySize(benchmark::State& state) {
     const TReliefGrid grid = Dome(n);
     TNoProgress none;
     int64_t facets = 0;
-    double total = 0;
+    double best = 0;
     for (auto _ : state) {
         TMeshWatch watch;
         watch.Faces = [&](int64_t count) { facets = count; };
         const double start = CpuSeconds();
         WriteReliefMesh(grid, "MESH.STL", 6, none, TMeshForm::StlQuads, tolerance, watch);
-        total += CpuSeconds() - start;
+        const double spent = CpuSeconds() - start;
+        best = best > 0 ? std::min(best, spent) : spent;
     }
-    const double ms = total * 1000 / double(state.iterations());
+    const double ms = best * 1000;
     std::ofstream(folder.path / "anchor.py") << kNumpyStl;
     const std::string command =
         "/usr/bin/python3 -W ignore '" + (folder.path / "anchor.py").string() + "' '" +
@@ -163,7 +173,7 @@ void BM_MeshExportBySize(benchmark::State& state) {
 BENCHMARK(BM_MeshExportBySize)
     ->ArgsProduct({{1000, 2000, 4000}, {10, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(3);
 
 BENCHMARK(BM_MeshExport)
     ->ArgsProduct({{0, 10, 11}, {100, 10, 1}})

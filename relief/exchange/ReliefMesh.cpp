@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vumo {
 
@@ -176,6 +179,74 @@ class TMeshOutput {
     int64_t countAt_ = 0, faces_ = 0;
 };
 
+// Whether a point of z[from, to) lies further than the limit from its plane height
+// add + plane[dc], or is empty.
+bool PartOff(const int16_t* z, const double* plane, int64_t from, int64_t to, double add,
+             double limit) {
+    bool off = false;
+    for (int64_t dc = from; dc < to; ++dc)
+        off |= (std::fabs(add + plane[dc] - z[dc]) > limit) | IsEmpty(z[dc]);
+    return off;
+}
+
+#if defined(__SSE2__)
+// The range of plane minus grid height over parts of a row, and their lowest grid height, taken
+// four points a step. |d| > limit for some point exactly when the range reaches past +-limit.
+struct TRowSpread {
+    __m128d hi0 = _mm_setzero_pd(), hi1 = hi0, lo0 = hi0, lo1 = hi0;
+    __m128i low = _mm_set1_epi16(INT16_MAX);
+
+    // The points z[from, to), at least four, with plane heights add + plane[dc]; the last step
+    // takes the part's last four points, some of them again.
+    void Take(const int16_t* z, const double* plane, int64_t from, int64_t to, double add) {
+        const __m128d a = _mm_set1_pd(add);
+        const auto step = [&](int64_t dc) {
+            const __m128i z16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(z + dc));
+            low = _mm_min_epi16(low, z16);
+            const __m128i z32 = _mm_srai_epi32(_mm_unpacklo_epi16(z16, z16), 16);
+            const __m128d za = _mm_cvtepi32_pd(z32);
+            const __m128d zb = _mm_cvtepi32_pd(_mm_shuffle_epi32(z32, 0xEE));
+            const __m128d da = _mm_sub_pd(_mm_add_pd(a, _mm_loadu_pd(plane + dc)), za);
+            const __m128d db = _mm_sub_pd(_mm_add_pd(a, _mm_loadu_pd(plane + dc + 2)), zb);
+            hi0 = _mm_max_pd(hi0, da), lo0 = _mm_min_pd(lo0, da);
+            hi1 = _mm_max_pd(hi1, db), lo1 = _mm_min_pd(lo1, db);
+        };
+        int64_t dc = from;
+        for (; dc + 4 <= to; dc += 4) step(dc);
+        if (dc < to) step(to - 4);
+    }
+    bool Off(double limit) const {
+        const __m128d hi = _mm_max_pd(hi0, hi1), lo = _mm_min_pd(lo0, lo1);
+        const __m128d out =
+            _mm_or_pd(_mm_cmpgt_pd(hi, _mm_set1_pd(limit)), _mm_cmplt_pd(lo, _mm_set1_pd(-limit)));
+        const __m128i empty = _mm_cmpgt_epi16(_mm_set1_epi16(kEmptyReliefHeight + 1), low);
+        return (_mm_movemask_pd(out) | _mm_movemask_epi8(empty)) != 0;
+    }
+};
+#endif
+
+// Whether a point of the row z[0, count) lies further than the limit from its plane height (left
+// of split base + left[dc], from split on right[dc] + across), or is empty.
+bool RowOff(const int16_t* z, const double* left, const double* right, int64_t split, int64_t count,
+            double base, double across, double limit) {
+#if defined(__SSE2__)
+    TRowSpread spread;
+    bool off = false;
+    if (split >= 4)
+        spread.Take(z, left, 0, split, base);
+    else
+        off = PartOff(z, left, 0, split, base, limit);
+    if (count - split >= 4)
+        spread.Take(z, right, split, count, across);
+    else
+        off = off || PartOff(z, right, split, count, across, limit);
+    return off || spread.Off(limit);
+#else
+    return PartOff(z, left, 0, split, base, limit) ||
+           PartOff(z, right, split, count, across, limit);
+#endif
+}
+
 // The adaptive subdivision of blocks into quads that are flat within the tolerance.
 class TMesher {
   public:
@@ -204,47 +275,74 @@ class TMesher {
     // Every grid point of the rectangle within the limit of the two triangles TL-BR-TR and
     // TL-BL-BR; a rectangle with an empty point is never flat. The answer does not depend on the
     // order the points are taken in, so the rows where a curved surface strays furthest come
-    // first: the middle row, then every eighth, then all; a rectangle that is not flat is then
-    // mostly told by a row or two. A row is taken whole, its two parts (right and left of the
-    // diagonal) each without a branch, so that it runs in vector steps; each point's plane
-    // height is the same sum as the point's own would be.
+    // first: the middle row, then every eighth, then the others; a rectangle that is not flat is
+    // then mostly told by a row or two. Each point's plane height is the same sum as the
+    // point's own would be: the parts that do not change from row to row (u x (z11 - z10) left
+    // of the diagonal, z00 + u x (z01 - z00) right of it) are taken once per rectangle.
     bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
         const int64_t w = c1 - c0, h = r1 - r0;
-        across_.resize(size_t(w) + 1);
-        for (int64_t dc = 0; dc <= w; ++dc) across_[size_t(dc)] = double(dc) / double(w);
-        const double* u = across_.data();
+        const std::vector<double>& u = Across(w);
         const double z00 = q.z00;
         const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
                      d1110 = q.z11 - q.z10;
-        const double limit = limit_;
-        const auto rowOff = [&](int32_t r) {
-            const int16_t* z = grid_.Rows[size_t(r)].data() + c0;
-            const int64_t dr = r - r0;
+        left_.resize(size_t(w) + 1);
+        right_.resize(size_t(w) + 1);
+        for (size_t dc = 0; dc <= size_t(w); ++dc) {
+            left_[dc] = u[dc] * d1110;
+            right_[dc] = z00 + u[dc] * d01;
+        }
+        // split: the first column on or right of the diagonal, dc x h >= dr x w.
+        const auto rowOff = [&](int64_t dr, int64_t split) {
+            const int16_t* z = grid_.Rows[size_t(r0 + dr)].data() + c0;
             const double v = double(dr) / double(h);
-            // The first column on or right of the diagonal: dc x h >= dr x w.
-            const int64_t split = (dr * w + h - 1) / h;
-            const double vd11 = v * d11, base = z00 + v * d10;
-            bool off = false;
-            for (int64_t dc = 0; dc < split; ++dc) {
-                const double s = base + u[dc] * d1110;
-                off |= (std::fabs(s - z[dc]) > limit) | IsEmpty(z[dc]);
-            }
-            for (int64_t dc = split; dc <= w; ++dc) {
-                const double s = z00 + u[dc] * d01 + vd11;
-                off |= (std::fabs(s - z[dc]) > limit) | IsEmpty(z[dc]);
-            }
-            return off;
+            return RowOff(z, left_.data(), right_.data(), split, w + 1, z00 + v * d10, v * d11,
+                          limit_);
         };
-        if (rowOff(r0 + int32_t(h / 2))) return false;
-        const int32_t step = std::max<int32_t>(1, int32_t(h / 8));
+        // The rows of a rectangle lie apart in memory, where the processor does not look
+        // ahead by itself: the points are mostly waited for rather than computed. The rows
+        // about to be taken are asked for early, about 1 KiB ahead of the one taken.
+        const auto fetch = [&](int64_t dr) {
+            if (dr > h) return;
+            const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r0 + dr)].data() + c0);
+            for (int64_t b = 0; b < 2 * (w + 1); b += 64) __builtin_prefetch(at + b);
+            __builtin_prefetch(at + 2 * w);
+        };
+        const int64_t ahead = std::clamp<int64_t>(512 / (w + 1), 2, 16);
+        const auto splitAt = [&](int64_t dr) { return (dr * w + h - 1) / h; };
+        const int64_t middle = h / 2, step = std::max<int64_t>(1, h / 8);
+        fetch(middle);
         if (step > 1)
-            for (int32_t r = r0; r <= r1; r += step)
-                if (rowOff(r)) return false;
-        for (int32_t r = r0; r <= r1; ++r)
-            if (rowOff(r)) return false;
+            for (int64_t dr = 0; dr <= h; dr += step) fetch(dr);
+        if (rowOff(middle, splitAt(middle))) return false;
+        if (step > 1)
+            for (int64_t dr = 0; dr <= h; dr += step)
+                if (dr != middle && rowOff(dr, splitAt(dr))) return false;
+        // The rows not yet taken, in order, the diagonal's column followed without a division.
+        for (int64_t dr = 0; dr < ahead && dr <= h; ++dr) fetch(dr);
+        int64_t split = 0;
+        for (int64_t dr = 0, nextStep = 0; dr <= h; ++dr) {
+            fetch(dr + ahead);
+            while (split * h < dr * w) ++split;
+            if (step > 1 && dr == nextStep) {
+                nextStep += step;
+                continue;
+            }
+            if (dr != middle && rowOff(dr, split)) return false;
+        }
         return true;
+    }
+
+    // dc / w for dc = 0 .. w, kept by width: the rectangles of a block come in few widths.
+    const std::vector<double>& Across(int64_t w) {
+        if (size_t(w) >= across_.size()) across_.resize(size_t(w) + 1);
+        std::vector<double>& u = across_[size_t(w)];
+        if (u.empty()) {
+            u.resize(size_t(w) + 1);
+            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = double(dc) / double(w);
+        }
+        return u;
     }
 
     // A quad with an empty corner is left out.
@@ -303,7 +401,8 @@ class TMesher {
     int32_t rows_, columns_;
     double limit_ = 0;
     const std::function<void(const TMeshQuad&)>& emit_;
-    std::vector<double> across_; // dc / w of the rectangle being tested
+    std::vector<std::vector<double>> across_; // by width
+    std::vector<double> left_, right_;        // of the rectangle being tested
 };
 
 bool GridUsable(const TReliefGrid& grid) {

@@ -6,6 +6,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -208,6 +209,158 @@ TEST_F(ReliefMesh, EachPointIsTakenAgainstTheTriangleItLiesIn) {
                     << "point " << c << "," << r << " in quad " << q.c0 << "," << q.r0;
             }
     }
+}
+
+// The quads as the direct test finds them: every point of a rectangle, row by row, measured
+// against the plane height of the triangle it lies in; the halves and quadrants in the same
+// order as the export.
+class TDirectMesher {
+  public:
+    TDirectMesher(const TReliefGrid& g, float tolerance)
+        : g_(g), limit_(double(tolerance) / double(g.Header.ZStep) / 2) {}
+
+    std::vector<TMeshQuad> Mesh(int32_t divisor) {
+        const int32_t rows = g_.Header.Rows, columns = g_.Header.Columns;
+        const int32_t n = std::max(
+            1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+        for (int32_t r = 0; r < rows; r += n)
+            for (int32_t c = 0; c < columns; c += n) Block(c, r, c + n, r + n);
+        return quads_;
+    }
+
+  private:
+    int32_t H(int32_t c, int32_t r) const { return g_.Rows[size_t(r)][size_t(c)]; }
+    TMeshQuad Quad(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        return {c0, r0, c1, r1, H(c0, r0), H(c1, r0), H(c0, r1), H(c1, r1)};
+    }
+    static bool HasEmpty(const TMeshQuad& q) {
+        return std::min({q.z00, q.z01, q.z10, q.z11}) <= kEmptyReliefHeight;
+    }
+    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) const {
+        const TMeshQuad q = Quad(c0, r0, c1, r1);
+        if (HasEmpty(q)) return false;
+        const int64_t w = c1 - c0, h = r1 - r0;
+        for (int64_t dr = 0; dr <= h; ++dr)
+            for (int64_t dc = 0; dc <= w; ++dc) {
+                const double u = double(dc) / double(w), v = double(dr) / double(h);
+                const double plane = dc * h >= dr * w
+                                         ? q.z00 + u * (q.z01 - q.z00) + v * (q.z11 - q.z01)
+                                         : q.z00 + v * (q.z10 - q.z00) + u * (q.z11 - q.z10);
+                const int32_t z = H(c0 + int32_t(dc), r0 + int32_t(dr));
+                if (std::fabs(plane - z) > limit_ || z <= kEmptyReliefHeight) return false;
+            }
+        return true;
+    }
+    void Emit(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        if (c1 > c0 && r1 > r0 && !HasEmpty(Quad(c0, r0, c1, r1)))
+            quads_.push_back(Quad(c0, r0, c1, r1));
+    }
+    bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        if (c1 <= c0 || r1 <= r0 || !Flat(c0, r0, c1, r1)) return false;
+        Emit(c0, r0, c1, r1);
+        return true;
+    }
+    void Block(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+        c1 = std::min(c1, int32_t(g_.Header.Columns) - 1);
+        r1 = std::min(r1, int32_t(g_.Header.Rows) - 1);
+        if (c1 <= c0 || r1 <= r0 || Try(c0, r0, c1, r1)) return;
+        const int32_t w = (c1 - c0 + 1) / 2, h = (r1 - r0 + 1) / 2, cm = c0 + w, rm = r0 + h;
+        // The halves (top, bottom, left, right) and the quadrants (TL, TR, BL, BR).
+        const std::array<std::array<int32_t, 4>, 4> half = {
+            {{c0, r0, c1, rm}, {c0, rm, c1, r1}, {c0, r0, cm, r1}, {cm, r0, c1, r1}}};
+        const std::array<std::array<int32_t, 4>, 4> quarter = {
+            {{c0, r0, cm, rm}, {cm, r0, c1, rm}, {c0, rm, cm, r1}, {cm, rm, c1, r1}}};
+        const auto tryHalf = [&](int i) {
+            return Try(half[size_t(i)][0], half[size_t(i)][1], half[size_t(i)][2],
+                       half[size_t(i)][3]);
+        };
+        if (w < 2 && h < 2) {
+            // A half that is flat leaves the other half's two quadrants, emitted untested.
+            const std::array<std::array<int, 2>, 4> rest = {{{2, 3}, {0, 1}, {1, 3}, {0, 2}}};
+            for (int i = 0; i < 4; ++i)
+                if (tryHalf(i)) {
+                    for (int k : rest[size_t(i)])
+                        Emit(quarter[size_t(k)][0], quarter[size_t(k)][1], quarter[size_t(k)][2],
+                             quarter[size_t(k)][3]);
+                    return;
+                }
+            for (const auto& k : quarter) Emit(k[0], k[1], k[2], k[3]);
+            return;
+        }
+        const auto mesh = [&](int k) {
+            Block(quarter[size_t(k)][0], quarter[size_t(k)][1], quarter[size_t(k)][2],
+                  quarter[size_t(k)][3]);
+        };
+        if (w >= 2 && h >= 2) {
+            if (tryHalf(0)) {
+                if (!tryHalf(1)) mesh(2), mesh(3);
+            } else if (tryHalf(2)) {
+                if (!tryHalf(3)) mesh(1), mesh(3);
+            } else if (tryHalf(1)) {
+                mesh(0), mesh(1);
+            } else if (tryHalf(3)) {
+                mesh(0), mesh(2);
+            } else {
+                mesh(0), mesh(1), mesh(2), mesh(3);
+            }
+        } else {
+            const int first = w >= 2 ? 2 : 0; // left and right, or top and bottom
+            for (int i : {first, first + 1})
+                Block(half[size_t(i)][0], half[size_t(i)][1], half[size_t(i)][2],
+                      half[size_t(i)][3]);
+        }
+    }
+
+    const TReliefGrid& g_;
+    double limit_;
+    std::vector<TMeshQuad> quads_;
+};
+
+TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
+    // Reliefs whose rectangles are told flat or not by every kind of point: the smooth test
+    // relief with its step, in sizes whose rows are shorter and longer than a vector step; noise;
+    // planes of whole steps, whose points lie exactly on the limit; and empty points, single and
+    // in runs, at the ends of rows.
+    std::vector<std::pair<std::string, TReliefGrid>> reliefs;
+    for (const auto& [columns, rows] : {std::pair{61, 47}, {9, 7}, {200, 130}, {37, 211}})
+        reliefs.emplace_back("smooth " + std::to_string(columns) + "x" + std::to_string(rows),
+                             TestRelief(columns, rows));
+    TReliefGrid noise = TestRelief(150, 120);
+    uint32_t seed = 12345;
+    for (auto& row : noise.Rows)
+        for (int16_t& z : row) {
+            seed = seed * 1664525u + 1013904223u;
+            z = int16_t(z + int32_t(seed >> 29) - 3);
+        }
+    reliefs.emplace_back("noise", noise);
+    TReliefGrid planes = TestRelief(140, 100);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 140; ++c)
+            planes.Rows[size_t(r)][size_t(c)] = int16_t(c < 70 ? 5 * c + 3 * r : 700 - 2 * r);
+    reliefs.emplace_back("planes", planes);
+    TReliefGrid holes = TestRelief(120, 90);
+    for (int r = 0; r < 90; ++r)
+        for (int c = 0; c < 120; ++c)
+            if ((r * 7 + c * 3) % 97 == 0 || (r > 40 && r < 44 && c > 110))
+                holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    reliefs.emplace_back("holes", holes);
+    size_t compared = 0;
+    for (const auto& [name, g] : reliefs)
+        for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
+            for (int32_t divisor : {1, 6}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << " tolerance " << tolerance << " divisor " << divisor);
+                const std::vector<TMeshQuad> quads = MeshReliefQuads(g, divisor, tolerance, none);
+                const std::vector<TMeshQuad> direct = TDirectMesher(g, tolerance).Mesh(divisor);
+                ASSERT_EQ(quads.size(), direct.size());
+                for (size_t i = 0; i < quads.size(); ++i)
+                    ASSERT_EQ(std::memcmp(&quads[i], &direct[i], sizeof quads[i]), 0)
+                        << "quad " << i << ": " << quads[i].c0 << "," << quads[i].r0 << " - "
+                        << quads[i].c1 << "," << quads[i].r1 << " against " << direct[i].c0 << ","
+                        << direct[i].r0 << " - " << direct[i].c1 << "," << direct[i].r1;
+                compared += quads.size();
+            }
+    EXPECT_GT(compared, 10000u);
 }
 
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
