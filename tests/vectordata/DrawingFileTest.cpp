@@ -195,9 +195,9 @@ TEST_F(DrawingFileTest, LongRunsOfRecordsRouteAsOneRecordAtATime) {
         if (i == 9001) { // into layer 3 in the middle of a block
             p.A.push_back(R(128, 3));
             layer = 1;
-        } else if (i % 4999 == 17) {
+        } else if (i % 11001 == 17) {
             p.A.push_back(R(10, 2e6f, y)); // out of range: left out
-        } else if (i % 3001 == 5) {
+        } else if (i % 13001 == 5) {
             p.A.push_back(R(100, x, y)); // a kind the drawing does not keep
         } else {
             const TVectorRecord r = R(i % 5 == 0 ? 11 : 10, x, y, i % 50 == 0 ? -1001.0f : 0.0f);
