@@ -1,8 +1,10 @@
-// The NC writer on a realistic job: a path file of 2,000,000 records with lines and arcs under
-// ten tools, written as a program of dialect 0 (path preparation included), in records per
-// second with the peak memory of the process; and a plain fwrite of the same number of bytes as
-// the floor of what writing the file costs. The writer is held to at most three times that floor
-// (both measured in the same run). Then the number texts of the words alone, beside printf's.
+// The NC writer on a realistic job: a path file of 250,000 or 2,000,000 records (the argument)
+// with lines and arcs under ten tools, written as a program of dialect 0 (path preparation
+// included), in records per second with the peak memory of the process; and a plain fwrite of
+// the same number of bytes as the floor of what writing the file costs. The writer is held to at
+// most three times that floor (both measured in the same run); the large job gives its growth
+// over the small one (the records grow eight times). Then the number texts of the words alone,
+// beside printf's.
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,14 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vumo;
 
-constexpr int kRecords = 2000000;
 constexpr int kTools = 10;
 
 // Per tool: rounded rectangles (lines with arcs given as centre records) on a grid.
-std::vector<TVectorRecord> Job() {
+std::vector<TVectorRecord> Job(int records) {
     std::vector<TVectorRecord> v;
-    v.reserve(kRecords);
-    const int perTool = kRecords / kTools;
+    v.reserve(static_cast<size_t>(records));
+    const int perTool = records / kTools;
     for (int t = 0; t < kTools; ++t) {
         const size_t start = v.size();
         v.push_back({OpTool7, 0.6f + 0.1f * static_cast<float>(t),
@@ -72,11 +74,20 @@ struct Setup {
         Params.Image = std::make_unique<TParamImage>();
         SetDefaultParams();
         NcUi = NcWriterUi{};
-        const auto job = Job();
-        std::ofstream(dir / "JOB.TMP", std::ios::binary)
-            .write(reinterpret_cast<const char*>(job.data()),
-                   static_cast<std::streamsize>(job.size() * 13));
     }
+    // The path file of a job of that many records, written once.
+    fs::path JobFile(int records) {
+        const fs::path file = dir / ("JOB" + std::to_string(records) + ".TMP");
+        if (!fs::exists(file)) {
+            const auto job = Job(records);
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(job.data()),
+                       static_cast<std::streamsize>(job.size() * 13));
+        }
+        return file;
+    }
+    // The writer's least time of each job size so far, for the growth.
+    std::map<int, double> writerSeconds;
 };
 
 Setup& TheSetup() {
@@ -105,12 +116,14 @@ constexpr double kLimitTimesFwrite = 3.0;
 
 void BM_WriteNcProgramDialect0(benchmark::State& state) {
     Setup& s = TheSetup();
+    const int records = static_cast<int>(state.range(0));
+    const fs::path job = s.JobFile(records);
     uintmax_t bytes = 0;
     bench::TLeastCpu writer, floor;
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / kVekAR1, fs::copy_options::overwrite_existing);
+        fs::copy_file(job, s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         writer.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); });
         bytes = fs::file_size(s.dir / "JOB.NC");
@@ -119,21 +132,30 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     // To compare programs of two builds: the last program is copied where this names.
     if (const char* keep = std::getenv("VUMO_NC_BENCH_KEEP"))
         fs::copy_file(s.dir / "JOB.NC", keep, fs::copy_options::overwrite_existing);
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["records_per_s"] = benchmark::Counter(
-        static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+        static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["writer_ms"] = writer.Seconds() * 1e3;
+    state.counters["fwrite_ms"] = floor.Seconds() * 1e3;
+    s.writerSeconds[records] = writer.Seconds();
+    if (const auto small = s.writerSeconds.begin(); small->first < records)
+        state.counters["growth"] = writer.Seconds() / small->second;
     bench::GuardRatio(state, "x_fwrite", writer, floor, kLimitTimesFwrite);
 }
-BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WriteNcProgramDialect0)
+    ->Arg(250000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
-// The floor alone: the same number of bytes written with fwrite.
+// The floor alone: fwrite of as many bytes as the last program written.
 void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!fs::exists(s.dir / "JOB.NC")) {
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / kVekAR1, fs::copy_options::overwrite_existing);
+        fs::copy_file(s.JobFile(2000000), s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
     }
     const uintmax_t size = fs::file_size(s.dir / "JOB.NC");

@@ -229,31 +229,52 @@ class TLayerSink {
   public:
     TLayerSink(int16_t layer, bool merge) : merge_(merge) { Open(layer); }
     ~TLayerSink() { Close(); }
-    void Record(const TVectorRecord& r) {
-        if (r.Op == OpLayer) {
-            Marker(r.X);
-            return;
-        }
-        if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D) {
-            const float limit = 1000000.0f;
-            if (!(std::fabs(r.X) < limit && std::fabs(r.Y) < limit && std::fabs(r.Z) < limit))
-                return;
-        }
-        if (merge_ && r.Op == OpMove) {
-            const int32_t id = DecodeFeatureId(r.Z);
-            if (id > 0) {
-                const int32_t now = MergedFeatureId(id);
-                float z = r.Z;
-                if (now > 0)
-                    EncodeFeatureId(z, now);
-                else
-                    z = 0.0f;
-                TVectorRecord renumbered = r;
-                renumbered.Z = z; // no id was free for its section (reported while merging them)
-                return Keep(renumbered);
+    // The records in place, in order: the runs of records kept as they stand go to the layer
+    // file in one piece each, straight from where they are.
+    void Records(const TVectorRecord* r, size_t n) {
+        size_t run = 0; // the first record of the run kept as it stands
+        auto endRun = [&](size_t i) {
+            if (writer_ && i > run) writer_->Put(r + run, i - run);
+            run = i + 1;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const TVectorRecord& rec = r[i];
+            if (rec.Op == OpLayer) {
+                endRun(i);
+                Marker(rec.X);
+                continue;
             }
+            if (rec.Op == OpLine || rec.Op == OpMove || rec.Op == OpLine3D) {
+                const float limit = 1000000.0f;
+                if (!(std::fabs(rec.X) < limit && std::fabs(rec.Y) < limit &&
+                      std::fabs(rec.Z) < limit)) {
+                    endRun(i);
+                    continue;
+                }
+            }
+            if (merge_ && rec.Op == OpMove) {
+                const int32_t id = DecodeFeatureId(rec.Z);
+                if (id > 0) {
+                    endRun(i);
+                    const int32_t now = MergedFeatureId(id);
+                    float z = rec.Z;
+                    if (now > 0)
+                        EncodeFeatureId(z, now);
+                    else
+                        z = 0.0f;
+                    TVectorRecord renumbered = rec;
+                    renumbered.Z = z; // no id was free for its section (reported while merging)
+                    Keep(renumbered);
+                    continue;
+                }
+            }
+            if (!DrawingKeepsOp(rec.Op)) {
+                endRun(i);
+                continue;
+            }
+            DrawVectorRecordCollected(rec, lines_);
         }
-        Keep(r);
+        endRun(n);
     }
     void Close() {
         lines_.Flush();
@@ -625,16 +646,16 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
     {
         TLayerSink sink(merge ? LayerFiles.ActiveLayer : int16_t(0), merge);
         const std::string_view a = img.Range(img.A, img.B);
-        // Moved in blocks of 5000 records (an Esc between two), so that every record is read
-        // from memory written long before rather than from a copy just made of it.
-        std::vector<TVectorRecord> block(5000);
-        for (size_t at = 0; at + 13 <= a.size();) {
-            const size_t n = std::min(block.size(), (a.size() - at) / 13);
-            std::memcpy(block.data(), a.data() + at, n * 13);
-            at += n * 13;
-            for (size_t i = 0; i < n; ++i) sink.Record(block[i]);
+        // The records are taken where the file's bytes lie (a record is 13 bytes without
+        // alignment), in blocks of 5000 with an Esc between two.
+        const auto* records = reinterpret_cast<const TVectorRecord*>(a.data());
+        constexpr size_t kBlock = 5000;
+        for (size_t at = 0, count = a.size() / sizeof(TVectorRecord); at < count;) {
+            const size_t n = std::min(kBlock, count - at);
+            sink.Records(records + at, n);
+            at += n;
             sink.FlushLines(); // the Esc question may open a box over the view
-            if (n == block.size() && CheckEscCancel()) break;
+            if (n == kBlock && CheckEscCancel()) break;
         }
     }
 

@@ -4,7 +4,10 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 namespace vumo {
@@ -44,7 +47,49 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
     return TrimLeading(buf, CutZeros(buf, n, static_cast<size_t>(width), steps));
 }
 
+// The text of each number of thousandths (0 to 999) after the whole number: the point and the
+// digits without their trailing zeros, nothing for 0.
+struct TThousandthsText {
+    char text[4];
+    uint8_t length;
+};
+constexpr std::array<TThousandthsText, 1000> kThousandths = [] {
+    std::array<TThousandthsText, 1000> table{};
+    for (int f = 1; f < 1000; ++f) {
+        int digits = 3;
+        for (int rest = f; rest % 10 == 0; rest /= 10) --digits;
+        const char all[3] = {static_cast<char>('0' + f / 100), static_cast<char>('0' + f / 10 % 10),
+                             static_cast<char>('0' + f % 10)};
+        table[f].text[0] = '.';
+        for (int i = 0; i < digits; ++i) table[f].text[1 + i] = all[i];
+        table[f].length = static_cast<uint8_t>(1 + digits);
+    }
+    return table;
+}();
+
 } // namespace
+
+bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v) {
+    const double x = v;
+    const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
+    if (!(units <= 4294967295.0)) return AppendNcFixedWord(out, letter, x, 3, 3, true);
+    const auto w = static_cast<uint32_t>(RoundHalfEven(units));
+    // The whole number ends where the thousandths begin; the letter goes in front of it.
+    char text[40];
+    char* const point = text + 24;
+    char* start = DigitsBefore(point, w / 1000);
+    if (std::signbit(x)) *--start = '-';
+    if (letter.size() <= static_cast<size_t>(start - text)) {
+        start -= letter.size();
+        letter.copy(start, letter.size());
+    } else {
+        out += letter;
+    }
+    const TThousandthsText& f = kThousandths[w % 1000];
+    std::memcpy(point, f.text, sizeof f.text); // only f.length of them count
+    out.append(start, static_cast<size_t>(point - start) + f.length);
+    return true;
+}
 
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
     v = WithoutNegativeZero(v);

@@ -50,6 +50,10 @@ inline bool AppendNcFixedWord(std::string& out, std::string_view letter, double 
     out.append(start, static_cast<size_t>(end - start));
     return true;
 }
+// AppendNcFixedWord(out, letter, v, 3, 3, true) for a float, the same characters: the plain
+// format, which most controllers take and which the writer writes millions of, with the text of
+// the thousandths taken from a table.
+bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v);
 // The value in one of the number formats (NfDefault, NfMicro, ...), appended to out.
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
 

@@ -339,7 +339,7 @@ void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float
     v = WithoutNegativeZero(v);
     const int32_t kind = DialectValue(NcTable::NumberFormat, code);
     // The plain format, which most controllers take, in one piece.
-    if (kind == NfDefault && AppendNcFixedWord(out, letter, v, 3, 3, true)) return;
+    if (kind == NfDefault && AppendNcThousandthsWord(out, letter, v)) return;
     out += letter;
     AppendNcNumberOfKind(out, kind, v);
 }

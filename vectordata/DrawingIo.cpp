@@ -162,7 +162,26 @@ TRecordWriter::~TRecordWriter() {
     Close();
 }
 
+namespace {
+// A run of this many records or more goes to the file from where it is, without a copy in the
+// buffer (as large as the blocks that file copies move).
+constexpr size_t kDirectRecords = 4096;
+
+// The records written to the open file f; ok stays true only when all of them went.
+void WriteRecordsTo(TFile& f, const TVectorRecord* r, size_t n, bool& ok, int64_t& written) {
+    uint32_t put = 0;
+    ok = GuardedCall([&] { BlockWriteLongChecked(f, r, static_cast<uint32_t>(n), put); }) &&
+         put == n;
+    written += put;
+}
+} // namespace
+
 void TRecordWriter::Put(const TVectorRecord* r, size_t n) {
+    if (n >= kDirectRecords) {
+        Flush();
+        if (open_ && ok_) WriteRecordsTo(f_, r, n, ok_, written_);
+        return;
+    }
     for (size_t i = 0; i < n;) {
         const size_t take = std::min(n - i, kBlock - buf_.size());
         buf_.insert(buf_.end(), r + i, r + i + take);
@@ -173,14 +192,7 @@ void TRecordWriter::Put(const TVectorRecord* r, size_t n) {
 
 void TRecordWriter::Flush() {
     if (buf_.empty()) return;
-    if (open_ && ok_) {
-        uint32_t put = 0;
-        ok_ = GuardedCall([&] {
-                  BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
-              }) &&
-              put == buf_.size();
-        written_ += put;
-    }
+    if (open_ && ok_) WriteRecordsTo(f_, buf_.data(), buf_.size(), ok_, written_);
     buf_.clear();
 }
 

@@ -21,6 +21,16 @@ float SnapToStep(float v, float step) {
     return static_cast<float>(RoundHalfEven(static_cast<double>(v) / step) * step);
 }
 
+// SnapToStep with the step's inverse at hand. The product differs from the quotient by a few
+// units of its last place (far below a thousandth of a step up to 10^12 steps), which can change
+// the rounding only next to a half step: there, and for what is no number, the division decides.
+float SnapToStep(float v, float step, double inverse) {
+    const double q = static_cast<double>(v) * inverse;
+    const double whole = RoundHalfEven(q);
+    if (!(std::fabs(q - whole) < 0.499 && std::fabs(q) < 1e12)) return SnapToStep(v, step);
+    return static_cast<float>(whole * step);
+}
+
 bool IsPathPointOp(uint8_t op) {
     return op == OpLine || op == OpMove || op == OpLine3D || op == OpPoint;
 }
@@ -61,7 +71,7 @@ void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
     switch (r.Op) {
     case OpLine:
     case OpMove: {
-        r.X = SnapToStep(r.X, step_), r.Y = SnapToStep(r.Y, step_);
+        r.X = SnapToStep(r.X, step_, inverse_), r.Y = SnapToStep(r.Y, step_, inverse_);
         const bool repeated = hasPrev_ && prev_.Op != OpLine3D && prev_.X == r.X && prev_.Y == r.Y;
         if (r.Op == OpMove)
             writeHeld();
@@ -79,7 +89,7 @@ void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
     case OpLine3D:
     case OpPoint:
         hasHeld_ = false;
-        r.X = SnapToStep(r.X, step_), r.Y = SnapToStep(r.Y, step_);
+        r.X = SnapToStep(r.X, step_, inverse_), r.Y = SnapToStep(r.Y, step_, inverse_);
         if (!hasPrev_ || prev_.Op == OpMove || prev_.X != r.X || prev_.Y != r.Y || prev_.Z != r.Z) {
             out.push_back(r);
             prev_ = r, hasPrev_ = true;

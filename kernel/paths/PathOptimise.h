@@ -29,7 +29,8 @@ bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float s
 // is kept of the records so far to out, Finish what is still held back at the end.
 class TPathSnapper {
   public:
-    TPathSnapper(uint8_t flags, float step) : flags_(flags), step_(step) {}
+    TPathSnapper(uint8_t flags, float step)
+        : flags_(flags), step_(step), inverse_(1.0 / static_cast<double>(step)) {}
     void Take(TVectorRecord r, std::vector<TVectorRecord>& out);
     // The same for count records at once (the streaming callers' way: one call a block).
     void Take(const TVectorRecord* records, size_t count, std::vector<TVectorRecord>& out);
@@ -38,6 +39,7 @@ class TPathSnapper {
   private:
     uint8_t flags_;
     float step_;
+    double inverse_; // of the step: a product instead of a division for most points
     // The last point kept (none after other records) and a dot held back.
     TVectorRecord prev_{}, held_{};
     bool hasPrev_ = false, hasHeld_ = false;

@@ -2,6 +2,7 @@
 // fields' limits, beeps and end codes, the character and choice fields, the work timer.
 #include "tests/platform/WidgetFixture.h"
 
+#include "kernel/NcNumbers.h"
 #include "platform/FieldRows.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
@@ -242,6 +243,40 @@ TEST(NumberTexts, CutFixedIsPrintfWithItsTrailingZerosCut) {
                               expected)
                         << decimals << " decimals, " << zeros << " zeros of " << std::hexfloat << x;
                 }
+}
+
+// The plain format's word by the table of thousandths: printf's three decimals with their
+// trailing zeros and a lone point cut, behind its letter and whatever the text held before.
+TEST(NumberTexts, ThousandthsWordIsPrintfWithItsTrailingZerosCut) {
+    std::vector<float> values = {0.0f,       -0.0f,       0.5f,        -2.5f,      0.0005f,
+                                 -0.0005f,   0.0015f,     -0.0004f,    10.0f,      100.25f,
+                                 1.0e-30f,   4294967.0f,  4294967.5f,  4294968.0f, -4294968.0f,
+                                 429496.72f, 429496.8f,   42949672.0f, 3.0e38f,    1.2345f,
+                                 999.9995f,  -999.9995f,  0.1f,        0.01f,      0.001f};
+    std::mt19937 random(978);
+    for (int i = 0; i < 20000; ++i) {
+        const int32_t n = static_cast<int32_t>(random() % 8000001) - 4000000;
+        values.push_back(static_cast<float>(n) / (i % 3 == 0 ? 1000.0f : i % 3 == 1 ? 64.0f : 7.0f));
+        values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random()))); // any bits
+    }
+    for (const float v : values)
+        for (const std::string_view letter : {std::string_view(), std::string_view(" X"),
+                                              std::string_view("LONGER THAN ANY NUMBER TEXT ")}) {
+            std::string got = "G1", expected = "G1";
+            const bool took = AppendNcThousandthsWord(got, letter, v);
+            if (!AppendNcFixedWord(expected, letter, v, 3, 3, true)) {
+                // Where there are no fixed digits (no number, or far beyond any machine) the
+                // caller takes the general way.
+                EXPECT_FALSE(took) << v;
+                continue;
+            }
+            std::string number = PrintfFixed(0, 3, v);
+            while (number.back() == '0') number.pop_back();
+            if (number.back() == '.') number.pop_back();
+            ASSERT_TRUE(took) << v;
+            ASSERT_EQ(got, "G1" + std::string(letter) + number) << std::hexfloat << v;
+            ASSERT_EQ(got, expected) << std::hexfloat << v;
+        }
 }
 
 TEST(NumberTexts, RoundToDecimals) {

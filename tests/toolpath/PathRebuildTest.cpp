@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -192,6 +194,48 @@ TEST(PathRebuild, FedInPiecesGivesWhatTheWholeRecordsGive) {
         ASSERT_EQ(all.size(), expected.size()) << "pieces of " << piece;
         EXPECT_EQ(std::memcmp(all.data(), expected.data(), all.size() * sizeof(TVectorRecord)), 0)
             << "pieces of " << piece;
+    }
+}
+
+// The snapper's points are those of the plain rule, the quotient by the step rounded (halves to
+// even) and multiplied back, bit for bit: on values met in paths, on values next to a half step,
+// and on what is no number at all.
+TEST(PathRebuild, SnappedPointsAreThoseOfTheDivisionBitForBit) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> anywhere(-1.0e6f, 1.0e6f);
+    std::uniform_int_distribution<int> steps(-2000000000, 2000000000);
+    for (const float step : {0.001f, 0.0001f, 0.01f, 0.05f, 0.4f, 2.5f}) {
+        std::vector<float> values = {0.0f, -0.0f, step / 2, -step / 2,
+                                     std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::quiet_NaN(), 3.0e38f};
+        for (int i = 0; i < 20000; ++i) {
+            values.push_back(anywhere(random));
+            // Next to a half step, where the last place of the quotient decides.
+            const float half =
+                static_cast<float>((static_cast<double>(steps(random) % 200000) + 0.5) * step);
+            values.push_back(half);
+            values.push_back(std::nextafter(half, 1e30f));
+            values.push_back(std::nextafter(half, -1e30f));
+        }
+        std::vector<TVectorRecord> in, out;
+        for (size_t i = 0; i < values.size(); ++i) // each a point of its own depth: all are kept
+            in.push_back(R(OpLine3D, values[i], values[values.size() - 1 - i],
+                           static_cast<float>(i)));
+        TPathSnapper snapper(0, step);
+        snapper.Take(in.data(), in.size(), out);
+        snapper.Finish(out);
+        ASSERT_EQ(out.size(), in.size()) << "step " << step;
+        auto plain = [&](float v) {
+            return static_cast<float>(std::nearbyint(static_cast<double>(v) / step) * step);
+        };
+        auto same = [](float a, float b) {
+            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ||
+                   (std::isnan(a) && std::isnan(b));
+        };
+        int differing = 0;
+        for (size_t i = 0; i < in.size(); ++i)
+            differing += !same(out[i].X, plain(in[i].X)) + !same(out[i].Y, plain(in[i].Y));
+        EXPECT_EQ(differing, 0) << "step " << step;
     }
 }
 

@@ -184,6 +184,36 @@ TEST_F(DrawingFileTest, LayerMarkersAndOutOfRangeRecordsRouteAsTheFileSays) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(2)), {R(27, 7, 7)}));
 }
 
+// Long runs of records go to the layer files in pieces of their own; every record must still
+// land where the record-by-record rule puts it, across blocks, markers and records left out.
+TEST_F(DrawingFileTest, LongRunsOfRecordsRouteAsOneRecordAtATime) {
+    TSldParts p;
+    std::vector<TVectorRecord> expected[2];
+    int layer = 0;
+    for (int i = 0; i < 23000; ++i) {
+        const float x = static_cast<float>(i % 700), y = static_cast<float>(i / 700);
+        if (i == 9001) { // into layer 3 in the middle of a block
+            p.A.push_back(R(128, 3));
+            layer = 1;
+        } else if (i % 11001 == 17) {
+            p.A.push_back(R(10, 2e6f, y)); // out of range: left out
+        } else if (i % 13001 == 5) {
+            p.A.push_back(R(100, x, y)); // a kind the drawing does not keep
+        } else {
+            const TVectorRecord r = R(i % 5 == 0 ? 11 : 10, x, y, i % 50 == 0 ? -1001.0f : 0.0f);
+            p.A.push_back(r);
+            expected[layer].push_back(r);
+        }
+    }
+    p.B = Bytes(Pattern(443, 1));
+    WriteFile("LONG.SLD", BuildSld(p));
+    ASSERT_TRUE(LoadDrawing("LONG.SLD", 0));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), expected[0]));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(3)), expected[1]));
+    EXPECT_EQ(ReadRecords(Layer(0)).size() + ReadRecords(Layer(3)).size(),
+              expected[0].size() + expected[1].size());
+}
+
 TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {
     TSldParts p;
     TTextLine bad = Line("x", 0, 1, 1);
