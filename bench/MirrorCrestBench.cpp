@@ -102,8 +102,8 @@ void BM_PlainFillOfTheRing(benchmark::State& state) {
         state.PauseTiming();
         TGeneratorGrid grid = SizedGrid(state.range(0));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(FillBetweenContours(grid, ring.data(), int32_t(ring.size()),
-                                                     bounds, 1000, true, none));
+        benchmark::DoNotOptimize(
+            FillBetweenContours(grid, ring.data(), int32_t(ring.size()), bounds, 1000, true, none));
     }
 }
 BENCHMARK(BM_PlainFillOfTheRing)
