@@ -71,6 +71,12 @@ bool Finite(const TVectorRecord& r) {
     return std::isfinite(r.X) && std::isfinite(r.Y);
 }
 
+template <class Box> double BoxDistance2(const Box& b, double px, double py) {
+    const double dx = px < b.X0 ? b.X0 - px : (px > b.X1 ? px - b.X1 : 0.0);
+    const double dy = py < b.Y0 ? b.Y0 - py : (py > b.Y1 ? py - b.Y1 : 0.0);
+    return dx * dx + dy * dy;
+}
+
 } // namespace
 
 TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
@@ -94,14 +100,24 @@ TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
     nx_ = std::clamp(int32_t(std::floor(w / cell)) + 1, 1, 1025);
     ny_ = std::clamp(int32_t(std::floor(h / cell)) + 1, 1, 1025);
     buckets_.assign(size_t(nx_) * size_t(ny_), {});
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    boxes_.assign(records_.size(), TBox{kInf, kInf, -kInf, -kInf});
+    bucketBoxes_.assign(buckets_.size(), TBox{kInf, kInf, -kInf, -kInf});
     for (size_t i = 0; i < records_.size(); ++i) {
         const TVectorRecord& b = records_[i];
         if (!Finite(b)) continue;
         // A segment from a point that is not finite has its end as its only candidate.
         const TVectorRecord& a =
             i > 0 && b.Op != OpMove && Finite(records_[i - 1]) ? records_[i - 1] : b;
+        const TBox box{std::min<double>(a.X, b.X), std::min<double>(a.Y, b.Y),
+                       std::max<double>(a.X, b.X), std::max<double>(a.Y, b.Y)};
+        boxes_[i] = box;
         CellsAlong(a.X, a.Y, b.X, b.Y, [&](int32_t ci, int32_t cj) {
-            buckets_[size_t(cj) * size_t(nx_) + size_t(ci)].push_back(int32_t(i));
+            const size_t k = size_t(cj) * size_t(nx_) + size_t(ci);
+            buckets_[k].push_back(int32_t(i));
+            TBox& u = bucketBoxes_[k];
+            u = {std::min(u.X0, box.X0), std::min(u.Y0, box.Y0), std::max(u.X1, box.X1),
+                 std::max(u.Y1, box.Y1)};
         });
     }
     nextFull_.assign(size_t(ny_) * size_t(nx_ + 1), nx_);
@@ -163,10 +179,17 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
     }
     if (buckets_.empty()) return true;
     bool visible = true;
+    // A segment whose box misses the way's box (widened a hair for rounding) cannot cross it.
+    const double hair = 1e-9 * (1 + std::fabs(px) + std::fabs(py) + std::fabs(cx) + std::fabs(cy));
+    const TBox way{std::min(px, cx) - hair, std::min(py, cy) - hair, std::max(px, cx) + hair,
+                   std::max(py, cy) + hair};
+    auto apart = [&way](const TBox& b) {
+        return b.X1 < way.X0 || b.X0 > way.X1 || b.Y1 < way.Y0 || b.Y0 > way.Y1;
+    };
     CellsAlong(px, py, cx, cy, [&](int32_t ci, int32_t cj) {
         if (!visible) return;
         for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
-            if (blocked(size_t(i))) {
+            if (!apart(boxes_[size_t(i)]) && blocked(size_t(i))) {
                 visible = false;
                 return;
             }
@@ -231,6 +254,8 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         // Every bucket whose box comes within that distance of p (a hair more, for rounding),
         // row by row, passing over the empty ones.
         const double reach = std::sqrt(bestD2) + cell_ * 1e-6;
+        // Boxes farther than that (a hair more, for rounding) hold no candidate as near.
+        const double limit = bestD2 * (1 + 1e-9) + cell_ * cell_ * 1e-12;
         const int32_t j0 = std::max(0, Cell(py - reach, y0_, ny_));
         const int32_t j1 = std::min(ny_ - 1, Cell(py + reach, y0_, ny_));
         for (int32_t j = j0; j <= j1; ++j) {
@@ -242,8 +267,12 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
             const int32_t i1 = std::min(nx_ - 1, Cell(px + half, x0_, nx_));
             if (i0 > i1) continue;
             const int32_t* next = nextFull_.data() + size_t(j) * size_t(nx_ + 1);
-            for (int32_t i = next[i0]; i <= i1; i = next[i + 1])
-                for (int32_t r : buckets_[size_t(j) * size_t(nx_) + size_t(i)]) offer(r);
+            for (int32_t i = next[i0]; i <= i1; i = next[i + 1]) {
+                const size_t k = size_t(j) * size_t(nx_) + size_t(i);
+                if (BoxDistance2(bucketBoxes_[k], px, py) > limit) continue;
+                for (int32_t r : buckets_[k])
+                    if (BoxDistance2(boxes_[size_t(r)], px, py) <= limit) offer(r);
+            }
         }
         settle();
         return found();

@@ -59,7 +59,14 @@ class TMirrorCrestContours {
     int32_t Cell(double v, double origin, int32_t count) const;
     void CellRange(double x, double y, int32_t& i, int32_t& j) const;
 
+    struct TBox {
+        double X0, Y0, X1, Y1;
+    };
+
     std::vector<TVectorRecord> records_;
+    // The box of every record's segment (of its point for a start), and of every bucket's
+    // segments: a search passes over those that lie too far to hold a better answer.
+    std::vector<TBox> boxes_, bucketBoxes_;
     double x0_ = 0, y0_ = 0, cell_ = 1;
     int32_t nx_ = 1, ny_ = 1;
     std::vector<std::vector<int32_t>> buckets_; // the records whose segment (or start) is there
