@@ -36,6 +36,20 @@ bool CrossLine(double px, double py, double qx, double qy, double ax, double ay,
     return s >= 0 && s <= 1;
 }
 
+// False only where the crossing test of the line through p and q with segment a-b cannot find
+// a crossing: both ends lie on one side of the line, farther from it than rounding could move
+// them (the test finds one only where a's side value is within the two ends' difference).
+bool MayCross(double px, double py, double qx, double qy, double ax, double ay, double bx,
+              double by) {
+    const double dx = qx - px, dy = qy - py;
+    const double sa = (ax - px) * dy - (ay - py) * dx, sb = (bx - px) * dy - (by - py) * dx;
+    const double hair =
+        1e-12 *
+        (std::fabs(ax - px) + std::fabs(ay - py) + std::fabs(bx - px) + std::fabs(by - py) + 1) *
+        (std::fabs(dx) + std::fabs(dy) + 1);
+    return !((sa > hair && sb > hair) || (sa < -hair && sb < -hair));
+}
+
 // Whether segment a-b crosses the way from p to c before c (beyond 0.001 of its parameter).
 bool Blocks(const TVectorRecord& a, const TVectorRecord& b, double px, double py, double cx,
             double cy) {
@@ -189,7 +203,10 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
     CellsAlong(px, py, cx, cy, [&](int32_t ci, int32_t cj) {
         if (!visible) return;
         for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
-            if (!apart(boxes_[size_t(i)]) && blocked(size_t(i))) {
+            if (!apart(boxes_[size_t(i)]) && size_t(i) > 0 &&
+                MayCross(px, py, cx, cy, records_[size_t(i) - 1].X, records_[size_t(i) - 1].Y,
+                         records_[size_t(i)].X, records_[size_t(i)].Y) &&
+                blocked(size_t(i))) {
                 visible = false;
                 return;
             }
@@ -363,6 +380,7 @@ bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, doubl
     auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
         if (i == 0 || records_[i].Op == OpMove) return false;
         const TVectorRecord &a = records_[i - 1], &b = records_[i];
+        if (indexed && !MayCross(ax, ay, px, py, a.X, a.Y, b.X, b.Y)) return false;
         double s = 0, u = 0;
         if (!CrossLine(ax, ay, px, py, a.X, a.Y, b.X, b.Y, s, u)) return false;
         x = ax + u * (px - ax), y = ay + u * (py - ay);

@@ -152,6 +152,18 @@ TEST(MirrorCrestKernel, TheBucketGridAnswersAsThePlainScan) {
             EXPECT_EQ(ay, by) << k;
         }
     }
+    // Lines through the contour's own vertices (ends on a line, segments along it).
+    const std::vector<TVectorRecord> zigzag = Zigzag();
+    for (int k = 0; k < 1500; ++k) {
+        const TVectorRecord& a = zigzag[size_t(next(double(zigzag.size())))];
+        const TVectorRecord& b = zigzag[size_t(next(double(zigzag.size())))];
+        const double px = k % 3 == 0 ? a.X : (a.X + b.X) / 2, py = k % 3 == 0 ? a.Y : b.Y;
+        EXPECT_EQ(c.Visible(px, py, b.X, b.Y), c.Visible(px, py, b.X, b.Y, false)) << k;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        const bool one = c.CrossingOnLine(b.X, b.Y, px, py, ax, ay);
+        ASSERT_EQ(one, c.CrossingOnLine(b.X, b.Y, px, py, bx, by, false)) << k;
+        if (one) EXPECT_TRUE(ax == bx && ay == by) << k;
+    }
     // Both answers occur often enough to mean something.
     EXPECT_GT(hidden, 300);
     EXPECT_LT(hidden, 2900);
