@@ -5,6 +5,7 @@
 // of a 2000 x 2000 grid into the working relief, in the same run, on one thread, with the peak
 // heap of each.
 #include "bench/GeneratorBaseline.h"
+#include "bench/SquareGrid.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/MirrorCrest.h"
 
@@ -48,17 +49,6 @@ TProfileCurve Profile() {
     return c;
 }
 
-// An empty grid of size x size points over the relief's 100 mm square.
-TGeneratorGrid SizedGrid(int64_t size) {
-    TGeneratorGrid g;
-    const float pitch = 100.0f / float(size);
-    BuildReliefHeader(g.Header, int32_t(size), int32_t(size), 0, 0, pitch, pitch, 0.001f, 0, 0, 0,
-                      "bench");
-    g.Rows = g.Columns = int32_t(size);
-    g.Cells.assign(size_t(size) * size_t(size), kEmptyReliefHeight);
-    return g;
-}
-
 void BM_MirrorCrest(benchmark::State& state) {
     std::vector<TVectorRecord> ring = WavyRing();
     TExtentsPairH2R bounds{};
@@ -72,7 +62,7 @@ void BM_MirrorCrest(benchmark::State& state) {
     const int64_t before = StartPeak();
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = SizedGrid(state.range(0));
+        TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
         if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
             TGeneratorInputError::None)
@@ -100,7 +90,7 @@ void BM_PlainFillOfTheRing(benchmark::State& state) {
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = SizedGrid(state.range(0));
+        TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
         benchmark::DoNotOptimize(
             FillBetweenContours(grid, ring.data(), int32_t(ring.size()), bounds, 1000, true, none));

@@ -7,6 +7,7 @@
 // into the working relief (time and peak heap of each).
 #include "bench/GeneratorBench.h"
 #include "bench/HeapCount.h"
+#include "bench/SquareGrid.h"
 #include "relief/generators/ProfileSweep.h"
 #include "relief/generators/Weave.h"
 
@@ -44,17 +45,6 @@ TProfileCurve RoundProfile(float r) {
     }
     c.EndHeight = 0.001f;
     return c;
-}
-
-// An empty grid of size x size points over the relief's 100 mm square.
-TGeneratorGrid SizedGrid(int64_t size) {
-    TGeneratorGrid g;
-    const float pitch = 100.0f / float(size);
-    BuildReliefHeader(g.Header, int32_t(size), int32_t(size), 0, 0, pitch, pitch, 0.001f, 0, 0, 0,
-                      "bench");
-    g.Rows = g.Columns = int32_t(size);
-    g.Cells.assign(size_t(size) * size_t(size), kEmptyReliefHeight);
-    return g;
 }
 
 // 0 the weave, 1 the crossing search alone, 2 the weave line, 3 the baseline at each size: the
@@ -96,7 +86,7 @@ void BM_Weave(benchmark::State& state) {
             continue;
         }
         state.PauseTiming();
-        TGeneratorGrid grid = SizedGrid(size);
+        TGeneratorGrid grid = SquareGrid(size);
         state.ResumeTiming();
         if (mode == 3) {
             benchmark::DoNotOptimize(SweepProfileAlongPath(bands.data(), int32_t(bands.size()),
