@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace vumo {
@@ -116,8 +117,11 @@ namespace {
 class TCapBound {
   public:
     static constexpr int32_t kBins = 8192;
+    static bool Applies(const TProfileCurve& c, const TSweepSettings& s, double zStep) {
+        return !s.MinMode && !s.ScaleByZ && !ProfileCurveEmpty(c) && zStep > 0;
+    }
     TCapBound(const TProfileCurve& c, const TSweepSettings& s, double zStep) {
-        usable_ = !s.MinMode && !s.ScaleByZ && !ProfileCurveEmpty(c) && zStep > 0;
+        usable_ = Applies(c, s, zStep);
         if (!usable_) return;
         std::vector<double> beyond(size_t(kProfileSamples) + 1,
                                    -std::numeric_limits<double>::infinity());
@@ -213,8 +217,8 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
 class TCaps {
   public:
     TCaps(const TProfileCurve& curve, const TSweepSettings& s, TGeneratorGrid& grid, bool defer)
-        : curve_(curve), s_(s), grid_(grid), bound_(curve, s, grid.Header.ZStep),
-          defer_(defer && bound_.Usable()) {}
+        : curve_(curve), s_(s), grid_(grid),
+          defer_(defer && TCapBound::Applies(curve, s, grid.Header.ZStep)) {}
     void Add(const TVectorRecord& p) {
         if (defer_)
             kept_.push_back(p);
@@ -226,8 +230,13 @@ class TCaps {
         // then halving the gaps.
         const size_t n = kept_.size();
         constexpr size_t kBlock = 16;
+        // A few caps are drawn as they are: the bound would cost more than it saves.
+        constexpr size_t kFew = 64;
+        std::optional<TCapBound> bound;
+        if (n >= kFew) bound.emplace(curve_, s_, double(grid_.Header.ZStep));
+        const TCapBound* use = bound && bound->Usable() ? &*bound : nullptr;
         auto stamp = [&](size_t i) {
-            if (i < n) StampDisc(kept_[i], curve_, s_, grid_, &bound_);
+            if (i < n) StampDisc(kept_[i], curve_, s_, grid_, use);
         };
         stamp(0);
         for (size_t start = 0; start < n; start += kBlock) {
@@ -242,7 +251,6 @@ class TCaps {
     const TProfileCurve& curve_;
     const TSweepSettings& s_;
     TGeneratorGrid& grid_;
-    TCapBound bound_;
     bool defer_;
     std::vector<TVectorRecord> kept_;
 };
