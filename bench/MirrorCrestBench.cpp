@@ -1,8 +1,11 @@
-// The mirror crest over a 2000 x 2000 relief at 0.05 mm inside a contour of 5,000 segments (a
-// wavy ring round the middle of the relief) with a crest across it, by each measuring rule at
-// column steps 1 and 4, beside the combine of a grid of the same size in the same run, with the
-// peak heap of each.
+// The mirror crest over a relief of 100 mm square at 1000 x 1000 to 4000 x 4000 points inside a
+// contour of 5,000 segments (a wavy ring round the middle of the relief) with a crest across it,
+// by each measuring rule at column step 1 (and at step 4 on 2000 x 2000), beside a plain fill of
+// the ring at each size (the growth with the size is the time over the fill's) and the combine
+// of a 2000 x 2000 grid into the working relief, in the same run, on one thread, with the peak
+// heap of each.
 #include "bench/GeneratorBaseline.h"
+#include "bench/SquareGrid.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/MirrorCrest.h"
 
@@ -47,22 +50,21 @@ TProfileCurve Profile() {
 }
 
 void BM_MirrorCrest(benchmark::State& state) {
-    TGeneratorBenchSetUp& s = SetUp();
     std::vector<TVectorRecord> ring = WavyRing();
     TExtentsPairH2R bounds{};
     GetRecordListBounds(ring.data(), int32_t(ring.size()), bounds);
     const std::vector<TVectorRecord> crest = Crest();
     const TProfileCurve profile = Profile();
     TMirrorCrestValues v;
-    v.Rule = uint8_t(state.range(0));
-    v.ColumnStep = int32_t(state.range(1));
+    v.Rule = uint8_t(state.range(1));
+    v.ColumnStep = int32_t(state.range(2));
     TNoProgress none;
     const int64_t before = StartPeak();
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = s.EmptyGrid();
+        TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
-        if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none) !=
+        if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
             TGeneratorInputError::None)
             state.SkipWithError("the scan failed");
         benchmark::DoNotOptimize(grid.Cells.data());
@@ -70,17 +72,39 @@ void BM_MirrorCrest(benchmark::State& state) {
     ReportPeak(state, before);
     state.counters["segments"] = 5000;
 }
+// The smallest size first: the smoke run takes it.
 BENCHMARK(BM_MirrorCrest)
-    ->ArgNames({"rule", "step"})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({3, 1})
-    ->Args({1, 4})
-    ->Args({2, 4})
-    ->Args({3, 4})
+    ->ArgNames({"size", "rule", "step"})
+    ->Args({250, 2, 1})
+    ->ArgsProduct({{1000, 2000, 4000}, {1, 2, 3}, {1}})
+    ->ArgsProduct({{2000}, {1, 2, 3}, {4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The ring filled with one value by the same scan lines, at each size.
+void BM_PlainFillOfTheRing(benchmark::State& state) {
+    std::vector<TVectorRecord> ring = WavyRing();
+    TExtentsPairH2R bounds{};
+    GetRecordListBounds(ring.data(), int32_t(ring.size()), bounds);
+    TNoProgress none;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TGeneratorGrid grid = SquareGrid(state.range(0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            FillBetweenContours(grid, ring.data(), int32_t(ring.size()), bounds, 1000, true, none));
+    }
+}
+BENCHMARK(BM_PlainFillOfTheRing)
+    ->ArgName("size")
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_CombineOfTheSameGrid(benchmark::State& state) {
     MeasureCombineBaseline(state, SetUp());

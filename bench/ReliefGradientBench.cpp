@@ -3,6 +3,7 @@
 // contour of 360 edges from one reference vertex, on one thread and on all, beside a plain fill of
 // the same contours with one value in the same run; the growth with the size is the time over the
 // fill's at each size.
+#include "bench/SquareGrid.h"
 #include "relief/generators/ReliefGradient.h"
 #include "state/Progress.h"
 
@@ -13,16 +14,6 @@
 
 namespace vumo::bench {
 namespace {
-
-TGeneratorGrid EmptyGrid(int64_t size) {
-    TGeneratorGrid g;
-    const float pitch = 100.0f / float(size);
-    BuildReliefHeader(g.Header, int32_t(size), int32_t(size), 0, 0, pitch, pitch, 0.001f, 0, 0, 0,
-                      "bench");
-    g.Rows = g.Columns = int32_t(size);
-    g.Cells.assign(size_t(size) * size_t(size), kEmptyReliefHeight);
-    return g;
-}
 
 std::vector<TVectorRecord> Letter() {
     auto r = [](uint8_t op, float x, float y, float z = 0) { return TVectorRecord{op, x, y, z}; };
@@ -57,7 +48,7 @@ void BM_GradientKernel(benchmark::State& state) {
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = EmptyGrid(state.range(0));
+        TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
         benchmark::DoNotOptimize(RasterizeGradientGrid(grid, lists, none, int(state.range(2))));
     }
@@ -78,7 +69,7 @@ void BM_PlainFillOfTheContours(benchmark::State& state) {
     TNoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
-        TGeneratorGrid grid = EmptyGrid(state.range(0));
+        TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
         benchmark::DoNotOptimize(FillBetweenContours(grid, lists.Contour.data(),
                                                      int32_t(lists.Contour.size()), lists.Bounds,

@@ -36,6 +36,20 @@ bool CrossLine(double px, double py, double qx, double qy, double ax, double ay,
     return s >= 0 && s <= 1;
 }
 
+// False only where the crossing test of the line through p and q with segment a-b cannot find
+// a crossing: both ends lie on one side of the line, farther from it than rounding could move
+// them (the test finds one only where a's side value is within the two ends' difference).
+bool MayCross(double px, double py, double qx, double qy, double ax, double ay, double bx,
+              double by) {
+    const double dx = qx - px, dy = qy - py;
+    const double sa = (ax - px) * dy - (ay - py) * dx, sb = (bx - px) * dy - (by - py) * dx;
+    const double hair =
+        1e-12 *
+        (std::fabs(ax - px) + std::fabs(ay - py) + std::fabs(bx - px) + std::fabs(by - py) + 1) *
+        (std::fabs(dx) + std::fabs(dy) + 1);
+    return !((sa > hair && sb > hair) || (sa < -hair && sb < -hair));
+}
+
 // Whether segment a-b crosses the way from p to c before c (beyond 0.001 of its parameter).
 bool Blocks(const TVectorRecord& a, const TVectorRecord& b, double px, double py, double cx,
             double cy) {
@@ -71,6 +85,12 @@ bool Finite(const TVectorRecord& r) {
     return std::isfinite(r.X) && std::isfinite(r.Y);
 }
 
+template <class Box> double BoxDistance2(const Box& b, double px, double py) {
+    const double dx = px < b.X0 ? b.X0 - px : (px > b.X1 ? px - b.X1 : 0.0);
+    const double dy = py < b.Y0 ? b.Y0 - py : (py > b.Y1 ? py - b.Y1 : 0.0);
+    return dx * dx + dy * dy;
+}
+
 } // namespace
 
 TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
@@ -94,15 +114,31 @@ TMirrorCrestContours::TMirrorCrestContours(std::vector<TVectorRecord> records)
     nx_ = std::clamp(int32_t(std::floor(w / cell)) + 1, 1, 1025);
     ny_ = std::clamp(int32_t(std::floor(h / cell)) + 1, 1, 1025);
     buckets_.assign(size_t(nx_) * size_t(ny_), {});
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    boxes_.assign(records_.size(), TBox{kInf, kInf, -kInf, -kInf});
+    bucketBoxes_.assign(buckets_.size(), TBox{kInf, kInf, -kInf, -kInf});
     for (size_t i = 0; i < records_.size(); ++i) {
         const TVectorRecord& b = records_[i];
         if (!Finite(b)) continue;
         // A segment from a point that is not finite has its end as its only candidate.
         const TVectorRecord& a =
             i > 0 && b.Op != OpMove && Finite(records_[i - 1]) ? records_[i - 1] : b;
+        const TBox box{std::min<double>(a.X, b.X), std::min<double>(a.Y, b.Y),
+                       std::max<double>(a.X, b.X), std::max<double>(a.Y, b.Y)};
+        boxes_[i] = box;
         CellsAlong(a.X, a.Y, b.X, b.Y, [&](int32_t ci, int32_t cj) {
-            buckets_[size_t(cj) * size_t(nx_) + size_t(ci)].push_back(int32_t(i));
+            const size_t k = size_t(cj) * size_t(nx_) + size_t(ci);
+            buckets_[k].push_back(int32_t(i));
+            TBox& u = bucketBoxes_[k];
+            u = {std::min(u.X0, box.X0), std::min(u.Y0, box.Y0), std::max(u.X1, box.X1),
+                 std::max(u.Y1, box.Y1)};
         });
+    }
+    nextFull_.assign(size_t(ny_) * size_t(nx_ + 1), nx_);
+    for (int32_t j = 0; j < ny_; ++j) {
+        int32_t* next = nextFull_.data() + size_t(j) * size_t(nx_ + 1);
+        for (int32_t i = nx_ - 1; i >= 0; --i)
+            next[i] = buckets_[size_t(j) * size_t(nx_) + size_t(i)].empty() ? next[i + 1] : i;
     }
 }
 
@@ -157,10 +193,20 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
     }
     if (buckets_.empty()) return true;
     bool visible = true;
+    // A segment whose box misses the way's box (widened a hair for rounding) cannot cross it.
+    const double hair = 1e-9 * (1 + std::fabs(px) + std::fabs(py) + std::fabs(cx) + std::fabs(cy));
+    const TBox way{std::min(px, cx) - hair, std::min(py, cy) - hair, std::max(px, cx) + hair,
+                   std::max(py, cy) + hair};
+    auto apart = [&way](const TBox& b) {
+        return b.X1 < way.X0 || b.X0 > way.X1 || b.Y1 < way.Y0 || b.Y0 > way.Y1;
+    };
     CellsAlong(px, py, cx, cy, [&](int32_t ci, int32_t cj) {
         if (!visible) return;
         for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
-            if (blocked(size_t(i))) {
+            if (!apart(boxes_[size_t(i)]) && size_t(i) > 0 &&
+                MayCross(px, py, cx, cy, records_[size_t(i) - 1].X, records_[size_t(i) - 1].Y,
+                         records_[size_t(i)].X, records_[size_t(i)].Y) &&
+                blocked(size_t(i))) {
                 visible = false;
                 return;
             }
@@ -175,7 +221,7 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
 // passes through, in both directions, nearest first: the candidates of a crossing with that line.
 template <class Candidate>
 bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& candidate, double& ex,
-                                      double& ey, const double* along) const {
+                                      double& ey, const double* along, int32_t* hint) const {
     double bestD2 = std::numeric_limits<double>::infinity();
     int32_t best = -1;
     // As the scan in record order with a strict comparison: never a distance that is no number,
@@ -207,7 +253,47 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         batch.clear();
     };
     if (buckets_.empty()) return false;
+    auto found = [&] {
+        if (hint != nullptr) *hint = best;
+        return best >= 0;
+    };
+    // The hint's candidate, when it is there and visible, is a bound: only nearer candidates (or
+    // as near of an earlier record) can win, and they lie within its distance.
+    if (hint != nullptr && *hint >= 0 && size_t(*hint) < records_.size()) {
+        TOffer o{0, 0, 0, *hint, true};
+        if (candidate(size_t(o.I), o.D2, o.X, o.Y, o.NeedsView) &&
+            o.D2 < std::numeric_limits<double>::infinity() &&
+            (!o.NeedsView || Visible(px, py, o.X, o.Y, true)))
+            bestD2 = o.D2, best = o.I, ex = o.X, ey = o.Y;
+    }
     const double pad = cell_ * 0.01; // as far as a segment's buckets reach past it
+    if (along == nullptr && best >= 0) {
+        // Every bucket whose box comes within that distance of p (a hair more, for rounding),
+        // row by row, passing over the empty ones.
+        const double reach = std::sqrt(bestD2) + cell_ * 1e-6;
+        // Boxes farther than that (a hair more, for rounding) hold no candidate as near.
+        const double limit = bestD2 * (1 + 1e-9) + cell_ * cell_ * 1e-12;
+        const int32_t j0 = std::max(0, Cell(py - reach, y0_, ny_));
+        const int32_t j1 = std::min(ny_ - 1, Cell(py + reach, y0_, ny_));
+        for (int32_t j = j0; j <= j1; ++j) {
+            const double low = y0_ + double(j) * cell_, high = low + cell_;
+            const double dy = py < low ? low - py : (py > high ? py - high : 0.0);
+            if (dy > reach) continue;
+            const double half = std::sqrt(reach * reach - dy * dy);
+            const int32_t i0 = std::max(0, Cell(px - half, x0_, nx_));
+            const int32_t i1 = std::min(nx_ - 1, Cell(px + half, x0_, nx_));
+            if (i0 > i1) continue;
+            const int32_t* next = nextFull_.data() + size_t(j) * size_t(nx_ + 1);
+            for (int32_t i = next[i0]; i <= i1; i = next[i + 1]) {
+                const size_t k = size_t(j) * size_t(nx_) + size_t(i);
+                if (BoxDistance2(bucketBoxes_[k], px, py) > limit) continue;
+                for (int32_t r : buckets_[k])
+                    if (BoxDistance2(boxes_[size_t(r)], px, py) <= limit) offer(r);
+            }
+        }
+        settle();
+        return found();
+    }
     if (along != nullptr) {
         auto visit = [&](int32_t i, int32_t j, double s) {
             if (best >= 0 && s > pad && (s - pad) * (s - pad) > bestD2) return false;
@@ -218,7 +304,7 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         for (const double sign : {1.0, -1.0})
             WalkCellsAlongLine(x0_, y0_, cell_, nx_, ny_, px, py, sign * along[0], sign * along[1],
                                std::numeric_limits<double>::infinity(), visit);
-        return best >= 0;
+        return found();
     }
     // A bucket whose box (widened as far as its segments reach past it) lies farther from p than
     // the best found holds nothing as near: every candidate lies on its segment, and so in a
@@ -252,11 +338,11 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         }
         settle();
     }
-    return best >= 0;
+    return found();
 }
 
-bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey,
-                                   bool indexed) const {
+bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey, bool indexed,
+                                   int32_t* hint) const {
     auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
         const TVectorRecord& b = records_[i];
         if (i == 0 || b.Op == OpMove) {
@@ -275,7 +361,7 @@ bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey,
         d2 = (x - px) * (x - px) + (y - py) * (y - py);
         return true;
     };
-    if (indexed) return RingSearch(px, py, candidate, ex, ey);
+    if (indexed) return RingSearch(px, py, candidate, ex, ey, nullptr, hint);
     double bestD2 = std::numeric_limits<double>::infinity();
     bool found = false;
     for (size_t i = 0; i < records_.size(); ++i) {
@@ -294,6 +380,7 @@ bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, doubl
     auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
         if (i == 0 || records_[i].Op == OpMove) return false;
         const TVectorRecord &a = records_[i - 1], &b = records_[i];
+        if (indexed && !MayCross(ax, ay, px, py, a.X, a.Y, b.X, b.Y)) return false;
         double s = 0, u = 0;
         if (!CrossLine(ax, ay, px, py, a.X, a.Y, b.X, b.Y, s, u)) return false;
         x = ax + u * (px - ax), y = ay + u * (py - ay);
@@ -378,7 +465,8 @@ double ProfileAt(const TProfileCurve& p, double r, double factor) {
 
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
-                                        uint8_t rule, double px, double py, bool indexed) {
+                                        uint8_t rule, double px, double py, bool indexed,
+                                        int32_t* nearestHint) {
     TCrestPoint f;
     if (!NearestCrestPoint(crest, px, py, f)) return std::nullopt;
     double chord = 0, d = 0, factor = f.Factor;
@@ -396,7 +484,7 @@ std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
         chord = Dist(f.X, f.Y, e1x, e1y), d = Dist(px, py, e1x, e1y);
     } else {
         double e2x = 0, e2y = 0;
-        if (!contours.Nearest(px, py, e2x, e2y, indexed)) return std::nullopt;
+        if (!contours.Nearest(px, py, e2x, e2y, indexed, nearestHint)) return std::nullopt;
         if (rule == CrestNearestContour) {
             chord = Dist(px, py, f.X, f.Y) + Dist(px, py, e2x, e2y);
             d = Dist(px, py, e2x, e2y);
@@ -431,11 +519,14 @@ TGeneratorInputError RasterizeMirrorCrestGrid(
     const TGeneratorInputError e = ScanContourRows(
         grid, contours.data(), int32_t(contours.size()), bounds, TRowScanCrossingRule::Fail,
         progress, threads, [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+            // The nearest contour point's record of the last point, the next one's likely winner.
+            int32_t hint = -1;
             for (const TColumnSpan& s : spans)
                 for (int32_t j = s.First; j <= s.Last; ++j) {
                     if (step > 1 && j % step != 0 && j > s.First + 1 && j < s.Last - 1) continue;
                     const double x = double(j) * h.PitchX + h.OriginX;
-                    const auto height = MirrorCrestHeight(index, crest, profile, v.Rule, x, y);
+                    const auto height =
+                        MirrorCrestHeight(index, crest, profile, v.Rule, x, y, true, &hint);
                     // Damaged crest factors give no height rather than a wrapped one.
                     if (!height || !std::isfinite(*height + v.BaseHeight)) continue;
                     const double z = RoundHalfEven((*height + v.BaseHeight) / h.ZStep);

@@ -40,8 +40,11 @@ class TMirrorCrestContours {
     bool Visible(double px, double py, double cx, double cy, bool indexed = true) const;
     // The nearest contour point of rule 2 (path starts count without the visibility test, a
     // segment's candidate is its foot within it or else its end, and must be visible); false when
-    // there is none.
-    bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true) const;
+    // there is none. hint (indexed only): the record that won at a point near by, or -1; it is
+    // set to the record that wins here. A visible candidate of that record bounds the search to
+    // the buckets within its distance; the answer is the same with any hint.
+    bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true,
+                 int32_t* hint = nullptr) const;
     // The crossing nearest to p of the straight line through a and p with the segments that is
     // visible from p; false when there is none.
     bool CrossingOnLine(double ax, double ay, double px, double py, double& ex, double& ey,
@@ -50,16 +53,26 @@ class TMirrorCrestContours {
   private:
     template <class Candidate>
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
-                    const double* along = nullptr) const;
+                    const double* along = nullptr, int32_t* hint = nullptr) const;
     template <class Each>
     void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
     int32_t Cell(double v, double origin, int32_t count) const;
     void CellRange(double x, double y, int32_t& i, int32_t& j) const;
 
+    struct TBox {
+        double X0, Y0, X1, Y1;
+    };
+
     std::vector<TVectorRecord> records_;
+    // The box of every record's segment (of its point for a start), and of every bucket's
+    // segments: a search passes over those that lie too far to hold a better answer.
+    std::vector<TBox> boxes_, bucketBoxes_;
     double x0_ = 0, y0_ = 0, cell_ = 1;
     int32_t nx_ = 1, ny_ = 1;
     std::vector<std::vector<int32_t>> buckets_; // the records whose segment (or start) is there
+    // Of every bucket row, from every column on: the first column whose bucket holds a record
+    // (nx_ when none), so that a search passes over empty buckets at once.
+    std::vector<int32_t> nextFull_;
 };
 
 // The crest with its factors.
@@ -77,9 +90,11 @@ struct TMirrorCrestValues {
 
 // The height H at p (before the base height): the profile at d / D times the crest factor; none
 // where the rule finds no contour point (rule 1 without a crossing leaves the point empty).
+// nearestHint: as for TMirrorCrestContours::Nearest, carried from point to point along a row.
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
-                                        uint8_t rule, double px, double py, bool indexed = true);
+                                        uint8_t rule, double px, double py, bool indexed = true,
+                                        int32_t* nearestHint = nullptr);
 
 // Raises the begun grid inside the contours: a computed point takes round((H + base) / Z step),
 // held to the int16 range, where that is higher than what is there. With a column step above 1

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace vumo {
@@ -105,8 +107,58 @@ void ScanSweepBand(const TReliefHeader& h, const float cx[4], const float cy[4],
     }
 }
 
-void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
-                      TGeneratorGrid& grid) {
+namespace {
+
+// A bound on what a round cap can write at a point from its squared distance alone, so that the
+// caps of a sweep pass over the points where the grid already holds as much: the squared radius
+// in equal bins, each with the highest sample any distance in it can take (its least sample
+// number, one less for rounding, and every sample beyond). Only for a sweep that keeps the higher
+// value and adds the profile to the path Z.
+class TCapBound {
+  public:
+    static constexpr int32_t kBins = 8192;
+    static bool Applies(const TProfileCurve& c, const TSweepSettings& s, double zStep) {
+        return !s.MinMode && !s.ScaleByZ && !ProfileCurveEmpty(c) && zStep > 0;
+    }
+    TCapBound(const TProfileCurve& c, const TSweepSettings& s, double zStep) {
+        usable_ = Applies(c, s, zStep);
+        if (!usable_) return;
+        std::vector<double> beyond(size_t(kProfileSamples) + 1,
+                                   -std::numeric_limits<double>::infinity());
+        for (int32_t k = kProfileSamples - 1; k >= 0; --k)
+            beyond[size_t(k)] = std::max(beyond[size_t(k) + 1], double(c.Samples[size_t(k)]));
+        const double l2 = double(c.Length) * c.Length;
+        width_ = l2 / kBins, perBin_ = 1 / width_, perStep_ = 1 / zStep, offset_ = s.Offset;
+        high_.resize(size_t(kBins) + 1);
+        for (int32_t b = 0; b <= kBins; ++b) {
+            const double d = std::sqrt(double(std::max(b - 1, 0)) * width_);
+            const int32_t k = std::clamp(int32_t(d / c.Step) - 1, 0, kProfileSamples - 1);
+            high_[size_t(b)] = beyond[size_t(k)];
+        }
+        usable_ = std::isfinite(width_) && width_ > 0;
+    }
+    bool Usable() const { return usable_; }
+    // Whether the cap with the path Z zc leaves the point (squared distance d2, value held)
+    // as it is: the highest value it can round to is no more than the held one.
+    bool Leaves(double zc, double d2, int16_t held) const {
+        if (held < -32766) return false; // an empty point takes any value
+        const double bin = d2 * perBin_;
+        if (!(bin >= 0)) return false;
+        const double top = (zc + high_[size_t(std::min(bin, double(kBins)))] + offset_) * perStep_;
+        return top < double(held) + 0.5 - 1e-6;
+    }
+
+  private:
+    bool usable_ = false;
+    double width_ = 1, perBin_ = 1, perStep_ = 1, offset_ = 0;
+    std::vector<double> high_;
+};
+
+constexpr int32_t kCapRun = 8;
+
+// The round cap; with a bound, points the cap cannot raise are passed over.
+void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
+               TGeneratorGrid& grid, const TCapBound* bound) {
     if (ProfileCurveEmpty(curve) || !GridUsable(grid)) return;
     const TReliefHeader& h = grid.Header;
     const double L = curve.Length, L2 = L * L;
@@ -127,9 +179,24 @@ void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const 
                 const int32_t c2 = int32_t(std::min(b, double(grid.Columns - 1)));
                 int16_t* row = grid.Row(SelectGridRow(grid, y));
                 for (int32_t c = c1; c <= c2; ++c) {
+                    // A run of points that all hold at least what the cap can give at the run's
+                    // point nearest to its centre is passed over whole.
+                    if (bound != nullptr && (c - c1) % kCapRun == 0) {
+                        const int32_t end = std::min(c + kCapRun - 1, c2);
+                        const double x0 = double(h.OriginX) + double(c) * h.PitchX - p.X;
+                        const double x1 = double(h.OriginX) + double(end) * h.PitchX - p.X;
+                        const double near = x0 > 0 ? x0 : (x1 < 0 ? -x1 : 0.0);
+                        int16_t least = row[c];
+                        for (int32_t e = c + 1; e <= end; ++e) least = std::min(least, row[e]);
+                        if (bound->Leaves(zc, (near * near + dy2) * (1 - 1e-9), least)) {
+                            c = end;
+                            continue;
+                        }
+                    }
                     const double dx = double(h.OriginX) + double(c) * h.PitchX - p.X;
                     const double d2 = dx * dx + dy2;
                     if (d2 > L2) continue;
+                    if (bound != nullptr && bound->Leaves(zc, d2, row[c])) continue;
                     const int32_t k =
                         std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
                     const double sample = curve.Samples[size_t(k)];
@@ -143,9 +210,55 @@ void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const 
     }
 }
 
-void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool capEnd,
-                         const TProfileCurve& curve, const TSweepSettings& s,
-                         TGeneratorGrid& grid) {
+// Where the caps go: drawn at once, or (for a sweep that keeps the higher value, where the
+// order changes nothing) kept and drawn after the bands, coarsely spread first and then the
+// ones between, so that most points of a cap are already as high as it makes them and are
+// passed over by the bound.
+class TCaps {
+  public:
+    TCaps(const TProfileCurve& curve, const TSweepSettings& s, TGeneratorGrid& grid, bool defer)
+        : curve_(curve), s_(s), grid_(grid),
+          defer_(defer && TCapBound::Applies(curve, s, grid.Header.ZStep)) {}
+    void Add(const TVectorRecord& p) {
+        if (defer_)
+            kept_.push_back(p);
+        else
+            StampDisc(p, curve_, s_, grid_, nullptr);
+    }
+    void Finish() {
+        // Block by block along the caps (near one another in the grid): the block's ends first,
+        // then halving the gaps.
+        const size_t n = kept_.size();
+        constexpr size_t kBlock = 16;
+        // A few caps are drawn as they are: the bound would cost more than it saves.
+        constexpr size_t kFew = 64;
+        std::optional<TCapBound> bound;
+        if (n >= kFew) bound.emplace(curve_, s_, double(grid_.Header.ZStep));
+        const TCapBound* use = bound && bound->Usable() ? &*bound : nullptr;
+        auto stamp = [&](size_t i) {
+            if (i < n) StampDisc(kept_[i], curve_, s_, grid_, use);
+        };
+        stamp(0);
+        for (size_t start = 0; start < n; start += kBlock) {
+            stamp(start + kBlock);
+            for (size_t stride = kBlock / 2; stride >= 1; stride /= 2)
+                for (size_t i = start + stride; i < start + kBlock; i += 2 * stride) stamp(i);
+        }
+        kept_.clear();
+    }
+
+  private:
+    const TProfileCurve& curve_;
+    const TSweepSettings& s_;
+    TGeneratorGrid& grid_;
+    bool defer_;
+    std::vector<TVectorRecord> kept_;
+};
+
+// The band of p0-p1 and its cap (or a short segment's cap) handed to caps.
+void SweepSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool capEnd,
+                  const TProfileCurve& curve, const TSweepSettings& s, TGeneratorGrid& grid,
+                  TCaps& caps) {
     if (ProfileCurveEmpty(curve) || !GridUsable(grid)) return;
     const TReliefHeader& h = grid.Header;
     const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y, dz = double(p1.Z) - p0.Z;
@@ -154,7 +267,7 @@ void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool 
         if (!capEnd) return;
         TVectorRecord at = p0;
         at.Z = std::max(+p0.Z, +p1.Z);
-        StampProfileDisc(at, curve, s, grid);
+        caps.Add(at);
         return;
     }
     float nx = 0, ny = 0;
@@ -185,12 +298,27 @@ void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool 
             PutHeight(row[c], height, s, h.ZStep);
         }
     });
-    if (capEnd) StampProfileDisc(p1, curve, s, grid);
+    if (capEnd) caps.Add(p1);
+}
+
+} // namespace
+
+void StampProfileDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
+                      TGeneratorGrid& grid) {
+    StampDisc(p, curve, s, grid, nullptr);
+}
+
+void SweepProfileSegment(const TVectorRecord& p0, const TVectorRecord& p1, bool capEnd,
+                         const TProfileCurve& curve, const TSweepSettings& s,
+                         TGeneratorGrid& grid) {
+    TCaps caps(curve, s, grid, false);
+    SweepSegment(p0, p1, capEnd, curve, s, grid, caps);
 }
 
 TSweepEnd SweepProfileAlongPath(const TVectorRecord* records, int32_t count,
                                 const TProfileCurve& curve, const TSweepSettings& s,
                                 TGeneratorGrid& grid, TProgress& progress) {
+    TCaps caps(curve, s, grid, true);
     bool have = false;
     TVectorRecord previous{};
     for (int32_t i = 0; i < count; ++i) {
@@ -202,10 +330,10 @@ TSweepEnd SweepProfileAlongPath(const TVectorRecord* records, int32_t count,
         case OpLine3D:
             if (have) {
                 if (previous.Op == OpMove && s.RoundEnds && !SamePointXYAlt(previous, r))
-                    StampProfileDisc(previous, curve, s, grid);
+                    caps.Add(previous);
                 const bool capEnd =
                     i + 1 < count && records[i + 1].Op == OpLine ? true : s.RoundEnds;
-                SweepProfileSegment(previous, r, capEnd, curve, s, grid);
+                SweepSegment(previous, r, capEnd, curve, s, grid, caps);
             }
             previous = r, have = true;
             break;
@@ -221,6 +349,7 @@ TSweepEnd SweepProfileAlongPath(const TVectorRecord* records, int32_t count,
         }
         if (progress.Cancelled()) return TSweepEnd::Cancelled;
     }
+    caps.Finish();
     return TSweepEnd::Done;
 }
 

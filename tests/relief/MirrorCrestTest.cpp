@@ -152,10 +152,53 @@ TEST(MirrorCrestKernel, TheBucketGridAnswersAsThePlainScan) {
             EXPECT_EQ(ay, by) << k;
         }
     }
+    // Lines through the contour's own vertices (ends on a line, segments along it).
+    const std::vector<TVectorRecord> zigzag = Zigzag();
+    for (int k = 0; k < 1500; ++k) {
+        const TVectorRecord& a = zigzag[size_t(next(double(zigzag.size())))];
+        const TVectorRecord& b = zigzag[size_t(next(double(zigzag.size())))];
+        const double px = k % 3 == 0 ? a.X : (a.X + b.X) / 2, py = k % 3 == 0 ? a.Y : b.Y;
+        EXPECT_EQ(c.Visible(px, py, b.X, b.Y), c.Visible(px, py, b.X, b.Y, false)) << k;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        const bool one = c.CrossingOnLine(b.X, b.Y, px, py, ax, ay);
+        ASSERT_EQ(one, c.CrossingOnLine(b.X, b.Y, px, py, bx, by, false)) << k;
+        if (one) EXPECT_TRUE(ax == bx && ay == by) << k;
+    }
     // Both answers occur often enough to mean something.
     EXPECT_GT(hidden, 300);
     EXPECT_LT(hidden, 2900);
     EXPECT_GT(crossings, 300);
+}
+
+TEST(MirrorCrestKernel, ANearestSearchFromAHintAnswersAsThePlainScan) {
+    const std::vector<TVectorRecord> zigzag = Zigzag();
+    const TMirrorCrestContours c(zigzag);
+    const int32_t records = int32_t(zigzag.size());
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 134775813u + 1;
+        return seed % range;
+    };
+    // Along rows as the grid is scanned (the hint the last point's winner), and at points with a
+    // hint of any record, of none or of one that does not exist.
+    int32_t carried = -1, changes = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const bool row = k < 2000;
+        const double px = row ? -2 + 0.022 * (k % 2000) : -2 + 0.011 * next(4000);
+        const double py = row ? 2.1 : -2 + 0.011 * next(3100);
+        int32_t hint = row ? carried : int32_t(next(uint32_t(records) + 2)) - 1;
+        if (!row && k % 7 == 0) hint = records + 5;
+        const int32_t given = hint;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        ASSERT_TRUE(c.Nearest(px, py, ax, ay, true, &hint));
+        ASSERT_TRUE(c.Nearest(px, py, bx, by, false));
+        EXPECT_EQ(ax, bx) << k << " hint " << given;
+        EXPECT_EQ(ay, by) << k << " hint " << given;
+        ASSERT_GE(hint, 0);
+        if (row) changes += hint != carried ? 1 : 0, carried = hint;
+    }
+    // The row runs along the teeth: its winner changes many times.
+    EXPECT_GT(changes, 50);
 }
 
 TEST(MirrorCrestKernel, ACandidateBehindAWallIsNotVisible) {

@@ -160,6 +160,77 @@ TEST(ProfileSweep, ASegmentNoLongerThanAPitchDrawsOnlyItsDueCapAtTheHigherZ) {
     }
 }
 
+// The sweep drawn part by part in record order: every band with its cap stamped at once.
+TGeneratorGrid SweptPartByPart(const std::vector<TVectorRecord>& path, const TProfileCurve& curve,
+                               const TSweepSettings& s, TGeneratorGrid g) {
+    bool have = false;
+    TVectorRecord previous{};
+    for (size_t i = 0; i < path.size(); ++i) {
+        TVectorRecord r = path[i];
+        if (r.Op == OpLine || r.Op == OpMove) r.Z = 0;
+        if (have && (r.Op == OpLine || r.Op == OpLine3D)) {
+            if (previous.Op == OpMove && s.RoundEnds && !SamePointXYAlt(previous, r))
+                StampProfileDisc(previous, curve, s, g);
+            const bool capEnd =
+                i + 1 < path.size() && path[i + 1].Op == OpLine ? true : s.RoundEnds;
+            SweepProfileSegment(previous, r, capEnd, curve, s, g);
+        }
+        previous = r, have = true;
+    }
+    return g;
+}
+
+TEST(ProfileSweep, ThePathsCapsGiveWhatStampingEachInTurnGives) {
+    // A dense self-crossing course whose Z rises and falls along it (caps 0.03 to 0.08 mm apart,
+    // most of each covered by its neighbours), a plain line stretch, a short segment, and a
+    // second path from a move.
+    std::vector<TVectorRecord> path{Rec(OpMove, 7.5f, 7.5f)};
+    for (int k = 1; k <= 900; ++k) {
+        const double t = 2 * 3.14159265358979 * k / 900;
+        const float x = float(7.5 + 6 * std::sin(3 * t)),
+                    y = float(7.5 + 6 * std::sin(4 * t + 0.3));
+        path.push_back(k > 300 && k < 340 ? Rec(OpLine, x, y)
+                                          : Rec(OpLine3D, x, y, float(0.4 * std::sin(9 * t))));
+    }
+    path.push_back(Rec(OpLine3D, path.back().X + 0.02f, path.back().Y, 0.7f));
+    path.push_back(Rec(OpMove, 2, 12));
+    path.push_back(Rec(OpLine3D, 6, 13, 0.2f));
+    path.push_back(Rec(OpLine, 9, 12.5f));
+    // A round profile, one that falls and rises again (not steadily falling), a groove (the
+    // lower value kept), each with and without round ends, the peak taken off and an offset.
+    TProfileCurve round;
+    round.Length = 1, round.Step = 1.0f / float(kProfileSamples - 1), round.EndHeight = 0;
+    for (int i = 0; i < kProfileSamples; ++i) {
+        const float d = float(i) * round.Step;
+        round.Samples[size_t(i)] = std::sqrt(std::max(1 - d * d, 0.0f));
+    }
+    const TProfileCurve wavy = Profile({{0, 0.6f}, {0.4f, 0.1f}, {0.8f, 0.5f}, {1.2f, 0}});
+    struct TCase {
+        bool RoundEnds, PeakOff;
+        float Offset;
+    };
+    const TCase cases[] = {{true, false, 0}, {false, true, 0.3f}, {true, true, 0}};
+    const std::vector<const TProfileCurve*> curves{&round, &wavy, &Groove()};
+    int raised = 0;
+    for (const TProfileCurve* curve : curves)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (curve == &round  ? "round"
+                                                : curve == &wavy ? "wavy"
+                                                                 : "groove")
+                                            << c.RoundEnds << c.PeakOff << c.Offset);
+            const TSweepSettings s = ProfileSweepSettings(*curve, c.RoundEnds, c.Offset, c.PeakOff);
+            const TGeneratorGrid empty = EmptyGrid(300, 310, 0.05f);
+            TGeneratorGrid g = empty;
+            ASSERT_EQ(SweepProfileAlongPath(path.data(), int32_t(path.size()), *curve, s, g,
+                                            NoProgress()),
+                      TSweepEnd::Done);
+            ASSERT_EQ(g.Cells, SweptPartByPart(path, *curve, s, empty).Cells);
+            raised += int(
+                std::count_if(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v != E; }));
+        }
+    EXPECT_GT(raised, 9 * 20000);
+}
+
 TEST(ProfileSweep, TakingThePeakOffPutsItOnThePathZAndLeavesTheLowSurroundingsUnwritten) {
     const std::vector<TVectorRecord> line{Rec(OpMove, 5, 10), Rec(OpLine3D, 15, 10, 0.75f)};
     TGeneratorGrid g = EmptyGrid(200, 200);
