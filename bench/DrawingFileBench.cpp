@@ -126,8 +126,7 @@ void LoadDrawingRecords(benchmark::State& state) {
     for (auto _ : state) load.Time([&] { loaded = LoadDrawing(name, 0) && loaded; });
     if (!loaded) return state.SkipWithError("the drawing was not loaded");
     for (int i = 0; i < 5; ++i) floor.Time([&] { PlainCopy(name); });
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(fs::file_size(s.dir / name)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(s.dir / name)));
     state.counters["load_ms"] = load.Seconds() * 1e3;
     state.counters["copy_ms"] = floor.Seconds() * 1e3;
     s.loadSeconds[records] = load.Seconds();

@@ -248,15 +248,17 @@ TEST(NumberTexts, CutFixedIsPrintfWithItsTrailingZerosCut) {
 // The plain format's word by the table of thousandths: printf's three decimals with their
 // trailing zeros and a lone point cut, behind its letter and whatever the text held before.
 TEST(NumberTexts, ThousandthsWordIsPrintfWithItsTrailingZerosCut) {
-    std::vector<float> values = {0.0f,       -0.0f,       0.5f,        -2.5f,      0.0005f,
-                                 -0.0005f,   0.0015f,     -0.0004f,    10.0f,      100.25f,
-                                 1.0e-30f,   4294967.0f,  4294967.5f,  4294968.0f, -4294968.0f,
-                                 429496.72f, 429496.8f,   42949672.0f, 3.0e38f,    1.2345f,
-                                 999.9995f,  -999.9995f,  0.1f,        0.01f,      0.001f};
+    std::vector<float> values = {0.0f,       -0.0f,      0.5f,        -2.5f,      0.0005f,
+                                 -0.0005f,   0.0015f,    -0.0004f,    10.0f,      100.25f,
+                                 1.0e-30f,   4294967.0f, 4294967.5f,  4294968.0f, -4294968.0f,
+                                 429496.72f, 429496.8f,  42949672.0f, 3.0e38f,    1.2345f,
+                                 999.9995f,  -999.9995f, 0.1f,        0.01f,      0.001f};
     std::mt19937 random(978);
     for (int i = 0; i < 20000; ++i) {
         const int32_t n = static_cast<int32_t>(random() % 8000001) - 4000000;
-        values.push_back(static_cast<float>(n) / (i % 3 == 0 ? 1000.0f : i % 3 == 1 ? 64.0f : 7.0f));
+        values.push_back(static_cast<float>(n) / (i % 3 == 0   ? 1000.0f
+                                                  : i % 3 == 1 ? 64.0f
+                                                               : 7.0f));
         values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random()))); // any bits
     }
     for (const float v : values)

@@ -205,9 +205,13 @@ TEST(PathRebuild, SnappedPointsAreThoseOfTheDivisionBitForBit) {
     std::uniform_real_distribution<float> anywhere(-1.0e6f, 1.0e6f);
     std::uniform_int_distribution<int> steps(-2000000000, 2000000000);
     for (const float step : {0.001f, 0.0001f, 0.01f, 0.05f, 0.4f, 2.5f}) {
-        std::vector<float> values = {0.0f, -0.0f, step / 2, -step / 2,
+        std::vector<float> values = {0.0f,
+                                     -0.0f,
+                                     step / 2,
+                                     -step / 2,
                                      std::numeric_limits<float>::infinity(),
-                                     std::numeric_limits<float>::quiet_NaN(), 3.0e38f};
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     3.0e38f};
         for (int i = 0; i < 20000; ++i) {
             values.push_back(anywhere(random));
             // Next to a half step, where the last place of the quotient decides.
@@ -219,8 +223,8 @@ TEST(PathRebuild, SnappedPointsAreThoseOfTheDivisionBitForBit) {
         }
         std::vector<TVectorRecord> in, out;
         for (size_t i = 0; i < values.size(); ++i) // each a point of its own depth: all are kept
-            in.push_back(R(OpLine3D, values[i], values[values.size() - 1 - i],
-                           static_cast<float>(i)));
+            in.push_back(
+                R(OpLine3D, values[i], values[values.size() - 1 - i], static_cast<float>(i)));
         TPathSnapper snapper(0, step);
         snapper.Take(in.data(), in.size(), out);
         snapper.Finish(out);
