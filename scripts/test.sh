@@ -9,10 +9,9 @@ bash scripts/install-deps.sh
 bash scripts/build-test.sh
 (
   cd build-test
-  ctest --output-on-failure -j "$(nproc)" -LE window
-  # The real window under virtual X servers, after the rest: a loaded machine makes an X server
-  # slow. The window tests run side by side, each with its own server.
-  ctest --output-on-failure -j "$(nproc)" -L window
+  # Every test at once, the real-window sessions among them (each with its own virtual X server),
+  # the longest first.
+  ctest --output-on-failure -j "$(nproc)"
 )
 VUMO_FUZZ_BUILD=build-test bash scripts/fuzz.sh
 VUMO_BENCH_BUILD=build-test bash scripts/bench-smoke.sh
