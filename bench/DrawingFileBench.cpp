@@ -129,9 +129,7 @@ void LoadDrawingRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(s.dir / name)));
     state.counters["load_ms"] = load.Seconds() * 1e3;
     state.counters["copy_ms"] = floor.Seconds() * 1e3;
-    s.loadSeconds[records] = load.Seconds();
-    if (const auto small = s.loadSeconds.begin(); small->first < records)
-        state.counters["growth"] = load.Seconds() / small->second;
+    bench::ReportGrowth(state, s.loadSeconds, records, load);
     bench::GuardRatio(state, "x_copy", load, floor, kLimitTimesCopy);
 }
 BENCHMARK(LoadDrawingRecords)->Arg(kRecords / 8)->Arg(kRecords)->Unit(benchmark::kMillisecond);

@@ -140,9 +140,7 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["writer_ms"] = writer.Seconds() * 1e3;
     state.counters["fwrite_ms"] = floor.Seconds() * 1e3;
-    s.writerSeconds[records] = writer.Seconds();
-    if (const auto small = s.writerSeconds.begin(); small->first < records)
-        state.counters["growth"] = writer.Seconds() / small->second;
+    bench::ReportGrowth(state, s.writerSeconds, records, writer);
     bench::GuardRatio(state, "x_fwrite", writer, floor, kLimitTimesFwrite);
 }
 BENCHMARK(BM_WriteNcProgramDialect0)

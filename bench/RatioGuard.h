@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace vumo::bench {
@@ -66,6 +67,15 @@ inline void GuardRatio(benchmark::State& state, const std::string& name, const T
         state.SkipWithError((name + " " + std::to_string(ratio) + " (" + ms(measured) + " beside " +
                              ms(baseline) + ") is beyond the limit " + std::to_string(limit))
                                 .c_str());
+}
+
+// Keeps this size's time and reports, as the counter "growth", how many times the time of the
+// smallest size run so far it is.
+inline void ReportGrowth(benchmark::State& state, std::map<int, double>& seconds, int size,
+                         const TLeastCpu& measured) {
+    seconds[size] = measured.Seconds();
+    if (const auto small = seconds.begin(); small->first < size)
+        state.counters["growth"] = measured.Seconds() / small->second;
 }
 
 } // namespace vumo::bench
