@@ -58,10 +58,12 @@ window_start() {
 }
 
 shot() { timeout 10 import -window "$window" "$base/screen.png" 2>/dev/null; }
-# The colour of one pixel of the window's picture, empty when it cannot be read (one call of
-# ImageMagick: on a loaded machine each call costs most of a second).
+# The looks at pixels go through a small Xlib program of the tests (CTest names it): ImageMagick
+# costs most of a second per look on a loaded machine, and a session looks hundreds of times.
+: "${VUMO_WINDOW_PIXELS:?the window pixel reader of the tests (vumo_window_pixels) is not named}"
+# The colour of one pixel of the window's picture as srgb(r,g,b), empty when it cannot be read.
 pixel() {
-  timeout 10 import -window "$window" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info: 2>/dev/null
+  timeout 10 "$VUMO_WINDOW_PIXELS" pixel "$window" "$1" "$2" 2>/dev/null
 }
 # Waits (up to $3 tenths of a second) until the pixel at ($1, $2) is no longer $4.
 wait_change() {
@@ -144,7 +146,7 @@ rest() { timeout 10 xdotool mousemove --window "$window" 300 200; }
 
 # A signature of a part of the window (WxH+X+Y), empty when it cannot be read.
 area() {
-  timeout 10 import -window "$window" -crop "$1" -depth 8 "rgb:$base/area.rgb" 2>/dev/null &&
+  timeout 10 "$VUMO_WINDOW_PIXELS" area "$window" "$1" "$base/area.rgb" 2>/dev/null &&
     md5sum <"$base/area.rgb"
 }
 # Waits (up to $3 tenths of a second) until the part $1 differs from signature $2.
