@@ -17,9 +17,15 @@ PACKAGES=(
   potrace # the tracing benchmark runs it beside the tracers
   python3-scipy # the smoothing window benchmark runs its Gaussian filter beside the kernels
 )
+# One query for all of them (one per package costs seconds on a slow machine); a package that
+# dpkg does not know is left out of its answer and counts as missing too.
+declare -A installed=()
+while read -r p; do installed[$p]=1; done < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk '/ install ok installed$/ {print $1}' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
