@@ -175,7 +175,7 @@ bool SamePicture(const TScene& s, uint8_t mode) {
     auto& fb = host::Current().Fb();
     std::fill(fb.pixels.begin(), fb.pixels.end(), 0u);
     DrawDirectly(s, mode);
-    const std::vector<uint32_t> direct = fb.pixels;
+    const TLargeArray<uint32_t> direct = fb.pixels;
     std::fill(fb.pixels.begin(), fb.pixels.end(), 0u);
     DrawWorkRelief();
     return fb.pixels == direct;

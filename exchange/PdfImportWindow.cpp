@@ -291,7 +291,7 @@ void LoadPagePicture(TPdfImportWindow& w) {
     TRgbPicture picture;
     if (!FileExistsChecked(name.view()) || !LoadPictureFile(name, picture)) return;
     w.Page.width = picture.width, w.Page.height = picture.height;
-    w.Page.pixels = std::move(picture.pixels);
+    w.Page.pixels.assign(picture.pixels.begin(), picture.pixels.end());
 }
 
 // Imports the current page of the open file again, and tells what went wrong.

@@ -46,7 +46,7 @@ void CopyScreenToBitmap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TBitmap&
         sy + h <= screen->height && static_cast<int64_t>(w) * h <= (1LL << 28)) {
         // The whole area lies on the screen (the usual case: the screen saved under a popup):
         // its rows are copied as they are.
-        std::vector<uint32_t> pixels = TakePixelBuffer(static_cast<size_t>(w) * h);
+        TLargeArray<uint32_t> pixels = TakePixelBuffer(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             std::memcpy(pixels.data() + static_cast<size_t>(y) * w,
                         screen->pixels.data() + static_cast<size_t>(sy + y) * screen->width + sx,

@@ -154,7 +154,7 @@ namespace {
 
 // The pixels of a bitmap come in rows: a block of black is copied in, as a fill of single pixels
 // costs several times as much where every store is checked (the sanitizer build of the tests).
-void AppendBlackPixels(std::vector<uint32_t>& pixels, size_t count) {
+void AppendBlackPixels(TLargeArray<uint32_t>& pixels, size_t count) {
     static const std::array<uint32_t, 1024> kBlack{};
     while (count > 0) {
         const size_t n = std::min(count, kBlack.size());
@@ -165,11 +165,11 @@ void AppendBlackPixels(std::vector<uint32_t>& pixels, size_t count) {
 
 } // namespace
 
-std::vector<uint32_t> TakePixelBuffer(size_t count) {
+TLargeArray<uint32_t> TakePixelBuffer(size_t count) {
     // Only a buffer of the same size is taken: a small save under a popup would otherwise take
     // the screen-sized spare that the next dimming needs.
     if (Gfx.SparePixels.size() == count) return std::exchange(Gfx.SparePixels, {});
-    std::vector<uint32_t> pixels;
+    TLargeArray<uint32_t> pixels;
     pixels.reserve(count);
     AppendBlackPixels(pixels, count);
     return pixels;
@@ -179,7 +179,7 @@ TBitmap CreateMemoryBitmap(int width, int height) {
     return CreateMemoryBitmapFrom(width, height, {});
 }
 
-TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels) {
+TBitmap CreateMemoryBitmapFrom(int width, int height, TLargeArray<uint32_t> pixels) {
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1LL << 28)) return 0;
     auto fb = std::make_unique<host::Framebuffer>();
     fb->width = width;

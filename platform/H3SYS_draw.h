@@ -106,7 +106,7 @@ struct TGraphicsState {
     std::vector<std::unique_ptr<host::Framebuffer>> Bitmaps;
     // The pixels of the last bitmap deleted, kept for the next of its size: each popup saves the
     // whole screen and gives it back, and a fresh buffer costs an allocation and a fill each time.
-    std::vector<uint32_t> SparePixels;
+    TLargeArray<uint32_t> SparePixels;
 };
 extern TGraphicsState Gfx;
 extern TDeviceContext GlobalDC;
@@ -118,9 +118,9 @@ TDeviceContext SurfaceDC(host::Framebuffer* surface);
 TBitmap CreateMemoryBitmap(int width, int height);
 // A buffer of count pixels for a new bitmap: the spare one where it has that size (its content
 // is then undefined), else a black one.
-std::vector<uint32_t> TakePixelBuffer(size_t count);
+TLargeArray<uint32_t> TakePixelBuffer(size_t count);
 // A bitmap whose first pixels (rows from the top) are given; the rest are black.
-TBitmap CreateMemoryBitmapFrom(int width, int height, std::vector<uint32_t> pixels);
+TBitmap CreateMemoryBitmapFrom(int width, int height, TLargeArray<uint32_t> pixels);
 host::Framebuffer* BitmapSurface(TBitmap bitmap); // nullptr for none or a deleted handle
 TDeviceContext BitmapDC(TBitmap bitmap);
 void DeleteBitmap(TBitmap bitmap);

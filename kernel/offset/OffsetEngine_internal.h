@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kernel/EngineFiles.h"
-#include "kernel/LargeArray.h"
 #include "kernel/OffsetEngine.h"
+#include "platform/host/LargeArray.h"
 
 #include <algorithm>
 #include <cmath>

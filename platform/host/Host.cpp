@@ -66,7 +66,7 @@ void Uninstall() {
 }
 
 void Framebuffer::Resize(int w, int h, uint32_t fill) {
-    std::vector<uint32_t> next(static_cast<size_t>(w) * h, fill);
+    TLargeArray<uint32_t> next(static_cast<size_t>(w) * h, fill);
     for (int y = 0; y < std::min(h, height); ++y)
         for (int x = 0; x < std::min(w, width); ++x)
             next[static_cast<size_t>(y) * w + x] = pixels[static_cast<size_t>(y) * width + x];

@@ -3,6 +3,8 @@
 // procedure expects, a 32-bit framebuffer it draws into, and a few system queries.
 #pragma once
 
+#include "platform/host/LargeArray.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,11 +138,12 @@ class EventTranslator {
     uint8_t systemChar_ = 0; // the character of the last Alt + key, until the next input
 };
 
-// The picture of the client area, 0x00RRGGBB per pixel, rows top to bottom.
+// The picture of the client area, 0x00RRGGBB per pixel, rows top to bottom. A screen's pixels
+// fill several large pages.
 struct Framebuffer {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    TLargeArray<uint32_t> pixels;
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     void Resize(int w, int h, uint32_t fill);

@@ -4,7 +4,7 @@
 // costs no more than a small one.
 #pragma once
 
-#include "kernel/LargeArray.h"
+#include "platform/host/LargeArray.h"
 
 #include <cstdint>
 

@@ -372,7 +372,7 @@ class Simulation2D : public Simulation {
         EXPECT_EQ(differ, 0) << "pixels changed by the simulation, the first at " << firstX << ", "
                              << firstY;
     }
-    std::vector<uint32_t> before, plate, during;
+    TLargeArray<uint32_t> before, plate, during;
     TViewState duringView;
 };
 

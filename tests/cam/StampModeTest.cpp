@@ -192,7 +192,7 @@ TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
     Host().ScriptWait(100);       // the menu first waits for the buttons to be up
     ScriptIconMenuClick(3);       // the paths by depth over the contours
     ScriptIconMenuClick(4);       // a level is asked: cancelled
-    std::vector<uint32_t> marked; // the screen while the level is asked
+    TLargeArray<uint32_t> marked; // the screen while the level is asked
     Host().ScriptWait(60);
     Host().ScriptCall([&] { marked = Host().Fb().pixels; });
     esc();
@@ -614,7 +614,7 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     s.ProfileWidth = 1;
     WriteStampSettings(s);
     struct TLook {
-        std::vector<uint32_t> preview;
+        TLargeArray<uint32_t> preview;
         std::vector<TVectorRecord> engines;
     };
     std::vector<TLook> looks;

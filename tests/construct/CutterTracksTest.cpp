@@ -94,7 +94,7 @@ class CutterTracks : public ConstructionTest {
                 if (Painted(sx, sy)) return true;
         return false;
     }
-    std::vector<uint32_t> before_;
+    TLargeArray<uint32_t> before_;
 };
 
 // A pixel is an eighth of a millimetre; the band's edges are rounded to pixels.

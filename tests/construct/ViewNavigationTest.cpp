@@ -137,7 +137,7 @@ TEST_F(NavigatorSession, KeysMoveTheRectangleAndThePointerAndLeaveNoTrace) {
     View.WorkArea = Area(0, 0, 100, 50);
     RedrawViewRect(View.WorkArea, 2);
     Host().warpMotionDelayMs = 15;
-    std::vector<uint32_t> start;
+    TLargeArray<uint32_t> start;
     Host().ScriptWait(30);
     Host().ScriptCall([&] { start = Host().Fb().pixels; });
     // The pixel box of a rectangle in the overview's mapping.

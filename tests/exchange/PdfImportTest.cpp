@@ -539,7 +539,8 @@ TEST_F(PdfImport, TheImportRendersThePagePictureWithItsTextsAndPictures) {
     EXPECT_EQ(picture.width, 300);
     EXPECT_NEAR(picture.height, 200, 1);
     host::Framebuffer fb;
-    fb.width = picture.width, fb.height = picture.height, fb.pixels = picture.pixels;
+    fb.width = picture.width, fb.height = picture.height,
+    fb.pixels.assign(picture.pixels.begin(), picture.pixels.end());
     ExpectPageShown([&](double x, double y) {
         const int px = std::clamp(static_cast<int>(x / kPictureW * fb.width), 0, fb.width - 1);
         const int py =

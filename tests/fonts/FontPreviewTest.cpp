@@ -159,7 +159,7 @@ TEST_F(FontPreviewTest, TheTableIsPlacedOnTheScreenWhateverViewPortItFinds) {
     WriteStrokeFont("CAPS.HZE", 'A', 'Z', 6);
     SetViewPort(4, 30, 300, 120);
     const TViewPortState before = SaveViewPortState();
-    const std::vector<uint32_t> screen = Fb().pixels;
+    const TLargeArray<uint32_t> screen = Fb().pixels;
     int inkA = -1, inkZ = -1;
     Host().ScriptWait(20);
     Host().ScriptCall([&] { inkA = CellInk('A'), inkZ = CellInk('Z'); });

@@ -118,7 +118,7 @@ TEST_F(Library, OneFileSitsInTheFirstCellAndPagingDoesNothing) {
     ClickButton(4);
     FinalButton(5);
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     ScreenFrame.RedrawMode = 3;
     EXPECT_EQ(Browse(folder).view(), folder + "f001.sld");
     // The screen below the browser and the redraw mode are as they were.
@@ -252,12 +252,12 @@ TEST_F(Library, SelectingADrawingShowsItsFirstNoteLineInTheTopBar) {
     WriteFile("NOTES/b.sld", std::string(400, '\0'));
     // Text cells 1-10 of row 2.
     auto bar = [this] {
-        std::vector<uint32_t> pixels;
+        TLargeArray<uint32_t> pixels;
         for (int y = 36; y < 48; ++y)
             for (int x = 8; x < 88; ++x) pixels.push_back(Pixel(x, y));
         return pixels;
     };
-    std::vector<uint32_t> empty;
+    TLargeArray<uint32_t> empty;
     Host().ScriptCall([&] { empty = bar(); });
     ClickCell(0);
     Host().ScriptCall([&] { EXPECT_NE(bar(), empty) << "the note line of a.sld"; });
@@ -367,7 +367,7 @@ TEST_F(Library, TheProjectPanelListsTheProjectFilesAndGivesTheScreenBack) {
     ScreenLayout.GraphicArea = TAreaRecord{1, 40, 60, 1000, 900};
     ScreenLayout.SidePanelLeft = 1100;
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     ShowProjectFolderPanel();
     ASSERT_TRUE(FileLibrary.ProjectPanel);
     const TPopupWindow panel = *FileLibrary.ProjectPanel;

@@ -181,17 +181,17 @@ class IconBarDrawing : public IconBarBuild {
     }
     uint32_t Pixel(int x, int y) { return Host().Fb().At(x, y); }
     // The 16 x 16 icon of a slot as drawn on the screen.
-    std::vector<uint32_t> SlotIcon(int n) {
+    TLargeArray<uint32_t> SlotIcon(int n) {
         const TButtonRect& r = Menus.SlotRects[n - 1];
-        std::vector<uint32_t> out;
+        TLargeArray<uint32_t> out;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 out.push_back(Pixel(r.x1 + 5 + x, r.y1 + 5 + y) & 0xFFFFFF);
         return out;
     }
-    static std::vector<uint32_t> Picture(const char* key) {
+    static TLargeArray<uint32_t> Picture(const char* key) {
         TBitmap b = LoadNamedBitmap(Str255(key));
-        std::vector<uint32_t> out;
+        TLargeArray<uint32_t> out;
         if (host::Framebuffer* fb = BitmapSurface(b))
             for (uint32_t p : fb->pixels) out.push_back(p & 0xFFFFFF);
         DeleteBitmap(b);
@@ -207,12 +207,12 @@ TEST_F(IconBarDrawing, AFlagSlotIsDrawnInvertedUntilASelectionIsMarked) {
     DrawIconMenu();
     EXPECT_EQ(Menus.IconMenuShown, 1);
     EXPECT_EQ(Menus.FlagSlotsMarkState, 1);
-    std::vector<uint32_t> picture = Picture("KOPIEREN"), inverted;
+    TLargeArray<uint32_t> picture = Picture("KOPIEREN"), inverted;
     ASSERT_EQ(picture.size(), 256u);
     for (uint32_t p : picture) inverted.push_back(~p & 0xFFFFFF);
     EXPECT_EQ(SlotIcon(14), inverted);
     // A slot of a plain command shows its picture with the silver replaced by the bar colour.
-    std::vector<uint32_t> open = Picture("OEFFNEN");
+    TLargeArray<uint32_t> open = Picture("OEFFNEN");
     for (uint32_t& p : open)
         if (p == 0xC0C0C0) p = static_cast<uint32_t>(Scheme.UiColorBarBgr) & 0xFFFFFF;
     EXPECT_EQ(SlotIcon(13), open);
@@ -221,7 +221,7 @@ TEST_F(IconBarDrawing, AFlagSlotIsDrawnInvertedUntilASelectionIsMarked) {
     Drawing.MarkActive = 1;
     RefreshFlagSlots();
     EXPECT_EQ(Menus.FlagSlotsMarkState, 0);
-    std::vector<uint32_t> normal = Picture("KOPIEREN");
+    TLargeArray<uint32_t> normal = Picture("KOPIEREN");
     for (uint32_t& p : normal)
         if (p == 0xC0C0C0) p = static_cast<uint32_t>(Scheme.UiColorBarBgr) & 0xFFFFFF;
     EXPECT_EQ(SlotIcon(14), normal);
@@ -460,11 +460,11 @@ TEST_F(IconBarSession, RestingOnASlotOpensItsHelpAndMovingOnClosesIt) {
     WriteFile("H4HELP.TXT", "#0632 Undo\r\nTakes back the last change.\r\n");
     struct Region {
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        std::vector<uint32_t> pixels;
+        TLargeArray<uint32_t> pixels;
     };
     auto region = std::make_shared<Region>();
     auto grab = [this](const Region& r) {
-        std::vector<uint32_t> out;
+        TLargeArray<uint32_t> out;
         const host::Framebuffer& fb = Host().Fb();
         for (int y = r.y1; y <= r.y2; ++y)
             for (int x = r.x1; x <= r.x2; ++x)
@@ -651,7 +651,7 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
 // size, and the five operations show five different pictures.
 TEST_F(CommandKeyPictures, TheMergeChooserHasAPictureOfItsSizeForEachOperation) {
     OpenWindow();
-    std::set<std::vector<uint32_t>> seen;
+    std::set<TLargeArray<uint32_t>> seen;
     for (const char* key : {"Verschmelzen", "VerschmAusstanz", "VerschmSumme", "VerschmGemeins",
                             "VerschmDiff1", "VerschmDiff2"}) {
         const host::Framebuffer pic = Loaded(key, 16);

@@ -86,9 +86,9 @@ class MenuSession : public SessionTest {
             if (std::abs(Menus.MenuSlots[n - 1].command) == command) return n;
         return 0;
     }
-    static std::vector<uint32_t> Pixels(int x1, int y1, int x2, int y2) {
+    static TLargeArray<uint32_t> Pixels(int x1, int y1, int x2, int y2) {
         const host::Framebuffer& fb = host::Current().Fb();
-        std::vector<uint32_t> out;
+        TLargeArray<uint32_t> out;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) out.push_back(fb.At(x, y));
         return out;
@@ -230,7 +230,7 @@ TEST_F(MenuSession, AltAndALetterOpenTheGroupsListAndEscThereRunsNothing) {
         const int x = output->x + 40, y = 20 + 4 + (line - 1) * 17 + 8;
         Host().ScriptMouseMove(x, y);
         Host().ScriptWait(50);
-        auto before = std::make_shared<std::vector<uint32_t>>();
+        auto before = std::make_shared<TLargeArray<uint32_t>>();
         Host().ScriptCall([before] { *before = host::Current().Fb().pixels; });
         Host().ScriptKey(AltKey('O'));
         Host().ScriptText("o");

@@ -157,7 +157,7 @@ TEST_F(Start, EachChoiceLeadsWhereItShould) {
 }
 
 TEST_F(Start, TheCloseBoxRunsNothingAndTheScreenComesBack) {
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     int16_t x = 0, y = 0;
     StartScreenClosePoint(x, y);
     bool dimmed = false;
@@ -181,12 +181,12 @@ TEST_F(Start, SavingBeforeANewDrawingIsAnnouncedInTheStatusLine) {
     const Str255 text = GetText(606, -39);
     const int x1 = 8, x2 = 8 * (1 + text.Length()) - 1, y1 = 16 * 2 + 4, y2 = 16 * 2 + 15;
     const auto strip = [&] {
-        std::vector<uint32_t> v;
+        TLargeArray<uint32_t> v;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) v.push_back(Fb().At(x, y));
         return v;
     };
-    std::vector<uint32_t> during;
+    TLargeArray<uint32_t> during;
     ClickImage(1);
     Host().ScriptText("j"); // save it first
     Host().ScriptWait(40);

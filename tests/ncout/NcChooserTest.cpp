@@ -199,7 +199,7 @@ TEST_F(NcSettingsPopup, ValuesStandInsideTheirBoxes) {
     TNcOutputSettings g = Settings();
     g.StartX = 1234.5f;
     Store(g);
-    std::vector<uint32_t> shown;
+    TLargeArray<uint32_t> shown;
     Host().ScriptWait(20);
     Host().ScriptCall([&] { shown = Fb().pixels; });
     Area(5);

@@ -79,7 +79,7 @@ class AreasTest : public test::SessionTest {
             p = (s >> 8) & 0xFFFFFF;
         }
     }
-    int Changed(const std::vector<uint32_t>& before) {
+    int Changed(const TLargeArray<uint32_t>& before) {
         int n = 0;
         for (size_t i = 0; i < before.size(); ++i) n += Fb().pixels[i] != before[i];
         return n;
@@ -168,7 +168,7 @@ TEST_F(AreasTest, TheViewsCursorStaysOutOfOpenPopups) {
     OpenPopup(popup);
     // What the popup covers, its saved frame included.
     auto inside = [&](int x, int y) { return x >= 199 && x <= 400 && y >= 99 && y <= 307; };
-    auto changedInside = [&](const std::vector<uint32_t>& before) {
+    auto changedInside = [&](const TLargeArray<uint32_t>& before) {
         int n = 0;
         for (int y = 0; y < Fb().height; ++y)
             for (int x = 0; x < Fb().width; ++x)

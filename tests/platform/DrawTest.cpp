@@ -450,7 +450,7 @@ TEST_F(DrawTest, StepsToNeighbouringPixelsDrawAsTheLinesTheyFollow) {
                     ResetViewPort();
                     if (clip) IntersectClip(100, 80, 300, 200);
                     DrawPolyline(static_cast<int>(p.size()), p.data());
-                    std::vector<uint32_t> picture;
+                    TLargeArray<uint32_t> picture;
                     for (int y = 0; y < 300; ++y)
                         picture.insert(picture.end(), Fb().Row(y), Fb().Row(y) + 400);
                     return picture;
@@ -564,7 +564,7 @@ TEST_F(DrawTest, MemoryBitmapsAndBlockCopies) {
 // every source and screen colour and opacity, and a source of one colour blends as a picture of it.
 TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
     Noise();
-    const std::vector<uint32_t> screen = Fb().pixels;
+    const TLargeArray<uint32_t> screen = Fb().pixels;
     host::Framebuffer src;
     src.width = 256, src.height = 4;
     src.pixels.resize(1024);
@@ -597,7 +597,7 @@ TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
         host::Framebuffer one = src;
         std::fill(one.pixels.begin(), one.pixels.end(), 0x50A0FFu);
         host::AlphaBlend(t, 3, 1, 200, 3, one, 0, 0, static_cast<uint8_t>(alpha));
-        const std::vector<uint32_t> fromSource = Fb().pixels;
+        const TLargeArray<uint32_t> fromSource = Fb().pixels;
         Fb().pixels = screen;
         host::AlphaBlendColour(t, 3, 1, 200, 3, 0x50A0FFu, static_cast<uint8_t>(alpha));
         EXPECT_TRUE(Fb().pixels == fromSource);

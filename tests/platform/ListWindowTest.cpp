@@ -97,7 +97,7 @@ TEST_F(ListWindowTest, LineKindsWidenTheWindowAndPicturesTakeRows) {
 TEST_F(ListWindowTest, TheModalWindowDrawsScrollsAndClosesOnARightClick) {
     OpenMessageFile();
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     std::vector<std::string> text(200, "plain line");
     text[0] = "!highlighted";
     Init("#07913 Help topic", text);
@@ -105,7 +105,7 @@ TEST_F(ListWindowTest, TheModalWindowDrawsScrollsAndClosesOnARightClick) {
     const int panelY = 26 + 14 + 2; // inside the first row's band
     const uint32_t field = ToFb(static_cast<uint32_t>(Scheme.UiColorField));
     const uint32_t red = ToFb(ColourCodeToRgb(12));
-    std::vector<uint32_t> shown, scrolled;
+    TLargeArray<uint32_t> shown, scrolled;
     Script().ScriptWait(40);
     Script().ScriptCall([&] { shown = Fb().pixels; });
     Text("abc"); // typed keys reach nothing
@@ -121,7 +121,7 @@ TEST_F(ListWindowTest, TheModalWindowDrawsScrollsAndClosesOnARightClick) {
     ASSERT_FALSE(scrolled.empty());
 
     // The panel is filled with the field colour and the first line is drawn in colour 12.
-    auto count = [&](const std::vector<uint32_t>& px, uint32_t colour, int x1, int y1, int x2,
+    auto count = [&](const TLargeArray<uint32_t>& px, uint32_t colour, int x1, int y1, int x2,
                      int y2) {
         int n = 0;
         for (int y = y1; y <= y2; ++y)
@@ -163,7 +163,7 @@ TEST_F(ListWindowTest, AfterTheWindowAndABoxTheWholeScreenCanBeDrawnOn) {
 
 TEST_F(ListWindowTest, NothingIsShownWithoutAModel) {
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     ShowFensterModal(0);
     EXPECT_EQ(Fb().pixels, before);
     DrawListWindow(); // no model: nothing drawn

@@ -252,7 +252,7 @@ TEST_F(MessageBoxes, BoxIsDrawnAndTheScreenComesBack) {
     auto& fb = Host().Fb();
     FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1),
                      0x00FF00);
-    const std::vector<uint32_t> before = fb.pixels;
+    const TLargeArray<uint32_t> before = fb.pixels;
     const auto box = Layout(false);
     Host().ScriptWait(20); // the box comes up after the wait for released buttons
     Host().ScriptCall([&] {
@@ -331,7 +331,7 @@ TEST_F(MessageBoxes, LongTextsLeaveNothingBehind) {
     auto& fb = Host().Fb();
     FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1),
                      0x00FF00);
-    const std::vector<uint32_t> before = fb.pixels;
+    const TLargeArray<uint32_t> before = fb.pixels;
     std::string text(300, 'W');
     for (int i = 0; i < 200; ++i) text += "\r\nline";
     char buffer[kTextBufferSize];

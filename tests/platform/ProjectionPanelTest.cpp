@@ -80,7 +80,7 @@ class ProjectionPanelTest : public test::WidgetTest {
 
 TEST_F(ProjectionPanelTest, PadStepsThenOkSavesAndRestoresTheScreen) {
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     Tap(Button(8));  // A + 5
     Tap(Button(4));  // B + 5
     Tap(Button(3));  // A - 5, B + 5
@@ -129,7 +129,7 @@ TEST_F(ProjectionPanelTest, HoldingAPadButtonRepeatsAfterHalfASecondThenEvery70M
 
 TEST_F(ProjectionPanelTest, EscAndTheRightButtonCancel) {
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     Tap(Button(13));
     Run();
     EXPECT_EQ(result, 3);
@@ -165,7 +165,7 @@ TEST_F(ProjectionPanelTest, TheModeButtonStepsRoundAndKindsAreChosen) {
 
 TEST_F(ProjectionPanelTest, DockedStepsReturnAndKeepThePopupOpen) {
     FillPattern();
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     Stored(10, 20, 0, 0);
     Tap(Button(6, false)); // A - 5
     Run();

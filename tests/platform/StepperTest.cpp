@@ -163,7 +163,7 @@ TEST_F(StepperSession, ALongTitleIsReadLeftOfTheButtonsAndLeavesNothingBehind) {
     const Str255 title("Angle: click or type the degrees");
     for (int x = 0; x < 640; ++x)
         for (int y = 0; y < 200; ++y) Fb().Row(y)[x] = static_cast<uint32_t>(x * 31 + y * 7);
-    const std::vector<uint32_t> before = Fb().pixels;
+    const TLargeArray<uint32_t> before = Fb().pixels;
     const int captionEnd = 8 * 10 + 8 + TextWidthIn(TTextFont::Alt, title);
     static int okLeft = 0, boxRight = 0;
     Host().ScriptCall([] {

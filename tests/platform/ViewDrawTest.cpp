@@ -139,7 +139,7 @@ struct DrawingGenerator {
     }
 };
 
-std::vector<uint32_t> Snapshot(host::Framebuffer& fb) {
+TLargeArray<uint32_t> Snapshot(host::Framebuffer& fb) {
     return fb.pixels;
 }
 
@@ -268,7 +268,7 @@ TEST_F(ViewDraw, LongPathsAreSplitWithoutGapsAndTheLimitCannotOverrunTheBuffers)
         int32_t stored;
         int32_t used;
     } cases[] = {{8000, 8000}, {1000000, 8000}, {8001, 8000}, {50, 50}, {0, 2}, {-7, 2}};
-    std::vector<uint32_t> reference;
+    TLargeArray<uint32_t> reference;
     for (auto c : cases) {
         SCOPED_TRACE(c.stored);
         Params.MaxPolylinePoints = c.stored;

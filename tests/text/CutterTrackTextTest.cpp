@@ -32,7 +32,7 @@ class CutterTrackText : public DrawingFileTest {
         double low = 1e9, high = -1e9;
         int pixels = 0;
     };
-    TPainted Painted(const std::vector<uint32_t>& before) {
+    TPainted Painted(const TLargeArray<uint32_t>& before) {
         TPainted p;
         const auto& fb = Host().Fb();
         for (int y = View.ViewPort[1]; y <= View.ViewPort[3]; ++y)

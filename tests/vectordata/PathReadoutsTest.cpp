@@ -48,7 +48,7 @@ class PathReadouts : public ConstructionTest {
         return b - a;
     }
     // The colours met along the screen row of world Y between the world Xs, with their counts.
-    std::map<uint32_t, int> ColoursInRow(const std::vector<uint32_t>& before, float y, float x0,
+    std::map<uint32_t, int> ColoursInRow(const TLargeArray<uint32_t>& before, float y, float x0,
                                          float x1) {
         int a, b, sy;
         Screen(x0, y, a, sy);

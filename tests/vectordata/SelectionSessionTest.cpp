@@ -237,7 +237,7 @@ TEST_F(ViewSession, TheHookRepeatsTheLastKind) {
     PutLayer(0, Square(20, 10, 10));
     RedrawViewKind(2);
     auto& fb = Host().Fb();
-    const std::vector<uint32_t> drawn = fb.pixels;
+    const TLargeArray<uint32_t> drawn = fb.pixels;
     std::fill(fb.pixels.begin(), fb.pixels.end(), 0u);
     SetWorldWindow(View.ViewWindow); // as a wheel zoom does before it calls the hook
     RedrawByMode();

@@ -16,7 +16,7 @@ namespace VUMO_TEST_LOCAL {
 class ToolStrokes : public ConstructionTest {
   protected:
     // Pixels that changed in the screen column of world X, between the world Ys.
-    int ChangedInColumn(const std::vector<uint32_t>& before, float x, float y0, float y1) {
+    int ChangedInColumn(const TLargeArray<uint32_t>& before, float x, float y0, float y1) {
         int sx, top, bottom;
         Screen(x, y1, sx, top);
         Screen(x, y0, sx, bottom);
@@ -26,7 +26,7 @@ class ToolStrokes : public ConstructionTest {
             n += fb.At(sx, y) != before[static_cast<size_t>(y) * fb.width + sx];
         return n;
     }
-    std::vector<uint32_t> Blank() {
+    TLargeArray<uint32_t> Blank() {
         DrawViewBackground();
         return Host().Fb().pixels;
     }
