@@ -72,6 +72,16 @@ const std::string& Stl(int64_t triangles) {
     return name;
 }
 
+// The smoke run's size first, then the measured one.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("triangles")
+        ->Arg(10000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+}
+
 // The baseline: the file's bytes read into memory.
 void BM_ReadStlBytes(benchmark::State& state) {
     const std::string& stl = Stl(state.range(0));
@@ -83,13 +93,7 @@ void BM_ReadStlBytes(benchmark::State& state) {
         ReportPeak(state, before);
     }
 }
-BENCHMARK(BM_ReadStlBytes)
-    ->ArgName("triangles")
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_ReadStlBytes)->Apply(Sizes);
 
 void BM_StlImport(benchmark::State& state) {
     const std::string& stl = Stl(state.range(0));
@@ -113,13 +117,7 @@ void BM_StlImport(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StlImport)
-    ->ArgName("triangles")
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_StlImport)->Apply(Sizes);
 
 } // namespace
 } // namespace vumo::bench

@@ -143,6 +143,15 @@ std::string DrawingFile(int64_t points) {
     return name;
 }
 
+// The smoke run's size first, then the measured one.
+void TextSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("points")->Arg(kSmokeTextPoints)->Arg(kTextPoints)->Unit(benchmark::kMillisecond);
+}
+void DrawingSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("points")->Arg(kSmokeDrawingPoints)->Arg(kDrawingPoints);
+    b->Unit(benchmark::kMillisecond);
+}
+
 // Stage 1 at the largest distance, then 100 rings from a hundredth of it up to it, each chained.
 void RingsOfText(benchmark::State& state, float distance) {
     Folder& f = Files();
@@ -179,22 +188,12 @@ void RingsOfText(benchmark::State& state, float distance) {
 void BM_TextStage1And100Rings_Small(benchmark::State& state) {
     RingsOfText(state, 0.1f);
 }
-BENCHMARK(BM_TextStage1And100Rings_Small)
-    ->ArgName("points")
-    ->Arg(kSmokeTextPoints)
-    ->Arg(kTextPoints)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_TextStage1And100Rings_Small)->Apply(TextSizes)->Iterations(1);
 
 void BM_TextStage1And100Rings_Large(benchmark::State& state) {
     RingsOfText(state, 1.5f);
 }
-BENCHMARK(BM_TextStage1And100Rings_Large)
-    ->ArgName("points")
-    ->Arg(kSmokeTextPoints)
-    ->Arg(kTextPoints)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_TextStage1And100Rings_Large)->Apply(TextSizes)->Iterations(1);
 
 // The plain baseline: the same points read whole through the record layer.
 void ReadBaseline(benchmark::State& state, const std::string& file, int64_t points) {
@@ -213,11 +212,7 @@ void BM_TextReadBaseline(benchmark::State& state) {
     const std::string text = TextFile(state.range(0));
     ReadBaseline(state, text, Files().textRecords[state.range(0)]);
 }
-BENCHMARK(BM_TextReadBaseline)
-    ->ArgName("points")
-    ->Arg(kSmokeTextPoints)
-    ->Arg(kTextPoints)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextReadBaseline)->Apply(TextSizes);
 
 void BM_DrawingSingleOffset(benchmark::State& state) {
     Folder& f = Files();
@@ -237,21 +232,12 @@ void BM_DrawingSingleOffset(benchmark::State& state) {
     state.counters["offset_records"] = static_cast<double>(VectorFileRecordCount("OFFSET.TMP"));
     bench::ReportPeak(state, before);
 }
-BENCHMARK(BM_DrawingSingleOffset)
-    ->ArgName("points")
-    ->Arg(kSmokeDrawingPoints)
-    ->Arg(kDrawingPoints)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_DrawingSingleOffset)->Apply(DrawingSizes)->Iterations(1);
 
 void BM_DrawingReadBaseline(benchmark::State& state) {
     const std::string drawing = DrawingFile(state.range(0));
     ReadBaseline(state, drawing, Files().drawingRecords[state.range(0)]);
 }
-BENCHMARK(BM_DrawingReadBaseline)
-    ->ArgName("points")
-    ->Arg(kSmokeDrawingPoints)
-    ->Arg(kDrawingPoints)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingReadBaseline)->Apply(DrawingSizes);
 
 } // namespace

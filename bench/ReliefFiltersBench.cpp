@@ -52,6 +52,16 @@ const std::string& Source(int64_t size) {
     return name;
 }
 
+// The smoke run's size first, then the measured one.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("size")
+        ->Arg(kSmokeSize)
+        ->Arg(kSize)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
+}
+
 void BM_Smooth7x7(benchmark::State& state) {
     const std::string& source = Source(state.range(0));
     TNoProgress none;
@@ -59,13 +69,7 @@ void BM_Smooth7x7(benchmark::State& state) {
         if (SmoothReliefFile(source, kTarget, 7, none) != TReliefKernelError::None)
             state.SkipWithError("the smoothing failed");
 }
-BENCHMARK(BM_Smooth7x7)
-    ->ArgName("size")
-    ->Arg(kSmokeSize)
-    ->Arg(kSize)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+BENCHMARK(BM_Smooth7x7)->Apply(Sizes);
 
 void BM_DoubleResolution(benchmark::State& state) {
     const std::string& source = Source(state.range(0));
@@ -74,13 +78,7 @@ void BM_DoubleResolution(benchmark::State& state) {
         if (DoubleReliefResolution(source, kTarget, none) != TReliefKernelError::None)
             state.SkipWithError("the doubling failed");
 }
-BENCHMARK(BM_DoubleResolution)
-    ->ArgName("size")
-    ->Arg(kSmokeSize)
-    ->Arg(kSize)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+BENCHMARK(BM_DoubleResolution)->Apply(Sizes);
 
 void BM_MedianFilter(benchmark::State& state) {
     const std::string& source = Source(state.range(0));
@@ -89,13 +87,7 @@ void BM_MedianFilter(benchmark::State& state) {
         if (MedianFilterReliefFile(source, kTarget, none).Error != TReliefKernelError::None)
             state.SkipWithError("the median filter failed");
 }
-BENCHMARK(BM_MedianFilter)
-    ->ArgName("size")
-    ->Arg(kSmokeSize)
-    ->Arg(kSize)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+BENCHMARK(BM_MedianFilter)->Apply(Sizes);
 
 // The baselines: the rows read and written through the same row files, nothing computed; with
 // copies 2 each row is written as two rows of twice its width, the size the doubling writes.

@@ -78,6 +78,16 @@ TVolumeBenchSetUp& SetUp() {
     return s;
 }
 
+// The smoke run's size first, then the measured one.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("segments")
+        ->Arg(10000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+}
+
 void BM_VolumeReliefOfSegments(benchmark::State& state) {
     TVolumeBenchSetUp& s = SetUp();
     const std::string& file = s.PathFile(state.range(0));
@@ -88,13 +98,7 @@ void BM_VolumeReliefOfSegments(benchmark::State& state) {
     }
     state.counters["segments"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_VolumeReliefOfSegments)
-    ->ArgName("segments")
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_VolumeReliefOfSegments)->Apply(Sizes);
 
 void BM_ReadPathFileBaseline(benchmark::State& state) {
     const std::string& file = SetUp().PathFile(state.range(0));
@@ -115,12 +119,6 @@ void BM_ReadPathFileBaseline(benchmark::State& state) {
     }
     state.counters["segments"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_ReadPathFileBaseline)
-    ->ArgName("segments")
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_ReadPathFileBaseline)->Apply(Sizes);
 
 } // namespace
