@@ -19,7 +19,7 @@
 // are CPU ms of this process; the table at the end gives the medians and Vumo / Clipper. Clipper
 // gets its input as integer paths in memory and keeps its output there (its conversion is not
 // timed), while Vumo's engines read and write their files as the program runs them. At least
-// five repetitions each (one at the smoke run's size); the ring clearing at a million points (and
+// five repetitions each (none at the smoke run's size); the ring clearing at a million points (and
 // at 0.1 mm from 100,000) and the 100 rings at a million points take many minutes and run only
 // with --long. A size the
 // engine refuses is named with the engine's error, and Clipper alone is timed where it is one
@@ -243,9 +243,9 @@ std::vector<Row>& Rows() {
     return rows;
 }
 
-// The smoke run's size is there for its check: one repetition after it is enough.
+// The smoke run's size is there for its check alone: it is not timed.
 int Repetitions(int64_t n) {
-    return n <= kSmokePoints ? 1 : 5;
+    return n <= kSmokePoints ? 0 : 5;
 }
 
 // The cases that take many minutes (Clipper's ring-by-ring loop over a hundred pockets and more
