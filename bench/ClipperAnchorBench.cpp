@@ -1,5 +1,6 @@
 // The geometry engines measured against Clipper 6.4 doing the same work, at 10,000, 100,000 and
-// 1,000,000 input points:
+// 1,000,000 input points (each after a first run at 1,000, the smoke run's size, whose outputs are
+// checked the same way):
 //   - one offset of text (the closed strokes of the shipped fonts, tiled, as the offset bench
 //     makes it) at 0.1 and 1.5 mm: stage 1, stage 2 and chaining against one ClipperOffset with
 //     round joins at the same angular step (20 degrees);
@@ -18,8 +19,9 @@
 // are CPU ms of this process; the table at the end gives the medians and Vumo / Clipper. Clipper
 // gets its input as integer paths in memory and keeps its output there (its conversion is not
 // timed), while Vumo's engines read and write their files as the program runs them. At least
-// five repetitions each; the ring clearing at a million points (and at 0.1 mm from 100,000) and
-// the 100 rings at a million points take many minutes and run only with --long. A size the
+// five repetitions each (none at the smoke run's size); the ring clearing at a million points (and
+// at 0.1 mm from 100,000) and the 100 rings at a million points take many minutes and run only
+// with --long. A size the
 // engine refuses is named with the engine's error, and Clipper alone is timed where it is one
 // offset.
 //
@@ -73,8 +75,9 @@ double ArcTolerance(double delta, double step = kRoundStep) {
 }
 // The clearing rounds its rings at the default settings' 25 degrees.
 constexpr double kClearingRoundStep = 25 * kPi / 180;
-constexpr float kToolRadius = 1.0f; // the clearing bench's tool
-constexpr int kSamples = 4000;      // output points whose distance each check measures
+constexpr float kToolRadius = 1.0f;    // the clearing bench's tool
+constexpr int kSamples = 4000;         // output points whose distance each check measures
+constexpr int64_t kSmokePoints = 1000; // the first size of each case: the smoke run's
 
 // ---- The inputs ---------------------------------------------------------------------------------
 
@@ -191,6 +194,16 @@ std::vector<TVectorRecord> TileSquare(const std::vector<TVectorRecord>& src, int
     return Tile(src, copies * size, perRow, pitch, pitch);
 }
 
+// The letter pocket tiled 110 mm apart, whole pockets until n records or more; at the smoke
+// run's size one pocket at half its size, whose rings at the fine step are a quarter of one
+// pocket's work.
+std::vector<TVectorRecord> Pockets(const std::vector<TVectorRecord>& pocket, int64_t n) {
+    if (n > kSmokePoints) return TileSquare(pocket, n, 110);
+    std::vector<TVectorRecord> half = pocket;
+    for (TVectorRecord& r : half) r.X *= 0.5f, r.Y *= 0.5f;
+    return half;
+}
+
 // The text of n points: the line of letters repeated 30 mm lower each time (whole contours).
 std::vector<TVectorRecord> Text(int64_t n) {
     return Tile(Setup().alphabet, n, 1, 0, 30);
@@ -230,8 +243,9 @@ std::vector<Row>& Rows() {
     return rows;
 }
 
-int Repetitions(int64_t) {
-    return 5;
+// The smoke run's size is there for its check alone: it is not timed.
+int Repetitions(int64_t n) {
+    return n <= kSmokePoints ? 0 : 5;
 }
 
 // The cases that take many minutes (Clipper's ring-by-ring loop over a hundred pockets and more
@@ -467,8 +481,18 @@ void BM_TextOffset0_1(benchmark::State& state) {
 void BM_TextOffset1_5(benchmark::State& state) {
     for (auto _ : state) TextOffset(state, 1.5);
 }
-BENCHMARK(BM_TextOffset0_1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
-BENCHMARK(BM_TextOffset1_5)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_TextOffset0_1)
+    ->Arg(kSmokePoints)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1);
+BENCHMARK(BM_TextOffset1_5)
+    ->Arg(kSmokePoints)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1);
 
 // ---- (2) 100 rings from one first stage
 // ----------------------------------------------------------
@@ -557,7 +581,7 @@ void TextRings(benchmark::State& state) {
 void BM_TextRings(benchmark::State& state) {
     for (auto _ : state) TextRings(state);
 }
-BENCHMARK(BM_TextRings)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_TextRings)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (3) the union of two record sets -----------------------------------------------------------
 
@@ -627,18 +651,18 @@ void Union(benchmark::State& state) {
 void BM_Union(benchmark::State& state) {
     for (auto _ : state) Union(state);
 }
-BENCHMARK(BM_Union)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_Union)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (4) ring clearing of the letter pocket -----------------------------------------------------
 
-// The pocket tiled 110 mm apart, whole pockets until n records or more (a pocket cut short
-// would leave a wide empty area with many more rings).
+// The pockets of n records (a pocket cut short would leave a wide empty area with many more
+// rings).
 void PocketRings(benchmark::State& state, double step) {
     Inputs& in = Setup();
     const int64_t n = state.range(0);
     Row row{Fmt("pocket rings step %.1f mm", step), n, Repetitions(n)};
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
-    const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
+    const std::vector<TVectorRecord> pocket = Pockets(in.pocket, n);
     row.records = static_cast<int64_t>(pocket.size());
     if ((n >= 1000000 || (n >= 100000 && step < 0.5)) &&
         SkipLong(row, "the two loops take many minutes at this size"))
@@ -754,8 +778,13 @@ void BM_PocketRings0_1(benchmark::State& state) {
 void BM_PocketRings1(benchmark::State& state) {
     for (auto _ : state) PocketRings(state, 1.0);
 }
-BENCHMARK(BM_PocketRings0_1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
-BENCHMARK(BM_PocketRings1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_PocketRings0_1)
+    ->Arg(kSmokePoints)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1);
+BENCHMARK(BM_PocketRings1)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (5) hatch clearing
 // ---------------------------------------------------------------------------
@@ -796,9 +825,11 @@ void Hatch(benchmark::State& state, double spacing) {
     // clipped with the letters.
     std::set<float> heights;
     float x0 = 1e30f, x1 = -1e30f;
-    for (const TVectorRecord& r : letters) x0 = std::min(x0, r.X), x1 = std::max(x1, r.X);
+    // By value: the records are packed, a reference to their coordinates is misaligned.
+    for (const TVectorRecord& r : letters)
+        x0 = std::min(x0, float(r.X)), x1 = std::max(x1, float(r.X));
     for (const TVectorRecord& r : out)
-        if (IsMoveOrLineOp(r.Op)) heights.insert(r.Y);
+        if (IsMoveOrLineOp(r.Op)) heights.insert(float(r.Y));
     ClipperLib::Paths lines;
     for (float y : heights) {
         const auto iy = static_cast<ClipperLib::cInt>(std::llround(y * kClipperScale));
@@ -862,8 +893,8 @@ void BM_Hatch1(benchmark::State& state) {
 void BM_Hatch0_1(benchmark::State& state) {
     for (auto _ : state) Hatch(state, 0.1);
 }
-BENCHMARK(BM_Hatch1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
-BENCHMARK(BM_Hatch0_1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_Hatch1)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_Hatch0_1)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (6) Vumo alone: the chaining, and the ring clearing of a million points ------------------
 
@@ -944,17 +975,17 @@ void Chaining(benchmark::State& state) {
 void BM_Chaining(benchmark::State& state) {
     for (auto _ : state) Chaining(state);
 }
-BENCHMARK(BM_Chaining)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_Chaining)->Arg(kSmokePoints)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // The ring clearing of the tiled letter pocket at a step of 1 mm, without Clipper's ring-by-ring
-// loop that takes many minutes at this size.
+// loop that takes many minutes at a million points (one pocket first: the smoke run's).
 void BM_PocketClearing1(benchmark::State& state) {
     for (auto _ : state) {
         Inputs& in = Setup();
         const int64_t n = state.range(0);
         Row row{"pocket clearing step 1.0 mm", n, Repetitions(n)};
         if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
-        const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
+        const std::vector<TVectorRecord> pocket = Pockets(in.pocket, n);
         row.records = static_cast<int64_t>(pocket.size());
         Save("POCKET.TMP", pocket);
         TCorrectionSettings settings{};
@@ -974,7 +1005,7 @@ void BM_PocketClearing1(benchmark::State& state) {
         VumoAlone(state, row, vumo, [] { ReadBaseline("POCKET.TMP"); });
     }
 }
-BENCHMARK(BM_PocketClearing1)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_PocketClearing1)->Arg(kSmokePoints)->Arg(1000000)->Iterations(1);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Automatic nesting of 200 parts (rectangles and L-shaped parts of mixed sizes, every part
 // enlarged through the contour offset engine) on a plate of 1000 x 600 mm, with 90-degree
 // rotations at the medium accuracy. Beside it the plain baseline of the same run: the part file
-// read and its part table built.
+// read and its part table built. The parts are the argument; the 12 parts first are the smoke
+// run's.
 #include "cam/nest/NestEngine.h"
 #include "kernel/ToolTable.h"
 #include "platform/HGRAF.h"
@@ -17,9 +18,9 @@ using namespace vumo;
 
 namespace {
 
-std::vector<TVectorRecord> PartFile() {
+std::vector<TVectorRecord> PartFile(int64_t parts) {
     std::vector<TVectorRecord> v;
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < parts; ++k) {
         const float w = 20.0f + (k * 37) % 60, h = 15.0f + (k * 23) % 45, x = 0, y = 0;
         v.push_back({OpLayer, -1, 0, 0});
         if (k % 3 == 0) {
@@ -61,11 +62,11 @@ TNestingSettings Settings() {
     return s;
 }
 
-void BM_Nest200Parts(benchmark::State& state) {
+void BM_NestParts(benchmark::State& state) {
     static Setup setup;
     int32_t placed = 0;
     for (auto _ : state) {
-        std::vector<TVectorRecord> v = PartFile();
+        std::vector<TVectorRecord> v = PartFile(state.range(0));
         std::vector<TPartEntry> table;
         const int32_t last = BuildPartTable(v, table);
         const TNestResult r =
@@ -74,17 +75,24 @@ void BM_Nest200Parts(benchmark::State& state) {
         placed = r.Placed;
         benchmark::DoNotOptimize(r);
     }
+    // Every part fits on the plate: one left off is a fault of the engine, not a figure.
+    if (placed != state.range(0)) state.SkipWithError("not every part was placed");
     state.counters["placed"] = placed;
 }
-BENCHMARK(BM_Nest200Parts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestParts)
+    ->ArgName("parts")
+    ->Arg(12)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PartTableBaseline(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<TVectorRecord> v = PartFile();
+        std::vector<TVectorRecord> v = PartFile(state.range(0));
         std::vector<TPartEntry> table;
         benchmark::DoNotOptimize(BuildPartTable(v, table));
     }
 }
-BENCHMARK(BM_PartTableBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartTableBaseline)->ArgName("parts")->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,9 @@
 // cut into 100 rings, each chained into closed paths, at a small and a large offset; and one
 // offset of a drawing of 1,000,000 points. Beside each, the plain baseline of the same run:
 // the same points read whole through the record layer. Peak memory is the most heap held at
-// once while a benchmark runs, counted by the allocation functions of this program.
+// once while a benchmark runs, counted by the allocation functions of this program. The points
+// are each benchmark's argument; the 1,000 points of text and the 10,000 of the drawing first are
+// the smoke run's.
 #include "fonts/HZE.h"
 #include "kernel/fonts/HZE_render.h"
 #include "kernel/offset/OffsetCommands.h"
@@ -32,6 +34,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace vumo;
@@ -40,17 +44,21 @@ namespace {
 
 constexpr int kTextPoints = 100000;
 constexpr int kDrawingPoints = 1000000;
+// The smoke run's sizes, first in each benchmark's list.
+constexpr int kSmokeTextPoints = 1000, kSmokeDrawingPoints = 10000;
 constexpr int kRings = 100;
 
 struct Folder {
     bench::BenchFolder folder{"vumo-offset-bench"};
     bool ok = false;
-    int64_t textRecords = 0, drawingRecords = 0;
+    TRecordArray line{}; // the oriented alphabet: one line of the text
+    std::map<int64_t, int64_t> textRecords, drawingRecords;
+    ~Folder() { FreeRecordArray(line); }
 };
 
 // The closed strokes of the printable characters of a few shipped fonts, 20 mm high, oriented
-// (outlines counter-clockwise, holes clockwise), then tiled into lines until 100,000 points.
-bool WriteText(const std::filesystem::path& programFolder, int64_t& records) {
+// (outlines counter-clockwise, holes clockwise): one line of the text.
+bool WriteAlphabet(const std::filesystem::path& programFolder, TRecordArray& oriented) {
     std::vector<TVectorRecord> alphabet;
     float x = 0;
     for (const char* font : {"DUPLEX.HZE", "TRIPLEX.HZE", "G1500010.HZE", "GOTHIC.HZE"}) {
@@ -72,30 +80,54 @@ bool WriteText(const std::filesystem::path& programFolder, int64_t& records) {
     if (HasSelfIntersections("ALPHA.TMP", 0, none)) return false;
     CreateEmptyFile("ORIENTED.TMP");
     OrientPathsAppend("ALPHA.TMP", "ORIENTED.TMP", 0, false, true, none);
-    TRecordArray oriented{};
     LoadRecordArray("ORIENTED.TMP", oriented);
-    if (oriented.Count <= 0) return false;
+    return oriented.Count > 0;
+}
+
+Folder& Files() {
+    static Folder f;
+    static bool made = false;
+    if (made) return f;
+    made = true;
+    const std::filesystem::path programFolder = bench::StartEngineProgram();
+    f.ok = WriteAlphabet(programFolder, f.line);
+    return f;
+}
+
+// The text of at least this many points, written when first asked for: whole lines tiled 30 mm
+// apart; below one line's points, the line's first whole contours.
+std::string TextFile(int64_t points) {
+    Folder& f = Files();
+    const std::string name = "TEXT" + std::to_string(points) + ".TMP";
+    if (f.textRecords.count(points) != 0) return name;
     std::vector<TVectorRecord> text;
-    for (int line = 0; static_cast<int64_t>(text.size()) < kTextPoints; ++line)
-        for (int32_t i = 0; i < oriented.Count; ++i) {
-            TVectorRecord r = oriented.Items[i];
+    for (int line = 0; static_cast<int64_t>(text.size()) < points; ++line)
+        for (int32_t i = 0; i < f.line.Count; ++i) {
+            TVectorRecord r = f.line.Items[i];
+            if (points < f.line.Count && r.Op == OpMove &&
+                static_cast<int64_t>(text.size()) >= points)
+                break;
             r.Y -= 30.0f * static_cast<float>(line);
             text.push_back(r);
         }
-    FreeRecordArray(oriented);
     TRecordArray t{text.data(), static_cast<int32_t>(text.size()),
                    static_cast<int32_t>(text.size())};
-    SaveRecordArray("TEXT.TMP", t, written);
-    records = written;
-    return written > 0;
+    int32_t written = 0;
+    SaveRecordArray(name, t, written);
+    f.textRecords[points] = written;
+    return name;
 }
 
-// 1,000 star-shaped contours of 1,000 points each, in rows.
-int64_t WriteDrawing() {
+// Star-shaped contours of 1,000 points each, in rows of 40, as many as the points asked for
+// (1,000 of them at a million), written when first asked for.
+std::string DrawingFile(int64_t points) {
+    Folder& f = Files();
+    const std::string name = "DRAWING" + std::to_string(points) + ".TMP";
+    if (f.drawingRecords.count(points) != 0) return name;
     std::vector<TVectorRecord> d;
-    d.reserve(kDrawingPoints + 1000);
+    d.reserve(static_cast<size_t>(points + points / 1000));
     const double pi = 3.14159265358979323846;
-    for (int s = 0; s < kDrawingPoints / 1000; ++s) {
+    for (int s = 0; s < points / 1000; ++s) {
         const double cx = (s % 40) * 30.0, cy = (s / 40) * 30.0;
         for (int i = 0; i <= 1000; ++i) {
             const double a = 2 * pi * (i % 1000) / 1000, r = 10 + 2 * std::sin(7 * a + s);
@@ -106,19 +138,18 @@ int64_t WriteDrawing() {
     }
     TRecordArray a{d.data(), static_cast<int32_t>(d.size()), static_cast<int32_t>(d.size())};
     int32_t written = 0;
-    SaveRecordArray("DRAWING.TMP", a, written);
-    return written;
+    SaveRecordArray(name, a, written);
+    f.drawingRecords[points] = written;
+    return name;
 }
 
-Folder& Files() {
-    static Folder f;
-    static bool made = false;
-    if (made) return f;
-    made = true;
-    const std::filesystem::path programFolder = bench::StartEngineProgram();
-    f.ok = WriteText(programFolder, f.textRecords);
-    f.drawingRecords = WriteDrawing();
-    return f;
+// The smoke run's size first, then the measured one.
+void TextSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("points")->Arg(kSmokeTextPoints)->Arg(kTextPoints)->Unit(benchmark::kMillisecond);
+}
+void DrawingSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("points")->Arg(kSmokeDrawingPoints)->Arg(kDrawingPoints);
+    b->Unit(benchmark::kMillisecond);
 }
 
 // Stage 1 at the largest distance, then 100 rings from a hundredth of it up to it, each chained.
@@ -128,12 +159,13 @@ void RingsOfText(benchmark::State& state, float distance) {
         state.SkipWithError("the shipped fonts were not found in the program folder");
         return;
     }
+    const std::string text = TextFile(state.range(0));
     const int64_t before = bench::StartPeak();
     const float dw = OffsetWorkDistanceNoBox(distance);
     int64_t ringRecords = 0;
     for (auto _ : state) {
         PendingErrorCode = Code(ErrorCode::None);
-        OffsetContours("TEXT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+        OffsetContours(text, 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode != 0) {
             state.SkipWithError("stage 1 failed");
             return;
@@ -148,7 +180,7 @@ void RingsOfText(benchmark::State& state, float distance) {
             ringRecords += VectorFileRecordCount("RING.TMP");
         }
     }
-    state.counters["points"] = static_cast<double>(f.textRecords);
+    state.counters["points"] = static_cast<double>(f.textRecords[state.range(0)]);
     state.counters["ring_records"] = static_cast<double>(ringRecords);
     bench::ReportPeak(state, before);
 }
@@ -156,15 +188,15 @@ void RingsOfText(benchmark::State& state, float distance) {
 void BM_TextStage1And100Rings_Small(benchmark::State& state) {
     RingsOfText(state, 0.1f);
 }
-BENCHMARK(BM_TextStage1And100Rings_Small)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextStage1And100Rings_Small)->Apply(TextSizes)->Iterations(1);
 
 void BM_TextStage1And100Rings_Large(benchmark::State& state) {
     RingsOfText(state, 1.5f);
 }
-BENCHMARK(BM_TextStage1And100Rings_Large)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextStage1And100Rings_Large)->Apply(TextSizes)->Iterations(1);
 
 // The plain baseline: the same points read whole through the record layer.
-void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
+void ReadBaseline(benchmark::State& state, const std::string& file, int64_t points) {
     const int64_t before = bench::StartPeak();
     for (auto _ : state) {
         TRecordArray a{};
@@ -177,32 +209,35 @@ void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
 }
 
 void BM_TextReadBaseline(benchmark::State& state) {
-    ReadBaseline(state, "TEXT.TMP", Files().textRecords);
+    const std::string text = TextFile(state.range(0));
+    ReadBaseline(state, text, Files().textRecords[state.range(0)]);
 }
-BENCHMARK(BM_TextReadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextReadBaseline)->Apply(TextSizes);
 
 void BM_DrawingSingleOffset(benchmark::State& state) {
     Folder& f = Files();
+    const std::string drawing = DrawingFile(state.range(0));
     const int64_t before = bench::StartPeak();
     const float dt = 0.5f, dw = OffsetWorkDistanceNoBox(dt);
     for (auto _ : state) {
         PendingErrorCode = Code(ErrorCode::None);
-        OffsetContours("DRAWING.TMP", 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+        OffsetContours(drawing, 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode != 0) {
             state.SkipWithError("stage 1 failed");
             return;
         }
         OffsetAndChain("", "OFFSET.TMP", 1, dw, dt, -1);
     }
-    state.counters["points"] = static_cast<double>(f.drawingRecords);
+    state.counters["points"] = static_cast<double>(f.drawingRecords[state.range(0)]);
     state.counters["offset_records"] = static_cast<double>(VectorFileRecordCount("OFFSET.TMP"));
     bench::ReportPeak(state, before);
 }
-BENCHMARK(BM_DrawingSingleOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawingSingleOffset)->Apply(DrawingSizes)->Iterations(1);
 
 void BM_DrawingReadBaseline(benchmark::State& state) {
-    ReadBaseline(state, "DRAWING.TMP", Files().drawingRecords);
+    const std::string drawing = DrawingFile(state.range(0));
+    ReadBaseline(state, drawing, Files().drawingRecords[state.range(0)]);
 }
-BENCHMARK(BM_DrawingReadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingReadBaseline)->Apply(DrawingSizes);
 
 } // namespace

@@ -2,7 +2,7 @@
 // polylines, closed curves of four cubics, in saved states with their own matrices), read into
 // records by the import engine, in paths per second, beside qpdf's own parse of the same page's
 // content with callbacks that do nothing (what the library costs before the import looks at
-// the operators).
+// the operators). The paths are the argument; the 1,000 paths first are the smoke run's.
 #define POINTERHOLDER_TRANSITION 4
 #include "exchange/PdfImport.h"
 #include "tests/exchange/PdfBuilder.h"
@@ -13,19 +13,18 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
 
 using namespace vumo;
 
-constexpr int kPaths = 100000;
-
-std::string MakePage() {
+std::string MakePage(int64_t paths) {
     std::string c;
-    c.reserve(8u << 20);
+    c.reserve(size_t(paths) * 84);
     char line[200];
-    for (int i = 0; i < kPaths; ++i) {
+    for (int64_t i = 0; i < paths; ++i) {
         const double x = (i % 400) * 0.5, y = (i / 400) * 0.8;
         switch (i % 4) {
         case 0:
@@ -51,13 +50,17 @@ std::string MakePage() {
     return c;
 }
 
-const std::string& Pdf() {
-    static const std::string pdf = test::BuildPdf({MakePage()});
+// One file for each size, made when first asked for.
+const std::string& Pdf(int64_t paths) {
+    static std::map<int64_t, std::string> made;
+    std::string& pdf = made[paths];
+    if (pdf.empty()) pdf = test::BuildPdf({MakePage(paths)});
     return pdf;
 }
 
 void BM_ImportPdfPage(benchmark::State& state) {
-    const std::string& pdf = Pdf();
+    const int64_t paths = state.range(0);
+    const std::string& pdf = Pdf(paths);
     size_t records = 0;
     for (auto _ : state) {
         TPdfPageImport out;
@@ -65,10 +68,14 @@ void BM_ImportPdfPage(benchmark::State& state) {
         records = out.Records.size();
         benchmark::DoNotOptimize(out.Records.data());
     }
-    state.SetItemsProcessed(state.iterations() * kPaths);
+    state.SetItemsProcessed(state.iterations() * paths);
     state.counters["records"] = static_cast<double>(records);
 }
-BENCHMARK(BM_ImportPdfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPdfPage)
+    ->ArgName("paths")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: qpdf opens the file and parses the page's content, handing every object to a
 // callback that does nothing.
@@ -79,7 +86,7 @@ class TIgnore : public QPDFObjectHandle::ParserCallbacks {
     size_t objects = 0;
 };
 void BM_QpdfParseOnly(benchmark::State& state) {
-    const std::string& pdf = Pdf();
+    const std::string& pdf = Pdf(state.range(0));
     for (auto _ : state) {
         QPDF q;
         q.processMemoryFile("bench", pdf.data(), pdf.size());
@@ -88,8 +95,12 @@ void BM_QpdfParseOnly(benchmark::State& state) {
         pages.front().parseContents(&cb);
         benchmark::DoNotOptimize(cb.objects);
     }
-    state.SetItemsProcessed(state.iterations() * kPaths);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_QpdfParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QpdfParseOnly)
+    ->ArgName("paths")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

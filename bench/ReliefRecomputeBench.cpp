@@ -1,7 +1,10 @@
 // The rebuild of a 1000 x 1000 working relief from 50 relief objects that all have their raster
 // caches (one cache read and one combine each), beside a plain copy of the relief's rows as often
 // in the same run; and from 50 gradient objects, through their real recompute entry, once with
-// every kernel run (no caches) and once from the caches those runs left.
+// every kernel run (no caches) and once from the caches those runs left. The relief's side and the
+// objects are the arguments, the relief over the same 50 mm at a coarser pitch below 1000; every
+// benchmark runs with 10 objects on 200 x 200 (the smoke run's size) before any runs at the large
+// size, each size in a work folder of its own.
 #include "bench/BenchFolder.h"
 #include "bench/HeadlessScreen.h"
 #include "relief/core/ReliefCombine.h"
@@ -22,31 +25,39 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vumo::bench {
 namespace {
 
-constexpr int kSize = 1000;
-constexpr int kObjects = 50;
+constexpr int kSmokeSize = 200, kSize = 1000;
+// The objects at each size: 50 on the large relief, 10 on the smoke run's.
+constexpr int kSmokeObjects = 10, kObjects = 50;
 
-void WriteRelief(TReliefHeader& h, const std::string& name, int16_t height) {
+void WriteRelief(TReliefHeader& h, const std::string& name, int side, int16_t height) {
     std::memset(static_cast<void*>(&h), 0, sizeof h);
-    BuildReliefHeader(h, kSize, kSize, 0, height, 0.05f, 0.05f, 0.001f, 0, 0, 0, "bench");
+    const float pitch = 0.05f * float(kSize) / float(side);
+    BuildReliefHeader(h, side, side, 0, height, pitch, pitch, 0.001f, 0, 0, 0, "bench");
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(&h), sizeof h);
-    std::vector<int16_t> row(kSize, 0);
-    for (int r = 0; r < kSize; ++r) f.write(reinterpret_cast<const char*>(row.data()), kSize * 2);
+    std::vector<int16_t> row(static_cast<size_t>(side), 0);
+    for (int r = 0; r < side; ++r)
+        f.write(reinterpret_cast<const char*>(row.data()), std::streamsize(side) * 2);
 }
 
-// A cache: the object's band of columns at its height, the rest empty.
-void WriteCache(const TReliefHeader& h, int n) {
+// A cache: the object's band of columns at its height, the rest empty (the band where it lies on
+// the 1000 x 1000 relief).
+void WriteCache(const TReliefHeader& h, int side, int n) {
     std::ofstream f(ReliefObjectCacheName(n), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(&h), sizeof h);
-    std::vector<int16_t> row(kSize, kEmptyReliefHeight);
-    for (int c = n * 15; c < n * 15 + 100 && c < kSize; ++c) row[size_t(c)] = int16_t(n * 10);
-    for (int r = 0; r < kSize; ++r) f.write(reinterpret_cast<const char*>(row.data()), kSize * 2);
+    std::vector<int16_t> row(static_cast<size_t>(side), kEmptyReliefHeight);
+    const int first = n * 15 * side / kSize, end = (n * 15 + 100) * side / kSize;
+    for (int c = first; c < end && c < side; ++c) row[size_t(c)] = int16_t(n * 10);
+    for (int r = 0; r < side; ++r)
+        f.write(reinterpret_cast<const char*>(row.data()), std::streamsize(side) * 2);
 }
 
 bool CacheEntry(int16_t, int32_t n) {
@@ -57,14 +68,16 @@ bool CacheEntry(int16_t, int32_t n) {
 
 struct TSetUp {
     BenchFolder folder{"vumo-recompute-bench"};
+    int side = 0, objects = 0;
     TReliefHeader header;
     std::string layer;
-    TSetUp() {
-        WriteRelief(header, kWorkReliefFile, 0);
-        for (int n = 1; n <= kObjects; ++n) WriteCache(header, n);
+    bool gradients = false; // the gradient objects have replaced the objects with caches
+    TSetUp(int size, int count) : side(size), objects(count) {
+        WriteRelief(header, kWorkReliefFile, side, 0);
+        for (int n = 1; n <= objects; ++n) WriteCache(header, side, n);
         // One square path a object, its start carrying the number.
         std::vector<TVectorRecord> recs;
-        for (int n = 1; n <= kObjects; ++n) {
+        for (int n = 1; n <= objects; ++n) {
             const float x = float(n);
             const float pts[5][2] = {{x, 0}, {x + 0.5f, 0}, {x + 0.5f, 0.5f}, {x, 0.5f}, {x, 0}};
             for (int i = 0; i < 5; ++i) {
@@ -82,13 +95,18 @@ struct TSetUp {
     }
 };
 
-TSetUp& SetUp() {
-    static TSetUp s;
-    return s;
+// The set-up of the size asked for; a new size starts afresh in a new work folder.
+TSetUp& SetUp(const benchmark::State& state) {
+    static std::unique_ptr<TSetUp> s;
+    if (!s || s->side != state.range(0) || s->objects != state.range(1)) {
+        s.reset();
+        s = std::make_unique<TSetUp>(int(state.range(0)), int(state.range(1)));
+    }
+    return *s;
 }
 
 void BM_RecomputeFromCaches(benchmark::State& state) {
-    TSetUp& s = SetUp();
+    TSetUp& s = SetUp(state);
     for (auto _ : state) {
         TRecomputeSettings r;
         r.Layer = s.layer;
@@ -97,24 +115,24 @@ void BM_RecomputeFromCaches(benchmark::State& state) {
         r.ClearRelief = [] { return ClearWorkRelief(); };
         TNoProgress none;
         const TRecomputeResult res = RebuildReliefObjects(r, none);
-        if (res.Done != kObjects) state.SkipWithError("not every object was rebuilt");
+        if (res.Done != s.objects) state.SkipWithError("not every object was rebuilt");
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * s.objects);
 }
 
 // The floor: the relief's file copied once for each object.
 void BM_PlainCopyPerObject(benchmark::State& state) {
-    SetUp();
+    const TSetUp& s = SetUp(state);
     for (auto _ : state)
-        for (int n = 0; n < kObjects; ++n) CopyFileBlocks(kWorkReliefFile, kWorkReliefCombineFile);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+        for (int n = 0; n < s.objects; ++n) CopyFileBlocks(kWorkReliefFile, kWorkReliefCombineFile);
+    state.SetItemsProcessed(state.iterations() * s.objects);
 }
 
 // 50 gradient objects replace the objects above: squares of 4 mm, ten in a row, each with its
 // reference at the middle of its lower edge, from height 0 there to 1 mm at the contour.
 void PutGradientObjects(const TSetUp& s) {
     std::vector<TVectorRecord> layer;
-    for (int n = 1; n <= kObjects; ++n) {
+    for (int n = 1; n <= s.objects; ++n) {
         const float x = 0.5f + float((n - 1) % 10) * 5, y = 0.5f + float((n - 1) / 10) * 5;
         const float pts[6][2] = {{x, y},         {x + 2, y}, {x + 4, y},
                                  {x + 4, y + 4}, {x, y + 4}, {x, y}};
@@ -151,51 +169,65 @@ TRecomputeResult RebuildGradients(const TSetUp& s) {
     return RebuildReliefObjects(r, none);
 }
 
-TSetUp& GradientSetUp() {
+TSetUp& GradientSetUp(const benchmark::State& state) {
     static bool once = [] {
         OpenHeadlessScreen(1024, 768);
-        PutGradientObjects(SetUp());
         return true;
     }();
     (void)once;
-    return SetUp();
+    TSetUp& s = SetUp(state);
+    if (!s.gradients) PutGradientObjects(s);
+    s.gradients = true;
+    return s;
 }
 
 void BM_RecomputeGradientsWithoutCaches(benchmark::State& state) {
-    TSetUp& s = GradientSetUp();
+    TSetUp& s = GradientSetUp(state);
     for (auto _ : state) {
         state.PauseTiming();
         DeleteFeatureReliefFiles();
         state.ResumeTiming();
         const TRecomputeResult res = RebuildGradients(s);
-        if (res.Done != kObjects || res.Error != TRecomputeError::None)
+        if (res.Done != s.objects || res.Error != TRecomputeError::None)
             state.SkipWithError("not every object was rebuilt");
     }
     // Every gradient reaches its contour height of 1 mm.
     TReliefHeader h{};
     if (!ReadWorkReliefHeader(h) || h.MaxHeight != 1000) state.SkipWithError("no gradients built");
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * s.objects);
 }
 
 void BM_RecomputeGradientsFromCaches(benchmark::State& state) {
-    TSetUp& s = GradientSetUp();
+    TSetUp& s = GradientSetUp(state);
     DeleteFeatureReliefFiles();
     RebuildGradients(s); // the kernels leave the caches
-    if (!std::filesystem::exists(ReliefObjectCacheName(kObjects)))
+    if (!std::filesystem::exists(ReliefObjectCacheName(s.objects)))
         state.SkipWithError("the kernels left no caches");
     for (auto _ : state) {
         const TRecomputeResult res = RebuildGradients(s);
-        if (res.Done != kObjects || res.Error != TRecomputeError::None)
+        if (res.Done != s.objects || res.Error != TRecomputeError::None)
             state.SkipWithError("not every object was rebuilt");
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * s.objects);
 }
 
-BENCHMARK(BM_RecomputeFromCaches)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCopyPerObject)->Unit(benchmark::kMillisecond);
-// After the synthetic caches: these replace the layer's objects.
-BENCHMARK(BM_RecomputeGradientsWithoutCaches)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecomputeGradientsFromCaches)->Unit(benchmark::kMillisecond);
+// At each size the gradient benchmarks come after the synthetic caches: they replace the
+// layer's objects.
+const bool kRegistered = [] {
+    const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+        {"BM_RecomputeFromCaches", BM_RecomputeFromCaches},
+        {"BM_PlainCopyPerObject", BM_PlainCopyPerObject},
+        {"BM_RecomputeGradientsWithoutCaches", BM_RecomputeGradientsWithoutCaches},
+        {"BM_RecomputeGradientsFromCaches", BM_RecomputeGradientsFromCaches}};
+    const std::pair<int, int> sizes[] = {{kSmokeSize, kSmokeObjects}, {kSize, kObjects}};
+    for (const auto& [side, objects] : sizes)
+        for (const auto& [name, run] : benchmarks)
+            benchmark::RegisterBenchmark(name, run)
+                ->ArgNames({"size", "objects"})
+                ->Args({side, objects})
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 } // namespace vumo::bench

@@ -3,7 +3,9 @@
 // of the program beside potrace (run on a PBM of the same bitmap in the same run), with one
 // morphology pass and a trace whose mark blocks swap through their file. The goal: no tracer
 // slower than potrace. The round-corners stage of the vectorise command (rounded corners, then
-// the rebuild that fits circles to the runs) runs on the page's smoothed edge trace.
+// the rebuild that fits circles to the runs) runs on the page's smoothed edge trace. The page's
+// height in mm is each benchmark's argument: the strip of 210 x 40 mm (one line of text) first
+// is the smoke run's, the A4 page of 297 mm follows.
 #include "bench/BenchFolder.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_render.h"
@@ -18,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -28,19 +33,20 @@
 namespace vumo {
 namespace {
 
-constexpr int32_t kPageWidth = 4961, kPageHeight = 7016;
+constexpr int32_t kPageWidth = 4961;
 constexpr int32_t kScanWidth = (kPageWidth + 7) / 8 * 8;
 constexpr float kPixel = 25.4f / 600;
+constexpr int kSmokeHeightMm = 40, kA4HeightMm = 297;
 
 const char* const kText =
     "Turning a scanned logo or a signature into contours is daily work for a sign maker: "
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 (engraving, milling, laser) ";
 
 // Draws one page of text with the round pen: 3.5 mm letters on lines 5 mm apart.
-void DrawPage(TRasterCanvas& c) {
+void DrawPage(TRasterCanvas& c, int heightMm) {
     const size_t n = std::char_traits<char>::length(kText);
     size_t k = 0;
-    for (float y = 297 - 20; y > 15; y -= 5)
+    for (float y = float(heightMm - 20); y > 15; y -= 5)
         for (float x = 15; x < 210 - 15; x += 2.6f, ++k) {
             const char ch = kText[k % n];
             if (ch == ' ') continue;
@@ -61,83 +67,103 @@ void DrawPage(TRasterCanvas& c) {
         }
 }
 
+// The benchmarks' work folder, with the font the pages are drawn with.
+const std::filesystem::path& Folder() {
+    static bench::BenchFolder folder{"vumo-scantrace-bench"};
+    static const bool copied = [] {
+        std::filesystem::copy_file(bench::BuildProgramFolder() / "DUPLEX.HZE", "DUPLEX.HZE",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return true;
+    }();
+    (void)copied;
+    return folder.path;
+}
+
+// A page of the height asked for, its files in a folder of its own.
 struct TPage {
-    bench::BenchFolder folder{"vumo-scantrace-bench"};
+    int heightMm = 0;
+    int32_t pageHeight = 0; // pixels
+    std::filesystem::path dir;
     bool ok = false;
     int64_t setPixels = 0;
     std::vector<uint8_t> bitmap; // kScanWidth / 8 bytes a row
 
-    TPage() {
-        std::filesystem::copy_file(bench::BuildProgramFolder() / "DUPLEX.HZE", "DUPLEX.HZE",
-                                   std::filesystem::copy_options::overwrite_existing);
+    explicit TPage(int height)
+        : heightMm(height), pageHeight(int32_t(std::lround(height / 25.4 * 600))),
+          dir(Folder() / ("page" + std::to_string(height))) {
+        std::filesystem::create_directories(dir);
         if (!SelectTextFont("DUPLEX.HZE")) return;
         TRasterCanvas c;
-        c.Xmin = 0, c.Ymin = 0, c.Xmax = 210, c.Ymax = 297;
+        c.Xmin = 0, c.Ymin = 0, c.Xmax = 210, c.Ymax = float(heightMm);
         c.PixelX = c.PixelY = kPixel;
         c.Mode = 3;
         InitRasterCanvas(c);
-        if (c.Status != TCanvasStatus::Ready || c.Width < kScanWidth || c.Height < kPageHeight)
+        if (c.Status != TCanvasStatus::Ready || c.Width < kScanWidth || c.Height < pageHeight)
             return;
-        DrawPage(c);
+        DrawPage(c, heightMm);
         FreeFontBuffers();
         const std::vector<uint8_t> all = CanvasBitmap(c);
         const size_t rowBytes = kScanWidth / 8;
-        bitmap.assign(rowBytes * kPageHeight, 0);
-        for (int32_t y = 0; y < kPageHeight; ++y)
+        bitmap.assign(rowBytes * pageHeight, 0);
+        for (int32_t y = 0; y < pageHeight; ++y)
             for (size_t b = 0; b < rowBytes; ++b)
                 bitmap[y * rowBytes + b] = all[y * static_cast<size_t>(c.BytesPerRow) + b];
         // The bits beyond the page's width are clear, as in every scan bitmap.
-        for (int32_t y = 0; y < kPageHeight; ++y)
+        for (int32_t y = 0; y < pageHeight; ++y)
             bitmap[y * rowBytes + rowBytes - 1] &=
                 static_cast<uint8_t>(0xFF00 >> (8 - (kScanWidth - kPageWidth)));
         for (uint8_t v : bitmap) setPixels += __builtin_popcount(v);
         Write("page.bin");
-        std::ofstream pbm("page.pbm", std::ios::binary);
-        pbm << "P4\n" << kPageWidth << " " << kPageHeight << "\n";
+        std::ofstream pbm(dir / "page.pbm", std::ios::binary);
+        pbm << "P4\n" << kPageWidth << " " << pageHeight << "\n";
         pbm.write(reinterpret_cast<const char*>(bitmap.data()),
                   static_cast<std::streamsize>(bitmap.size()));
         ok = pbm.good();
         pbm.close();
-        // To look at the page: VUMO_BENCH_PAGE names where its PBM is copied.
-        if (const char* keep = std::getenv("VUMO_BENCH_PAGE"))
-            std::filesystem::copy_file("page.pbm", keep,
+        // To look at the A4 page: VUMO_BENCH_PAGE names where its PBM is copied.
+        if (const char* keep = std::getenv("VUMO_BENCH_PAGE"); keep && heightMm == kA4HeightMm)
+            std::filesystem::copy_file(dir / "page.pbm", keep,
                                        std::filesystem::copy_options::overwrite_existing);
     }
     void Write(const char* name) const {
-        std::ofstream(name, std::ios::binary)
+        std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bitmap.data()),
                    static_cast<std::streamsize>(bitmap.size()));
     }
     TScanTraceSetup Setup() const {
         TScanTraceSetup s;
-        s.Width = kScanWidth, s.Height = kPageHeight;
-        s.BitmapPath = (folder.path / "page.bin").string();
-        s.SwapPath = (folder.path / "swap.bin").string();
-        s.OutputPath = (folder.path / "out.bin").string();
+        s.Width = kScanWidth, s.Height = pageHeight;
+        s.BitmapPath = (dir / "page.bin").string();
+        s.SwapPath = (dir / "swap.bin").string();
+        s.OutputPath = (dir / "out.bin").string();
         s.ScaleX = s.ScaleY = kPixel, s.OffsetX = kPixel / 2, s.OffsetY = -kPixel / 2;
         return s;
     }
 };
 
-TPage& Page() {
-    static TPage page;
-    return page;
+// The page of each height, made when first asked for.
+TPage& Page(const benchmark::State& state) {
+    static std::map<int64_t, std::unique_ptr<TPage>> made;
+    std::unique_ptr<TPage>& page = made[state.range(0)];
+    if (!page) page = std::make_unique<TPage>(int(state.range(0)));
+    return *page;
 }
 
-int64_t OutputRecords() {
+int64_t OutputRecords(const TPage& page) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(Page().folder.path / "out.bin", ec);
+    const auto size = std::filesystem::file_size(page.dir / "out.bin", ec);
     return ec ? 0 : static_cast<int64_t>(size / sizeof(TVectorRecord));
 }
 
 template <class Run> void TraceBench(benchmark::State& state, Run run) {
-    if (!Page().ok) {
+    const TPage& page = Page(state);
+    if (!page.ok) {
         state.SkipWithError("the page could not be made");
         return;
     }
     TNoProgress progress;
     TNoScanTracePreview preview;
-    TScanTraceSetup setup = Page().Setup();
+    TScanTraceSetup setup = page.Setup();
     for (auto _ : state) {
         const TScanTraceError e = run(setup, progress, preview);
         if (e != TScanTraceError::None) {
@@ -145,9 +171,9 @@ template <class Run> void TraceBench(benchmark::State& state, Run run) {
             return;
         }
     }
-    state.counters["records"] = static_cast<double>(OutputRecords());
-    state.counters["set_pixels"] = static_cast<double>(Page().setPixels);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Page().bitmap.size()));
+    state.counters["records"] = static_cast<double>(OutputRecords(page));
+    state.counters["set_pixels"] = static_cast<double>(page.setPixels);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.bitmap.size()));
 }
 
 void BM_TraceEdgeRuns(benchmark::State& state) {
@@ -193,49 +219,55 @@ void BM_TraceScanSmoothedSwapping(benchmark::State& state) {
 // potrace on the same bitmap as a PBM, its default curves written as SVG; a child process, so
 // the times to compare are the real ones.
 void BM_Potrace(benchmark::State& state) {
-    if (!Page().ok) {
+    const TPage& page = Page(state);
+    if (!page.ok) {
         state.SkipWithError("the page could not be made");
         return;
     }
-    const std::string command = "potrace --svg -o '" + (Page().folder.path / "page.svg").string() +
-                                "' '" + (Page().folder.path / "page.pbm").string() + "'";
+    const std::string command = "potrace --svg -o '" + (page.dir / "page.svg").string() + "' '" +
+                                (page.dir / "page.pbm").string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("potrace did not run (Debian package potrace)");
             return;
         }
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Page().bitmap.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.bitmap.size()));
 }
 
 // One dilation pass over the page file (it replaces the file, which is written afresh each time).
 void BM_DilateScanFile(benchmark::State& state) {
-    if (!Page().ok) {
+    const TPage& page = Page(state);
+    if (!page.ok) {
         state.SkipWithError("the page could not be made");
         return;
     }
+    const std::string file = (page.dir / "dilate.bin").string();
+    const std::string work = (page.dir / "dilate.tmp").string();
     TNoProgress progress;
     for (auto _ : state) {
         state.PauseTiming();
-        Page().Write("dilate.bin");
+        page.Write("dilate.bin");
         state.ResumeTiming();
-        const TScanPassResult r = DilateScanFile("dilate.bin", "dilate.tmp", kScanWidth, progress);
+        const TScanPassResult r = DilateScanFile(file, work, kScanWidth, progress);
         if (r.error != TScanPassError::None) {
             state.SkipWithError("the pass failed");
             return;
         }
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Page().bitmap.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.bitmap.size()));
 }
 
 // The edge trace of the page as the vectorise command hands it to "J" (round corners): corners
-// rounded by the pixel size, then smoothed in mode 0 with four points at least. Made once.
-const std::string& SmoothedTrace() {
-    static const std::string path = [] {
-        const std::string traced = (Page().folder.path / "edges.bin").string();
-        const std::string rounded = (Page().folder.path / "edges-rounded.bin").string();
-        const std::string smoothed = (Page().folder.path / "edges-smoothed.bin").string();
-        TScanTraceSetup s = Page().Setup();
+// rounded by the pixel size, then smoothed in mode 0 with four points at least. Made once a page.
+const std::string& SmoothedTrace(const TPage& page) {
+    static std::map<const TPage*, std::string> made;
+    if (const auto found = made.find(&page); found != made.end()) return found->second;
+    return made[&page] = [&page] {
+        const std::string traced = (page.dir / "edges.bin").string();
+        const std::string rounded = (page.dir / "edges-rounded.bin").string();
+        const std::string smoothed = (page.dir / "edges-smoothed.bin").string();
+        TScanTraceSetup s = page.Setup();
         s.OutputPath = traced;
         TNoProgress progress;
         TNoScanTracePreview preview;
@@ -245,22 +277,22 @@ const std::string& SmoothedTrace() {
             return std::string();
         return smoothed;
     }();
-    return path;
 }
 
 // Round corners "J": the corners rounded by a third of the pixel, then the runs of points on one
 // circle re-flattened (the rebuild's circle fits are the cost).
 void BM_RoundCornersStage(benchmark::State& state) {
-    if (!Page().ok || SmoothedTrace().empty()) {
+    const TPage& page = Page(state);
+    if (!page.ok || SmoothedTrace(page).empty()) {
         state.SkipWithError("the page could not be made or traced");
         return;
     }
-    const std::string rounded = (Page().folder.path / "j-rounded.bin").string();
-    const std::string rebuilt = (Page().folder.path / "j-rebuilt.bin").string();
+    const std::string rounded = (page.dir / "j-rounded.bin").string();
+    const std::string rebuilt = (page.dir / "j-rebuilt.bin").string();
     const float q = kPixel;
     TNoProgress progress;
     for (auto _ : state) {
-        RoundPathCorners(SmoothedTrace(), rounded, -1, q / 3);
+        RoundPathCorners(SmoothedTrace(page), rounded, -1, q / 3);
         if (RebuildPathCorners(rounded, rebuilt, RebuildLines, 2 * std::numbers::pi_v<float>, q / 3,
                                10000, progress) != ErrorCode::None) {
             state.SkipWithError("the rebuild failed");
@@ -273,31 +305,40 @@ void BM_RoundCornersStage(benchmark::State& state) {
 
 // Drawing the page with the round pen.
 void BM_RasterisePage(benchmark::State& state) {
-    if (!Page().ok) {
+    const TPage& page = Page(state);
+    if (!page.ok) {
         state.SkipWithError("the page could not be made");
         return;
     }
     if (!SelectTextFont("DUPLEX.HZE")) return;
     TRasterCanvas c;
-    c.Xmin = 0, c.Ymin = 0, c.Xmax = 210, c.Ymax = 297;
+    c.Xmin = 0, c.Ymin = 0, c.Xmax = 210, c.Ymax = float(page.heightMm);
     c.PixelX = c.PixelY = kPixel;
     InitRasterCanvas(c);
     for (auto _ : state) {
         ClearCanvasRect(c, 0, 0, c.Height - 1, c.Width);
-        DrawPage(c);
+        DrawPage(c, page.heightMm);
     }
     FreeFontBuffers();
 }
 
-BENCHMARK(BM_RasterisePage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Potrace)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceEdgeRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceEdgePolygon)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceScanSmoothed)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TracePixelPaths)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceScanSmoothedSwapping)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DilateScanFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RoundCornersStage)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each benchmark on the smoke run's strip first, then on the A4 page.
+void PageSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("height_mm")->Arg(kSmokeHeightMm)->Arg(kA4HeightMm);
+}
+
+BENCHMARK(BM_RasterisePage)->Apply(PageSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Potrace)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceEdgeRuns)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceEdgePolygon)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceScanSmoothed)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TracePixelPaths)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceScanSmoothedSwapping)
+    ->Apply(PageSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DilateScanFile)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundCornersStage)->Apply(PageSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace vumo

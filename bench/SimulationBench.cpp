@@ -1,7 +1,8 @@
 // The stamping of the virtual 3D milling: a path of 1,000,000 segments (a flat tool of 1 mm
 // radius, 1 mm deep, wandering over the plate) stamped into a grid of 2000 x 1000 points at
 // 0.1 mm, on 1, 2, 4 and 8 threads (the grid's rows shared out among them). Beside it the plain
-// baseline of the same run: one pass over the records measuring their length.
+// baseline of the same run: one pass over the records measuring their length. The segments are
+// the first argument; the 10,000 segments on one thread first are the smoke run's.
 #include "cam/sim/Simulat1.h"
 #include "kernel/ToolShape.h"
 #include "relief/generators/ToolStamping.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -17,25 +19,25 @@ using namespace vumo;
 
 namespace {
 
-constexpr int kSegments = 1000000;
-
-const std::vector<TVectorRecord>& Path() {
-    static const std::vector<TVectorRecord> path = [] {
-        std::vector<TVectorRecord> v;
-        v.reserve(kSegments + 1);
+// One path for each size, made when first asked for.
+const std::vector<TVectorRecord>& Path(int64_t segments) {
+    static std::map<int64_t, std::vector<TVectorRecord>> made;
+    std::vector<TVectorRecord>& path = made[segments];
+    if (path.empty()) {
+        std::vector<TVectorRecord>& v = path;
+        v.reserve(size_t(segments) + 1);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
         float x = 100, y = 50, a = 0;
         v.push_back({OpMove, x, y, 1});
-        for (int i = 0; i < kSegments; ++i) {
+        for (int64_t i = 0; i < segments; ++i) {
             a += turn(rng);
             x += 0.4f * std::cos(a), y += 0.4f * std::sin(a);
             if (x < 2 || x > 198) a = static_cast<float>(M_PI) - a, x = std::clamp(x, 2.0f, 198.0f);
             if (y < 2 || y > 98) a = -a, y = std::clamp(y, 2.0f, 98.0f);
             v.push_back({OpLine3D, x, y, 1});
         }
-        return v;
-    }();
+    }
     return path;
 }
 
@@ -48,11 +50,11 @@ TToolProfileCurve FlatProfile() {
     return c;
 }
 
-void BM_StampMillionSegments(benchmark::State& state) {
-    const auto& path = Path();
+void BM_StampSegments(benchmark::State& state) {
+    const auto& path = Path(state.range(0));
     const TToolProfileCurve profile = FlatProfile();
     const TExtentsPair all{{OpExtentsMin, -1e9f, -1e9f, 0}, {OpExtentsMax, 1e9f, 1e9f, 0}};
-    const int threads = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         TGeneratorGrid g;
@@ -65,22 +67,25 @@ void BM_StampMillionSegments(benchmark::State& state) {
         benchmark::DoNotOptimize(g.Cells.data());
     }
     state.counters["threads"] = threads;
-    state.counters["segments"] = kSegments;
+    state.counters["segments"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_StampMillionSegments)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+BENCHMARK(BM_StampSegments)
+    ->ArgNames({"segments", "threads"})
+    ->Args({10000, 1})
+    ->ArgsProduct({{1000000}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
 
 void BM_PathLengthBaseline(benchmark::State& state) {
-    const auto& path = Path();
+    const auto& path = Path(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(BatchPathLength(path.data(), static_cast<int32_t>(path.size())));
 }
-BENCHMARK(BM_PathLengthBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathLengthBaseline)
+    ->ArgName("segments")
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

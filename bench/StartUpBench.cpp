@@ -3,6 +3,7 @@
 // program that opens a window of the same size and presents one frame (bench/startup/). Each
 // run starts the real program in a fresh copy of its folder; a probe loaded into the process
 // reports the first frame and ends it. Needs a display: bench/start_up.sh starts a virtual one.
+// The starts are the argument: one first, the smoke run's, then the ten that are measured.
 #include "bench/BenchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -121,25 +122,34 @@ void Measure(benchmark::State& state, const std::vector<std::string>& argv, bool
     state.counters["peak_MiB"] = peak;
 }
 
+// One start first, the smoke run's; ten are measured. Each start is one iteration.
+void Starts(benchmark::internal::Benchmark* b, int starts) {
+    b->ArgName("starts")->Arg(starts)->Iterations(starts);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+void OneStart(benchmark::internal::Benchmark* b) {
+    Starts(b, 1);
+}
+void TenStarts(benchmark::internal::Benchmark* b) {
+    Starts(b, 10);
+}
+
 void BM_ProgramToFirstFrame(benchmark::State& state) {
     Measure(state, {"vumo"}, true);
 }
-BENCHMARK(BM_ProgramToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProgramToFirstFrame)->Apply(OneStart);
+BENCHMARK(BM_ProgramToFirstFrame)->Apply(TenStarts);
 
 void BM_BareSdlWindowToFirstFrame(benchmark::State& state) {
     Measure(state, {VUMO_BENCH_BARE_WINDOW}, false);
 }
-BENCHMARK(BM_BareSdlWindowToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_BareSdlWindowToFirstFrame)->Apply(OneStart);
+BENCHMARK(BM_BareSdlWindowToFirstFrame)->Apply(TenStarts);
 
 void BM_BareSdlWindowDefaultSurfaceToFirstFrame(benchmark::State& state) {
     Measure(state, {VUMO_BENCH_BARE_WINDOW, "default"}, false);
 }
-BENCHMARK(BM_BareSdlWindowDefaultSurfaceToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_BareSdlWindowDefaultSurfaceToFirstFrame)->Apply(OneStart);
+BENCHMARK(BM_BareSdlWindowDefaultSurfaceToFirstFrame)->Apply(TenStarts);
 
 } // namespace

@@ -15,8 +15,10 @@ bare="${2:?bench_bare_window}"
 seconds="${3:-30}"
 [ -x "$folder/vumo" ] || { echo "no $folder/vumo"; exit 1; }
 [ -x "$bare" ] || { echo "no $bare"; exit 1; }
-. "$(dirname "$0")/virtual_display.sh"
+# shellcheck source=scripts/virtual_display.sh
+. "$(dirname "$0")/../scripts/virtual_display.sh"
 start_virtual_display || exit 1
+trap stop_virtual_display EXIT
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 
 work=$(mktemp -d)

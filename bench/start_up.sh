@@ -7,6 +7,8 @@ build="${1:-build}"
 shift || true
 program="$build/bench/bench_StartUpBench"
 [ -x "$program" ] || { echo "no $program"; exit 1; }
-. "$(dirname "$0")/virtual_display.sh"
+# shellcheck source=scripts/virtual_display.sh
+. "$(dirname "$0")/../scripts/virtual_display.sh"
 start_virtual_display || exit 1
+trap stop_virtual_display EXIT
 "$program" "$@"

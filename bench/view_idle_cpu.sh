@@ -8,8 +8,10 @@ set -u
 build="${1:-build}"
 program="$build/bench/bench_ViewIdle"
 [ -x "$program" ] || { echo "no $program"; exit 1; }
-. "$(dirname "$0")/virtual_display.sh"
+# shellcheck source=scripts/virtual_display.sh
+. "$(dirname "$0")/../scripts/virtual_display.sh"
 start_virtual_display || exit 1
+trap stop_virtual_display EXIT
 
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$program" > /tmp/vumo-idle-bench.$$ 2>&1 &

@@ -35,13 +35,22 @@ run_one() {
   filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' | sed 's/[][\\.^$*+?(){}|]/\\&/g' |
            paste -sd'|')
   start=$(date +%s)
-  # The start-up and idle-view benchmarks open windows: they run under a virtual X server of
-  # their own, without the leak check, as the window tests run the program (the display's system
-  # libraries keep allocations of their own to the end).
   local run=(timeout "$seconds" "$program" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0
              --benchmark_repetitions=1)
-  if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then run=(env ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
-  "${run[@]}" >>"$log" 2>&1 || status=$?
+  if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then
+    # The start-up and idle-view benchmarks open windows: they run under a virtual X server of
+    # their own, started and stopped here as the window tests do it, without the leak check, as
+    # the window tests run the program (the display's system libraries keep allocations of their
+    # own to the end).
+    (
+      . scripts/virtual_display.sh
+      start_virtual_display || exit 1
+      trap stop_virtual_display EXIT
+      ASAN_OPTIONS=detect_leaks=0 "${run[@]}"
+    ) >>"$log" 2>&1 || status=$?
+  else
+    "${run[@]}" >>"$log" 2>&1 || status=$?
+  fi
   local spent=$(($(date +%s) - start))
   local count
   count=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' | wc -l)

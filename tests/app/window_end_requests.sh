@@ -33,9 +33,7 @@ if [ "$how" = display ]; then
   ls "$work"/*.LCK >/dev/null 2>&1 || fail "the running program holds no lock file"
   touch "$base/requested"
   sleep 0.05
-  kill "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
+  stop_virtual_display
   ended_as_exit "the X server ended" 1
   grep -q "connection to the display was lost" "$work/out.txt" ||
     { echo "the program did not say why it ended"; cat "$work/out.txt"; exit 1; }

@@ -10,23 +10,20 @@ base=$(mktemp -d)
 work="$base/vumo"
 documents="$base/home/Documents"
 mkdir -p "$work" "$documents"
-xvfb_pid=""
 pid=""
 window=""
+# shellcheck source=scripts/virtual_display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 # VUMO_WINDOW_KEEP=<folder> keeps a copy of the work folder there (to look at after a run).
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; stop_virtual_display
       [ -n "${VUMO_WINDOW_KEEP:-}" ] && cp -r "$base"/. "$VUMO_WINDOW_KEEP"/; rm -rf "$base"' EXIT
 
-# Copies the program folder ($1) into the work folder and starts the virtual X server. Xvfb picks
-# a free display itself and says which (several runs may start at once).
+# Copies the program folder ($1) into the work folder and starts the virtual X server (on a
+# display of its own: several runs may start at once).
 window_begin() {
   cp -r "$1"/. "$work"/
   rm -f "$work"/*.LCK
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "the virtual X server did not start"; exit 1; }
-  DISPLAY=":$(head -1 "$work/display")"
+  start_virtual_display || exit 1
   # A home of the session's own: the files the user saves land in its documents folder, never in
   # the home of whoever runs the tests.
   HOME="$base/home"
