@@ -500,6 +500,7 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     PlanToolOffset(grid_.Header, route, mode, tool, plan);
     // The tool reaching as far as the grid offset lets it.
     tool_ = plan.Tool;
+    profile_ = TToolProfileHeights(tool_);
     halfX_ = plan.Kernel.HalfX;
     halfY_ = plan.Kernel.HalfY;
     float_ = route == TToolOffsetRoute::Float;

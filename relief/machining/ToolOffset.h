@@ -139,10 +139,11 @@ class TToolOffsetSurface {
     // A grid held whole with positive pitches.
     bool Usable() const;
     // The cutter's height over its tip at the distance r from its axis; below 0 beyond it.
-    double Rise(double r) const { return tool_.ProfileHeight(std::max(0.0, r - kRimSlack)); }
+    double Rise(double r) const { return profile_(std::max(0.0, r - kRimSlack)); }
 
     TReliefGrid grid_;
     TToolShape tool_;
+    TToolProfileHeights profile_;
     bool float_ = false;
     int32_t halfX_ = 0, halfY_ = 0;
     // The cutter's rise (grid units) at multiples of riseStep_: a lower bound between them, as
