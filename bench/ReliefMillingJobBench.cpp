@@ -109,6 +109,16 @@ void PutGrowth(benchmark::State& state, const char* name, int n, double seconds)
         state.counters["growth_from_1000"] = seconds / t.at(1000);
 }
 
+// A hash of the three path layer files (FNV-1a, 32 bits): runs of two builds wrote the same paths
+// when their hashes agree.
+uint32_t PathFilesHash() {
+    uint32_t hash = 2166136261u;
+    for (int layer : {0, 1, 2})
+        for (const unsigned char byte : ReadWholeFile(PLayerFileNameBare(layer).str()))
+            hash = (hash ^ byte) * 16777619u;
+    return hash;
+}
+
 void BM_ReliefMillingJobThreeRoles(benchmark::State& state) {
     const int n = int(state.range(0));
     if (!SetUp().WriteRelief(n)) {
@@ -142,6 +152,7 @@ void BM_ReliefMillingJobThreeRoles(benchmark::State& state) {
         }
     }
     state.counters["path_records"] = double(records);
+    state.counters["paths_hash"] = double(PathFilesHash());
     for (int i = 0; i < 3; ++i) state.counters["role" + std::to_string(i + 1) + "_s"] = role[i];
     PutGrowth(state, "job", n, total);
 }

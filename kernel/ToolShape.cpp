@@ -43,21 +43,35 @@ float TToolShape::WidthAt(float depth) const {
     return ToolWidthAtDepth(tool);
 }
 
-double TToolShape::ProfileHeight(double r) const {
-    const double s = TipRadius, k = BallRadius, R = CutterRadius;
-    if (r <= s) return 0;
-    if (r > R) return -1;
-    if (k <= 0) return FlankAngle == 0 ? 0 : (r - s) / std::tan(AngleInRadians(FlankAngle));
+TToolProfileHeights::TToolProfileHeights(const TToolShape& tool)
+    : s_(tool.TipRadius), k_(tool.BallRadius), R_(tool.CutterRadius) {
+    if (k_ <= 0) {
+        flat_ = tool.FlankAngle == 0;
+        if (!flat_) flankTan_ = std::tan(AngleInRadians(tool.FlankAngle));
+        return;
+    }
     // The ball ends where the flank leaves it, or at the cutter radius when that comes first.
     const double upright = AngleInRadians(90.0);
-    double theta = AngleInRadians(90.0 - double(FlankAngle));
-    const double d = (R - s) / k;
+    double theta = AngleInRadians(90.0 - double(tool.FlankAngle));
+    const double d = (R_ - s_) / k_;
     if (d < 1) theta = std::min(theta, std::asin(d));
     // A ball without a flank (the common ball nose) ends upright: the sine of the right angle
-    // is 1 exactly, and the profile is asked for at every point of a relief.
-    const double rt = s + k * (theta == upright ? 1.0 : std::sin(theta));
-    if (r <= rt) return k - std::sqrt(std::max(0.0, k * k - (r - s) * (r - s)));
-    return k + std::tan(theta) * (r - s) - k / std::cos(theta);
+    // is 1 exactly.
+    rt_ = s_ + k_ * (theta == upright ? 1.0 : std::sin(theta));
+    flankTan_ = std::tan(theta);
+    flankDrop_ = k_ / std::cos(theta);
+}
+
+double TToolProfileHeights::operator()(double r) const {
+    if (r <= s_) return 0;
+    if (r > R_) return -1;
+    if (k_ <= 0) return flat_ ? 0 : (r - s_) / flankTan_;
+    if (r <= rt_) return k_ - std::sqrt(std::max(0.0, k_ * k_ - (r - s_) * (r - s_)));
+    return k_ + flankTan_ * (r - s_) - flankDrop_;
+}
+
+double TToolShape::ProfileHeight(double r) const {
+    return TToolProfileHeights(*this)(r);
 }
 
 double TToolShape::FlankSlope() const {

@@ -63,6 +63,22 @@ struct TToolShape {
     std::vector<TVectorRecord> SideProfile() const;
 };
 
+// The tool's ProfileHeight with the angles of its ball and flank worked out once: for the
+// engines that ask it at many distances for one tool.
+class TToolProfileHeights {
+  public:
+    TToolProfileHeights() = default;
+    explicit TToolProfileHeights(const TToolShape& tool);
+    double operator()(double r) const;
+
+  private:
+    double s_ = 0, k_ = 0, R_ = 0; // tip, ball and cutter radius
+    bool flat_ = true;             // no ball, no flank
+    double rt_ = 0;                // where the ball ends
+    double flankTan_ = 0;          // without a ball: the flank's tangent; else tan theta
+    double flankDrop_ = 0;         // k / cos theta
+};
+
 // The side profile of a record's tool (TToolShape::SideProfile).
 std::vector<TVectorRecord> BuildToolProfile(const TToolRecord& tool);
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -163,10 +165,13 @@ class TSurfaceDepth {
     }
     // How far the straight line from a to b (depths) lies below the exact offset at most, over
     // its whole length; negative without an exact offset. A dip within `allowed` is only told to
-    // be within it.
+    // be within it, one past it only to pass it.
     float ExactDip(float ax, float ay, float az, float bx, float by, float bz,
                    float allowed) const {
         if (exact_ == nullptr) return -1;
+        // A stretch found to dip is followed at once, and its first question is the same.
+        const TDipQuestion question{ax, ay, az, bx, by, bz, allowed};
+        if (lastDip_.has_value() && lastDip_->first == question) return lastDip_->second;
         const TReliefHeader& h = relief_.Header;
         const float ha = ReliefDepthHeight(h, fromZero_, az);
         const float hb = ReliefDepthHeight(h, fromZero_, bz);
@@ -175,16 +180,27 @@ class TSurfaceDepth {
                                          ReliefHeightDepth(h, fromZero_, 1));
         // A little less than allowed, so that what is passed over stays within it after rounding.
         const double care = perUnit > 0 ? double(allowed) / perUnit * (1 - 1e-6) : 0;
-        const double units = exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0));
-        return float(units * perUnit);
+        // A little more than allowed, so that a dip past it is still past it after rounding: the
+        // search may stop there.
+        const double enough = perUnit > 0 && allowed >= 0 ? double(allowed) / perUnit * (1 + 1e-6)
+                                                          : std::numeric_limits<double>::infinity();
+        const double units =
+            exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0), enough);
+        lastDip_.emplace(question, float(units * perUnit));
+        return lastDip_->second;
     }
     const TReliefGrid& Relief() const { return relief_; }
     bool FromZero() const { return fromZero_; }
 
   private:
+    struct TDipQuestion {
+        float AX, AY, AZ, BX, BY, BZ, Allowed;
+        bool operator==(const TDipQuestion&) const = default;
+    };
     const TReliefGrid& relief_;
     bool fromZero_;
     const TToolOffsetSurface* exact_;
+    mutable std::optional<std::pair<TDipQuestion, float>> lastDip_;
 };
 
 // The shallowest depth of the grid points around the cells a stretch crosses: the bilinear

@@ -6,8 +6,10 @@
 #include "vectordata/QuietFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -117,43 +119,102 @@ template <class T> std::vector<TKernelStep> StepsOf(const std::vector<TKernelCel
     return steps;
 }
 
-// out[c] = the highest of in[c - half .. c + half] within the row, by maxima over spans doubled
-// in turn (a and b are scratch rows).
-template <class T>
-void WindowMax(const T* in, int32_t n, int32_t half, std::vector<T>& a, std::vector<T>& b, T* out) {
-    a.assign(in, in + n);
-    b.resize(size_t(n));
-    // a[c]: the highest of in[c .. c + len - 1] (fewer at the row's end).
-    int32_t len = 1;
-    const int64_t span = 2 * int64_t(half) + 1;
-    while (2 * int64_t(len) <= span && len < n) {
-        for (int32_t c = 0; c < n - len; ++c)
-            b[size_t(c)] = std::max(a[size_t(c)], a[size_t(c + len)]);
-        for (int32_t c = std::max(0, n - len); c < n; ++c) b[size_t(c)] = a[size_t(c)];
-        a.swap(b);
-        len *= 2;
-    }
-    // The window [c - half, c + half] cut to the row: two spans of len cover it where it is at
-    // least len wide; only a window cut at the row's start or end is narrower, and takes the
-    // running maximum from that end.
-    const T* m = a.data();
-    for (int32_t c = 0; c < n; ++c) {
-        const int32_t lo = std::max(0, c - half),
-                      hi = int32_t(std::min<int64_t>(n - 1, int64_t(c) + half));
-        if (hi - lo + 1 >= len) {
-            out[c] = std::max(m[lo], m[hi - len + 1]);
-        } else {
-            T best = in[lo];
-            for (int32_t i = lo + 1; i <= hi; ++i) best = std::max(best, in[i]);
-            out[c] = best;
+// The maxima of one row over spans of 1, 2, 4, ... points: Level(L)[c] is the highest of
+// in[c .. c + 2^L - 1] (fewer at the row's end). Any window of the row is then the higher of two
+// spans that cover it, whatever its width.
+template <class T> class TRowSpans {
+  public:
+    // The levels up to `levels` - 1 of a row of n points.
+    void Build(const T* in, int32_t n, int32_t levels) {
+        n_ = n;
+        levels_ = std::max(1, levels);
+        data_.resize(size_t(levels_) * size_t(n));
+        std::copy(in, in + n, data_.begin());
+        for (int32_t L = 1; L < levels_; ++L) {
+            const T* below = Level(L - 1);
+            T* m = data_.data() + size_t(L) * size_t(n);
+            const int32_t len = int32_t(1) << (L - 1);
+            for (int32_t c = 0; c < n - len; ++c) m[c] = std::max(below[c], below[c + len]);
+            for (int32_t c = std::max(0, n - len); c < n; ++c) m[c] = below[c];
         }
     }
+    const T* Level(int32_t L) const { return data_.data() + size_t(L) * size_t(n_); }
+    // out[c] = the highest of in[c - half .. c + half] cut to the row.
+    void Window(int32_t half, T* out) const {
+        const int32_t n = n_;
+        auto cut = [&](int32_t c) {
+            const int32_t lo = std::max(0, c - half),
+                          hi = int32_t(std::min<int64_t>(n - 1, int64_t(c) + half));
+            const int32_t L = std::min(levels_ - 1, FloorLog2(hi - lo + 1));
+            const T* m = Level(L);
+            out[c] = std::max(m[lo], m[hi - (int32_t(1) << L) + 1]);
+        };
+        // Windows whole within the row share one width: two spans of one level, a loop over
+        // whole vectors; those cut by the row's ends take the level of their own width.
+        const int32_t first = std::min(half, n), last = n - 1 - half;
+        for (int32_t c = 0; c < first; ++c) cut(c);
+        if (first <= last) {
+            const int32_t L = std::min(levels_ - 1, FloorLog2(2 * half + 1));
+            const T* lo = Level(L) + (first - half);
+            const T* hi = Level(L) + (first + half - (int32_t(1) << L) + 1);
+            T* o = out + first;
+            for (int32_t i = 0, count = last - first + 1; i < count; ++i)
+                o[i] = std::max(lo[i], hi[i]);
+        }
+        for (int32_t c = std::max(first, last + 1); c < n; ++c) cut(c);
+    }
+    // The levels a window of this half needs within a row of n points.
+    static int32_t LevelsFor(int32_t half, int32_t n) {
+        return FloorLog2(int32_t(std::min<int64_t>(n, 2 * int64_t(half) + 1))) + 1;
+    }
+
+  private:
+    static int32_t FloorLog2(int32_t x) { return int32_t(std::bit_width(uint32_t(x))) - 1; }
+    int32_t n_ = 0, levels_ = 1;
+    std::vector<T> data_;
+};
+
+// The span maxima of the source rows a band of output rows reads, each row's built once: a flat
+// bottom offers every source row within its reach to as many output rows, and each of them would
+// otherwise work out the same window maxima again. Rows are kept in a ring of 2 x reach + 1, as the
+// band moves down one row at a time.
+template <class T> class TRowSpanCache {
+  public:
+    TRowSpanCache(const std::vector<std::vector<T>>& in, int32_t reach, int32_t levels)
+        : in_(in), levels_(levels), rows_(size_t(2 * reach + 1)), held_(rows_.size(), -1) {}
+    const TRowSpans<T>& Of(int32_t r) {
+        const size_t slot = size_t(r) % rows_.size();
+        if (held_[slot] != r) {
+            const std::vector<T>& row = in_[size_t(r)];
+            rows_[slot].Build(row.data(), int32_t(row.size()), levels_);
+            held_[slot] = r;
+        }
+        return rows_[slot];
+    }
+    // Whether a cache of this reach, levels and row width stays within the memory a band may take.
+    static bool Fits(int32_t reach, int32_t levels, size_t columns) {
+        constexpr double kMostBytes = 64.0 * 1024 * 1024;
+        return (2.0 * reach + 1) * levels * double(columns) * sizeof(T) <= kMostBytes;
+    }
+
+  private:
+    const std::vector<std::vector<T>>& in_;
+    int32_t levels_;
+    std::vector<TRowSpans<T>> rows_;
+    std::vector<int32_t> held_;
+};
+
+// out[c] = the highest of in[c - half .. c + half] within the row (spans is scratch).
+template <class T>
+void WindowMax(const T* in, int32_t n, int32_t half, TRowSpans<T>& spans, T* out) {
+    spans.Build(in, n, TRowSpans<T>::LevelsFor(half, n));
+    spans.Window(half, out);
 }
 
 template <class T>
 void OffsetRow(const std::vector<std::vector<T>>& in, std::vector<T>& outRow, int32_t a,
-               const std::vector<TKernelStep>& steps, std::vector<T>& window, std::vector<T>& spanA,
-               std::vector<T>& spanB) {
+               const std::vector<TKernelStep>& steps, std::vector<T>& window, TRowSpans<T>& spans,
+               TRowSpanCache<T>* cache) {
     const int32_t rows = int32_t(in.size()), cols = int32_t(outRow.size());
     std::copy(in[size_t(a)].begin(), in[size_t(a)].end(), outRow.begin());
     T* out = outRow.data();
@@ -168,7 +229,10 @@ void OffsetRow(const std::vector<std::vector<T>>& in, std::vector<T>& outRow, in
             if (r < 0 || r >= rows) continue;
             const T* src = in[size_t(r)].data();
             if (step.Half > 0) {
-                WindowMax(src, cols, step.Half, spanA, spanB, window.data());
+                if (cache != nullptr)
+                    cache->Of(r).Window(step.Half, window.data());
+                else
+                    WindowMax(src, cols, step.Half, spans, window.data());
                 RaiseBy(out, window.data(), cols, k);
                 continue;
             }
@@ -195,11 +259,24 @@ template <class T>
 TRowRunEnd OffsetStage(const std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out,
                        const std::vector<TKernelCell>& cells, TProgress& progress, int threads) {
     const std::vector<TKernelStep> steps = StepsOf<T>(cells);
+    const int32_t cols = in.empty() ? 0 : int32_t(in[0].size());
+    // The span maxima of a source row are shared by the windows of every output row that reads
+    // it, as far as the memory allows.
+    int32_t reach = -1, levels = 1;
+    for (const TKernelStep& step : steps)
+        if (step.Half > 0) {
+            reach = std::max(reach, step.Dy);
+            levels = std::max(levels, TRowSpans<T>::LevelsFor(step.Half, cols));
+        }
+    const bool shared = reach >= 0 && TRowSpanCache<T>::Fits(reach, levels, size_t(cols));
     return RunRowBands(int32_t(in.size()), threads, progress, [&](TRowBand& band) {
-        std::vector<T> window, spanA, spanB;
+        std::vector<T> window;
+        TRowSpans<T> spans;
+        std::unique_ptr<TRowSpanCache<T>> cache;
+        if (shared) cache = std::make_unique<TRowSpanCache<T>>(in, reach, levels);
         for (int32_t a = band.Begin; a < band.End; ++a) {
             if (!band.Going()) return;
-            OffsetRow(in, out[size_t(a)], a, steps, window, spanA, spanB);
+            OffsetRow(in, out[size_t(a)], a, steps, window, spans, cache.get());
             band.Done();
         }
     });
@@ -423,6 +500,7 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     PlanToolOffset(grid_.Header, route, mode, tool, plan);
     // The tool reaching as far as the grid offset lets it.
     tool_ = plan.Tool;
+    profile_ = TToolProfileHeights(tool_);
     halfX_ = plan.Kernel.HalfX;
     halfY_ = plan.Kernel.HalfY;
     float_ = route == TToolOffsetRoute::Float;
@@ -601,7 +679,7 @@ double TToolOffsetSurface::RiseAtLeast(double d) const {
 }
 
 double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
-                                        double care) const {
+                                        double care, double enough) const {
     if (!Usable()) return 0;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
@@ -658,6 +736,8 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         return top - RiseAtLeast(nearest) - low + kSlackHeight;
     };
 
+    // Once the deepest passes `enough`, no point can change what the caller is told.
+    auto done = [&] { return deepest > enough; };
     auto point = [&](int32_t c, int32_t b) {
         const size_t row = size_t(rows - 1 - b);
         const double v =
@@ -749,6 +829,7 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     // From the coarsest level of blocks down to the points, within the reach of the stretch.
     const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
     auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
+        if (done()) return;
         const TBlockLevel& L = levels_[level];
         const int32_t cFrom = std::max(c0, bc * L.Side),
                       cTo = std::min(c1, bc * L.Side + L.Side - 1);
@@ -760,7 +841,7 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                     (bTo - ay) * h.PitchY) > std::max(deepest, care)))
             return;
         if (level == 0) {
-            for (int32_t b = bFrom; b <= bTo; ++b)
+            for (int32_t b = bFrom; b <= bTo && !done(); ++b)
                 for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
             return;
         }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -123,9 +124,11 @@ class TToolOffsetSurface {
     bool HighestAlong(float x0, float y0, float x1, float y1, float& height) const;
     // How far the straight line from (x0, y0) at height h0 to (x1, y1) at h1 lies below the
     // surface at most, over its whole length (grid units; 0 where it never does). A depth of
-    // `care` or less is not told apart: below it the answer is only known not to pass it.
-    double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
-                        double care = 0) const;
+    // `care` or less is not told apart: below it the answer is only known not to pass it. Past
+    // `enough` the search stops: the answer is then only known to pass it (and to be no deeper
+    // than the deepest).
+    double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1, double care = 0,
+                        double enough = std::numeric_limits<double>::infinity()) const;
     const TReliefHeader& Header() const { return grid_.Header; }
 
   private:
@@ -136,10 +139,11 @@ class TToolOffsetSurface {
     // A grid held whole with positive pitches.
     bool Usable() const;
     // The cutter's height over its tip at the distance r from its axis; below 0 beyond it.
-    double Rise(double r) const { return tool_.ProfileHeight(std::max(0.0, r - kRimSlack)); }
+    double Rise(double r) const { return profile_(std::max(0.0, r - kRimSlack)); }
 
     TReliefGrid grid_;
     TToolShape tool_;
+    TToolProfileHeights profile_;
     bool float_ = false;
     int32_t halfX_ = 0, halfY_ = 0;
     // The cutter's rise (grid units) at multiples of riseStep_: a lower bound between them, as

@@ -2,8 +2,9 @@
 // its own tool profile, radius and kernel), for the three routes and modes 0 to 3; the
 // shapes checked geometrically (a flat end mill takes the maximum over its disc, a V tool raises a
 // cone of slope 1 / tan of its angle, a ball applied whole keeps the sphere along the row); the
-// effective radius; the errors, the cancel and the description; one thread against many; the
-// deepest dip of a line below the exact offset against the tip heights sampled along it.
+// effective radius; wide flat bottoms over rough ground; the errors, the cancel and the
+// description; one thread against many; the deepest dip of a line below the exact offset against
+// the tip heights sampled along it, and a search for it stopped once past a depth.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -217,6 +218,44 @@ TEST_F(ToolOffset, EveryRouteAndModeMatchesThePlainRules) {
             EXPECT_EQ(out.FloatRows,
                       RefOffset(floats.FloatRows, floats.Header, TToolOffsetRoute::Float, mode, t));
         }
+}
+
+// Tools whose flat bottoms span many points of a row: their windows take the row maxima of spans
+// of 1, 2, 4, ... points that each source row keeps for every output row reading it. Windows whole
+// within the row and windows cut by its ends, wider and narrower than the relief, on rough ground
+// (every point its own height) with a wall and empty points, against the plain rules point for
+// point, one thread and several.
+TEST_F(ToolOffset, WideFlatBottomsTakeTheHighestPointOfEveryWindow) {
+    uint32_t seed = 777;
+    TRows rows = MakeRows(25, 37, [&seed](int r, int c) {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 25) + (c >= 24 && r >= 8 ? 300 : 0);
+    });
+    rows[0][0] = rows[12][18] = rows[24][36] = rows[5][30] = E;
+    const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+    const TTool tools[] = {{1.2f, 0, 0, 1.2f},    {0.55f, 0, 0, 0.55f}, {3.0f, 0, 0, 3.0f},
+                           {0.8f, 0, 0.3f, 1.1f}, {0.7f, 25, 0, 1.4f},  {0.6f, 15, 0.2f, 1.3f},
+                           {0, 0, 0.9f, 0.9f},    {0, 40, 0, 1.0f}};
+    for (const TTool& t : tools) {
+        SCOPED_TRACE("tool " + std::to_string(t.FrS) + "/" + std::to_string(t.FWi) + "/" +
+                     std::to_string(t.FrK) + "/" + std::to_string(t.Snr));
+        const TRows want =
+            RefOffset(ints.Rows, ints.Header, TToolOffsetRoute::Int16, kOffsetExact, t);
+        const TValues<float> wantFloat =
+            RefOffset(floats.FloatRows, floats.Header, TToolOffsetRoute::Float, kOffsetExact, t);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            TReliefGrid out;
+            ASSERT_EQ(OffsetReliefGrid(ints, out, TToolOffsetRoute::Int16, kOffsetExact, ShapeOf(t),
+                                       none, threads),
+                      TToolOffsetError::None);
+            EXPECT_EQ(out.Rows, want);
+            ASSERT_EQ(OffsetReliefGrid(floats, out, TToolOffsetRoute::Float, 128 + kOffsetExact,
+                                       ShapeOf(t), none, threads),
+                      TToolOffsetError::None);
+            EXPECT_EQ(out.FloatRows, wantFloat);
+        }
+    }
 }
 
 TEST_F(ToolOffset, FilesTakeTheirRouteByModeAndKind) {
@@ -571,6 +610,16 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
                     EXPECT_EQ(cared, got) << line;
                 else
                     EXPECT_LE(cared, care) << line;
+                // A search told to stop past a depth says only that the line passes it, and
+                // never more than the whole search finds.
+                const double enough = want * random(0.5, 1.5);
+                const double stopped = exact.DeepestBelow(x0, y0, h0, x1, y1, h1, 0, enough);
+                if (got > enough) {
+                    EXPECT_GT(stopped, enough) << line;
+                    EXPECT_LE(stopped, got) << line;
+                } else {
+                    EXPECT_EQ(stopped, got) << line;
+                }
             }
             EXPECT_GE(dipping, 4); // the sunk lines are real cases
         }
