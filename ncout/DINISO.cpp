@@ -164,15 +164,34 @@ void AppendNcText(NcWriterState& s, std::string_view text) {
     }
 }
 
-std::string_view NcBlockEnd(int32_t code) {
+namespace {
+
+// The block ends, each in a word of four characters: a block takes its end with one store of
+// constant bytes (only size of them count). A word put together on the stack and read back at
+// once would stall on its pieces.
+struct TBlockEndText {
+    char text[4];
+    size_t size;
+    std::string_view view() const { return {text, size}; }
+};
+constexpr TBlockEndText kPlainEnd{{'\r', '\n', 0, 0}, 2}, kStarEnd{{' ', '*', '\r', '\n'}, 4},
+    kSemicolonEnd{{';', '\r', '\n', 0}, 3};
+
+const TBlockEndText& BlockEndText(int32_t code) {
     switch (DialectValue(NcTable::BlockEnd, code)) {
     case BeStar:
-        return " *\r\n";
+        return kStarEnd;
     case BeSemicolon:
-        return ";\r\n";
+        return kSemicolonEnd;
     default:
-        return "\r\n";
+        return kPlainEnd;
     }
+}
+
+} // namespace
+
+std::string_view NcBlockEnd(int32_t code) {
+    return BlockEndText(code).view();
 }
 
 namespace {
@@ -298,7 +317,8 @@ void WriteBlockInParts(NcWriterState& s, std::string_view end, std::string_view 
 
 // The block of the two texts one after the other, its leading blank already gone.
 void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
-    const std::string_view end = NcBlockEnd(s.Code);
+    const TBlockEndText& endText = BlockEndText(s.Code);
+    const std::string_view end = endText.view();
     // The common case, put together in place: the block fits the buffer as it stands and is
     // short enough that nothing is cut (the block end is at most 4 characters).
     if (s.OutFill + kPrefixCapacity + head.size() + text.size() + 4 >=
@@ -309,9 +329,7 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
     char* p = start + WriteBlockNumberPrefix(s, start);
     if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
-    char tail[4] = {};
-    end.copy(tail, sizeof tail);
-    std::memcpy(p, tail, sizeof tail); // a whole word at once; only end.size() of it counts
+    std::memcpy(p, endText.text, sizeof endText.text); // only end.size() of them count
     p += end.size();
     const auto total = static_cast<uint16_t>(p - start);
     s.OutFill = static_cast<uint16_t>(s.OutFill + total);
