@@ -2,9 +2,9 @@
 // with lines and arcs under ten tools, written as a program of dialect 0 (path preparation
 // included), in records per second with the peak memory of the process; and a plain fwrite of
 // the same number of bytes as the floor of what writing the file costs. The writer is held to at
-// most three times that floor (both measured in the same run); the large job gives its growth
-// over the small one (the records grow eight times). Then the number texts of the words alone,
-// beside printf's.
+// most three times that floor (both measured in the same run, on the process's CPU clock: the
+// writer's own write thread counts); the large job gives its growth over the small one (the
+// records grow eight times). Then the number texts of the words alone, beside printf's.
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
@@ -119,13 +119,18 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const fs::path job = s.JobFile(records);
     uintmax_t bytes = 0;
-    bench::TLeastCpu writer, floor;
+    // The writer hands its full buffers to a thread that writes them to the file: the process's
+    // CPU counts that thread's work too, as the fwrite of the floor counts its own writes. The
+    // calling thread's alone is given beside it.
+    bench::TLeastCpu writer(CLOCK_PROCESS_CPUTIME_ID), writerThread,
+        floor(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
         fs::copy_file(job, s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        writer.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); });
+        writer.Time(
+            [&] { writerThread.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); }); });
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
     for (int i = 0; i < 5; ++i) floor.Time([&] { PlainFwrite(s.dir / "PLAIN.NC", bytes); });
@@ -139,6 +144,7 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["writer_ms"] = writer.Seconds() * 1e3;
+    state.counters["writer_thread_ms"] = writerThread.Seconds() * 1e3;
     state.counters["fwrite_ms"] = floor.Seconds() * 1e3;
     bench::ReportGrowth(state, s.writerSeconds, records, writer);
     bench::GuardRatio(state, "x_fwrite", writer, floor, kLimitTimesFwrite);
