@@ -628,6 +628,9 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.ToolAtSurface = s.ToolWithoutSpeed = -1;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
+    // The extents as they grow, kept apart from the state's packed records until the end.
+    float minX = s.Extents.Min.X, minY = s.Extents.Min.Y, maxX = s.Extents.Max.X,
+          maxY = s.Extents.Max.Y;
     int16_t lastTool = -1; // the entry of the tool whose paths follow
     auto take = [&](const TVectorRecord& r) {
         TToolRecord& e = s.ToolTable[s.ToolCount];
@@ -645,10 +648,10 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
                 if (s.ToolWithoutSpeed < 0 && !(t.Spd > 0)) s.ToolWithoutSpeed = lastTool;
             }
             const float x = r.X, y = r.Y, z = r.Z;
-            s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
-            s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
-            s.Extents.Max.X = std::max(+s.Extents.Max.X, x);
-            s.Extents.Max.Y = std::max(+s.Extents.Max.Y, y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
             deepest = std::max(deepest, z);
             if (firstMove && r.Op != OpLine && r.Op != OpLine3D) s.FirstMove = r, firstMove = false;
             break;
@@ -694,6 +697,7 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
             return true;
         });
     if (firstOutOfRange) *firstOutOfRange = range.bad;
+    s.Extents.Min.X = minX, s.Extents.Min.Y = minY, s.Extents.Max.X = maxX, s.Extents.Max.Y = maxY;
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
     s.Extents.Min.Z = -deepest;
