@@ -124,10 +124,10 @@ void FlushNcBuffer(NcWriterState& s) {
         }
     } else if (s.OutFileOpen) {
         uint16_t written = 0;
-        BlockWriteChecked(s.OutFile, s.OutBuffer, s.OutFill, written);
+        BlockWriteChecked(s.OutFile, s.OutBuffer.data(), s.OutFill, written);
         if (written != s.OutFill) s.WriteError = 1;
     } else {
-        s.MemoryOutput.append(s.OutBuffer, s.OutFill);
+        s.MemoryOutput.append(s.OutBuffer.data(), s.OutFill);
     }
     s.OutFill = 0;
 }
@@ -146,7 +146,7 @@ void FinishNcOutput(NcWriterState& s) {
 void AppendNcText(NcWriterState& s, std::string_view text) {
     if (text.empty()) return;
     if (s.OutFill + text.size() < static_cast<size_t>(kNcOutBufferSize)) {
-        std::memcpy(s.OutBuffer + s.OutFill, text.data(), text.size());
+        std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), text.size());
         s.OutFill = static_cast<uint16_t>(s.OutFill + text.size());
         s.BytesWritten += static_cast<int32_t>(text.size());
         return;
@@ -157,7 +157,7 @@ void AppendNcText(NcWriterState& s, std::string_view text) {
             FlushNcBuffer(s);
         const size_t n =
             std::min<size_t>(text.size(), static_cast<size_t>(kNcOutBufferSize - s.OutFill));
-        std::memcpy(s.OutBuffer + s.OutFill, text.data(), n);
+        std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), n);
         s.OutFill = static_cast<uint16_t>(s.OutFill + n);
         s.BytesWritten += static_cast<int32_t>(n);
         text.remove_prefix(n);
@@ -325,7 +325,7 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
             static_cast<size_t>(kNcOutBufferSize) ||
         kPrefixCapacity + head.size() + text.size() + end.size() > 255)
         return WriteBlockInParts(s, end, head, text);
-    char* const start = s.OutBuffer + s.OutFill;
+    char* const start = s.OutBuffer.data() + s.OutFill;
     char* p = start + WriteBlockNumberPrefix(s, start);
     if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();

@@ -61,7 +61,7 @@ struct NcWriterState {
     bool Auto = false;
 
     // Output buffer
-    char OutBuffer[kNcOutBufferSize] = {};
+    std::vector<char> OutBuffer = std::vector<char>(kNcOutBufferSize); // handed on whole
     std::string MemoryOutput; // what a state without an output file has written
     uint16_t OutFill = 0;
     int32_t BytesWritten = 0;
