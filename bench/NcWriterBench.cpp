@@ -1,10 +1,10 @@
 // The NC writer on a realistic job: a path file of 250,000 or 2,000,000 records (the argument)
 // with lines and arcs under ten tools, written as a program of dialect 0 (path preparation
 // included), in records per second with the peak memory of the process; and a plain fwrite of
-// the same number of bytes as the floor of what writing the file costs. The writer is held to at
-// most three times that floor (both measured in the same run); the large job gives its growth
-// over the small one (the records grow eight times). Then the number texts of the words alone,
-// beside printf's.
+// the program's bytes (checked equal first) as the floor of what writing the file costs. The writer
+// is held to at most three times that floor (both measured in the same run, on the process's CPU
+// clock: the writer's own write thread counts); the large job gives its growth over the small one
+// (the records grow eight times). Then the number texts of the words alone, beside printf's.
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
@@ -101,14 +101,19 @@ double PeakMegabytes() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-// The floor: the bytes written with fwrite in 5000-byte chunks.
-void PlainFwrite(const fs::path& file, uintmax_t size) {
-    static const std::vector<char> chunk(5000, 'G');
+// The floor: the program's own bytes written with fwrite in 5000-byte chunks.
+void PlainFwrite(const fs::path& file, const std::string& bytes) {
+    constexpr size_t kChunk = 5000;
     FILE* f = std::fopen(file.c_str(), "wb");
-    for (uintmax_t done = 0; done < size; done += chunk.size())
-        std::fwrite(chunk.data(), 1,
-                    static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
+    for (size_t done = 0; done < bytes.size(); done += kChunk)
+        std::fwrite(bytes.data() + done, 1, std::min(kChunk, bytes.size() - done), f);
     std::fclose(f);
+}
+
+// The floor's file is the program byte for byte (checked before the floor is timed).
+bool FloorWritesTheProgram(const fs::path& file, const std::string& program) {
+    PlainFwrite(file, program);
+    return bench::ReadWholeFile(file) == program;
 }
 
 // The writer beside at most three times its floor.
@@ -119,16 +124,25 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const fs::path job = s.JobFile(records);
     uintmax_t bytes = 0;
-    bench::TLeastCpu writer, floor;
+    // The writer hands its full buffers to a thread that writes them to the file: the process's
+    // CPU counts that thread's work too, as the fwrite of the floor counts its own writes. The
+    // calling thread's alone is given beside it.
+    bench::TLeastCpu writer(CLOCK_PROCESS_CPUTIME_ID), writerThread,
+        floor(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
         fs::copy_file(job, s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        writer.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); });
+        writer.Time(
+            [&] { writerThread.Time([] { WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0); }); });
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
-    for (int i = 0; i < 5; ++i) floor.Time([&] { PlainFwrite(s.dir / "PLAIN.NC", bytes); });
+    const double peak = PeakMegabytes(); // the writer's, before the floor reads the program
+    const std::string program = bench::ReadWholeFile(s.dir / "JOB.NC");
+    if (program.size() != bytes || !FloorWritesTheProgram(s.dir / "PLAIN.NC", program))
+        return state.SkipWithError("the floor did not write the program's bytes");
+    for (int i = 0; i < 5; ++i) floor.Time([&] { PlainFwrite(s.dir / "PLAIN.NC", program); });
     // To compare programs of two builds: the last program is copied where this names.
     if (const char* keep = std::getenv("VUMO_NC_BENCH_KEEP"))
         fs::copy_file(s.dir / "JOB.NC", keep, fs::copy_options::overwrite_existing);
@@ -137,8 +151,9 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     state.counters["records_per_s"] = benchmark::Counter(
         static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = peak;
     state.counters["writer_ms"] = writer.Seconds() * 1e3;
+    state.counters["writer_thread_ms"] = writerThread.Seconds() * 1e3;
     state.counters["fwrite_ms"] = floor.Seconds() * 1e3;
     bench::ReportGrowth(state, s.writerSeconds, records, writer);
     bench::GuardRatio(state, "x_fwrite", writer, floor, kLimitTimesFwrite);
@@ -149,15 +164,16 @@ BENCHMARK(BM_WriteNcProgramDialect0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// The floor alone: fwrite of as many bytes as the last program written.
+// The floor alone: fwrite of the bytes of the last program written.
 void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!fs::exists(s.dir / "JOB.NC")) {
         fs::copy_file(s.JobFile(2000000), s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
     }
-    const uintmax_t size = fs::file_size(s.dir / "JOB.NC");
-    for (auto _ : state) PlainFwrite(s.dir / "PLAIN.NC", size);
+    const std::string program = bench::ReadWholeFile(s.dir / "JOB.NC");
+    const uintmax_t size = program.size();
+    for (auto _ : state) PlainFwrite(s.dir / "PLAIN.NC", program);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
     state.counters["program_MB"] = static_cast<double>(size) / 1e6;
 }

@@ -32,25 +32,32 @@ inline constexpr bool kTimesHold = true;
 inline constexpr bool kTimesHold = false;
 #endif
 
-// The CPU seconds of the calling thread (what the benchmarks' CPU column counts).
-inline double ThreadCpuSeconds() {
+// The CPU seconds of a clock: the calling thread's (what the benchmarks' CPU column counts) or
+// the whole process's (every thread a routine starts included).
+inline double CpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+inline double ThreadCpuSeconds() {
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
-// The least CPU time of the calling thread over the runs: the one least disturbed by the others
-// on a shared machine.
+// The least CPU time over the runs: the one least disturbed by the others on a shared machine.
+// By default the calling thread's; a routine that hands work to threads of its own is timed on
+// the process's clock, so that the work it handed over counts as well.
 class TLeastCpu {
   public:
+    explicit TLeastCpu(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) : clock_(clock) {}
     template <class F> void Time(F&& run) {
-        const double start = ThreadCpuSeconds();
+        const double start = CpuSeconds(clock_);
         run();
-        least_ = std::min(least_, ThreadCpuSeconds() - start);
+        least_ = std::min(least_, CpuSeconds(clock_) - start);
     }
     double Seconds() const { return least_; }
 
   private:
+    clockid_t clock_;
     double least_ = std::numeric_limits<double>::infinity();
 };
 
@@ -63,10 +70,19 @@ inline void GuardRatio(benchmark::State& state, const std::string& name, const T
     state.counters[name] = ratio;
     state.counters[name + "_limit"] = limit;
     auto ms = [](const TLeastCpu& t) { return std::to_string(t.Seconds() * 1e3) + " ms"; };
-    if (kTimesHold && state.iterations() >= 2 && !(ratio <= limit))
+    if (kTimesHold && state.iterations() >= 2 && !(ratio <= limit)) {
+        // A failed run shows no counters: the plain ones (the growth and the like; rates are
+        // worked out only for a run that passes) go into its message.
+        std::string others;
+        for (const auto& [counter, value] : state.counters)
+            if (counter != name && counter != name + "_limit" &&
+                value.flags == benchmark::Counter::kDefaults)
+                others += " " + counter + "=" + std::to_string(value.value);
         state.SkipWithError((name + " " + std::to_string(ratio) + " (" + ms(measured) + " beside " +
-                             ms(baseline) + ") is beyond the limit " + std::to_string(limit))
+                             ms(baseline) + ") is beyond the limit " + std::to_string(limit) +
+                             (others.empty() ? "" : ";" + others))
                                 .c_str());
+    }
 }
 
 // Keeps this size's time and reports, as the counter "growth", how many times the time of the

@@ -124,10 +124,10 @@ void FlushNcBuffer(NcWriterState& s) {
         }
     } else if (s.OutFileOpen) {
         uint16_t written = 0;
-        BlockWriteChecked(s.OutFile, s.OutBuffer, s.OutFill, written);
+        BlockWriteChecked(s.OutFile, s.OutBuffer.data(), s.OutFill, written);
         if (written != s.OutFill) s.WriteError = 1;
     } else {
-        s.MemoryOutput.append(s.OutBuffer, s.OutFill);
+        s.MemoryOutput.append(s.OutBuffer.data(), s.OutFill);
     }
     s.OutFill = 0;
 }
@@ -146,7 +146,7 @@ void FinishNcOutput(NcWriterState& s) {
 void AppendNcText(NcWriterState& s, std::string_view text) {
     if (text.empty()) return;
     if (s.OutFill + text.size() < static_cast<size_t>(kNcOutBufferSize)) {
-        std::memcpy(s.OutBuffer + s.OutFill, text.data(), text.size());
+        std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), text.size());
         s.OutFill = static_cast<uint16_t>(s.OutFill + text.size());
         s.BytesWritten += static_cast<int32_t>(text.size());
         return;
@@ -157,22 +157,41 @@ void AppendNcText(NcWriterState& s, std::string_view text) {
             FlushNcBuffer(s);
         const size_t n =
             std::min<size_t>(text.size(), static_cast<size_t>(kNcOutBufferSize - s.OutFill));
-        std::memcpy(s.OutBuffer + s.OutFill, text.data(), n);
+        std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), n);
         s.OutFill = static_cast<uint16_t>(s.OutFill + n);
         s.BytesWritten += static_cast<int32_t>(n);
         text.remove_prefix(n);
     }
 }
 
-std::string_view NcBlockEnd(int32_t code) {
+namespace {
+
+// The block ends, each in a word of four characters: a block takes its end with one store of
+// constant bytes (only size of them count). A word put together on the stack and read back at
+// once would stall on its pieces.
+struct TBlockEndText {
+    char text[4];
+    size_t size;
+    std::string_view view() const { return {text, size}; }
+};
+constexpr TBlockEndText kPlainEnd{{'\r', '\n', 0, 0}, 2}, kStarEnd{{' ', '*', '\r', '\n'}, 4},
+    kSemicolonEnd{{';', '\r', '\n', 0}, 3};
+
+const TBlockEndText& BlockEndText(int32_t code) {
     switch (DialectValue(NcTable::BlockEnd, code)) {
     case BeStar:
-        return " *\r\n";
+        return kStarEnd;
     case BeSemicolon:
-        return ";\r\n";
+        return kSemicolonEnd;
     default:
-        return "\r\n";
+        return kPlainEnd;
     }
+}
+
+} // namespace
+
+std::string_view NcBlockEnd(int32_t code) {
+    return BlockEndText(code).view();
 }
 
 namespace {
@@ -298,20 +317,19 @@ void WriteBlockInParts(NcWriterState& s, std::string_view end, std::string_view 
 
 // The block of the two texts one after the other, its leading blank already gone.
 void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
-    const std::string_view end = NcBlockEnd(s.Code);
+    const TBlockEndText& endText = BlockEndText(s.Code);
+    const std::string_view end = endText.view();
     // The common case, put together in place: the block fits the buffer as it stands and is
     // short enough that nothing is cut (the block end is at most 4 characters).
     if (s.OutFill + kPrefixCapacity + head.size() + text.size() + 4 >=
             static_cast<size_t>(kNcOutBufferSize) ||
         kPrefixCapacity + head.size() + text.size() + end.size() > 255)
         return WriteBlockInParts(s, end, head, text);
-    char* const start = s.OutBuffer + s.OutFill;
+    char* const start = s.OutBuffer.data() + s.OutFill;
     char* p = start + WriteBlockNumberPrefix(s, start);
     if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
-    char tail[4] = {};
-    end.copy(tail, sizeof tail);
-    std::memcpy(p, tail, sizeof tail); // a whole word at once; only end.size() of it counts
+    std::memcpy(p, endText.text, sizeof endText.text); // only end.size() of them count
     p += end.size();
     const auto total = static_cast<uint16_t>(p - start);
     s.OutFill = static_cast<uint16_t>(s.OutFill + total);
@@ -610,6 +628,9 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.ToolAtSurface = s.ToolWithoutSpeed = -1;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
+    // The extents as they grow, kept apart from the state's packed records until the end.
+    float minX = s.Extents.Min.X, minY = s.Extents.Min.Y, maxX = s.Extents.Max.X,
+          maxY = s.Extents.Max.Y;
     int16_t lastTool = -1; // the entry of the tool whose paths follow
     auto take = [&](const TVectorRecord& r) {
         TToolRecord& e = s.ToolTable[s.ToolCount];
@@ -627,10 +648,10 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
                 if (s.ToolWithoutSpeed < 0 && !(t.Spd > 0)) s.ToolWithoutSpeed = lastTool;
             }
             const float x = r.X, y = r.Y, z = r.Z;
-            s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
-            s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
-            s.Extents.Max.X = std::max(+s.Extents.Max.X, x);
-            s.Extents.Max.Y = std::max(+s.Extents.Max.Y, y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
             deepest = std::max(deepest, z);
             if (firstMove && r.Op != OpLine && r.Op != OpLine3D) s.FirstMove = r, firstMove = false;
             break;
@@ -676,6 +697,7 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
             return true;
         });
     if (firstOutOfRange) *firstOutOfRange = range.bad;
+    s.Extents.Min.X = minX, s.Extents.Min.Y = minY, s.Extents.Max.X = maxX, s.Extents.Max.Y = maxY;
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
     s.Extents.Min.Z = -deepest;

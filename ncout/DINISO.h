@@ -61,7 +61,7 @@ struct NcWriterState {
     bool Auto = false;
 
     // Output buffer
-    char OutBuffer[kNcOutBufferSize] = {};
+    std::vector<char> OutBuffer = std::vector<char>(kNcOutBufferSize); // handed on whole
     std::string MemoryOutput; // what a state without an output file has written
     uint16_t OutFill = 0;
     int32_t BytesWritten = 0;
@@ -338,7 +338,7 @@ void EmitRapidXYBlock(NcWriterState& s, const TVectorRecord& p);
 void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
 
 // ---- Moves and arcs -----------------------------------------------------------------------
-void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
+void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed);
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
 void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record);

@@ -39,7 +39,9 @@ void CutTo(std::string& text, size_t n) {
 
 // ---- Feed moves ---------------------------------------------------------------------------
 
-void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
+// The target by reference: a copy of a packed record just written field by field would be read
+// back in pieces that straddle those writes, a stall at every move.
+void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed) {
     std::string& words = s.MoveWords;
     words.clear();
@@ -53,8 +55,11 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
     } else if (s.Has(NcTrait::ToolAngles)) {
         AppendNcPositionWords(words, s, target);
         words += NcAngleWords(s, orientation);
+    } else if (s.Has(NcTrait::FeedMovesKeepZ)) {
+        TVectorRecord level = target;
+        level.Z = s.CurrentZ();
+        AppendNcPositionWords(words, s, level);
     } else {
-        if (s.Has(NcTrait::FeedMovesKeepZ)) target.Z = s.CurrentZ();
         AppendNcPositionWords(words, s, target);
     }
     CutTo(words, 80);

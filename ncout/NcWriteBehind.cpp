@@ -15,14 +15,16 @@ TNcWriteBehind::~TNcWriteBehind() {
     thread_.join();
 }
 
-bool TNcWriteBehind::Submit(const char* data, size_t size, int& err) {
+bool TNcWriteBehind::Submit(std::vector<char>& full, size_t size, int& err) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !busy_; });
     if (failed_) {
         err = error_;
         return false;
     }
-    buffer_.assign(data, data + size);
+    buffer_.swap(full);
+    full.resize(buffer_.size()); // the first time: a buffer of its own for the caller
+    size_ = size;
     busy_ = true;
     lock.unlock();
     changed_.notify_all();
@@ -44,9 +46,9 @@ void TNcWriteBehind::Run() {
         // The buffer is the thread's own while busy: it is written without the lock.
         lock.unlock();
         int err = 0;
-        const int64_t n = host::WriteFile(fd_, buffer_.data(), buffer_.size(), err);
+        const int64_t n = host::WriteFile(fd_, buffer_.data(), size_, err);
         lock.lock();
-        if (n != static_cast<int64_t>(buffer_.size()) && !failed_) {
+        if (n != static_cast<int64_t>(size_) && !failed_) {
             failed_ = true;
             error_ = err;
         }

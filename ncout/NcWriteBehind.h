@@ -18,9 +18,11 @@ class TNcWriteBehind {
     TNcWriteBehind(const TNcWriteBehind&) = delete;
     TNcWriteBehind& operator=(const TNcWriteBehind&) = delete;
 
-    // Hands over a copy of the bytes, once the buffer before them is written. False (with the
-    // system's error number in err) when a write has failed; nothing more is written then.
-    bool Submit(const char* data, size_t size, int& err);
+    // Hands over the first size bytes of the full buffer, once the buffer before them is
+    // written, and gives back in its place the buffer written before (as large), to be filled
+    // next: the bytes are not copied. False (with the system's error number in err) when a write
+    // has failed; nothing more is written then, and the full buffer stays the caller's.
+    bool Submit(std::vector<char>& full, size_t size, int& err);
     // Waits until everything handed over is written; false as Submit.
     bool Drain(int& err);
 
@@ -31,6 +33,7 @@ class TNcWriteBehind {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<char> buffer_;
+    size_t size_ = 0; // of buffer_, the bytes to write
     bool busy_ = false, stop_ = false, failed_ = false;
     int error_ = 0;
     std::thread thread_; // last: it starts once everything above is in place

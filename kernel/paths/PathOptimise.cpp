@@ -64,54 +64,78 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
     SavePathRecords(file, records);
 }
 
-void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
-    auto writeHeld = [&] {
-        if (hasHeld_) out.push_back(held_), hasHeld_ = false;
+// What is kept of one record written to out (room for two): how many were written. The
+// records are read and written field by field: a whole packed record read back right after its
+// fields were written is read in pieces that straddle those writes, a stall at every record.
+size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
+    TVectorRecord* const first = out;
+    auto put = [&out](const TVectorRecord& r) {
+        out->Op = r.Op, out->X = r.X, out->Y = r.Y, out->Z = r.Z;
+        ++out;
     };
-    switch (r.Op) {
+    auto writeHeld = [&] {
+        if (hasHeld_) put(held_), hasHeld_ = false;
+    };
+    const uint8_t op = in.Op;
+    switch (op) {
     case OpLine:
     case OpMove: {
-        r.X = SnapToStep(r.X, step_, inverse_), r.Y = SnapToStep(r.Y, step_, inverse_);
-        const bool repeated = hasPrev_ && prev_.Op != OpLine3D && prev_.X == r.X && prev_.Y == r.Y;
-        if (r.Op == OpMove)
+        const float x = SnapToStep(in.X, step_, inverse_), y = SnapToStep(in.Y, step_, inverse_);
+        const float z = in.Z;
+        const bool repeated = hasPrev_ && prev_.Op != OpLine3D && prev_.X == x && prev_.Y == y;
+        if (op == OpMove)
             writeHeld();
         else
             hasHeld_ = false;
         if (!repeated) {
-            out.push_back(r);
-            prev_ = r, hasPrev_ = true;
-        } else if (prev_.Op == OpMove && r.Op == OpLine) {
+            out->Op = op, out->X = x, out->Y = y, out->Z = z;
+            ++out;
+            prev_.Op = op, prev_.X = x, prev_.Y = y, prev_.Z = z, hasPrev_ = true;
+        } else if (prev_.Op == OpMove && op == OpLine) {
             // A zero-length line after a move survives only when the path ends there: a dot.
-            held_ = r, hasHeld_ = true;
+            held_.Op = op, held_.X = x, held_.Y = y, held_.Z = z, hasHeld_ = true;
         }
         break;
     }
     case OpLine3D:
-    case OpPoint:
+    case OpPoint: {
         hasHeld_ = false;
-        r.X = SnapToStep(r.X, step_, inverse_), r.Y = SnapToStep(r.Y, step_, inverse_);
-        if (!hasPrev_ || prev_.Op == OpMove || prev_.X != r.X || prev_.Y != r.Y || prev_.Z != r.Z) {
-            out.push_back(r);
-            prev_ = r, hasPrev_ = true;
+        const float x = SnapToStep(in.X, step_, inverse_), y = SnapToStep(in.Y, step_, inverse_);
+        const float z = in.Z;
+        if (!hasPrev_ || prev_.Op == OpMove || prev_.X != x || prev_.Y != y || prev_.Z != z) {
+            out->Op = op, out->X = x, out->Y = y, out->Z = z;
+            ++out;
+            prev_.Op = op, prev_.X = x, prev_.Y = y, prev_.Z = z, hasPrev_ = true;
         }
         break;
+    }
     case OpLayer:
         if (flags_ & kSnapDropLayerMarks) break;
         writeHeld();
-        out.push_back(r);
+        put(in);
         break;
     default:
         writeHeld();
-        out.push_back(r);
+        put(in);
         hasPrev_ = false;
         break;
     }
+    return static_cast<size_t>(out - first);
+}
+
+void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
+    TVectorRecord kept[2];
+    out.insert(out.end(), kept, kept + Put(r, kept));
 }
 
 void TPathSnapper::Take(const TVectorRecord* records, size_t count,
                         std::vector<TVectorRecord>& out) {
-    out.reserve(out.size() + count + 1); // at most one more than it takes (a dot held back)
-    for (size_t i = 0; i < count; ++i) Take(records[i], out);
+    // At most one more than it takes (a dot held back): written in place, the rest cut off.
+    const size_t start = out.size();
+    out.resize(start + count + 1);
+    TVectorRecord* p = out.data() + start;
+    for (size_t i = 0; i < count; ++i) p += Put(records[i], p);
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void TPathSnapper::Finish(std::vector<TVectorRecord>& out) {

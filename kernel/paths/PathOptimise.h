@@ -37,6 +37,8 @@ class TPathSnapper {
     void Finish(std::vector<TVectorRecord>& out);
 
   private:
+    size_t Put(const TVectorRecord& in, TVectorRecord* out);
+
     uint8_t flags_;
     float step_;
     double inverse_; // of the step: a product instead of a division for most points

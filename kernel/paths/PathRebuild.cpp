@@ -129,7 +129,7 @@ class TRebuild {
             if (r.Op == 19) afterCentre_ = true;
             return;
         }
-        Test();
+        Test(r);
     }
 
     void Flush() {
@@ -204,13 +204,14 @@ class TRebuild {
         return p[n / 2];
     }
 
-    bool RunFits(const TVectorRecord* p, size_t n) {
+    // last: the run's last point as the caller took it (see Test).
+    bool RunFits(const TVectorRecord* p, size_t n, const TVectorRecord& last) {
         const double chord = DistanceXY(p[0], p[n - 2]);
         if (chord < lastChord_) return false;
         TVectorRecord a = p[0];
         const TVectorRecord m = MiddlePoint(p, n);
-        NudgeOffLevel(a, m, p[n - 1]);
-        const TVectorRecord circle = CircleFromThreePoints(a, m, p[n - 1]);
+        NudgeOffLevel(a, m, last);
+        const TVectorRecord circle = CircleFromThreePoints(a, m, last);
         if (circle.Op == OpEmpty) return false;
         if (!fit_.Holds(p, n, circle, tolerance_, tolerance_ * ArcSagittaFactor(circle.Z)))
             return false;
@@ -224,11 +225,14 @@ class TRebuild {
         return !(mode_ & RebuildBisector) && IsCornerPoint(a, b, c, kCornerLimit);
     }
 
-    void Test() {
+    // last: the point just added to the run, as the caller took it. Its copy at the run's end
+    // was written a moment ago, in two pieces that a read of its coordinates would straddle
+    // (a stall at every point).
+    void Test(const TVectorRecord& last) {
         const size_t g = run_.size();
         if (g < 3) return;
         if (g == 3) {
-            if (IsCorner(run_[0], run_[1], run_[2]) || !RunFits(run_.data(), 3)) {
+            if (IsCorner(run_[0], run_[1], last) || !RunFits(run_.data(), 3, last)) {
                 Write(run_[1]);
                 DropFront(1);
             }
@@ -239,7 +243,7 @@ class TRebuild {
             DropFront(g - 2);
             return;
         }
-        if (IsCorner(run_[g - 3], run_[g - 2], run_[g - 1]) || !RunFits(run_.data(), g)) {
+        if (IsCorner(run_[g - 3], run_[g - 2], last) || !RunFits(run_.data(), g, last)) {
             ArcStage(run_.data(), g - 1);
             DropFront(g - 2);
         }

@@ -263,6 +263,71 @@ TEST_F(NcTest, AProgramOfDialectZero) {
     EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n");
 }
 
+// A program that fills the output buffer several times: the buffers go to the file in their
+// order and whole, so that every path of the input is cut where it lies, no block is torn and
+// the program ends as every program does.
+TEST_F(NcTest, AProgramOfManyBuffersCutsEveryPathOfItsInput) {
+    std::vector<TVectorRecord> f = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
+    for (int k = 0; k < 3000; ++k) {
+        const float x = static_cast<float>(k % 50) * 100, y = static_cast<float>(k / 50) * 100;
+        for (const TVectorRecord& r :
+             {R(OpMove, x, y, 0), R(OpLine, x + 40, y), R(OpLine, x + 40, y + 20),
+              R(19, x + 30, y + 20, 1), R(OpLine, x + 30, y + 30), R(OpLine, x, y + 30),
+              R(OpLine, x, y)})
+            f.push_back(r);
+    }
+    f.push_back(R(OpToolEnd));
+    WriteRecords(kVekAR1, f);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    const std::string program = ReadFile("OUT.NC");
+    ASSERT_GT(program.size(), 4u * kNcOutBufferSize);
+    // Every block is whole: a line of words ended by CR LF. The moves below the surface are read
+    // back (the replay of the other tests reads blocks by patterns, too slow for so many).
+    size_t torn = 0;
+    std::vector<TCut> cuts;
+    double x = 0, y = 0, z = 0;
+    int motion = 0;
+    for (size_t at = 0, end; at < program.size(); at = end + 2) {
+        end = program.find("\r\n", at);
+        if (end == std::string::npos) end = program.size(), ++torn;
+        const std::string line = program.substr(at, end - at);
+        torn += line.find_first_of("\r\n") != std::string::npos;
+        if (line.empty() || line[0] == '(' || line[0] == 'N') continue;
+        double nx = x, ny = y, nz = z, i = 0, j = 0;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) {
+            const double v = std::strtod(w.c_str() + 1, nullptr);
+            if (w[0] == 'G' && v <= 3) motion = static_cast<int>(v);
+            if (w[0] == 'X') nx = v;
+            if (w[0] == 'Y') ny = v;
+            if (w[0] == 'Z') nz = -v;
+            if (w[0] == 'I') i = v;
+            if (w[0] == 'J') j = v;
+        }
+        if (motion != 0 && nz == z && z > 0 && (nx != x || ny != y || motion >= 2))
+            cuts.push_back({motion == 1   ? 'L'
+                            : motion == 2 ? 'A'
+                                          : 'C',
+                            x, y, nx, ny, x + i, y + j, z});
+        x = nx, y = ny, z = nz;
+    }
+    EXPECT_EQ(torn, 0u);
+    const std::vector<TCut> expected = ExpectedCuts(f);
+    ASSERT_EQ(cuts.size(), expected.size());
+    int off = 0;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const TCut& e = expected[k];
+        const TCut& c = cuts[k];
+        auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001; };
+        const bool same = c.kind == e.kind && near(c.x0, e.x0) && near(c.y0, e.y0) &&
+                          near(c.x1, e.x1) && near(c.y1, e.y1) && near(c.depth, e.depth) &&
+                          (e.kind == 'L' || (near(c.cx, e.cx) && near(c.cy, e.cy)));
+        off += !same;
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n");
+}
+
 TEST_F(NcTest, FailuresAreReported) {
     OpenWindow();
     OpenMessageFile();

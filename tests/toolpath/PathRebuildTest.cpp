@@ -243,6 +243,119 @@ TEST(PathRebuild, SnappedPointsAreThoseOfTheDivisionBitForBit) {
     }
 }
 
+// The snapper against the rule it follows, checked on the points themselves: every kept point
+// lies on the grid next to the point it came from; no kept line stands still except a dot (a
+// line on its move's point that ends the path); every input point of a path lies within half a
+// step of a kept point; a depth change of 3D points is never dropped; the other records pass in
+// their order. Record by record, in blocks and at once, the same records come out.
+TEST(PathRebuild, SnappedPathsKeepTheirPointsOnTheGrid) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_real_distribution<float> jitter(-0.0012f, 0.0012f);
+    constexpr float kStep = 0.001f;
+    std::vector<TVectorRecord> in;
+    float x = 10, y = 20, z = 0.5f;
+    for (int k = 0; k < 3000; ++k) {
+        switch (pick(random)) {
+        case 0:
+            x = 10 + static_cast<float>(k % 40) * 1.25f, y = static_cast<float>(k % 7) * 3;
+            in.push_back(R(OpMove, x, y));
+            break;
+        case 1:
+            in.push_back(R(OpLine, x + jitter(random) / 4, y)); // mostly back on the last point
+            break;
+        case 2:
+            in.push_back(R(OpLine3D, x += 0.5f, y, z));
+            break;
+        case 3:
+            in.push_back(R(OpLine3D, x, y, z += 0.25f)); // a plunge on the spot
+            break;
+        case 4:
+            in.push_back(R(OpLayer, static_cast<float>(k % 3)));
+            break;
+        case 5:
+            in.push_back(R(OpTool7, 800, 1, 2));
+            break;
+        default:
+            in.push_back(R(OpLine, x += jitter(random), y += 0.3f + jitter(random)));
+            break;
+        }
+    }
+    std::vector<TVectorRecord> byRecord, byBlocks, whole = in;
+    TPathSnapper one(0, kStep), blocks(0, kStep);
+    for (const TVectorRecord& r : in) one.Take(r, byRecord);
+    one.Finish(byRecord);
+    for (size_t at = 0; at < in.size(); at += 97)
+        blocks.Take(in.data() + at, std::min<size_t>(97, in.size() - at), byBlocks);
+    blocks.Finish(byBlocks);
+    SnapPathRecords(whole, 0, kStep);
+    ASSERT_EQ(byBlocks.size(), byRecord.size());
+    ASSERT_EQ(whole.size(), byRecord.size());
+    EXPECT_EQ(std::memcmp(byBlocks.data(), byRecord.data(), byRecord.size() * 13), 0);
+    EXPECT_EQ(std::memcmp(whole.data(), byRecord.data(), byRecord.size() * 13), 0);
+
+    auto isPoint = [](uint8_t op) {
+        return op == OpLine || op == OpMove || op == OpLine3D || op == OpPoint;
+    };
+    // On the grid: the nearest multiple of the step is the value itself.
+    auto onGrid = [&](float v) {
+        return static_cast<float>(std::nearbyint(static_cast<double>(v) / kStep) * kStep) == v;
+    };
+    const std::vector<TVectorRecord>& out = byRecord;
+    // The records that are no points pass in their order.
+    std::vector<uint8_t> otherIn, otherOut;
+    for (const TVectorRecord& r : in)
+        if (!isPoint(r.Op)) otherIn.push_back(r.Op);
+    for (const TVectorRecord& r : out)
+        if (!isPoint(r.Op)) otherOut.push_back(r.Op);
+    EXPECT_EQ(otherOut, otherIn);
+    int offGrid = 0, standing = 0, uncovered = 0, lostDepths = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const TVectorRecord& r = out[i];
+        if (!isPoint(r.Op)) continue;
+        offGrid += !onGrid(r.X) || !onGrid(r.Y);
+        if (r.Op == OpLine && i > 0 && out[i - 1].Op == OpLine && out[i - 1].X == r.X &&
+            out[i - 1].Y == r.Y)
+            ++standing;
+        // A line on its move's point is kept only as a dot: the path ends after it.
+        if (r.Op == OpLine && i > 0 && out[i - 1].Op == OpMove && out[i - 1].X == r.X &&
+            out[i - 1].Y == r.Y && i + 1 < out.size() && isPoint(out[i + 1].Op) &&
+            out[i + 1].Op != OpMove)
+            ++standing;
+    }
+    // Every input point lies within half a step (and a little for the float) of a kept point of
+    // its path (the points between the same two other records; a layer mark ends no path), a 3D
+    // point of one at its depth.
+    auto paths = [&](const std::vector<TVectorRecord>& v) {
+        std::vector<std::vector<TVectorRecord>> p(1);
+        for (const TVectorRecord& r : v)
+            if (isPoint(r.Op))
+                p.back().push_back(r);
+            else if (r.Op != OpLayer)
+                p.emplace_back();
+        return p;
+    };
+    const auto pathsIn = paths(in), pathsOut = paths(out);
+    ASSERT_EQ(pathsOut.size(), pathsIn.size());
+    for (size_t p = 0; p < pathsIn.size(); ++p)
+        for (const TVectorRecord& r : pathsIn[p]) {
+            bool found = false, depth = r.Op != OpLine3D;
+            for (const TVectorRecord& k : pathsOut[p])
+                if (std::fabs(k.X - r.X) <= kStep * 0.5f + 1e-4f &&
+                    std::fabs(k.Y - r.Y) <= kStep * 0.5f + 1e-4f) {
+                    found = true;
+                    depth = depth || k.Z == r.Z;
+                }
+            uncovered += !found;
+            lostDepths += !depth;
+        }
+    EXPECT_EQ(offGrid, 0);
+    EXPECT_EQ(standing, 0);
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(lostDepths, 0);
+    EXPECT_LT(out.size(), in.size()); // the repeated points went
+}
+
 TEST(PathRebuild, SagittaFactors) {
     EXPECT_EQ(ArcSagittaFactor(4.9f), 1.2f);
     EXPECT_EQ(ArcSagittaFactor(5.0f), 1.5f);
