@@ -83,6 +83,12 @@ template <class Check> bool CheckSpread(int32_t n, const Check& check) {
     return true;
 }
 
+// The sizes from 1000 to 4000 heights a side.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("size");
+    for (const int64_t n : {1000, 2000, 4000}) b->Arg(n);
+}
+
 // The sizes from 1000 to 4000 heights a side, each with the radii of 1 and 10 mm.
 void SizesAndRadii(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "radius_mm"});
@@ -150,14 +156,7 @@ void BM_MaskWindow(benchmark::State& state) {
         state.SkipWithError("the smoothed heights differ from the weighted means");
     state.counters["window"] = 2 * e - 1;
 }
-BENCHMARK(BM_MaskWindow)
-    ->ArgName("size")
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_MaskWindow)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The region's edge as a closed contour of 720 lines (mm), a little inside the cells' circle.
 std::vector<TVectorRecord> RegionContour(int32_t n) {
@@ -242,14 +241,7 @@ void BM_FadeWindow(benchmark::State& state) {
     state.counters["checked"] = checked;
     ReportGrowth(state, seconds, n, measured);
 }
-BENCHMARK(BM_FadeWindow)
-    ->ArgName("size")
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_FadeWindow)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The anchor: scipy's Gaussian filter reaching the same number of cells (sigma a quarter of the
 // reach, cut at four sigma) over the same heights, as float64, in a child process that reports
