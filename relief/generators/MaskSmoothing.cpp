@@ -301,6 +301,16 @@ class TSharedWindows {
     std::vector<TWindowRows> windows_;
 };
 
+// A mask point left to the windows, in the order a block of rows takes them: by height.
+struct TBlockPoint {
+    int16_t Height;
+    int32_t R, C;
+    bool operator<(const TBlockPoint& o) const {
+        return Height != o.Height ? Height < o.Height : R != o.R ? R < o.R : C < o.C;
+    }
+};
+constexpr int32_t kRowBlock = 16;
+
 using TWindowSumsRoutine = void (*)(const TMembers&, const TWindowRows&, int32_t, int32_t, int32_t,
                                     int32_t, double&, double&);
 
@@ -436,32 +446,45 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
     const TMembers members(relief, original);
     const TSharedWindows shared(relief, original, done, weights, s);
     const TWindowSumsRoutine windowSums = PickWindowSums();
+    // The rows go in blocks; inside a block the points go by height, so that the weights of a
+    // height are read from the cache by all its points there rather than from memory by each.
+    const int32_t blocks = (rows + kRowBlock - 1) / kRowBlock;
     const TRowRunEnd end = RunRowBands(
-        rows, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
+        blocks, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
             TWindowRows own;
             std::vector<float> ownRows;
             TWindowWeights quarter;
-            for (int32_t r = band.Begin; r < band.End; ++r) {
+            std::vector<TBlockPoint> points;
+            for (int32_t b = band.Begin; b < band.End; ++b) {
                 if (!band.Going()) return;
-                const int16_t* in = original.Row(r);
-                const uint8_t* by = done.data() + size_t(r) * size_t(columns);
-                int16_t* out = mask.Row(r);
-                for (int32_t c = 0; c < columns; ++c) {
-                    if (in[c] <= kEmptyReliefHeight || by[c] != 0) continue;
+                const int32_t r0 = b * kRowBlock, r1 = std::min(rows, r0 + kRowBlock);
+                points.clear();
+                for (int32_t r = r0; r < r1; ++r) {
+                    const int16_t* in = original.Row(r);
+                    const uint8_t* by = done.data() + size_t(r) * size_t(columns);
+                    for (int32_t c = 0; c < columns; ++c)
+                        if (in[c] > kEmptyReliefHeight && by[c] == 0)
+                            points.push_back({in[c], r, c});
+                }
+                std::sort(points.begin(), points.end());
+                for (const TBlockPoint& p : points) {
                     const TWindowRows* w =
-                        shared.Of(in[c], own, ownRows, quarter, relief, weights, s);
+                        shared.Of(p.Height, own, ownRows, quarter, relief, weights, s);
+                    int16_t& out = mask.Row(p.R)[p.C];
                     if (w == nullptr) {
-                        out[c] = SmoothPoint(relief, original, weights, s, outputFactor, r, c,
-                                             in[c], quarter);
+                        out = SmoothPoint(relief, original, weights, s, outputFactor, p.R, p.C,
+                                          p.Height, quarter);
                     } else {
                         double sum = 0, total = 0;
-                        windowSums(members, *w, rows, columns, r, c, sum, total);
-                        out[c] = SmoothedHeight(sum, total, relief.Row(r)[c], outputFactor);
+                        windowSums(members, *w, rows, columns, p.R, p.C, sum, total);
+                        out = SmoothedHeight(sum, total, relief.Row(p.R)[p.C], outputFactor);
                     }
-                    if (out[c] <= kEmptyReliefHeight) emptied = true;
+                    if (out <= kEmptyReliefHeight) emptied = true;
                 }
-                rowDone[size_t(r)] = 1;
-                band.Done();
+                for (int32_t r = r0; r < r1; ++r) {
+                    rowDone[size_t(r)] = 1;
+                    band.Done();
+                }
             }
         });
     if (end == TRowRunEnd::Cancelled) {
