@@ -309,7 +309,9 @@ struct TBlockPoint {
         return Height != o.Height ? Height < o.Height : R != o.R ? R < o.R : C < o.C;
     }
 };
-constexpr int32_t kRowBlock = 16;
+// At most this many rows a block; a small grid is cut finer, so that a cancel stops it before its
+// end and the threads share it out.
+constexpr int32_t kRowBlock = 48;
 
 using TWindowSumsRoutine = void (*)(const TMembers&, const TWindowRows&, int32_t, int32_t, int32_t,
                                     int32_t, double&, double&);
@@ -448,7 +450,8 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
     const TWindowSumsRoutine windowSums = PickWindowSums();
     // The rows go in blocks; inside a block the points go by height, so that the weights of a
     // height are read from the cache by all its points there rather than from memory by each.
-    const int32_t blocks = (rows + kRowBlock - 1) / kRowBlock;
+    const int32_t block = std::clamp(rows / 32, 1, kRowBlock);
+    const int32_t blocks = (rows + block - 1) / block;
     const TRowRunEnd end = RunRowBands(
         blocks, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
             TWindowRows own;
@@ -457,7 +460,7 @@ TGeneratorInputError SmoothReliefByMaskWeights(const TGeneratorGrid& relief, TGe
             std::vector<TBlockPoint> points;
             for (int32_t b = band.Begin; b < band.End; ++b) {
                 if (!band.Going()) return;
-                const int32_t r0 = b * kRowBlock, r1 = std::min(rows, r0 + kRowBlock);
+                const int32_t r0 = b * block, r1 = std::min(rows, r0 + block);
                 points.clear();
                 for (int32_t r = r0; r < r1; ++r) {
                     const int16_t* in = original.Row(r);
