@@ -381,15 +381,17 @@ bool SmoothHeightsByTransform(const TGeneratorGrid& relief, const TGeneratorGrid
         // A window smaller than 5 x 5 costs less cell by cell however many points share it.
         if (g.Points < 25) continue;
         const int16_t a = int16_t(int32_t(h) - 32768);
+        // The window reaches Ey - 1 rows and Ex - 1 columns beyond the points. Whether the
+        // transform pays off needs only its size; the weights are made after.
+        const TWindowExtent e = WindowExtent(relief, s, a);
+        const int32_t r0 = std::max(0, g.R0 - e.Ey + 1), r1 = std::min(rows - 1, g.R1 + e.Ey - 1);
+        const int32_t c0 = std::max(0, g.C0 - e.Ex + 1),
+                      c1 = std::min(columns - 1, g.C1 + e.Ex - 1);
+        const int32_t h0 = r1 - r0 + 1, w0 = c1 - c0 + 1;
+        if (!WindowSumsPayOff(g.Points, e.Ex, e.Ey, h0, w0)) continue;
         TakeWindow(w, relief, weights, s, a);
         if (!(w.W[0] > 0) || std::any_of(w.W.begin(), w.W.end(), [](float x) { return !(x >= 0); }))
             continue;
-        // The window reaches Ey - 1 rows and Ex - 1 columns beyond the points.
-        const int32_t r0 = std::max(0, g.R0 - w.Ey + 1), r1 = std::min(rows - 1, g.R1 + w.Ey - 1);
-        const int32_t c0 = std::max(0, g.C0 - w.Ex + 1),
-                      c1 = std::min(columns - 1, g.C1 + w.Ex - 1);
-        const int32_t h0 = r1 - r0 + 1, w0 = c1 - c0 + 1;
-        if (!WindowSumsPayOff(g.Points, w.Ex, w.Ey, h0, w0)) continue;
         TWindowSums sums(h0, w0, TWindowQuarter{w.Ex, w.Ey, w.W.data()});
         for (int32_t r = 0; r < h0; ++r) {
             const int16_t* in = original.Row(r0 + r) + c0;
