@@ -85,6 +85,34 @@ inline TProfileCurve RisingProfile(float length) {
     return p;
 }
 
+// The height-driven smoothing's mean at mask point (r, c), summed point by point in doubles: the
+// mask height x its Z step x the radius factor (at most 100 column pitches) is the window's
+// radius in mm, Round of it in cells (at least one) the window's reach either way, the weight of
+// a mask point in it the sample at Round(its distance scaled so that the reach's edge lies at
+// sample 1400). The mask is the one the smoothing came with.
+inline double MaskWindowMean(const TGeneratorGrid& relief, const TGeneratorGrid& mask,
+                             const TProfileCurve& weights, float radiusFactor, int32_t r,
+                             int32_t c) {
+    const float factor = std::min(radiusFactor, 100 * relief.Header.PitchX);
+    const float k = mask.Header.ZStep * factor, radius = float(mask.Row(r)[c]) * k;
+    const float rx = std::max(1.0f, radius / mask.Header.PitchX);
+    const float ry =
+        mask.Header.PitchX == mask.Header.PitchY ? rx : std::max(1.0f, radius / mask.Header.PitchY);
+    const int32_t ex = int32_t(std::nearbyint(rx)), ey = int32_t(std::nearbyint(ry));
+    const float tx = 1400.0f / rx, ty = 1400.0f / ry;
+    double sum = 0, total = 0;
+    for (int32_t i = std::max(0, r - ey + 1); i < std::min(mask.Rows, r + ey); ++i)
+        for (int32_t j = std::max(0, c - ex + 1); j < std::min(mask.Columns, c + ex); ++j) {
+            if (mask.Row(i)[j] == kEmptyReliefHeight) continue;
+            const float di = float(std::abs(i - r)) * ty, dj = float(std::abs(j - c)) * tx;
+            const long n = std::min(std::lround(std::nearbyint(std::sqrt(dj * dj + di * di))),
+                                    long(kProfileSamples - 1));
+            sum += double(weights.Samples[size_t(n)]) * relief.Row(i)[j];
+            total += weights.Samples[size_t(n)];
+        }
+    return sum / total;
+}
+
 inline TVectorRecord Rec(uint8_t op, float x, float y, float z = 0) {
     return {op, x, y, z};
 }

@@ -143,6 +143,89 @@ TEST(MaskSmoothing, WideWindowsGiveTheWeightedMeanOfTheMask) {
     }
 }
 
+// A mask whose height changes from point to point (as a fade's does), with gaps so that rows hold
+// several runs of points and runs that reach the grid's first and last columns: every point comes
+// out as the weighted mean of its own window summed point by point, within one step, for square
+// and oblong cells and any number of threads.
+TEST(MaskSmoothing, EveryPointOfAVaryingMaskGivesTheMeanOfItsOwnWindow) {
+    struct Case {
+        float pitchY;
+        uint8_t type;
+        int threads;
+    };
+    for (const Case& k : {Case{0.1f, 5, 1}, Case{0.1f, 1, 3}, Case{0.15f, 5, 2}}) {
+        const int32_t rows = 70, columns = 83;
+        TGeneratorGrid relief = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.01f, 0);
+        FillGrid(relief, [](int32_t r, int32_t c) {
+            return int16_t((r * 7919 + c * c * 104729 + r * c * 31) % 20001 - 10000);
+        });
+        // A ring with a slot through it, plus a band along the bottom rows from edge to edge;
+        // heights of 0 .. 1499 micrometres: windows of 1 to 30 cells.
+        TGeneratorGrid mask0 = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.001f, E);
+        FillGrid(mask0, [](int32_t r, int32_t c) {
+            const double d = std::hypot(r - 35, c - 40);
+            const bool ring = d > 8 && d < 30 && std::abs(c - 47) > 2;
+            return ring || r < 4 ? int16_t((r * 37 + c * 53) % 1500) : E;
+        });
+        TProfileCurve weights;
+        BuildMaskSmoothingWeights(k.type, weights);
+        TGeneratorGrid mask = mask0;
+        TNoProgress none;
+        ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, k.type, 2, 1, none, k.threads),
+                  TGeneratorInputError::None);
+        int32_t checked = 0;
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c) {
+                if (mask0.Row(r)[c] == E) {
+                    ASSERT_EQ(mask.Row(r)[c], E);
+                    continue;
+                }
+                ++checked;
+                ASSERT_NEAR(mask.Row(r)[c], MaskWindowMean(relief, mask0, weights, 2, r, c), 1.0)
+                    << "pitch Y " << k.pitchY << ", type " << +k.type << " at " << r << " " << c;
+            }
+        EXPECT_GT(checked, 2000);
+    }
+}
+
+// Windows reaching across a large grid, of heights few points share: too many to keep every
+// height's weights at once (each point's window then has weights of its own), and windows wider
+// than the grid. Each point still gives the weighted mean of its window.
+TEST(MaskSmoothing, WindowsTooManyToKeepGiveTheMeanOfTheirWindowsToo) {
+    const int32_t n = 2200;
+    const float pitch = 0.1f;
+    TGeneratorGrid relief = FilledGeneratorGrid(n, n, pitch, pitch, 0.01f, 0);
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * 13 + c * 29) % 4001 - 2000); });
+    // A patch of small heights, and single points whose heights give radii of about 1000 cells
+    // (a radius factor of 10 mm: 0.01 mm per micrometre) and of 2500 cells.
+    TGeneratorGrid mask0 = FilledGeneratorGrid(n, n, pitch, pitch, 0.001f, E);
+    for (int32_t r = 100; r < 140; ++r)
+        for (int32_t c = 1900; c < 1960; ++c) mask0.Row(r)[c] = int16_t(50 + (r + c) % 40);
+    struct Point {
+        int32_t r, c;
+        int16_t height;
+    };
+    std::vector<Point> points;
+    for (int32_t i = 0; i < 5; ++i) {
+        points.push_back({300 + 300 * i, 200 + 331 * i, int16_t(10000 + 7 * i)});
+        points.push_back({1700 - 250 * i, 150 + 400 * i, int16_t(25000 + 11 * i)});
+    }
+    for (const Point& p : points) mask0.Row(p.r)[p.c] = p.height;
+    TProfileCurve weights;
+    BuildMaskSmoothingWeights(5, weights);
+    TGeneratorGrid mask = mask0;
+    TNoProgress none;
+    ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, 5, 10, 1, none, 2),
+              TGeneratorInputError::None);
+    for (const Point& p : points)
+        EXPECT_NEAR(mask.Row(p.r)[p.c], MaskWindowMean(relief, mask0, weights, 10, p.r, p.c), 1.0)
+            << p.r << " " << p.c;
+    for (int32_t r = 100; r < 140; r += 7)
+        for (int32_t c = 1900; c < 1960; c += 11)
+            EXPECT_NEAR(mask.Row(r)[c], MaskWindowMean(relief, mask0, weights, 10, r, c), 1.0)
+                << r << " " << c;
+}
+
 // Only mask points average, and only their relief values: a relief of 30000 outside the mask
 // never shows inside; mask points stay empty where they were.
 TEST(MaskSmoothing, ReliefOutsideTheMaskNeverEntersAMean) {

@@ -8,6 +8,7 @@
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/WindowSums.h"
 #include "relief/generators/GeneratorFrame.h"
+#include "relief/generators/MaskSmoothing.h"
 #include "relief/generators/ReliefObjects.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -244,6 +245,55 @@ TEST(ScaleSmooth, AFadeLeavesTheEdgeAsItWas) {
     // Deep inside the values lie near the mean (245); at the edge they moved far less.
     EXPECT_GT(deep / nd, 0.6 * rough / nd);
     EXPECT_LT(edge / ne, 0.5 * deep / nd);
+}
+
+// With a fade nearly every point of the band has a window of its own: each comes out as the
+// weighted mean of the relief over the fade mask's points in its window, summed point by point
+// (within one step), inside a contour with a notch, so that rows cross it in two runs.
+TEST(ScaleSmooth, AFadeGivesEveryPointTheMeanOfItsOwnWindow) {
+    TGeneratorGrid relief = Grid(50, 50, 0);
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * r * 31 + c * 977) % 3001); });
+    const TContours notched = Path({{0.5f, 0.5f},
+                                    {4.5f, 0.5f},
+                                    {4.5f, 4.5f},
+                                    {2.7f, 4.5f},
+                                    {2.5f, 1.5f},
+                                    {2.3f, 4.5f},
+                                    {0.5f, 4.5f}},
+                                   true);
+    TScaleSmoothSettings s;
+    s.Radius = 1.2f;
+    s.TransitionWidth = 1;
+    for (const uint8_t type : {1, 5}) {
+        s.Transition = type;
+        TGeneratorGrid grid = Grid(50, 50, E);
+        TNoProgress none;
+        ASSERT_EQ(ScaleSmoothGrid(relief, grid, notched.Records, notched.Bounds, s, none),
+                  TGeneratorInputError::None);
+        TGeneratorGrid mask = Grid(50, 50, E);
+        ASSERT_EQ(BuildFadeMask(mask, notched.Records, notched.Bounds, s, none),
+                  TGeneratorInputError::None);
+        TProfileCurve weights;
+        BuildMaskSmoothingWeights(type, weights);
+        int32_t band = 0, twoRuns = 0;
+        for (int32_t r = 0; r < 50; ++r) {
+            int32_t runs = 0;
+            for (int32_t c = 0; c < 50; ++c) {
+                if (mask.Row(r)[c] == E) {
+                    ASSERT_EQ(grid.Row(r)[c], E) << r << " " << c;
+                    continue;
+                }
+                runs += c == 0 || mask.Row(r)[c - 1] == E;
+                band += mask.Row(r)[c] < 1000;
+                ASSERT_NEAR(grid.Row(r)[c], MaskWindowMean(relief, mask, weights, s.Radius, r, c),
+                            1.0)
+                    << "type " << +type << " at " << r << " " << c;
+            }
+            twoRuns += runs == 2;
+        }
+        EXPECT_GT(band, 500);
+        EXPECT_GE(twoRuns, 5);
+    }
 }
 
 TEST(ScaleSmooth, AStoredTypeWithoutShapeSmoothsAsTheDefault) {
