@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 namespace vumo {
 
@@ -406,21 +408,249 @@ bool TMirrorCrestContours::CrossingOnLine(double ax, double ay, double px, doubl
     return found;
 }
 
+// ---- The families of rule 1's lines ------------------------------------------------------------
+
+namespace {
+
+// Memory the binned families of one crest may take together, in bin entries.
+constexpr int64_t kPencilBudget = int64_t(16) << 20;
+
+// The angle of (x, y) folded into [0, pi): a line through a vertex has one angle.
+double LineAngle(double x, double y) {
+    double t = std::atan2(y, x);
+    if (t < 0) t += M_PI;
+    if (t >= M_PI) t -= M_PI;
+    return t;
+}
+
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    const double s = l2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    return Dist(px, py, ax + s * dx, ay + s * dy);
+}
+
+} // namespace
+
+// A family of lines: parallel (across a crest segment of unit direction U, a line's parameter is
+// its place along U) or through a vertex C (its angle); the bins of the parameter's range and
+// the segments (by their end record) that lie on the lines of each bin.
+struct TMirrorCrestPencils::TPencil {
+    bool Radial = false;
+    double Cx = 0, Cy = 0, Ux = 0, Uy = 0;
+    double T0 = 0, Width = 1;
+    int32_t Bins = 0;
+    std::vector<int32_t> First, Segments;
+
+    double Param(double x, double y) const {
+        return Radial ? LineAngle(x - Cx, y - Cy) : x * Ux + y * Uy;
+    }
+    int32_t Bin(double t) const {
+        return int32_t(std::clamp(std::floor((t - T0) / Width), 0.0, double(Bins - 1)));
+    }
+};
+
+struct TMirrorCrestPencils::TSlot {
+    std::once_flag Once;
+    std::unique_ptr<TPencil> Pencil; // none: no such family, or over the budget
+};
+
+TMirrorCrestPencils::TMirrorCrestPencils(const TMirrorCrestContours& contours,
+                                         const TMirrorCrestLine& crest)
+    : contours_(contours), crest_(crest), slots_(2 * crest.Records.size()), budget_(kPencilBudget) {
+    const std::vector<TVectorRecord>& r = contours.Records();
+    bool any = false;
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (!Finite(r[i])) {
+            // Both segments at a point that is no finite point go into every bin.
+            if (i > 0 && r[i].Op != OpMove) unbounded_.push_back(int32_t(i));
+            if (i + 1 < r.size() && r[i + 1].Op != OpMove) unbounded_.push_back(int32_t(i + 1));
+            continue;
+        }
+        if (!any) x0_ = x1_ = r[i].X, y0_ = y1_ = r[i].Y, any = true;
+        x0_ = std::min(x0_, double(r[i].X)), x1_ = std::max(x1_, double(r[i].X));
+        y0_ = std::min(y0_, double(r[i].Y)), y1_ = std::max(y1_, double(r[i].Y));
+    }
+    std::sort(unbounded_.begin(), unbounded_.end());
+    unbounded_.erase(std::unique(unbounded_.begin(), unbounded_.end()), unbounded_.end());
+    // Far above what rounding moves a crossing, far below a bin's width.
+    tolerance_ = 1e-6 * (x1_ - x0_ + y1_ - y0_ + 1);
+}
+
+TMirrorCrestPencils::~TMirrorCrestPencils() = default;
+
+const TMirrorCrestPencils::TPencil* TMirrorCrestPencils::Pencil(int32_t record, bool foot) const {
+    if (record < 0 || size_t(record) >= crest_.Records.size()) return nullptr;
+    TSlot& slot = slots_[size_t(record) * 2 + (foot ? 0 : 1)];
+    std::call_once(slot.Once, [&] {
+        auto p = std::make_unique<TPencil>();
+        const TVectorRecord& b = crest_.Records[size_t(record)];
+        if (!Finite(b)) return;
+        if (foot) {
+            if (record == 0) return;
+            const TVectorRecord& a = crest_.Records[size_t(record) - 1];
+            const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y, l = std::hypot(dx, dy);
+            if (!(l > 0) || !std::isfinite(l)) return;
+            p->Ux = dx / l, p->Uy = dy / l;
+        } else {
+            p->Radial = true, p->Cx = b.X, p->Cy = b.Y;
+        }
+        // Each bounded segment's range of the parameter, widened by the tolerance (an interval
+        // that wraps at pi as two).
+        const std::vector<TVectorRecord>& r = contours_.Records();
+        struct TRange {
+            double Lo, Hi;
+            int32_t Segment;
+        };
+        std::vector<TRange> ranges;
+        const double tol = tolerance_;
+        for (size_t i = 1; i < r.size(); ++i) {
+            if (r[i].Op == OpMove || !Finite(r[i]) || !Finite(r[i - 1])) continue;
+            const double ax = r[i - 1].X, ay = r[i - 1].Y, bx = r[i].X, by = r[i].Y;
+            if (!p->Radial) {
+                const double ta = ax * p->Ux + ay * p->Uy, tb = bx * p->Ux + by * p->Uy;
+                ranges.push_back({std::min(ta, tb) - tol, std::max(ta, tb) + tol, int32_t(i)});
+                continue;
+            }
+            const double rho = SegmentDistance(p->Cx, p->Cy, ax, ay, bx, by);
+            const double aa = std::atan2(ay - p->Cy, ax - p->Cx);
+            double delta = std::atan2(by - p->Cy, bx - p->Cx) - aa;
+            if (delta > M_PI) delta -= 2 * M_PI;
+            if (delta < -M_PI) delta += 2 * M_PI;
+            const double widen = rho > tol ? tol / rho + 1e-12 : M_PI;
+            double lo = std::min(aa, aa + delta) - widen, hi = std::max(aa, aa + delta) + widen;
+            if (hi - lo >= M_PI) {
+                ranges.push_back({0, M_PI, int32_t(i)});
+                continue;
+            }
+            const double shift = std::floor(lo / M_PI) * M_PI;
+            lo -= shift, hi -= shift;
+            if (hi < M_PI) {
+                ranges.push_back({lo, hi, int32_t(i)});
+            } else {
+                ranges.push_back({lo, M_PI, int32_t(i)});
+                ranges.push_back({0, hi - M_PI, int32_t(i)});
+            }
+        }
+        double t0 = 0, t1 = M_PI;
+        if (!p->Radial) {
+            t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
+            for (const TRange& g : ranges) t0 = std::min(t0, g.Lo), t1 = std::max(t1, g.Hi);
+            if (ranges.empty()) t0 = 0, t1 = 1;
+        }
+        // About as many bins as four a segment, fewer where segments span many bins: a bin
+        // holds about as many segments as a line crosses.
+        double spans = 0;
+        const double range = std::max(t1 - t0, 1e-300);
+        for (const TRange& g : ranges) spans += (g.Hi - g.Lo) / range;
+        const double n = double(ranges.size()) + 1;
+        const double bins =
+            std::clamp(std::min(4 * n, 15 * n / std::max(spans, 1e-9)), 1.0, double(1 << 18));
+        p->Bins = int32_t(bins);
+        p->T0 = t0, p->Width = range / double(p->Bins);
+        if (!(p->Width > 0) || !std::isfinite(p->Width)) return;
+        p->First.assign(size_t(p->Bins) + 1, 0);
+        int64_t entries = 0;
+        for (const TRange& g : ranges) entries += p->Bin(g.Hi) - p->Bin(g.Lo) + 1;
+        if (budget_.fetch_sub(entries + p->Bins) < entries + p->Bins) return;
+        for (const TRange& g : ranges)
+            for (int32_t k = p->Bin(g.Lo); k <= p->Bin(g.Hi); ++k) ++p->First[size_t(k) + 1];
+        for (int32_t k = 0; k < p->Bins; ++k) p->First[size_t(k) + 1] += p->First[size_t(k)];
+        p->Segments.resize(size_t(entries));
+        std::vector<int32_t> fill(p->First.begin(), p->First.end() - 1);
+        for (const TRange& g : ranges)
+            for (int32_t k = p->Bin(g.Lo); k <= p->Bin(g.Hi); ++k)
+                p->Segments[size_t(fill[size_t(k)]++)] = g.Segment;
+        slot.Pencil = std::move(p);
+    });
+    return slot.Pencil.get();
+}
+
+std::optional<bool> TMirrorCrestPencils::CrossingOnLine(int32_t record, bool foot, double fx,
+                                                        double fy, double px, double py, double& ex,
+                                                        double& ey) const {
+    const TPencil* pencil = Pencil(record, foot);
+    if (pencil == nullptr) return std::nullopt;
+    // How far the line from f through p may stray from the family's line through p within the
+    // contours' box: the bins are widened by the tolerance, so half of it is safe.
+    const double wx = px - fx, wy = py - fy, w = std::sqrt(wx * wx + wy * wy);
+    if (!(w > 0) || !std::isfinite(w)) return std::nullopt;
+    const double fx2 = std::max(std::fabs(px - x0_), std::fabs(px - x1_));
+    const double fy2 = std::max(std::fabs(py - y0_), std::fabs(py - y1_));
+    const double far = std::sqrt(fx2 * fx2 + fy2 * fy2) * (1 + 1e-9);
+    const double slant = pencil->Radial ? 0.0 : std::fabs(wx * pencil->Ux + wy * pencil->Uy) / w;
+    if (!((slant + 1e-14) * far <= tolerance_ / 2)) return std::nullopt;
+    const std::vector<TVectorRecord>& r = contours_.Records();
+    // The segments that lie on the line: its bin's and the unbounded ones.
+    const double t = pencil->Radial ? LineAngle(wx, wy) : pencil->Param(px, py);
+    const int32_t* begin = nullptr;
+    const int32_t* end = nullptr;
+    if (t >= pencil->T0 && t <= pencil->T0 + pencil->Width * pencil->Bins) {
+        const int32_t k = pencil->Bin(t);
+        begin = pencil->Segments.data() + pencil->First[size_t(k)];
+        end = pencil->Segments.data() + pencil->First[size_t(k) + 1];
+    }
+    auto each = [&](const auto& f) {
+        for (const int32_t* i = begin; i != end; ++i)
+            if (f(*i)) return true;
+        for (int32_t i : unbounded_)
+            if (f(i)) return true;
+        return false;
+    };
+    // The candidates as the plain scan takes them, nearest first (the earlier record on a tie).
+    struct TOffer {
+        double D2, X, Y;
+        int32_t I;
+    };
+    TOffer offers[16];
+    std::vector<TOffer> more;
+    int32_t count = 0;
+    each([&](int32_t i) {
+        const TVectorRecord &a = r[size_t(i) - 1], &b = r[size_t(i)];
+        double s = 0, u = 0;
+        if (!CrossLine(fx, fy, px, py, a.X, a.Y, b.X, b.Y, s, u)) return false;
+        const double x = fx + u * (px - fx), y = fy + u * (py - fy);
+        const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+        if (!(d2 < kFarCrossing)) return false;
+        if (count < 16)
+            offers[count++] = {d2, x, y, i};
+        else
+            more.push_back({d2, x, y, i});
+        return false;
+    });
+    if (!more.empty()) more.insert(more.begin(), offers, offers + count);
+    TOffer* first = more.empty() ? offers : more.data();
+    TOffer* last = first + (more.empty() ? count : int32_t(more.size()));
+    std::sort(first, last, [](const TOffer& a, const TOffer& b) {
+        return a.D2 < b.D2 || (a.D2 == b.D2 && a.I < b.I);
+    });
+    for (const TOffer* o = first; o != last; ++o) {
+        // Whatever could hide the candidate lies on the line between p and it, so in the bin.
+        const bool hidden = each(
+            [&](int32_t i) { return Blocks(r[size_t(i) - 1], r[size_t(i)], px, py, o->X, o->Y); });
+        if (hidden) continue;
+        ex = o->X, ey = o->Y;
+        return true;
+    }
+    return false;
+}
+
 // ---- The height ------------------------------------------------------------------------------
 
 namespace {
 
 struct TCrestPoint {
     double X = 0, Y = 0, Factor = 1;
+    int32_t Record = -1; // the record it lies on: its foot on the segment ending there, or itself
+    bool Foot = false;
 };
 
 // The crest point nearest to p: a move counts as a vertex, every other record with its
 // predecessor as a segment (its foot within it, else the record itself).
 bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPoint& f) {
-    double best = std::numeric_limits<double>::infinity();
+    double best = std::numeric_limits<double>::infinity(), bestD2 = best;
     for (size_t i = 0; i < c.Records.size(); ++i) {
         const TVectorRecord& b = c.Records[i];
-        TCrestPoint q{b.X, b.Y, c.Factors[i]};
+        TCrestPoint q{b.X, b.Y, c.Factors[i], int32_t(i), false};
         if (i > 0 && b.Op != OpMove) {
             const TVectorRecord& a = c.Records[i - 1];
             const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
@@ -428,10 +658,15 @@ bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPo
             const double s = l2 > 0 ? ((px - a.X) * dx + (py - a.Y) * dy) / l2 : -1;
             if (s >= 0 && s <= 1)
                 q = {a.X + s * dx, a.Y + s * dy,
-                     c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1])};
+                     c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1]), int32_t(i),
+                     true};
         }
+        // A squared distance clearly beyond the best one's cannot win: the distance itself
+        // (rounded as before) is taken only where it may.
+        const double d2 = (q.X - px) * (q.X - px) + (q.Y - py) * (q.Y - py);
+        if (d2 > bestD2 * (1 + 1e-9)) continue;
         const double d = Dist(px, py, q.X, q.Y);
-        if (d < best) best = d, f = q;
+        if (d < best) best = d, bestD2 = d2, f = q;
     }
     return best < std::numeric_limits<double>::infinity();
 }
@@ -466,16 +701,22 @@ double ProfileAt(const TProfileCurve& p, double r, double factor) {
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
                                         uint8_t rule, double px, double py, bool indexed,
-                                        int32_t* nearestHint) {
+                                        int32_t* nearestHint, const TMirrorCrestPencils* pencils) {
     TCrestPoint f;
     if (!NearestCrestPoint(crest, px, py, f)) return std::nullopt;
     double chord = 0, d = 0, factor = f.Factor;
     // Rule 1's chord from the crest point through p to the contour.
     bool found1 = false;
     double e1x = 0, e1y = 0;
-    const bool onCrest = Dist(px, py, f.X, f.Y) < 1e-9;
-    if (rule != CrestNearestContour && !onCrest)
-        found1 = contours.CrossingOnLine(f.X, f.Y, px, py, e1x, e1y, indexed);
+    // Whether p lies on the crest (the distance below 1e-9), its square decides where it is clear.
+    const double f2 = (f.X - px) * (f.X - px) + (f.Y - py) * (f.Y - py);
+    const bool onCrest = f2 > 1.001e-18 ? false : Dist(px, py, f.X, f.Y) < 1e-9;
+    if (rule != CrestNearestContour && !onCrest) {
+        std::optional<bool> binned;
+        if (indexed && pencils != nullptr)
+            binned = pencils->CrossingOnLine(f.Record, f.Foot, f.X, f.Y, px, py, e1x, e1y);
+        found1 = binned ? *binned : contours.CrossingOnLine(f.X, f.Y, px, py, e1x, e1y, indexed);
+    }
     // On the crest rule 1's chord has no direction (nor has rule 3's along the crest): the point
     // takes the crest's height.
     if (onCrest && rule != CrestNearestContour) return ProfileAt(profile, 1, f.Factor);
@@ -515,6 +756,8 @@ TGeneratorInputError RasterizeMirrorCrestGrid(
         return TGeneratorInputError::None;
     const TMirrorCrestContours index(contours);
     const TMirrorCrestLine crest = MakeMirrorCrestLine(crestRecords);
+    std::optional<TMirrorCrestPencils> pencils;
+    if (v.Rule != CrestNearestContour) pencils.emplace(index, crest);
     const int32_t step = std::max<int32_t>(v.ColumnStep, 1);
     const TGeneratorInputError e = ScanContourRows(
         grid, contours.data(), int32_t(contours.size()), bounds, TRowScanCrossingRule::Fail,
@@ -525,8 +768,8 @@ TGeneratorInputError RasterizeMirrorCrestGrid(
                 for (int32_t j = s.First; j <= s.Last; ++j) {
                     if (step > 1 && j % step != 0 && j > s.First + 1 && j < s.Last - 1) continue;
                     const double x = double(j) * h.PitchX + h.OriginX;
-                    const auto height =
-                        MirrorCrestHeight(index, crest, profile, v.Rule, x, y, true, &hint);
+                    const auto height = MirrorCrestHeight(index, crest, profile, v.Rule, x, y, true,
+                                                          &hint, pencils ? &*pencils : nullptr);
                     // Damaged crest factors give no height rather than a wrapped one.
                     if (!height || !std::isfinite(*height + v.BaseHeight)) continue;
                     const double z = RoundHalfEven((*height + v.BaseHeight) / h.ZStep);

@@ -12,6 +12,7 @@
 #include "state/VecRecords.h"
 #include "vectordata/ReliefObjectParams.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -82,6 +83,40 @@ struct TMirrorCrestLine {
 };
 TMirrorCrestLine MakeMirrorCrestLine(const std::vector<TVectorRecord>& crest);
 
+// The contour segments sorted by the lines along which rule 1 measures: where a point's nearest
+// crest point is the foot on a crest segment, its line runs across that segment, parallel to the
+// lines of the other points with a foot there; where it is a crest vertex, its line passes
+// through the vertex. For each such family of lines the segments are binned by the line they lie
+// on (widened a little for rounding), so that a line's crossings and whatever could hide them
+// are the few segments of its bin. The families are binned when first asked for, within a memory
+// budget; the crossing search answers as CrossingOnLine does, or not at all (the caller asks
+// the contours then).
+class TMirrorCrestPencils {
+  public:
+    TMirrorCrestPencils(const TMirrorCrestContours& contours, const TMirrorCrestLine& crest);
+    ~TMirrorCrestPencils();
+    TMirrorCrestPencils(const TMirrorCrestPencils&) = delete;
+    TMirrorCrestPencils& operator=(const TMirrorCrestPencils&) = delete;
+    // The crossing of the line from the crest point (fx, fy) through p, where that point is the
+    // foot on the crest segment that ends at record (foot true) or the record itself: nullopt
+    // when the bins cannot answer, else whether there is one, and where.
+    std::optional<bool> CrossingOnLine(int32_t record, bool foot, double fx, double fy, double px,
+                                       double py, double& ex, double& ey) const;
+
+  private:
+    struct TPencil;
+    const TPencil* Pencil(int32_t record, bool foot) const;
+
+    const TMirrorCrestContours& contours_;
+    const TMirrorCrestLine& crest_;
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, tolerance_ = 0;
+    std::vector<int32_t> unbounded_; // segments with an end that is no finite point: in every bin
+    struct TSlot;
+    mutable std::vector<TSlot>
+        slots_; // of every crest record: its foot family, then its vertex family
+    mutable std::atomic<int64_t> budget_;
+};
+
 struct TMirrorCrestValues {
     uint8_t Rule = CrestNearestContour;
     float BaseHeight = 0;
@@ -90,11 +125,13 @@ struct TMirrorCrestValues {
 
 // The height H at p (before the base height): the profile at d / D times the crest factor; none
 // where the rule finds no contour point (rule 1 without a crossing leaves the point empty).
-// nearestHint: as for TMirrorCrestContours::Nearest, carried from point to point along a row.
+// nearestHint: as for TMirrorCrestContours::Nearest, carried from point to point along a row;
+// pencils (indexed only): the binned contours of this crest, asked first for rule 1's crossing.
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
                                         uint8_t rule, double px, double py, bool indexed = true,
-                                        int32_t* nearestHint = nullptr);
+                                        int32_t* nearestHint = nullptr,
+                                        const TMirrorCrestPencils* pencils = nullptr);
 
 // Raises the begun grid inside the contours: a computed point takes round((H + base) / Z step),
 // held to the int16 range, where that is higher than what is there. With a column step above 1
