@@ -184,6 +184,12 @@ void TMirrorCrestContours::CellsAlong(double ax, double ay, double bx, double by
 }
 
 bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, bool indexed) const {
+    return VisibleFrom(px, py, cx, cy, px, py, indexed);
+}
+
+// As Visible, asking only the buckets along the way from w (on the way) to c.
+bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double cy, double wx,
+                                       double wy, bool indexed) const {
     auto blocked = [&](size_t i) {
         return i > 0 && records_[i].Op != OpMove &&
                Blocks(records_[i - 1], records_[i], px, py, cx, cy);
@@ -202,7 +208,7 @@ bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, b
     auto apart = [&way](const TBox& b) {
         return b.X1 < way.X0 || b.X0 > way.X1 || b.Y1 < way.Y0 || b.Y0 > way.Y1;
     };
-    CellsAlong(px, py, cx, cy, [&](int32_t ci, int32_t cj) {
+    CellsAlong(wx, wy, cx, cy, [&](int32_t ci, int32_t cj) {
         if (!visible) return;
         for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
             if (!apart(boxes_[size_t(i)]) && size_t(i) > 0 &&
@@ -259,19 +265,10 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         if (hint != nullptr) *hint = best;
         return best >= 0;
     };
-    // The hint's candidate, when it is there and visible, is a bound: only nearer candidates (or
-    // as near of an earlier record) can win, and they lie within its distance.
-    if (hint != nullptr && *hint >= 0 && size_t(*hint) < records_.size()) {
-        TOffer o{0, 0, 0, *hint, true};
-        if (candidate(size_t(o.I), o.D2, o.X, o.Y, o.NeedsView) &&
-            o.D2 < std::numeric_limits<double>::infinity() &&
-            (!o.NeedsView || Visible(px, py, o.X, o.Y, true)))
-            bestD2 = o.D2, best = o.I, ex = o.X, ey = o.Y;
-    }
     const double pad = cell_ * 0.01; // as far as a segment's buckets reach past it
-    if (along == nullptr && best >= 0) {
-        // Every bucket whose box comes within that distance of p (a hair more, for rounding),
-        // row by row, passing over the empty ones.
+    // Every bucket whose box comes within the best distance of p (a hair more, for rounding), row
+    // by row, passing over the empty ones: the offers of all candidates that could beat it.
+    auto offerWithinBest = [&] {
         const double reach = std::sqrt(bestD2) + cell_ * 1e-6;
         // Boxes farther than that (a hair more, for rounding) hold no candidate as near.
         const double limit = bestD2 * (1 + 1e-9) + cell_ * cell_ * 1e-12;
@@ -293,6 +290,47 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
                     if (BoxDistance2(boxes_[size_t(r)], px, py) <= limit) offer(r);
             }
         }
+    };
+    const bool hinted =
+        along == nullptr && hint != nullptr && *hint >= 0 && size_t(*hint) < records_.size();
+    if (hinted) {
+        // The hint's candidate bounds the search for the least candidate of all, seen or not.
+        // That one is nearly always seen: whatever hides it would cross the way nearer to p and
+        // so hold a nearer candidate. Nothing lies nearer to p, so only the buckets near its
+        // end (two buckets back from it) can hold what hides it.
+        TOffer h{0, 0, 0, *hint, true};
+        if (candidate(size_t(h.I), h.D2, h.X, h.Y, h.NeedsView) &&
+            h.D2 < std::numeric_limits<double>::infinity()) {
+            bestD2 = h.D2, best = h.I;
+            offerWithinBest();
+            const auto least =
+                std::min_element(batch.begin(), batch.end(), [](const TOffer& a, const TOffer& b) {
+                    return a.D2 < b.D2 || (a.D2 == b.D2 && a.I < b.I);
+                });
+            const TOffer m = least == batch.end() ? h : *least;
+            const double span = std::sqrt(m.D2), back = std::min(1.0, 2 * cell_ / span);
+            if (!m.NeedsView || !(span > 0) ||
+                VisibleFrom(px, py, m.X, m.Y, m.X + back * (px - m.X), m.Y + back * (py - m.Y),
+                            true)) {
+                bestD2 = m.D2, best = m.I, ex = m.X, ey = m.Y;
+                batch.clear();
+                return found();
+            }
+            // Hidden after all: the search below asks every way in full.
+            batch.clear();
+            bestD2 = std::numeric_limits<double>::infinity(), best = -1;
+        }
+        // The hint's candidate, when it is there and visible, is a bound: only nearer
+        // candidates (or as near of an earlier record) can win, and they lie within its
+        // distance.
+        TOffer o{0, 0, 0, *hint, true};
+        if (candidate(size_t(o.I), o.D2, o.X, o.Y, o.NeedsView) &&
+            o.D2 < std::numeric_limits<double>::infinity() &&
+            (!o.NeedsView || Visible(px, py, o.X, o.Y, true)))
+            bestD2 = o.D2, best = o.I, ex = o.X, ey = o.Y;
+    }
+    if (along == nullptr && best >= 0) {
+        offerWithinBest();
         settle();
         return found();
     }

@@ -52,6 +52,8 @@ class TMirrorCrestContours {
                         bool indexed = true) const;
 
   private:
+    bool VisibleFrom(double px, double py, double cx, double cy, double wx, double wy,
+                     bool indexed) const;
     template <class Candidate>
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
                     const double* along = nullptr, int32_t* hint = nullptr) const;
