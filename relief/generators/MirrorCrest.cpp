@@ -222,6 +222,62 @@ bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double c
     return visible;
 }
 
+// Offers every record whose box lies within the distance sqrt(d2) of p (a hair more), from the
+// buckets kept near p's bucket; false when they cannot serve (then nothing is offered). The list
+// is made anew in a new bucket: every point of the bucket lies at most its diagonal from the
+// point that made it, so the nearest contour point of any of them lies within the made point's
+// distance and that diagonal, and so does the least candidate.
+template <class Offer>
+bool TMirrorCrestContours::OfferNear(double px, double py, double d2, TMirrorCrestNearBuckets* near,
+                                     const Offer& offer) const {
+    if (near == nullptr || buckets_.empty() || !(d2 < std::numeric_limits<double>::infinity()))
+        return false;
+    int32_t ci = 0, cj = 0;
+    CellRange(px, py, ci, cj);
+    if (ci < 0 || cj < 0 || ci >= nx_ || cj >= ny_) return false;
+    const int32_t b = cj * nx_ + ci;
+    const double bx0 = x0_ + double(ci) * cell_, by0 = y0_ + double(cj) * cell_;
+    const TBox square{bx0, by0, bx0 + cell_, by0 + cell_};
+    auto apart2 = [&square](const TBox& u) {
+        const double dx = std::max({0.0, u.X0 - square.X1, square.X0 - u.X1});
+        const double dy = std::max({0.0, u.Y0 - square.Y1, square.Y0 - u.Y1});
+        return dx * dx + dy * dy;
+    };
+    if (near->Bucket != b) {
+        const double reach = (std::sqrt(d2) + cell_ * std::sqrt(2.0)) * (1 + 1e-6) + cell_ * 1e-6;
+        near->Bucket = b, near->Reach = reach;
+        near->Near.clear();
+        const int32_t j0 = std::max(0, Cell(square.Y0 - reach, y0_, ny_));
+        const int32_t j1 = std::min(ny_ - 1, Cell(square.Y1 + reach, y0_, ny_));
+        const int32_t i0 = std::max(0, Cell(square.X0 - reach, x0_, nx_));
+        const int32_t i1 = std::min(nx_ - 1, Cell(square.X1 + reach, x0_, nx_));
+        std::vector<std::pair<double, int32_t>> found;
+        for (int32_t j = j0; j <= j1; ++j) {
+            const int32_t* next = nextFull_.data() + size_t(j) * size_t(nx_ + 1);
+            for (int32_t i = next[i0]; i <= i1; i = next[i + 1]) {
+                const size_t k = size_t(j) * size_t(nx_) + size_t(i);
+                const double a2 = apart2(bucketBoxes_[k]);
+                if (a2 <= reach * reach) found.emplace_back(a2, int32_t(k));
+            }
+        }
+        // Nearest the square first: a point of it stops where the buckets lie beyond its limit.
+        std::sort(found.begin(), found.end());
+        near->Apart.clear();
+        for (const auto& [a2, k] : found) near->Near.push_back(k), near->Apart.push_back(a2);
+    }
+    // The least candidate lies within the reach, and no farther than the hint's.
+    const double limit =
+        std::min(d2, near->Reach * near->Reach) * (1 + 1e-9) + cell_ * cell_ * 1e-12;
+    for (size_t n = 0; n < near->Near.size(); ++n) {
+        if (near->Apart[n] > limit) break;
+        const int32_t k = near->Near[n];
+        if (BoxDistance2(bucketBoxes_[size_t(k)], px, py) > limit) continue;
+        for (int32_t r : buckets_[size_t(k)])
+            if (BoxDistance2(boxes_[size_t(r)], px, py) <= limit) offer(r);
+    }
+    return true;
+}
+
 // The best candidate by (squared distance, record number), as the plain scan in record order
 // with a strict comparison finds it: the buckets are taken in rings around p until no bucket
 // left can hold anything nearer.
@@ -229,7 +285,8 @@ bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double c
 // passes through, in both directions, nearest first: the candidates of a crossing with that line.
 template <class Candidate>
 bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& candidate, double& ex,
-                                      double& ey, const double* along, int32_t* hint) const {
+                                      double& ey, const double* along, int32_t* hint,
+                                      TMirrorCrestNearBuckets* near) const {
     double bestD2 = std::numeric_limits<double>::infinity();
     int32_t best = -1;
     // As the scan in record order with a strict comparison: never a distance that is no number,
@@ -240,7 +297,9 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         int32_t I;
         bool NeedsView;
     };
-    std::vector<TOffer> batch;
+    // Kept by the thread from search to search, so that a point costs no allocation.
+    static thread_local std::vector<TOffer> batch;
+    batch.clear();
     auto offer = [&](int32_t i) {
         TOffer o{0, 0, 0, i, true};
         if (candidate(size_t(i), o.D2, o.X, o.Y, o.NeedsView) && better(o.D2, i))
@@ -297,18 +356,19 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         // The hint's candidate bounds the search for the least candidate of all, seen or not.
         // That one is nearly always seen: whatever hides it would cross the way nearer to p and
         // so hold a nearer candidate. Nothing lies nearer to p, so only the buckets near its
-        // end (two buckets back from it) can hold what hides it.
+        // end (a bucket and a half back from it: a bucket farther back lies within its distance of
+        // p by a fifteenth of a bucket) can hold what hides it.
         TOffer h{0, 0, 0, *hint, true};
         if (candidate(size_t(h.I), h.D2, h.X, h.Y, h.NeedsView) &&
             h.D2 < std::numeric_limits<double>::infinity()) {
             bestD2 = h.D2, best = h.I;
-            offerWithinBest();
+            if (!OfferNear(px, py, h.D2, near, offer)) offerWithinBest();
             const auto least =
                 std::min_element(batch.begin(), batch.end(), [](const TOffer& a, const TOffer& b) {
                     return a.D2 < b.D2 || (a.D2 == b.D2 && a.I < b.I);
                 });
             const TOffer m = least == batch.end() ? h : *least;
-            const double span = std::sqrt(m.D2), back = std::min(1.0, 2 * cell_ / span);
+            const double span = std::sqrt(m.D2), back = std::min(1.0, 1.5 * cell_ / span);
             if (!m.NeedsView || !(span > 0) ||
                 VisibleFrom(px, py, m.X, m.Y, m.X + back * (px - m.X), m.Y + back * (py - m.Y),
                             true)) {
@@ -382,7 +442,7 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
 }
 
 bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey, bool indexed,
-                                   int32_t* hint) const {
+                                   int32_t* hint, TMirrorCrestNearBuckets* near) const {
     auto candidate = [&](size_t i, double& d2, double& x, double& y, bool& needsView) {
         const TVectorRecord& b = records_[i];
         if (i == 0 || b.Op == OpMove) {
@@ -401,7 +461,7 @@ bool TMirrorCrestContours::Nearest(double px, double py, double& ex, double& ey,
         d2 = (x - px) * (x - px) + (y - py) * (y - py);
         return true;
     };
-    if (indexed) return RingSearch(px, py, candidate, ex, ey, nullptr, hint);
+    if (indexed) return RingSearch(px, py, candidate, ex, ey, nullptr, hint, near);
     double bestD2 = std::numeric_limits<double>::infinity();
     bool found = false;
     for (size_t i = 0; i < records_.size(); ++i) {
@@ -739,7 +799,8 @@ double ProfileAt(const TProfileCurve& p, double r, double factor) {
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
                                         uint8_t rule, double px, double py, bool indexed,
-                                        int32_t* nearestHint, const TMirrorCrestPencils* pencils) {
+                                        int32_t* nearestHint, const TMirrorCrestPencils* pencils,
+                                        TMirrorCrestNearBuckets* near) {
     TCrestPoint f;
     if (!NearestCrestPoint(crest, px, py, f)) return std::nullopt;
     double chord = 0, d = 0, factor = f.Factor;
@@ -763,10 +824,10 @@ std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
         chord = Dist(f.X, f.Y, e1x, e1y), d = Dist(px, py, e1x, e1y);
     } else {
         double e2x = 0, e2y = 0;
-        if (!contours.Nearest(px, py, e2x, e2y, indexed, nearestHint)) return std::nullopt;
+        if (!contours.Nearest(px, py, e2x, e2y, indexed, nearestHint, near)) return std::nullopt;
         if (rule == CrestNearestContour) {
-            chord = Dist(px, py, f.X, f.Y) + Dist(px, py, e2x, e2y);
             d = Dist(px, py, e2x, e2y);
+            chord = Dist(px, py, f.X, f.Y) + d;
         } else {
             const double chord1 = found1 ? Dist(f.X, f.Y, e1x, e1y) : kMissingChord;
             TCrestPoint g;
@@ -802,12 +863,14 @@ TGeneratorInputError RasterizeMirrorCrestGrid(
         progress, threads, [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
             // The nearest contour point's record of the last point, the next one's likely winner.
             int32_t hint = -1;
+            TMirrorCrestNearBuckets near;
             for (const TColumnSpan& s : spans)
                 for (int32_t j = s.First; j <= s.Last; ++j) {
                     if (step > 1 && j % step != 0 && j > s.First + 1 && j < s.Last - 1) continue;
                     const double x = double(j) * h.PitchX + h.OriginX;
-                    const auto height = MirrorCrestHeight(index, crest, profile, v.Rule, x, y, true,
-                                                          &hint, pencils ? &*pencils : nullptr);
+                    const auto height =
+                        MirrorCrestHeight(index, crest, profile, v.Rule, x, y, true, &hint,
+                                          pencils ? &*pencils : nullptr, &near);
                     // Damaged crest factors give no height rather than a wrapped one.
                     if (!height || !std::isfinite(*height + v.BaseHeight)) continue;
                     const double z = RoundHalfEven((*height + v.BaseHeight) / h.ZStep);

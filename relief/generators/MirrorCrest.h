@@ -29,6 +29,15 @@ enum TMirrorCrestRule : uint8_t {
 // takes the factor of the record after it (1 when that is an op-10 line).
 std::vector<float> MirrorCrestFactors(const std::vector<TVectorRecord>& crest);
 
+// The buckets near one bucket, kept from point to point along a row by the nearest search from a
+// hint: every bucket holding a record whose box lies within Reach of that bucket's square.
+struct TMirrorCrestNearBuckets {
+    int32_t Bucket = -1;
+    double Reach = 0;
+    std::vector<int32_t> Near;
+    std::vector<double> Apart; // of each, the squared distance of its records' box from the square
+};
+
 // The contours (pen-up marks moves) with a grid of buckets over their segments, so that the
 // nearest-point and visibility questions look at the segments near the place only.
 class TMirrorCrestContours {
@@ -43,9 +52,11 @@ class TMirrorCrestContours {
     // segment's candidate is its foot within it or else its end, and must be visible); false when
     // there is none. hint (indexed only): the record that won at a point near by, or -1; it is
     // set to the record that wins here. A visible candidate of that record bounds the search to
-    // the buckets within its distance; the answer is the same with any hint.
+    // the buckets within its distance; the answer is the same with any hint. near (with a hint):
+    // the buckets near the last point's bucket, which the search keeps and asks instead of those
+    // round p where it may.
     bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true,
-                 int32_t* hint = nullptr) const;
+                 int32_t* hint = nullptr, TMirrorCrestNearBuckets* near = nullptr) const;
     // The crossing nearest to p of the straight line through a and p with the segments that is
     // visible from p; false when there is none.
     bool CrossingOnLine(double ax, double ay, double px, double py, double& ex, double& ey,
@@ -56,7 +67,11 @@ class TMirrorCrestContours {
                      bool indexed) const;
     template <class Candidate>
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
-                    const double* along = nullptr, int32_t* hint = nullptr) const;
+                    const double* along = nullptr, int32_t* hint = nullptr,
+                    TMirrorCrestNearBuckets* near = nullptr) const;
+    template <class Offer>
+    bool OfferNear(double px, double py, double d2, TMirrorCrestNearBuckets* near,
+                   const Offer& offer) const;
     template <class Each>
     void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
     int32_t Cell(double v, double origin, int32_t count) const;
@@ -127,13 +142,14 @@ struct TMirrorCrestValues {
 
 // The height H at p (before the base height): the profile at d / D times the crest factor; none
 // where the rule finds no contour point (rule 1 without a crossing leaves the point empty).
-// nearestHint: as for TMirrorCrestContours::Nearest, carried from point to point along a row;
+// nearestHint, near: as for TMirrorCrestContours::Nearest, carried from point to point along a row;
 // pencils (indexed only): the binned contours of this crest, asked first for rule 1's crossing.
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
                                         uint8_t rule, double px, double py, bool indexed = true,
                                         int32_t* nearestHint = nullptr,
-                                        const TMirrorCrestPencils* pencils = nullptr);
+                                        const TMirrorCrestPencils* pencils = nullptr,
+                                        TMirrorCrestNearBuckets* near = nullptr);
 
 // Raises the begun grid inside the contours: a computed point takes round((H + base) / Z step),
 // held to the int16 range, where that is higher than what is there. With a column step above 1
