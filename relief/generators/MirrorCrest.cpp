@@ -184,12 +184,13 @@ void TMirrorCrestContours::CellsAlong(double ax, double ay, double bx, double by
 }
 
 bool TMirrorCrestContours::Visible(double px, double py, double cx, double cy, bool indexed) const {
-    return VisibleFrom(px, py, cx, cy, px, py, indexed);
+    return VisibleFrom(px, py, cx, cy, px, py, std::numeric_limits<double>::infinity(), indexed);
 }
 
-// As Visible, asking only the buckets along the way from w (on the way) to c.
+// As Visible, asking only the buckets along the way from w (on the way) to c, and of them only
+// the segments whose box comes within the squared distance reach2 of c.
 bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double cy, double wx,
-                                       double wy, bool indexed) const {
+                                       double wy, double reach2, bool indexed) const {
     auto blocked = [&](size_t i) {
         return i > 0 && records_[i].Op != OpMove &&
                Blocks(records_[i - 1], records_[i], px, py, cx, cy);
@@ -212,6 +213,7 @@ bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double c
         if (!visible) return;
         for (int32_t i : buckets_[size_t(cj) * size_t(nx_) + size_t(ci)])
             if (!apart(boxes_[size_t(i)]) && size_t(i) > 0 &&
+                BoxDistance2(boxes_[size_t(i)], cx, cy) <= reach2 &&
                 MayCross(px, py, cx, cy, records_[size_t(i) - 1].X, records_[size_t(i) - 1].Y,
                          records_[size_t(i)].X, records_[size_t(i)].Y) &&
                 blocked(size_t(i))) {
@@ -274,6 +276,53 @@ bool TMirrorCrestContours::OfferNear(double px, double py, double d2, TMirrorCre
         if (BoxDistance2(bucketBoxes_[size_t(k)], px, py) > limit) continue;
         for (int32_t r : buckets_[size_t(k)])
             if (BoxDistance2(boxes_[size_t(r)], px, py) <= limit) offer(r);
+    }
+    return true;
+}
+
+// Whether the least candidate c of all is seen from p. Whatever crossed the way to it would hold a
+// point nearer to p; a crossing that rounding alone finds is one of a segment all but along the
+// way, and as nothing lies nearer to p, such a segment lies beyond c and comes within a hair of
+// it. So only the segments whose box comes within a twentieth of a bucket of c are asked: those
+// listed near the last such point (within twice that) while c stays within that of it, kept in
+// near.
+bool TMirrorCrestContours::SeenNearEnd(double px, double py, double cx, double cy,
+                                       TMirrorCrestNearBuckets* near) const {
+    const double close = 0.05 * cell_, span2 = (cx - px) * (cx - px) + (cy - py) * (cy - py);
+    if (!(span2 > 0)) return true; // no way
+    if (near == nullptr) {
+        const double back = std::min(1.0, close / std::sqrt(span2));
+        return VisibleFrom(px, py, cx, cy, cx + back * (px - cx), cy + back * (py - cy),
+                           close * close, true);
+    }
+    if (!near->HasEnd || std::fabs(cx - near->EndX) > close || std::fabs(cy - near->EndY) > close) {
+        near->HasEnd = true, near->EndX = cx, near->EndY = cy;
+        near->Hiders.clear();
+        const double r = 3 * close; // beyond the box of every point within close of c
+        const int32_t i0 = std::max(0, Cell(cx - r, x0_, nx_)),
+                      i1 = std::min(nx_ - 1, Cell(cx + r, x0_, nx_));
+        const int32_t j0 = std::max(0, Cell(cy - r, y0_, ny_)),
+                      j1 = std::min(ny_ - 1, Cell(cy + r, y0_, ny_));
+        for (int32_t j = j0; j <= j1; ++j)
+            for (int32_t i = i0; i <= i1; ++i)
+                for (int32_t k : buckets_[size_t(j) * size_t(nx_) + size_t(i)])
+                    if (k > 0 && BoxDistance2(boxes_[size_t(k)], cx, cy) <= r * r)
+                        near->Hiders.push_back(k);
+        std::sort(near->Hiders.begin(), near->Hiders.end());
+        near->Hiders.erase(std::unique(near->Hiders.begin(), near->Hiders.end()),
+                           near->Hiders.end());
+    }
+    // As Visible asks: a segment whose box misses the way's box (widened a hair) cannot cross it.
+    const double hair = 1e-9 * (1 + std::fabs(px) + std::fabs(py) + std::fabs(cx) + std::fabs(cy));
+    const TBox way{std::min(px, cx) - hair, std::min(py, cy) - hair, std::max(px, cx) + hair,
+                   std::max(py, cy) + hair};
+    for (int32_t i : near->Hiders) {
+        const TVectorRecord &a = records_[size_t(i) - 1], &b = records_[size_t(i)];
+        const TBox& box = boxes_[size_t(i)];
+        if (box.X1 < way.X0 || box.X0 > way.X1 || box.Y1 < way.Y0 || box.Y0 > way.Y1) continue;
+        if (b.Op != OpMove && BoxDistance2(box, cx, cy) <= close * close &&
+            MayCross(px, py, cx, cy, a.X, a.Y, b.X, b.Y) && Blocks(a, b, px, py, cx, cy))
+            return false;
     }
     return true;
 }
@@ -354,10 +403,11 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
         along == nullptr && hint != nullptr && *hint >= 0 && size_t(*hint) < records_.size();
     if (hinted) {
         // The hint's candidate bounds the search for the least candidate of all, seen or not.
-        // That one is nearly always seen: whatever hides it would cross the way nearer to p and
-        // so hold a nearer candidate. Nothing lies nearer to p, so only the buckets near its
-        // end (a bucket and a half back from it: a bucket farther back lies within its distance of
-        // p by a fifteenth of a bucket) can hold what hides it.
+        // That one is seen but for rounding: whatever crossed the way to it would hold a point
+        // nearer to p. A crossing that rounding alone finds is one of a segment all but along
+        // the way, and nothing lies nearer to p than the candidate, so such a segment lies
+        // beyond it along the way and comes within a hair of it: the segments within a
+        // twentieth of a bucket of it are asked.
         TOffer h{0, 0, 0, *hint, true};
         if (candidate(size_t(h.I), h.D2, h.X, h.Y, h.NeedsView) &&
             h.D2 < std::numeric_limits<double>::infinity()) {
@@ -368,10 +418,7 @@ bool TMirrorCrestContours::RingSearch(double px, double py, const Candidate& can
                     return a.D2 < b.D2 || (a.D2 == b.D2 && a.I < b.I);
                 });
             const TOffer m = least == batch.end() ? h : *least;
-            const double span = std::sqrt(m.D2), back = std::min(1.0, 1.5 * cell_ / span);
-            if (!m.NeedsView || !(span > 0) ||
-                VisibleFrom(px, py, m.X, m.Y, m.X + back * (px - m.X), m.Y + back * (py - m.Y),
-                            true)) {
+            if (!m.NeedsView || SeenNearEnd(px, py, m.X, m.Y, near)) {
                 bestD2 = m.D2, best = m.I, ex = m.X, ey = m.Y;
                 batch.clear();
                 return found();
@@ -740,12 +787,14 @@ struct TCrestPoint {
     double X = 0, Y = 0, Factor = 1;
     int32_t Record = -1; // the record it lies on: its foot on the segment ending there, or itself
     bool Foot = false;
+    double Distance = 0; // from the point it is nearest to
 };
 
 // The crest point nearest to p: a move counts as a vertex, every other record with its
 // predecessor as a segment (its foot within it, else the record itself).
 bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPoint& f) {
-    double best = std::numeric_limits<double>::infinity(), bestD2 = best;
+    constexpr double kNoCrest = std::numeric_limits<double>::infinity();
+    double best = kNoCrest, bestD2 = kNoCrest;
     for (size_t i = 0; i < c.Records.size(); ++i) {
         const TVectorRecord& b = c.Records[i];
         TCrestPoint q{b.X, b.Y, c.Factors[i], int32_t(i), false};
@@ -759,14 +808,15 @@ bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPo
                      c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1]), int32_t(i),
                      true};
         }
-        // A squared distance clearly beyond the best one's cannot win: the distance itself
-        // (rounded as before) is taken only where it may.
+        // A squared distance clearly beyond the best one's cannot win, nor can the same place
+        // again (a segment's start after its move): the distance itself (rounded as before) is
+        // taken only where it may.
         const double d2 = (q.X - px) * (q.X - px) + (q.Y - py) * (q.Y - py);
-        if (d2 > bestD2 * (1 + 1e-9)) continue;
+        if (d2 > bestD2 * (1 + 1e-9) || (q.X == f.X && q.Y == f.Y && best < kNoCrest)) continue;
         const double d = Dist(px, py, q.X, q.Y);
-        if (d < best) best = d, bestD2 = d2, f = q;
+        if (d < best) best = d, bestD2 = d2, f = q, f.Distance = d;
     }
-    return best < std::numeric_limits<double>::infinity();
+    return best < kNoCrest;
 }
 
 // The crossing nearest to p of the line through e and p with the crest's segments.
@@ -807,9 +857,7 @@ std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
     // Rule 1's chord from the crest point through p to the contour.
     bool found1 = false;
     double e1x = 0, e1y = 0;
-    // Whether p lies on the crest (the distance below 1e-9), its square decides where it is clear.
-    const double f2 = (f.X - px) * (f.X - px) + (f.Y - py) * (f.Y - py);
-    const bool onCrest = f2 > 1.001e-18 ? false : Dist(px, py, f.X, f.Y) < 1e-9;
+    const bool onCrest = f.Distance < 1e-9;
     if (rule != CrestNearestContour && !onCrest) {
         std::optional<bool> binned;
         if (indexed && pencils != nullptr)
@@ -827,7 +875,7 @@ std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
         if (!contours.Nearest(px, py, e2x, e2y, indexed, nearestHint, near)) return std::nullopt;
         if (rule == CrestNearestContour) {
             d = Dist(px, py, e2x, e2y);
-            chord = Dist(px, py, f.X, f.Y) + d;
+            chord = f.Distance + d;
         } else {
             const double chord1 = found1 ? Dist(f.X, f.Y, e1x, e1y) : kMissingChord;
             TCrestPoint g;

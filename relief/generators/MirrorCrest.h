@@ -36,6 +36,10 @@ struct TMirrorCrestNearBuckets {
     double Reach = 0;
     std::vector<int32_t> Near;
     std::vector<double> Apart; // of each, the squared distance of its records' box from the square
+    // The records that could hide a contour point near (EndX, EndY).
+    bool HasEnd = false;
+    double EndX = 0, EndY = 0;
+    std::vector<int32_t> Hiders;
 };
 
 // The contours (pen-up marks moves) with a grid of buckets over their segments, so that the
@@ -64,7 +68,9 @@ class TMirrorCrestContours {
 
   private:
     bool VisibleFrom(double px, double py, double cx, double cy, double wx, double wy,
-                     bool indexed) const;
+                     double reach2, bool indexed) const;
+    bool SeenNearEnd(double px, double py, double cx, double cy,
+                     TMirrorCrestNearBuckets* near) const;
     template <class Candidate>
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
                     const double* along = nullptr, int32_t* hint = nullptr,
