@@ -225,29 +225,32 @@ bool TMirrorCrestContours::VisibleFrom(double px, double py, double cx, double c
 }
 
 // Offers every record whose box lies within the distance sqrt(d2) of p (a hair more), from the
-// buckets kept near p's bucket; false when they cannot serve (then nothing is offered). The list
-// is made anew in a new bucket: every point of the bucket lies at most its diagonal from the
-// point that made it, so the nearest contour point of any of them lies within the made point's
-// distance and that diagonal, and so does the least candidate.
+// buckets kept near p's square (half a bucket a side); false when they cannot serve (then nothing
+// is offered). The list is made anew in a new square: every point of the square lies at most its
+// diagonal from the point that made it, so the nearest contour point of any of them lies within
+// the made point's distance and that diagonal, and so does the least candidate.
 template <class Offer>
 bool TMirrorCrestContours::OfferNear(double px, double py, double d2, TMirrorCrestNearBuckets* near,
                                      const Offer& offer) const {
     if (near == nullptr || buckets_.empty() || !(d2 < std::numeric_limits<double>::infinity()))
         return false;
-    int32_t ci = 0, cj = 0;
-    CellRange(px, py, ci, cj);
-    if (ci < 0 || cj < 0 || ci >= nx_ || cj >= ny_) return false;
-    const int32_t b = cj * nx_ + ci;
-    const double bx0 = x0_ + double(ci) * cell_, by0 = y0_ + double(cj) * cell_;
-    const TBox square{bx0, by0, bx0 + cell_, by0 + cell_};
+    constexpr int32_t kSplit = 2;
+    const double side = cell_ / kSplit;
+    const double fi = std::floor((px - x0_) / side), fj = std::floor((py - y0_) / side);
+    if (!(fi >= 0 && fj >= 0 && fi < double(nx_) * kSplit && fj < double(ny_) * kSplit))
+        return false;
+    const int64_t si = int64_t(fi), sj = int64_t(fj);
+    const int64_t b = sj * int64_t(nx_) * kSplit + si;
+    const TBox square{x0_ + double(si) * side, y0_ + double(sj) * side, x0_ + double(si + 1) * side,
+                      y0_ + double(sj + 1) * side};
     auto apart2 = [&square](const TBox& u) {
         const double dx = std::max({0.0, u.X0 - square.X1, square.X0 - u.X1});
         const double dy = std::max({0.0, u.Y0 - square.Y1, square.Y0 - u.Y1});
         return dx * dx + dy * dy;
     };
-    if (near->Bucket != b) {
-        const double reach = (std::sqrt(d2) + cell_ * std::sqrt(2.0)) * (1 + 1e-6) + cell_ * 1e-6;
-        near->Bucket = b, near->Reach = reach;
+    if (near->Square != b) {
+        const double reach = (std::sqrt(d2) + side * std::sqrt(2.0)) * (1 + 1e-6) + cell_ * 1e-6;
+        near->Square = b, near->Reach = reach;
         near->Near.clear();
         const int32_t j0 = std::max(0, Cell(square.Y0 - reach, y0_, ny_));
         const int32_t j1 = std::min(ny_ - 1, Cell(square.Y1 + reach, y0_, ny_));

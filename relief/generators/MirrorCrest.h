@@ -29,14 +29,14 @@ enum TMirrorCrestRule : uint8_t {
 // takes the factor of the record after it (1 when that is an op-10 line).
 std::vector<float> MirrorCrestFactors(const std::vector<TVectorRecord>& crest);
 
-// The buckets near one bucket, kept from point to point along a row by the nearest search from a
-// hint: every bucket holding a record whose box lies within Reach of that bucket's square.
+// The buckets near one square of half a bucket a side, kept from point to point along a row by the
+// nearest search from a hint: every bucket holding a record whose box lies within Reach of the
+// square, nearest first; and the segments that could hide a contour point near (EndX, EndY).
 struct TMirrorCrestNearBuckets {
-    int32_t Bucket = -1;
+    int64_t Square = -1;
     double Reach = 0;
     std::vector<int32_t> Near;
     std::vector<double> Apart; // of each, the squared distance of its records' box from the square
-    // The records that could hide a contour point near (EndX, EndY).
     bool HasEnd = false;
     double EndX = 0, EndY = 0;
     std::vector<int32_t> Hiders;
@@ -57,7 +57,7 @@ class TMirrorCrestContours {
     // there is none. hint (indexed only): the record that won at a point near by, or -1; it is
     // set to the record that wins here. A visible candidate of that record bounds the search to
     // the buckets within its distance; the answer is the same with any hint. near (with a hint):
-    // the buckets near the last point's bucket, which the search keeps and asks instead of those
+    // the buckets near the last point's square, which the search keeps and asks instead of those
     // round p where it may.
     bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true,
                  int32_t* hint = nullptr, TMirrorCrestNearBuckets* near = nullptr) const;
