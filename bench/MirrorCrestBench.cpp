@@ -4,8 +4,9 @@
 // the ring at each size (the growth with the size is the time over the fill's) and the combine
 // of a 2000 x 2000 grid into the working relief, in the same run, on one thread, with the peak
 // heap of each. The grid is first checked equal to the one the contours' bucket search gives point
-// by point (at the sizes up to 1000).
+// by point (at the sizes up to 1000). Each rule's growth from 1000 x 1000 is reported.
 #include "bench/GeneratorBaseline.h"
+#include "bench/RatioGuard.h"
 #include "bench/SquareGrid.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/MirrorCrest.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vumo::bench {
 namespace {
@@ -98,16 +100,23 @@ void BM_MirrorCrest(benchmark::State& state) {
             state.SkipWithError("the grid differs from the bucket search's");
     }
     const int64_t before = StartPeak();
+    TLeastCpu kernel;
     for (auto _ : state) {
         state.PauseTiming();
         TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
-        if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
-            TGeneratorInputError::None)
-            state.SkipWithError("the scan failed");
+        kernel.Time([&] {
+            if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
+                TGeneratorInputError::None)
+                state.SkipWithError("the scan failed");
+        });
         benchmark::DoNotOptimize(grid.Cells.data());
     }
     ReportPeak(state, before);
+    // The growth from 1000 x 1000 on, of each rule at column step 1.
+    static std::map<int, std::map<int, double>> seconds;
+    if (state.range(0) >= 1000 && v.ColumnStep == 1)
+        ReportGrowth(state, seconds[v.Rule], int(state.range(0)), kernel);
     state.counters["segments"] = 5000;
 }
 // The smallest size first: the smoke run takes it.
