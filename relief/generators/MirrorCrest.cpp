@@ -825,16 +825,20 @@ bool NearestCrestPoint(const TMirrorCrestLine& c, double px, double py, TCrestPo
 // The crossing nearest to p of the line through e and p with the crest's segments.
 bool CrestCrossing(const TMirrorCrestLine& c, double ex, double ey, double px, double py,
                    TCrestPoint& g) {
-    double best = std::numeric_limits<double>::infinity();
+    double best = std::numeric_limits<double>::infinity(), bestD2 = best;
     for (size_t i = 1; i < c.Records.size(); ++i) {
         if (c.Records[i].Op == OpMove) continue;
         const TVectorRecord &a = c.Records[i - 1], &b = c.Records[i];
         double s = 0, u = 0;
         if (!CrossLine(ex, ey, px, py, a.X, a.Y, b.X, b.Y, s, u)) continue;
         const double x = ex + u * (px - ex), y = ey + u * (py - ey);
+        // As for the nearest crest point: the distance is taken only where it may win.
+        const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+        if (d2 > bestD2 * (1 + 1e-9)) continue;
         const double d = Dist(px, py, x, y);
         if (d < best)
-            best = d, g = {x, y, c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1])};
+            best = d, bestD2 = d2,
+            g = {x, y, c.Factors[i - 1] + s * (double(c.Factors[i]) - c.Factors[i - 1])};
     }
     return best < std::numeric_limits<double>::infinity();
 }
