@@ -3,15 +3,21 @@
 // by each measuring rule at column step 1 (and at step 4 on 2000 x 2000), beside a plain fill of
 // the ring at each size (the growth with the size is the time over the fill's) and the combine
 // of a 2000 x 2000 grid into the working relief, in the same run, on one thread, with the peak
-// heap of each.
+// heap of each. The grid is first checked equal to the one the contours' bucket search gives point
+// by point (at the sizes up to 1000). Each rule's growth from 1000 x 1000 is reported.
 #include "bench/GeneratorBaseline.h"
+#include "bench/RatioGuard.h"
 #include "bench/SquareGrid.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/MirrorCrest.h"
 
+#include "platform/Rounding.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vumo::bench {
 namespace {
@@ -49,6 +55,33 @@ TProfileCurve Profile() {
     return c;
 }
 
+// The grid as the contours' bucket search alone gives it, point by point on the same scan rows:
+// what the kernel's quicker searches must match.
+TGeneratorGrid BucketSearchGrid(int64_t size, const std::vector<TVectorRecord>& ring,
+                                const TExtentsPairH2R& bounds,
+                                const std::vector<TVectorRecord>& crest,
+                                const TProfileCurve& profile, const TMirrorCrestValues& v) {
+    TGeneratorGrid grid = SquareGrid(size);
+    const TMirrorCrestContours index(ring);
+    const TMirrorCrestLine line = MakeMirrorCrestLine(crest);
+    const TReliefHeader& h = grid.Header;
+    TNoProgress none;
+    ScanContourRows(grid, ring.data(), int32_t(ring.size()), bounds, TRowScanCrossingRule::Fail,
+                    none, 1, [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+                        for (const TColumnSpan& s : spans)
+                            for (int32_t j = s.First; j <= s.Last; ++j) {
+                                const double x = double(j) * h.PitchX + h.OriginX;
+                                const auto z =
+                                    MirrorCrestHeight(index, line, profile, v.Rule, x, y, true);
+                                if (!z) continue;
+                                const double k = RoundHalfEven((*z + v.BaseHeight) / h.ZStep);
+                                const auto value = int16_t(std::clamp(k, -32766.0, 32767.0));
+                                if (value > row[j]) row[j] = value;
+                            }
+                    });
+    return grid;
+}
+
 void BM_MirrorCrest(benchmark::State& state) {
     std::vector<TVectorRecord> ring = WavyRing();
     TExtentsPairH2R bounds{};
@@ -59,17 +92,31 @@ void BM_MirrorCrest(benchmark::State& state) {
     v.Rule = uint8_t(state.range(1));
     v.ColumnStep = int32_t(state.range(2));
     TNoProgress none;
+    // Checked equal first, at the sizes where the point-by-point search takes a second or less.
+    if (state.range(0) <= 1000 && v.ColumnStep == 1) {
+        TGeneratorGrid grid = SquareGrid(state.range(0));
+        RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1);
+        if (grid.Cells != BucketSearchGrid(state.range(0), ring, bounds, crest, profile, v).Cells)
+            state.SkipWithError("the grid differs from the bucket search's");
+    }
     const int64_t before = StartPeak();
+    TLeastCpu kernel;
     for (auto _ : state) {
         state.PauseTiming();
         TGeneratorGrid grid = SquareGrid(state.range(0));
         state.ResumeTiming();
-        if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
-            TGeneratorInputError::None)
-            state.SkipWithError("the scan failed");
+        kernel.Time([&] {
+            if (RasterizeMirrorCrestGrid(grid, ring, bounds, crest, profile, v, none, 1) !=
+                TGeneratorInputError::None)
+                state.SkipWithError("the scan failed");
+        });
         benchmark::DoNotOptimize(grid.Cells.data());
     }
     ReportPeak(state, before);
+    // The growth from 1000 x 1000 on, of each rule at column step 1.
+    static std::map<int, std::map<int, double>> seconds;
+    if (state.range(0) >= 1000 && v.ColumnStep == 1)
+        ReportGrowth(state, seconds[v.Rule], int(state.range(0)), kernel);
     state.counters["segments"] = 5000;
 }
 // The smallest size first: the smoke run takes it.

@@ -12,6 +12,7 @@
 #include "state/VecRecords.h"
 #include "vectordata/ReliefObjectParams.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,6 +29,19 @@ enum TMirrorCrestRule : uint8_t {
 // takes the factor of the record after it (1 when that is an op-10 line).
 std::vector<float> MirrorCrestFactors(const std::vector<TVectorRecord>& crest);
 
+// The buckets near one square of half a bucket a side, kept from point to point along a row by the
+// nearest search from a hint: every bucket holding a record whose box lies within Reach of the
+// square, nearest first; and the segments that could hide a contour point near (EndX, EndY).
+struct TMirrorCrestNearBuckets {
+    int64_t Square = -1;
+    double Reach = 0;
+    std::vector<int32_t> Near;
+    std::vector<double> Apart; // of each, the squared distance of its records' box from the square
+    bool HasEnd = false;
+    double EndX = 0, EndY = 0;
+    std::vector<int32_t> Hiders;
+};
+
 // The contours (pen-up marks moves) with a grid of buckets over their segments, so that the
 // nearest-point and visibility questions look at the segments near the place only.
 class TMirrorCrestContours {
@@ -42,18 +56,28 @@ class TMirrorCrestContours {
     // segment's candidate is its foot within it or else its end, and must be visible); false when
     // there is none. hint (indexed only): the record that won at a point near by, or -1; it is
     // set to the record that wins here. A visible candidate of that record bounds the search to
-    // the buckets within its distance; the answer is the same with any hint.
+    // the buckets within its distance; the answer is the same with any hint. near (with a hint):
+    // the buckets near the last point's square, which the search keeps and asks instead of those
+    // round p where it may.
     bool Nearest(double px, double py, double& ex, double& ey, bool indexed = true,
-                 int32_t* hint = nullptr) const;
+                 int32_t* hint = nullptr, TMirrorCrestNearBuckets* near = nullptr) const;
     // The crossing nearest to p of the straight line through a and p with the segments that is
     // visible from p; false when there is none.
     bool CrossingOnLine(double ax, double ay, double px, double py, double& ex, double& ey,
                         bool indexed = true) const;
 
   private:
+    bool VisibleFrom(double px, double py, double cx, double cy, double wx, double wy,
+                     double reach2, bool indexed) const;
+    bool SeenNearEnd(double px, double py, double cx, double cy,
+                     TMirrorCrestNearBuckets* near) const;
     template <class Candidate>
     bool RingSearch(double px, double py, const Candidate& candidate, double& ex, double& ey,
-                    const double* along = nullptr, int32_t* hint = nullptr) const;
+                    const double* along = nullptr, int32_t* hint = nullptr,
+                    TMirrorCrestNearBuckets* near = nullptr) const;
+    template <class Offer>
+    bool OfferNear(double px, double py, double d2, TMirrorCrestNearBuckets* near,
+                   const Offer& offer) const;
     template <class Each>
     void CellsAlong(double ax, double ay, double bx, double by, const Each& each) const;
     int32_t Cell(double v, double origin, int32_t count) const;
@@ -82,6 +106,40 @@ struct TMirrorCrestLine {
 };
 TMirrorCrestLine MakeMirrorCrestLine(const std::vector<TVectorRecord>& crest);
 
+// The contour segments sorted by the lines along which rule 1 measures: where a point's nearest
+// crest point is the foot on a crest segment, its line runs across that segment, parallel to the
+// lines of the other points with a foot there; where it is a crest vertex, its line passes
+// through the vertex. For each such family of lines the segments are binned by the line they lie
+// on (widened a little for rounding), so that a line's crossings and whatever could hide them
+// are the few segments of its bin. The families are binned when first asked for, within a memory
+// budget; the crossing search answers as CrossingOnLine does, or not at all (the caller asks
+// the contours then).
+class TMirrorCrestPencils {
+  public:
+    TMirrorCrestPencils(const TMirrorCrestContours& contours, const TMirrorCrestLine& crest);
+    ~TMirrorCrestPencils();
+    TMirrorCrestPencils(const TMirrorCrestPencils&) = delete;
+    TMirrorCrestPencils& operator=(const TMirrorCrestPencils&) = delete;
+    // The crossing of the line from the crest point (fx, fy) through p, where that point is the
+    // foot on the crest segment that ends at record (foot true) or the record itself: nullopt
+    // when the bins cannot answer, else whether there is one, and where.
+    std::optional<bool> CrossingOnLine(int32_t record, bool foot, double fx, double fy, double px,
+                                       double py, double& ex, double& ey) const;
+
+  private:
+    struct TPencil;
+    const TPencil* Pencil(int32_t record, bool foot) const;
+
+    const TMirrorCrestContours& contours_;
+    const TMirrorCrestLine& crest_;
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, tolerance_ = 0;
+    std::vector<int32_t> unbounded_; // segments with an end that is no finite point: in every bin
+    struct TSlot;
+    mutable std::vector<TSlot>
+        slots_; // of every crest record: its foot family, then its vertex family
+    mutable std::atomic<int64_t> budget_;
+};
+
 struct TMirrorCrestValues {
     uint8_t Rule = CrestNearestContour;
     float BaseHeight = 0;
@@ -90,11 +148,14 @@ struct TMirrorCrestValues {
 
 // The height H at p (before the base height): the profile at d / D times the crest factor; none
 // where the rule finds no contour point (rule 1 without a crossing leaves the point empty).
-// nearestHint: as for TMirrorCrestContours::Nearest, carried from point to point along a row.
+// nearestHint, near: as for TMirrorCrestContours::Nearest, carried from point to point along a row;
+// pencils (indexed only): the binned contours of this crest, asked first for rule 1's crossing.
 std::optional<double> MirrorCrestHeight(const TMirrorCrestContours& contours,
                                         const TMirrorCrestLine& crest, const TProfileCurve& profile,
                                         uint8_t rule, double px, double py, bool indexed = true,
-                                        int32_t* nearestHint = nullptr);
+                                        int32_t* nearestHint = nullptr,
+                                        const TMirrorCrestPencils* pencils = nullptr,
+                                        TMirrorCrestNearBuckets* near = nullptr);
 
 // Raises the begun grid inside the contours: a computed point takes round((H + base) / Z step),
 // held to the int16 range, where that is higher than what is there. With a column step above 1

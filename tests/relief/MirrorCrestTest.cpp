@@ -7,8 +7,11 @@
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/MirrorCrest.h"
 
+#include "platform/Rounding.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -199,6 +202,58 @@ TEST(MirrorCrestKernel, ANearestSearchFromAHintAnswersAsThePlainScan) {
     }
     // The row runs along the teeth: its winner changes many times.
     EXPECT_GT(changes, 50);
+}
+
+// Every point of a raised grid as the plain scans give it, point by point: the zigzag with its
+// hole under a crest of several segments (bending both ways, its ends inside and one vertex
+// outside the contour), so that points take the foot on a segment, a vertex or the end as their
+// crest point, and lines run along the teeth, through vertices and past the hole.
+TEST(MirrorCrestKernel, TheRaisedGridHoldsThePlainScansHeights) {
+    const std::vector<TVectorRecord> zigzag = Zigzag();
+    const std::vector<TVectorRecord> crest = {
+        Rec(OpMove, 4, 8),           Rec(OpLine3D, 4, 8, 0.6f),        Rec(OpLine3D, 12, 20, 0.8f),
+        Rec(OpLine3D, 25, 9, 1),     Rec(OpLine3D, 33, 22, 0.9f),      Rec(OpLine3D, 41, 26, 0.7f),
+        Rec(OpLine3D, 36, 5, 0.75f), Rec(OpLine3D, 36.0001f, 5, 0.75f)};
+    TExtentsPairH2R bounds{};
+    std::vector<TVectorRecord> r = zigzag;
+    GetRecordListBounds(r.data(), int32_t(r.size()), bounds);
+    const TMirrorCrestContours plain(zigzag);
+    const TMirrorCrestLine line = MakeMirrorCrestLine(crest);
+    const TProfileCurve profile = RisingProfile(1);
+    int compared = 0;
+    for (uint8_t rule : {1, 2, 3}) {
+        TMirrorCrestValues v;
+        v.Rule = rule, v.BaseHeight = 0.25f;
+        // 0.61 mm apart (not a divisor of the teeth's pitch) from just left of the contour.
+        TGeneratorGrid g = EmptyGeneratorGrid(53, 68, 0.61f, -0.7f, -0.6f, 0.0005f);
+        TGeneratorGrid expected = g;
+        ASSERT_EQ(RasterizeMirrorCrestGrid(g, zigzag, bounds, crest, profile, v, NoProgress(), 2),
+                  TGeneratorInputError::None);
+        // The same rows and spans, every point by the plain scans.
+        ASSERT_EQ(ScanContourRows(
+                      expected, zigzag.data(), int32_t(zigzag.size()), bounds,
+                      TRowScanCrossingRule::Fail, NoProgress(), 1,
+                      [&](int16_t* row, float y, const std::vector<TColumnSpan>& spans) {
+                          for (const TColumnSpan& s : spans)
+                              for (int32_t j = s.First; j <= s.Last; ++j) {
+                                  const double x = double(j) * g.Header.PitchX + g.Header.OriginX;
+                                  const auto h =
+                                      MirrorCrestHeight(plain, line, profile, rule, x, y, false);
+                                  if (!h) continue;
+                                  const double z = RoundHalfEven((*h + 0.25f) / 0.0005f);
+                                  const auto value = int16_t(std::clamp(z, -32766.0, 32767.0));
+                                  if (value > row[j]) row[j] = value;
+                              }
+                      }),
+                  TGeneratorInputError::None);
+        for (int32_t k = 0; k < g.Rows; ++k)
+            for (int32_t c = 0; c < g.Columns; ++c) {
+                ASSERT_EQ(g.Row(k)[c], expected.Row(k)[c]) << int(rule) << " " << k << " " << c;
+                compared += expected.Row(k)[c] != kEmptyReliefHeight ? 1 : 0;
+            }
+    }
+    // Most of the zigzag's inside is raised by each rule.
+    EXPECT_GT(compared, 3 * 1600);
 }
 
 TEST(MirrorCrestKernel, ACandidateBehindAWallIsNotVisible) {
