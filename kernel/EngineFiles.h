@@ -5,6 +5,7 @@
 // their work files of 13-byte vector records, 25-byte offset points and 4-byte indexes.
 #pragma once
 
+#include "platform/host/HostMemory.h"
 #include "vectordata/VecUtils_io.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ template <class Io, class Rec> bool LoadWholeFile(std::string_view name, std::ve
     const int32_t n = f.Size();
     if (n <= 0) return true;
     try {
+        host::ReserveLarge(out, static_cast<size_t>(n));
         out.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
         Io::Fail(FeBlockReadWrite);

@@ -1,6 +1,7 @@
 #include "kernel/paths/PathTravelSort.h"
 
 #include "kernel/paths/SpatialIndex.h"
+#include "platform/host/HostMemory.h"
 #include "state/ErrorCodes.h"
 #include "state/Progress.h"
 
@@ -14,8 +15,9 @@ namespace vumo {
 std::vector<pathsort::TSortPath> pathsort::CollectPaths(const TPath& r, int32_t& head) {
     std::vector<TSortPath> paths;
     const int32_t n = static_cast<int32_t>(r.size());
-    paths.reserve(static_cast<size_t>(std::count_if(
-        r.begin(), r.end(), [](const TVectorRecord& rec) { return rec.Op == OpMove; })));
+    host::ReserveLarge(
+        paths, static_cast<size_t>(std::count_if(
+                   r.begin(), r.end(), [](const TVectorRecord& rec) { return rec.Op == OpMove; })));
     head = n;
     for (int32_t k = 0; k < n; ++k)
         if (r[k].Op == OpMove) {
