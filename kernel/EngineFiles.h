@@ -167,7 +167,8 @@ template <class Rec> using TGuardedFile = TBlockFile<CheckedIo, Rec>;
 // A whole file read into memory; false when it cannot be opened, does not fit into memory or
 // cannot be read whole (out is then empty). A file that does not fit sets the family's code to
 // 1011.
-template <class Io, class Rec> bool LoadWholeFile(std::string_view name, std::vector<Rec>& out) {
+template <class Io, class Rec, class A>
+bool LoadWholeFile(std::string_view name, std::vector<Rec, A>& out) {
     out.clear();
     TBlockFile<Io, Rec> f;
     if (!f.Open(name, 0)) return false;
