@@ -18,25 +18,32 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-TEST(SpatialIndex, NumbersSortAsByComparison) {
+// n numbers of every kind: random bits (of every exponent; a NaN becomes 2.5 unless nan is set),
+// values on a coarse grid (many equal), odd ones.
+std::vector<float> RandomNumbers(std::mt19937& rng, size_t n, bool nan) {
     const float inf = std::numeric_limits<float>::infinity();
     const float odd[] = {0.0f, -0.0f, inf, -inf, 1e-45f, -1e-45f, 3.4e38f, -3.4e38f, 1.0f};
+    std::vector<float> v(n);
+    for (float& x : v) {
+        const uint32_t kind = rng() % 4;
+        if (kind == 0) {
+            uint32_t u = rng();
+            std::memcpy(&x, &u, sizeof u);
+            if (x != x && !nan) x = 2.5f;
+        } else if (kind == 1) {
+            x = odd[rng() % std::size(odd)];
+        } else {
+            x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
+        }
+    }
+    return v;
+}
+
+TEST(SpatialIndex, NumbersSortAsByComparison) {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        std::vector<float> v(seed % 3 == 0 ? 20000 : rng() % 2000);
-        for (float& x : v) {
-            // Random bits (of every exponent), values on a coarse grid (many equal), odd ones.
-            const uint32_t kind = rng() % 4;
-            if (kind == 0) {
-                uint32_t u = rng();
-                std::memcpy(&x, &u, sizeof u);
-                if (x != x) x = 2.5f;
-            } else if (kind == 1) {
-                x = odd[rng() % std::size(odd)];
-            } else {
-                x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
-            }
-        }
+        const size_t n = seed % 3 == 0 ? 20000 : rng() % 2000;
+        std::vector<float> v = RandomNumbers(rng, n, false);
         std::vector<float> expected = v;
         std::sort(expected.begin(), expected.end());
         SortNumbers(v);
@@ -52,23 +59,10 @@ TEST(SpatialIndex, NumbersSortAsByComparison) {
 
 TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
     const float inf = std::numeric_limits<float>::infinity();
-    const float odd[] = {0.0f, -0.0f, inf, -inf, 1e-45f, -1e-45f, 3.4e38f, -3.4e38f, 1.0f};
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        std::vector<float> v(seed % 10 == 0 ? 20000 : rng() % 2000);
-        for (float& x : v) {
-            // Random bits (of every exponent, now and then not a number), values on a coarse
-            // grid (many equal), odd ones.
-            const uint32_t kind = rng() % 4;
-            if (kind == 0) {
-                uint32_t u = rng();
-                std::memcpy(&x, &u, sizeof u);
-            } else if (kind == 1) {
-                x = odd[rng() % std::size(odd)];
-            } else {
-                x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
-            }
-        }
+        const size_t n = seed % 10 == 0 ? 20000 : rng() % 2000;
+        const std::vector<float> v = RandomNumbers(rng, n, true);
         TNumberIds index;
         index.Reserve(v.size());
         for (size_t k = 0; k < v.size(); ++k) index.Add(v[k], static_cast<int32_t>(k));
