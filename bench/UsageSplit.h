@@ -1,8 +1,10 @@
 // The CPU time of a benchmark's timed runs split into user and system time, with the page faults
 // taken meanwhile, reported as counters beside the total (which stays the benchmark's CPU
-// column): on a virtual machine a first touch of a page can cost more than the work done in it,
-// and that cost is system time. Each measure's growth is reported against the size a tenth as
-// large, where that size ran before in the same program.
+// column): on a virtual machine a first touch of a page can cost more than the work done in it.
+// The split is the kernel's, sampled at its clock tick: it means little below some 10 ms, and
+// where the machine is paravirtualised part of a fault's cost shows as user time. Each measure's
+// growth is reported against the size a tenth as large, where that size ran before in the same
+// program.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -59,13 +61,15 @@ class TUsageSplit {
         sizes[size] = each;
         const auto small = sizes.find(size / 10);
         if (size % 10 != 0 || small == sizes.end()) return;
-        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        state.counters["growth"] = ratio(each.Cpu, small->second.Cpu);
-        state.counters["user_growth"] = ratio(each.User, small->second.User);
-        state.counters["sys_growth"] = ratio(each.System, small->second.System);
-        state.counters["faults_growth"] =
-            ratio(static_cast<double>(each.MinorFaults + each.MajorFaults),
-                  static_cast<double>(small->second.MinorFaults + small->second.MajorFaults));
+        // A measure that was none at the smaller size has no growth to report.
+        auto growth = [&](const char* name, double now, double before) {
+            if (before > 0) state.counters[name] = now / before;
+        };
+        growth("growth", each.Cpu, small->second.Cpu);
+        growth("user_growth", each.User, small->second.User);
+        growth("sys_growth", each.System, small->second.System);
+        growth("faults_growth", static_cast<double>(each.MinorFaults + each.MajorFaults),
+               static_cast<double>(small->second.MinorFaults + small->second.MajorFaults));
     }
 
   private:
