@@ -127,6 +127,13 @@ size_t TNumberIds::First(double v, double d) const {
 }
 
 bool TNumberIds::AnyNear(double v, double d) const {
+    // No number is nearer to v than the float nearest to it, and the distances are rounded
+    // alike: when that float is not near, none is, and the search is spared. (Beyond the
+    // largest float, the nearest one is not what the conversion gives.)
+    if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+        const auto nearest = static_cast<double>(static_cast<float>(v));
+        if (!((nearest >= v ? nearest - v : v - nearest) <= d)) return false;
+    }
     for (size_t k = First(v, d); k < entries_.size(); ++k) {
         const double h = Number(entries_[k]);
         if (h >= v ? h - v <= d : v - h <= d) return true;
