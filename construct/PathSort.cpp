@@ -99,6 +99,7 @@ namespace {
 
 using pathsort::CollectPaths;
 using pathsort::TSortPath;
+using pathsort::TSortPaths;
 
 // The crossings of one path's segments with the line at y: the leftmost kind (smallest X) or
 // the left-of kind (counted strictly left of refX, the largest kept). A vertex on the line moves
@@ -203,7 +204,7 @@ struct TNestIndex {
     std::vector<double> crossings;
 };
 
-void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
+void BuildNestIndex(const TPath& r, const TSortPaths& p, TNestIndex& index) {
     double most = 0;
     for (const TVectorRecord& rec : r)
         if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
@@ -273,8 +274,8 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX
 // The row table of the line at y (near a record's height) over every contour it meets, or
 // nullptr where the line is met the first time (a table costs more than one scan) or a
 // coordinate is not finite.
-const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::vector<TSortPath>& p,
-                                 double y, double refX) {
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const TSortPaths& p, double y,
+                                 double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
     const auto [seen, first] = index.rowAt.try_emplace(y, -1);
     if (first) return nullptr;
@@ -305,8 +306,7 @@ const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::v
 
 // The parent that the scan of every contour met gives: the one whose nearest crossing left of
 // refX is nearest, the first in the file of equally near ones, none beyond 10000.
-int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p, int32_t i,
-                    double refX) {
+int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, int32_t i, double refX) {
     int32_t parent = -1;
     double bestGap = 10000;
     row.index.ForEachHolding(refX, [&](int32_t s) {
@@ -324,7 +324,7 @@ int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p
 // their boxes' centres), so that contours taken one after the other look up the same part of the
 // indexes and the same neighbours: in file order a large drawing's lookups leap over all of it.
 // The parent of each contour does not depend on the order they are taken in.
-std::vector<int32_t> NearbyOrder(const std::vector<TSortPath>& p) {
+std::vector<int32_t> NearbyOrder(const TSortPaths& p) {
     const double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     auto centre = [&](const TSortPath& q, double& x, double& y) {
@@ -369,8 +369,7 @@ std::vector<int32_t> NearbyOrder(const std::vector<TSortPath>& p) {
 int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
     out.clear();
     int32_t head = 0;
-    const std::vector<TSortPath> p =
-        closed.size() < 4 ? std::vector<TSortPath>{} : CollectPaths(closed, head);
+    const TSortPaths p = closed.size() < 4 ? TSortPaths{} : CollectPaths(closed, head);
     if (p.empty()) return 1103;
     const int32_t n = static_cast<int32_t>(p.size());
     if (n > kSortMaxPaths) return 1101;
