@@ -7,6 +7,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/EngineProgram.h"
 #include "bench/HeapCount.h"
+#include "bench/UsageSplit.h"
 
 #include "kernel/hatch/HatchEngine.h"
 #include "platform/DefaultRecords.h"
@@ -78,12 +79,15 @@ void BM_Baseline_ReadWrite(benchmark::State& state) {
     const std::string name = Drawing(state.range(0));
     const std::string vectors = "P" + std::to_string(state.range(0)) + ".TMP";
     const int64_t before = bench::StartPeak();
+    static std::map<int64_t, bench::TUsage> sizes;
+    const bench::TUsageSplit usage;
     for (auto _ : state) {
         std::vector<TVectorRecord> v;
         LoadRecords(vectors, v);
         SaveRecords("COPY.TMP", v, false);
         benchmark::DoNotOptimize(v.data());
     }
+    usage.Report(state, sizes, state.range(0));
     state.counters["contours"] = double(Setup().contours[name]);
     bench::ReportPeak(state, before);
 }
@@ -119,8 +123,11 @@ void BM_HatchByRegions(benchmark::State& state) {
     for (const auto& [point, left] : points)
         if (left > 0) return state.SkipWithError("a contour point is missing from the output");
     const int64_t before = bench::StartPeak();
+    static std::map<int64_t, bench::TUsage> sizes;
+    const bench::TUsageSplit usage;
     for (auto _ : state)
         if (!run()) return state.SkipWithError("the hatch by regions failed");
+    usage.Report(state, sizes, state.range(0));
     state.counters["contours"] = double(Setup().contours[name]);
     state.counters["out_records"] = double(out.size());
     bench::ReportPeak(state, before);

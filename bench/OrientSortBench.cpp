@@ -7,6 +7,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/EngineProgram.h"
 #include "bench/HeapCount.h"
+#include "bench/UsageSplit.h"
 
 #include "construct/PathSort.h"
 #include "kernel/paths/PathDirection.h"
@@ -16,10 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,11 +125,14 @@ std::vector<TVectorRecord> Load(const std::string& name) {
 void BM_Baseline_ReadWrite(benchmark::State& state, Kind kind) {
     const std::string name = Drawing(kind, state.range(0));
     const int64_t before = bench::StartPeak();
+    static std::map<int64_t, bench::TUsage> sizes[3];
+    const bench::TUsageSplit usage;
     for (auto _ : state) {
         std::vector<TVectorRecord> v = Load(name);
         SaveRecords("OUT.TMP", v, false);
         benchmark::DoNotOptimize(v.data());
     }
+    usage.Report(state, sizes[kind], state.range(0));
     state.counters["records"] = double(Setup().made[name]);
     bench::ReportPeak(state, before);
 }
@@ -187,10 +193,29 @@ void BM_Sort(benchmark::State& state, Kind kind) {
 void BM_SortInsideFirst(benchmark::State& state, Kind kind) {
     const std::string name = Drawing(kind, state.range(0));
     const int64_t before = bench::StartPeak();
+    static std::map<int64_t, bench::TUsage> sizes[3];
+    const bench::TUsageSplit usage;
     for (auto _ : state) {
         std::vector<TVectorRecord> v = Load(name), out;
         if (SortInsideFirst(v, {}, 1, out) != 0) state.SkipWithError("the sort failed");
         benchmark::DoNotOptimize(out.data());
+    }
+    usage.Report(state, sizes[kind], state.range(0));
+    // The check, after the timed run so that it does not warm the heap for it: every record
+    // came out once (the levels join paths, so their points are compared).
+    {
+        const std::vector<TVectorRecord> v = Load(name);
+        std::vector<TVectorRecord> out;
+        if (SortInsideFirst(v, {}, 1, out) != 0) return state.SkipWithError("the sort failed");
+        auto points = [](const std::vector<TVectorRecord>& r) {
+            std::vector<std::pair<float, float>> xy;
+            xy.reserve(r.size());
+            for (const TVectorRecord& q : r) xy.push_back({+q.X, +q.Y});
+            std::sort(xy.begin(), xy.end());
+            return xy;
+        };
+        if (points(v) != points(out))
+            return state.SkipWithError("the sorted records are not the records sorted");
     }
     state.counters["records"] = double(Setup().made[name]);
     bench::ReportPeak(state, before);

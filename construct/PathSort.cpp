@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
+#include "platform/host/HostMemory.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -74,8 +75,9 @@ bool ReversePathOrder(TPath& records) {
         PendingErrorCode = Code(ErrorCode::ChainTooManyPieces);
         return false;
     }
-    TPath out(records.begin(), records.begin() + head);
-    out.reserve(records.size());
+    TPath out;
+    host::ReserveLarge(out, records.size());
+    out.assign(records.begin(), records.begin() + head);
     for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
         out.insert(out.end(), records.begin() + it->first, records.begin() + it->second + 1);
     records.swap(out);
@@ -97,6 +99,7 @@ namespace {
 
 using pathsort::CollectPaths;
 using pathsort::TSortPath;
+using pathsort::TSortPaths;
 
 // The crossings of one path's segments with the line at y: the leftmost kind (smallest X) or
 // the left-of kind (counted strictly left of refX, the largest kept). A vertex on the line moves
@@ -170,16 +173,17 @@ void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>
 // from left of the point to beyond it), or if it lies wholly left of the point and the line
 // crosses it an odd number of times. Along a run of line records the number of crossings is odd
 // exactly when the line passes between the heights of the run's ends, as long as the line meets
-// no record's height and passes none so closely that the crossing test could round it away; so
-// a contour wholly left whose runs all end at one height (a closed contour) is no parent. Where
-// the line comes that close, or a coordinate is not finite, every contour the line meets is
-// scanned as before.
+// none of the contour's record heights and passes none so closely that the crossing test could
+// round it away; so a contour wholly left whose runs all end at one height (a closed contour) is
+// no parent unless the line comes that close to one of its own records. Those contours are found
+// by their records' heights and scanned as before; where a coordinate is not finite, every
+// contour the line meets is.
 struct TNestIndex {
-    std::vector<float> heights; // of every record, sorted
-    double near = 0;            // closer to a record's height than this is too close
-    TIntervalIndex byHeight;    // every contour by its height
-    TBoxIndex reaching;         // contours from their left edge to their rightmost point
-    TIntervalIndex openRuns;    // runs of line records ending at different heights
+    TNumberIds heights;      // of every contour's records, each with its contour
+    double near = 0;         // closer to a record's height than this is too close
+    TIntervalIndex byHeight; // every contour by its height
+    TBoxIndex reaching;      // contours from their left edge to their rightmost point
+    TIntervalIndex openRuns; // runs of line records ending at different heights
     std::vector<int32_t> met;
     // Lines too close to a record's height for the index above, each by its height: such a line
     // is often the test line of many contours (a row of equal circles has its middle on their
@@ -200,16 +204,18 @@ struct TNestIndex {
     std::vector<double> crossings;
 };
 
-void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
+void BuildNestIndex(const TPath& r, const TSortPaths& p, TNestIndex& index) {
     double most = 0;
-    index.heights.reserve(r.size());
     for (const TVectorRecord& rec : r)
-        if (std::isfinite(rec.Y)) {
-            index.heights.push_back(static_cast<float>(rec.Y));
-            most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
-        }
-    SortNumbers(index.heights);
+        if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
     index.near = 1e-14 * most + 1e-300;
+    size_t records = 0;
+    for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
+    index.heights.Reserve(records);
+    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
+        for (int32_t k = p[j].first; k <= p[j].last; ++k)
+            if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
+    index.heights.Build();
     const double inf = std::numeric_limits<double>::infinity();
     index.byHeight.Reserve(p.size());
     index.reaching.Reserve(p.size());
@@ -245,9 +251,7 @@ void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex&
 }
 
 bool NearRecordHeight(const TNestIndex& index, double y) {
-    const auto at = std::lower_bound(index.heights.begin(), index.heights.end(), y);
-    return (at != index.heights.end() && *at - y <= index.near) ||
-           (at != index.heights.begin() && y - *(at - 1) <= index.near);
+    return index.heights.AnyNear(y, index.near);
 }
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
@@ -255,11 +259,12 @@ bool NearRecordHeight(const TNestIndex& index, double y) {
 const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX, bool close) {
     index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
-    if (close || !std::isfinite(y) || !std::isfinite(refX)) {
+    if (!std::isfinite(y) || !std::isfinite(refX)) {
         index.byHeight.ForEachHolding(y, take);
     } else {
         index.reaching.ForEachHolding(refX, y, take);
         index.openRuns.ForEachHolding(y, take);
+        if (close) index.heights.ForEachNear(y, index.near, take);
     }
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
@@ -269,8 +274,8 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX
 // The row table of the line at y (near a record's height) over every contour it meets, or
 // nullptr where the line is met the first time (a table costs more than one scan) or a
 // coordinate is not finite.
-const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::vector<TSortPath>& p,
-                                 double y, double refX) {
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const TSortPaths& p, double y,
+                                 double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
     const auto [seen, first] = index.rowAt.try_emplace(y, -1);
     if (first) return nullptr;
@@ -301,8 +306,7 @@ const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::v
 
 // The parent that the scan of every contour met gives: the one whose nearest crossing left of
 // refX is nearest, the first in the file of equally near ones, none beyond 10000.
-int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p, int32_t i,
-                    double refX) {
+int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, int32_t i, double refX) {
     int32_t parent = -1;
     double bestGap = 10000;
     row.index.ForEachHolding(refX, [&](int32_t s) {
@@ -320,7 +324,7 @@ int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p
 // their boxes' centres), so that contours taken one after the other look up the same part of the
 // indexes and the same neighbours: in file order a large drawing's lookups leap over all of it.
 // The parent of each contour does not depend on the order they are taken in.
-std::vector<int32_t> NearbyOrder(const std::vector<TSortPath>& p) {
+std::vector<int32_t> NearbyOrder(const TSortPaths& p) {
     const double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     auto centre = [&](const TSortPath& q, double& x, double& y) {
@@ -365,8 +369,7 @@ std::vector<int32_t> NearbyOrder(const std::vector<TSortPath>& p) {
 int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
     out.clear();
     int32_t head = 0;
-    const std::vector<TSortPath> p =
-        closed.size() < 4 ? std::vector<TSortPath>{} : CollectPaths(closed, head);
+    const TSortPaths p = closed.size() < 4 ? TSortPaths{} : CollectPaths(closed, head);
     if (p.empty()) return 1103;
     const int32_t n = static_cast<int32_t>(p.size());
     if (n > kSortMaxPaths) return 1101;
@@ -416,6 +419,8 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
             if (parent[i] >= 0) childList[static_cast<size_t>(fill[parent[i]]++)] = i;
     }
     std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
+    // The output is as large as the input: its pages are asked for large before it is filled.
+    host::ReserveLarge(out, closed.size() + open.size());
     auto append = [&](int32_t i, bool outermost) {
         const size_t at = out.size();
         out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
@@ -445,7 +450,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         return 0;
     }
     // Level by level straight into the output, each level joined into one path.
-    out.reserve(closed.size() + open.size());
     // Each level is the outermost contours left: first those without a parent, then the children
     // of the level before, in file order.
     std::vector<int32_t> level, next;

@@ -5,6 +5,7 @@
 // their work files of 13-byte vector records, 25-byte offset points and 4-byte indexes.
 #pragma once
 
+#include "platform/host/HostMemory.h"
 #include "vectordata/VecUtils_io.h"
 
 #include <algorithm>
@@ -166,13 +167,15 @@ template <class Rec> using TGuardedFile = TBlockFile<CheckedIo, Rec>;
 // A whole file read into memory; false when it cannot be opened, does not fit into memory or
 // cannot be read whole (out is then empty). A file that does not fit sets the family's code to
 // 1011.
-template <class Io, class Rec> bool LoadWholeFile(std::string_view name, std::vector<Rec>& out) {
+template <class Io, class Rec, class A>
+bool LoadWholeFile(std::string_view name, std::vector<Rec, A>& out) {
     out.clear();
     TBlockFile<Io, Rec> f;
     if (!f.Open(name, 0)) return false;
     const int32_t n = f.Size();
     if (n <= 0) return true;
     try {
+        host::ReserveLarge(out, static_cast<size_t>(n));
         out.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
         Io::Fail(FeBlockReadWrite);

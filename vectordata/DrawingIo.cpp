@@ -4,6 +4,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/RunTime.h"
+#include "platform/host/HostMemory.h"
 
 #include <algorithm>
 
@@ -93,6 +94,7 @@ bool LoadRecords(std::string_view name, std::vector<TVectorRecord>& out) {
     out.clear();
     TRecordReader r(name);
     if (!r.Ok()) return false;
+    host::ReserveLarge(out, static_cast<size_t>(r.Count()));
     out.resize(static_cast<size_t>(r.Count()));
     size_t at = 0;
     while (at < out.size()) {

@@ -4,6 +4,7 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/LargeArray.h"
 #include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -24,9 +25,11 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
+// A contour's box is of its records' coordinates, so floats hold it exactly: the drawing's
+// contours are walked over and over, and the fewer bytes they take the fewer pages that costs.
 struct TContour {
     int32_t First, Last; // record numbers
-    double Xmin, Ymin, Xmax, Ymax;
+    float Xmin, Ymin, Xmax, Ymax;
     bool Done;
 };
 
@@ -46,8 +49,8 @@ bool ProperCrossing(double ax, double ay, double bx, double by, double cx, doubl
 struct TCornerGrid {
     double X0 = 0, Y0 = 0, CellW = 1, CellH = 1;
     int64_t Cols = 0, Rows = 0;
-    std::vector<size_t> Start; // per cell, where its contours begin in List (one more at the end)
-    std::vector<size_t> List, Always;
+    std::vector<int32_t> Start; // per cell, where its contours begin in List (one more at the end)
+    std::vector<int32_t> List, Always;
 
     int64_t Col(double x) const {
         return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - X0) / CellW)), 0, Cols - 1);
@@ -68,8 +71,8 @@ void BuildCornerGrid(const std::vector<TContour>& contours, TCornerGrid& g) {
     size_t finite = 0;
     for (const TContour& c : contours) {
         if (c.Done || !FiniteBox(c)) continue;
-        x0 = std::min(x0, c.Xmin), x1 = std::max(x1, c.Xmin);
-        y0 = std::min(y0, c.Ymin), y1 = std::max(y1, c.Ymin);
+        x0 = std::min<double>(x0, c.Xmin), x1 = std::max<double>(x1, c.Xmin);
+        y0 = std::min<double>(y0, c.Ymin), y1 = std::max<double>(y1, c.Ymin);
         ++finite;
     }
     // About two contours a cell.
@@ -88,23 +91,23 @@ void BuildCornerGrid(const std::vector<TContour>& contours, TCornerGrid& g) {
     for (const TContour& c : contours)
         if (!c.Done && FiniteBox(c)) ++g.Start[cellOf(c) + 1];
     for (size_t k = 0; k < cells; ++k) g.Start[k + 1] += g.Start[k];
-    g.List.resize(g.Start[cells]);
-    std::vector<size_t> fill(g.Start.begin(), g.Start.end() - 1);
-    for (size_t k = 0; k < contours.size(); ++k) {
-        const TContour& c = contours[k];
+    g.List.resize(static_cast<size_t>(g.Start[cells]));
+    std::vector<int32_t> fill(g.Start.begin(), g.Start.end() - 1);
+    for (int32_t k = 0; k < static_cast<int32_t>(contours.size()); ++k) {
+        const TContour& c = contours[static_cast<size_t>(k)];
         if (c.Done) continue;
         if (FiniteBox(c))
-            g.List[fill[cellOf(c)]++] = k;
+            g.List[static_cast<size_t>(fill[cellOf(c)]++)] = k;
         else
             g.Always.push_back(k);
     }
 }
 
 struct TRegionRun {
-    const std::vector<TH2RRecord>& Recs;
+    const TLargeArray<TH2RRecord>& Recs;
     std::vector<TContour> Contours;
     TCornerGrid Grid;
-    std::vector<size_t> Near; // scratch: the contours a group looks at
+    std::vector<int32_t> Near, Group; // scratch: the contours a group looks at, and its contours
     // One group's records and its hatch, kept in memory: hatching thousands of small groups
     // through files cost more in creating and truncating them than in the hatch.
     std::vector<TH2RRecord> GroupRecs, GroupHatch;
@@ -112,7 +115,7 @@ struct TRegionRun {
     bool HaveLast = false; // the last point written to the output
     float LastX = 0, LastY = 0;
 
-    explicit TRegionRun(const std::vector<TH2RRecord>& recs) : Recs(recs) {}
+    explicit TRegionRun(const TLargeArray<TH2RRecord>& recs) : Recs(recs) {}
 
     void Write(const TH2RRecord& r) {
         Out.Put(r);
@@ -120,31 +123,37 @@ struct TRegionRun {
     }
 };
 
-void BuildContours(const std::vector<TH2RRecord>& recs, std::vector<TContour>& out) {
-    const double inf = std::numeric_limits<double>::infinity();
+void BuildContours(const TLargeArray<TH2RRecord>& recs, std::vector<TContour>& out) {
+    const float inf = std::numeric_limits<float>::infinity();
+    // Room for them all at once: growing by copies touches twice the memory.
+    out.reserve(
+        1 + static_cast<size_t>(std::count_if(recs.begin(), recs.end(),
+                                              [](const TH2RRecord& r) { return r.Op == OpMove; })));
     for (int32_t i = 0; i < static_cast<int32_t>(recs.size()); ++i) {
         if (out.empty() || recs[i].Op == OpMove) out.push_back({i, i, inf, inf, -inf, -inf, false});
         TContour& c = out.back();
         c.Last = i;
         if (recs[i].Op != OpLine && recs[i].Op != OpLine3D) continue;
-        c.Xmin = std::min<double>(c.Xmin, recs[i].X), c.Xmax = std::max<double>(c.Xmax, recs[i].X);
-        c.Ymin = std::min<double>(c.Ymin, recs[i].Y), c.Ymax = std::max<double>(c.Ymax, recs[i].Y);
+        const float x = recs[i].X, y = recs[i].Y;
+        c.Xmin = std::min(c.Xmin, x), c.Xmax = std::max(c.Xmax, x);
+        c.Ymin = std::min(c.Ymin, y), c.Ymax = std::max(c.Ymax, y);
     }
     // A contour without points has nothing to hatch.
     for (TContour& c : out)
         if (!(c.Xmin <= c.Xmax)) c.Done = true;
 }
 
-// The group of the leader: the leader and every contour inside its box whose first point lies
-// inside it.
-std::vector<size_t> CollectGroup(TRegionRun& run, size_t leader) {
-    std::vector<size_t> group{leader};
-    TContour& l = run.Contours[leader];
+// The group of the leader (in the run's Group): the leader and every contour inside its box
+// whose first point lies inside it.
+const std::vector<int32_t>& CollectGroup(TRegionRun& run, int32_t leader) {
+    std::vector<int32_t>& group = run.Group;
+    group.assign(1, leader);
+    TContour& l = run.Contours[static_cast<size_t>(leader)];
     l.Done = true;
     const TH2RRecord* lead = run.Recs.data() + l.First;
     const int32_t n = l.Last - l.First + 1;
     // Only a contour whose corner lies in the leader's box can lie inside it; in file order.
-    std::vector<size_t>& near = run.Near;
+    std::vector<int32_t>& near = run.Near;
     near.assign(run.Grid.Always.begin(), run.Grid.Always.end());
     if (FiniteBox(l)) {
         const TCornerGrid& g = run.Grid;
@@ -153,16 +162,20 @@ std::vector<size_t> CollectGroup(TRegionRun& run, size_t leader) {
         for (int64_t r = r0; r <= r1; ++r)
             for (int64_t q = q0; q <= q1; ++q) {
                 const size_t cell = static_cast<size_t>(r * g.Cols + q);
-                for (size_t i = g.Start[cell]; i < g.Start[cell + 1]; ++i)
-                    if (!run.Contours[g.List[i]].Done) near.push_back(g.List[i]);
+                for (int32_t i = g.Start[cell]; i < g.Start[cell + 1]; ++i) {
+                    const int32_t k = g.List[static_cast<size_t>(i)];
+                    if (!run.Contours[static_cast<size_t>(k)].Done) near.push_back(k);
+                }
             }
     } else {
-        for (size_t k = 0; k < run.Contours.size(); ++k)
-            if (!run.Contours[k].Done && FiniteBox(run.Contours[k])) near.push_back(k);
+        for (int32_t k = 0; k < static_cast<int32_t>(run.Contours.size()); ++k) {
+            const TContour& c = run.Contours[static_cast<size_t>(k)];
+            if (!c.Done && FiniteBox(c)) near.push_back(k);
+        }
     }
     std::sort(near.begin(), near.end());
-    for (const size_t k : near) {
-        TContour& c = run.Contours[k];
+    for (const int32_t k : near) {
+        TContour& c = run.Contours[static_cast<size_t>(k)];
         if (c.Done || c.Xmin < l.Xmin || c.Xmax > l.Xmax || c.Ymin < l.Ymin || c.Ymax > l.Ymax)
             continue;
         const TH2RRecord& p = run.Recs[c.First];
@@ -175,10 +188,10 @@ std::vector<size_t> CollectGroup(TRegionRun& run, size_t leader) {
 
 // Whether the move from the output's last point to the group's first point crosses an edge of
 // the group.
-bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
-    const TH2RRecord& q = run.Recs[run.Contours[group.front()].First];
-    for (size_t k : group) {
-        const TContour& c = run.Contours[k];
+bool MoveCrossesGroup(const TRegionRun& run, const std::vector<int32_t>& group) {
+    const TH2RRecord& q = run.Recs[run.Contours[static_cast<size_t>(group.front())].First];
+    for (const int32_t k : group) {
+        const TContour& c = run.Contours[static_cast<size_t>(k)];
         for (int32_t i = c.First + 1; i <= c.Last; ++i) {
             const TH2RRecord &a = run.Recs[i - 1], &b = run.Recs[i];
             if (b.Op != OpLine && b.Op != OpLine3D) continue;
@@ -190,18 +203,20 @@ bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
 
 // Hatches one group and writes the hatch (and the group's contours) to the output; false when
 // the run must end.
-bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colour, uint8_t& err,
+bool HatchGroup(TRegionRun& run, const std::vector<int32_t>& group, int16_t colour, uint8_t& err,
                 uint8_t flags, const THatchParams& params, TProgress& progress) {
     run.GroupRecs.clear();
-    for (size_t k : group) {
-        const TContour& c = run.Contours[k];
+    for (const int32_t k : group) {
+        const TContour& c = run.Contours[static_cast<size_t>(k)];
         run.GroupRecs.insert(run.GroupRecs.end(), run.Recs.begin() + c.First,
                              run.Recs.begin() + c.Last + 1);
     }
     THatchParams p = params;
-    const TContour& l = run.Contours[group.front()];
+    const TContour& l = run.Contours[static_cast<size_t>(group.front())];
     if (flags & HatchRegionsChooseAngle)
-        p.Angle = l.Ymax - l.Ymin > l.Xmax - l.Xmin ? static_cast<float>(kHalfPi) : 0.0f;
+        p.Angle = static_cast<double>(l.Ymax) - l.Ymin > static_cast<double>(l.Xmax) - l.Xmin
+                      ? static_cast<float>(kHalfPi)
+                      : 0.0f;
     bool ok = GuardedCall(
         [&] { hatch::HatchRecords(run.GroupRecs, run.GroupHatch, colour, p, err, progress); });
     if (err != HatchOk || !ok) return false;
@@ -210,8 +225,8 @@ bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colou
         // The contours follow from the original records (the group file was turned).
         const bool feed = params.Connect && run.HaveLast && !MoveCrossesGroup(run, group);
         bool first = true;
-        for (size_t k : group) {
-            const TContour& c = run.Contours[k];
+        for (const int32_t k : group) {
+            const TContour& c = run.Contours[static_cast<size_t>(k)];
             for (int32_t i = c.First; i <= c.Last; ++i) {
                 TH2RRecord r = run.Recs[i];
                 if (first && feed) r.Op = OpLine;
@@ -229,7 +244,7 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
                         uint8_t& err, uint8_t flags, const THatchParams& params,
                         const THatchScratch& scratch, TProgress& progress) {
     err = HatchOk;
-    std::vector<TH2RRecord> recs;
+    TLargeArray<TH2RRecord> recs;
     if (!LoadWholeFile<CheckedIo>(inFile, recs)) return;
     TRegionRun run(recs);
     if (recs.size() < 4) {
@@ -252,29 +267,29 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
     double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
     for (const TContour& c : run.Contours) {
         if (c.Done) continue;
-        xmin = std::min(xmin, c.Xmin), xmax = std::max(xmax, c.Xmax);
-        ymin = std::min(ymin, c.Ymin), ymax = std::max(ymax, c.Ymax);
+        xmin = std::min<double>(xmin, c.Xmin), xmax = std::max<double>(xmax, c.Xmax);
+        ymin = std::min<double>(ymin, c.Ymin), ymax = std::max<double>(ymax, c.Ymax);
     }
     BuildCornerGrid(run.Contours, run.Grid);
-    std::vector<std::pair<double, size_t>> leaders;
+    std::vector<std::pair<double, int32_t>> leaders;
     // Only a contour whose top left is a finite point can lead a group. They enter the windows'
     // row when their top reaches down into it: by falling top, so that a row takes those that
     // reach it from where the row before stopped, beside those a row before left.
-    std::vector<size_t> byTop, reaching;
-    for (size_t k = 0; k < run.Contours.size(); ++k) {
-        const TContour& c = run.Contours[k];
+    std::vector<int32_t> byTop, reaching;
+    for (int32_t k = 0; k < static_cast<int32_t>(run.Contours.size()); ++k) {
+        const TContour& c = run.Contours[static_cast<size_t>(k)];
         if (!c.Done && std::isfinite(c.Xmin) && std::isfinite(c.Ymax)) byTop.push_back(k);
     }
-    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) {
-        return run.Contours[a].Ymax > run.Contours[b].Ymax;
-    });
+    auto contour = [&](int32_t k) -> TContour& { return run.Contours[static_cast<size_t>(k)]; };
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](int32_t a, int32_t b) { return contour(a).Ymax > contour(b).Ymax; });
     size_t entered = 0;
     const double w = std::max((xmax - xmin) / 20, 2.0), h = std::max((ymax - ymin) / 20, 2.0);
     bool running = xmin <= xmax;
     for (int64_t row = 0; running; ++row) {
         const double top = ymax - static_cast<double>(row) * h, bottom = top - h;
-        std::erase_if(reaching, [&](size_t k) { return run.Contours[k].Done; });
-        for (; entered < byTop.size() && !(run.Contours[byTop[entered]].Ymax < bottom); ++entered)
+        std::erase_if(reaching, [&](int32_t k) { return contour(k).Done; });
+        for (; entered < byTop.size() && !(contour(byTop[entered]).Ymax < bottom); ++entered)
             reaching.push_back(byTop[entered]);
         for (int64_t col = 0; running; ++col) {
             const double left = xmin + static_cast<double>(col) * w, right = left + w;
@@ -282,8 +297,8 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
             // window's top left (the first in the file of equally near ones): each group is led
             // by the nearest one that no group before has taken.
             leaders.clear();
-            for (const size_t k : reaching) {
-                const TContour& c = run.Contours[k];
+            for (const int32_t k : reaching) {
+                const TContour& c = contour(k);
                 if (c.Done || c.Ymax < bottom || c.Xmin > right) continue;
                 const double d2 =
                     (c.Xmin - left) * (c.Xmin - left) + (c.Ymax - top) * (c.Ymax - top);
@@ -291,8 +306,8 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
             }
             std::sort(leaders.begin(), leaders.end());
             for (const auto& [d2, best] : leaders) {
-                if (run.Contours[best].Done) continue;
-                const std::vector<size_t> group = CollectGroup(run, best);
+                if (contour(best).Done) continue;
+                const std::vector<int32_t>& group = CollectGroup(run, best);
                 if (!HatchGroup(run, group, colour, err, flags, params, progress)) {
                     running = false;
                     break;

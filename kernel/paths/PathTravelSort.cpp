@@ -1,6 +1,7 @@
 #include "kernel/paths/PathTravelSort.h"
 
 #include "kernel/paths/SpatialIndex.h"
+#include "platform/host/HostMemory.h"
 #include "state/ErrorCodes.h"
 #include "state/Progress.h"
 
@@ -11,8 +12,8 @@
 
 namespace vumo {
 
-std::vector<pathsort::TSortPath> pathsort::CollectPaths(const TPath& r, int32_t& head) {
-    std::vector<TSortPath> paths;
+pathsort::TSortPaths pathsort::CollectPaths(const TPath& r, int32_t& head) {
+    TSortPaths paths;
     const int32_t n = static_cast<int32_t>(r.size());
     paths.reserve(static_cast<size_t>(std::count_if(
         r.begin(), r.end(), [](const TVectorRecord& rec) { return rec.Op == OpMove; })));
@@ -46,18 +47,20 @@ namespace {
 
 using pathsort::CollectPaths;
 using pathsort::TSortPath;
+using pathsort::TSortPaths;
 
-float OrderTravel(const std::vector<TSortPath>& p, const std::vector<int32_t>& order) {
+float OrderTravel(const TSortPaths& p, const std::vector<int32_t>& order) {
     float t = 0;
     for (size_t k = 1; k < order.size(); ++k)
         t += PlaneDistance(p[order[k - 1]].ex, p[order[k - 1]].ey, p[order[k]].sx, p[order[k]].sy);
     return t;
 }
 
-TPath Assemble(const TPath& r, int32_t head, const std::vector<TSortPath>& p,
+TPath Assemble(const TPath& r, int32_t head, const TSortPaths& p,
                const std::vector<int32_t>& order) {
-    TPath out(r.begin(), r.begin() + head);
-    out.reserve(r.size());
+    TPath out;
+    host::ReserveLarge(out, r.size());
+    out.assign(r.begin(), r.begin() + head);
     for (int32_t i : order)
         out.insert(out.end(), r.begin() + p[i].first, r.begin() + p[i].last + 1);
     return out;
@@ -67,7 +70,7 @@ constexpr float kNoCandidate = std::numeric_limits<float>::infinity();
 
 // Whether every start and end is a finite number: only then are the starts put in an index.
 // Coordinates that are not numbers compare unlike numbers, and such paths take the plain scan.
-bool FiniteEnds(const std::vector<TSortPath>& p, const float box[4]) {
+bool FiniteEnds(const TSortPaths& p, const float box[4]) {
     for (int k = 0; k < 4; ++k)
         if (!std::isfinite(box[k])) return false;
     for (const TSortPath& s : p)
@@ -77,7 +80,7 @@ bool FiniteEnds(const std::vector<TSortPath>& p, const float box[4]) {
     return true;
 }
 
-TNearestPoints StartIndex(const std::vector<TSortPath>& p) {
+TNearestPoints StartIndex(const TSortPaths& p) {
     std::vector<TNearestPoints::TPoint> starts(p.size());
     for (size_t i = 0; i < p.size(); ++i) starts[i] = {p[i].sx, p[i].sy};
     return TNearestPoints(starts);
@@ -85,8 +88,8 @@ TNearestPoints StartIndex(const std::vector<TSortPath>& p) {
 
 // The nearest path start not yet used to (x, y) among those with sx <= maxX and sy >= minY,
 // the first in the file among equally near ones; -1 when there is none.
-int32_t NearestUnusedScan(const std::vector<TSortPath>& p, const std::vector<uint8_t>& used,
-                          float x, float y, float maxX, float minY) {
+int32_t NearestUnusedScan(const TSortPaths& p, const std::vector<uint8_t>& used, float x, float y,
+                          float maxX, float minY) {
     int32_t best = -1;
     float bestD = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -99,8 +102,8 @@ int32_t NearestUnusedScan(const std::vector<TSortPath>& p, const std::vector<uin
 
 // The five candidates; each returns its order (empty when cancelled). The two that take starts
 // one by one are given the index of the starts (when indexed) to use up.
-bool BandOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
-               TProgress& progress, TNearestPoints& starts, std::vector<int32_t>& order) {
+bool BandOrder(const TSortPaths& p, const float box[4], bool indexed, TProgress& progress,
+               TNearestPoints& starts, std::vector<int32_t>& order) {
     const float w = std::max((box[2] - box[0]) / 20, 2.0f);
     const float h = std::max((box[3] - box[1]) / 20, 2.0f);
     std::vector<uint8_t> used(p.size(), 0);
@@ -126,8 +129,8 @@ bool BandOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed
     return true;
 }
 
-std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
-                              float (*value)(const TSortPath&, const float*), const float box[4]) {
+std::vector<int32_t> SortedBy(const TSortPaths& p, float (*value)(const TSortPath&, const float*),
+                              const float box[4]) {
     // Each path's value once, not at every comparison: the same values, so the same order.
     std::vector<float> key(p.size());
     for (size_t i = 0; i < p.size(); ++i) key[i] = value(p[i], box);
@@ -138,8 +141,8 @@ std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
     return order;
 }
 
-bool NearestOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
-                  TProgress& progress, TNearestPoints& starts, std::vector<int32_t>& order) {
+bool NearestOrder(const TSortPaths& p, const float box[4], bool indexed, TProgress& progress,
+                  TNearestPoints& starts, std::vector<int32_t>& order) {
     std::vector<uint8_t> used(p.size(), 0);
     order.reserve(p.size());
     const float inf = std::numeric_limits<float>::infinity();
@@ -170,7 +173,7 @@ int16_t SortPathsShortestTravel(TPath& records, TProgress& progress, int* winner
     if (winner) *winner = 0;
     if (records.size() < 4) return Code(ErrorCode::SortTooFewRecords);
     int32_t head = 0;
-    const std::vector<TSortPath> p = CollectPaths(records, head);
+    const TSortPaths p = CollectPaths(records, head);
     if (p.empty()) return Code(ErrorCode::SortTooFewRecords);
     if (static_cast<int32_t>(p.size()) > kSortMaxPaths) return Code(ErrorCode::SortTooManyPaths);
     float box[4] = {p[0].box[0], p[0].box[1], p[0].box[2], p[0].box[3]};
@@ -190,7 +193,7 @@ int16_t SortPathsShortestTravel(TPath& records, TProgress& progress, int* winner
     };
     // The index of the starts is built once: the band walk uses up a copy of it.
     const bool indexed = FiniteEnds(p, box);
-    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
+    TNearestPoints starts = StartIndex(indexed ? p : TSortPaths{});
     std::vector<int32_t> band;
     {
         TNearestPoints copy = starts;

@@ -4,6 +4,7 @@
 // nearest neighbour.
 #pragma once
 
+#include "kernel/LargeArray.h"
 #include "state/Progress.h"
 #include "vectordata/LayerEdit.h"
 
@@ -24,9 +25,12 @@ struct TSortPath {
     float box[4];
 };
 
+// The paths of a drawing: one for every path of its records, in large pages.
+using TSortPaths = TLargeArray<TSortPath>;
+
 // The paths of the records (a lone move is no path); head is the number of records in front of
 // the first move.
-std::vector<TSortPath> CollectPaths(const TPath& r, int32_t& head);
+TSortPaths CollectPaths(const TPath& r, int32_t& head);
 
 } // namespace pathsort
 

@@ -55,6 +55,93 @@ void SortNumbers(std::vector<float>& values) {
     }
 }
 
+// ---- Numbers near a value -----------------------------------------------------------------------
+
+void TNumberIds::Reserve(size_t n) {
+    entries_.reserve(n);
+}
+
+// The bits of a number as an unsigned key in the numbers' order: the sign bit set on positive
+// numbers, every bit turned on negative ones.
+static uint32_t NumberKey(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
+}
+
+float TNumberIds::Number(uint64_t entry) {
+    const auto k = static_cast<uint32_t>(entry >> 32);
+    const uint32_t u = (k & 0x80000000u) ? k & 0x7FFFFFFFu : ~k;
+    float v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+void TNumberIds::Add(float v, int32_t id) {
+    if (v == v)
+        entries_.push_back(static_cast<uint64_t>(NumberKey(v)) << 32 | static_cast<uint32_t>(id));
+}
+
+void TNumberIds::Build() {
+    // By the keys' 32 bits in three passes of 11, each stable, so that equal numbers keep their
+    // ids in the order they came; the one buffer beside the entries is freed at the end.
+    const size_t n = entries_.size();
+    TLargeArray<uint64_t> spare(n);
+    uint64_t* from = entries_.data();
+    uint64_t* to = spare.data();
+    for (const int shift : {32, 43, 54}) {
+        size_t count[2049] = {};
+        for (size_t i = 0; i < n; ++i) ++count[((from[i] >> shift) & 2047u) + 1];
+        for (size_t d = 1; d < 2049; ++d) count[d] += count[d - 1];
+        for (size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & 2047u]++] = from[i];
+        std::swap(from, to);
+    }
+    // After three passes the sorted entries lie in the spare buffer.
+    entries_.swap(spare);
+    directory_.clear();
+    directory_.reserve(n / kBlock + 1);
+    for (size_t k = 0; k < n; k += kBlock)
+        directory_.push_back(static_cast<uint32_t>(entries_[k] >> 32));
+}
+
+size_t TNumberIds::First(double v, double d) const {
+    if (v != v || d != d) return entries_.size();
+    // Below the lowest that can be near: v - h rounds to d for an h below v - d by less than a
+    // few roundings of v and d, and the bound is rounded to a float. The test that follows is
+    // exact; the bound only has to be low enough.
+    const double margin = (std::fabs(v) + std::fabs(d)) * 0x1p-50;
+    const float low =
+        std::nextafter(static_cast<float>(v - d - margin), -std::numeric_limits<float>::infinity());
+    if (low != low) return 0; // an infinite value within an infinite distance
+    // The block of the directory first, then the entries of that block only: a search over all
+    // of them misses the cache at nearly every step on a large drawing.
+    const uint32_t key = NumberKey(low);
+    const auto block = static_cast<size_t>(
+        std::lower_bound(directory_.begin(), directory_.end(), key) - directory_.begin());
+    if (block == 0) return 0;
+    const auto from = entries_.begin() + static_cast<std::ptrdiff_t>((block - 1) * kBlock);
+    const auto to =
+        entries_.begin() + static_cast<std::ptrdiff_t>(std::min(block * kBlock, entries_.size()));
+    return static_cast<size_t>(std::lower_bound(from, to, static_cast<uint64_t>(key) << 32) -
+                               entries_.begin());
+}
+
+bool TNumberIds::AnyNear(double v, double d) const {
+    // No number is nearer to v than the float nearest to it, and the distances are rounded
+    // alike: when that float is not near, none is, and the search is spared. (Beyond the
+    // largest float, the nearest one is not what the conversion gives.)
+    if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+        const auto nearest = static_cast<double>(static_cast<float>(v));
+        if (!((nearest >= v ? nearest - v : v - nearest) <= d)) return false;
+    }
+    for (size_t k = First(v, d); k < entries_.size(); ++k) {
+        const double h = Number(entries_[k]);
+        if (h >= v ? h - v <= d : v - h <= d) return true;
+        if (h > v) return false;
+    }
+    return false;
+}
+
 // ---- Intervals ----------------------------------------------------------------------------------
 
 void TIntervalIndex::Reserve(size_t n) {

@@ -2,9 +2,12 @@
 // edges near a place cost the logarithm of the drawing's size rather than its whole size: the
 // intervals that hold a value (edges by their Y range for an even-odd count along a line, paths
 // by their height), the boxes that hold a point (paths whose box a test point lies in), and the
-// nearest of a set of points taken one by one (path starts for a sort).
-// Both answer exactly what a scan over every item would, ties included.
+// nearest of a set of points taken one by one (path starts for a sort), and the numbers near a
+// value (record heights near a test line). Each answers exactly what a scan over every item would,
+// ties included.
 #pragma once
+
+#include "kernel/LargeArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,41 @@ float PlaneDistance(float x0, float y0, float x1, float y1);
 // indexes below sort the heights of every record of a drawing, and a comparison sort of a
 // million of them cost more than building the rest. None may be NaN; -0 and +0 keep no order.
 void SortNumbers(std::vector<float>& values);
+
+// Numbers each with an id (the heights of a drawing's records, each with its path), sorted once
+// in time linear in their count (a radix sort by their bits: a comparison sort of a million
+// heights cost more than building the rest of an index), then asked for the ids of the numbers
+// near a value. Add every number, Build once, then ask.
+class TNumberIds {
+  public:
+    void Reserve(std::size_t n);
+    // A NaN is left out: it is near no value.
+    void Add(float v, int32_t id);
+    void Build();
+    // Calls f(id) for every number h with |h - v| <= d (measured in double precision as
+    // h - v above v and v - h below it), in rising order of the numbers, the ids of equal
+    // numbers in the order they were added.
+    template <class F> void ForEachNear(double v, double d, F&& f) const {
+        for (std::size_t k = First(v, d); k < entries_.size(); ++k) {
+            const double h = Number(entries_[k]);
+            if (h > v && !(h - v <= d)) return;
+            if (h >= v ? h - v <= d : v - h <= d)
+                f(static_cast<int32_t>(entries_[k] & 0xFFFFFFFFu));
+        }
+    }
+    bool AnyNear(double v, double d) const;
+
+  private:
+    static float Number(uint64_t entry);
+    // The first entry that may be near v: none before it is.
+    std::size_t First(double v, double d) const;
+
+    // The number's bits as a key in the numbers' order in the high half, the id in the low one.
+    TLargeArray<uint64_t> entries_;
+    // The key of every kBlock-th entry: small enough to stay in the cache.
+    static constexpr std::size_t kBlock = 32;
+    std::vector<uint32_t> directory_;
+};
 
 // A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
 class TIntervalIndex {
@@ -66,10 +104,10 @@ class TIntervalIndex {
     };
     int32_t BuildNode(std::size_t begin, std::size_t end);
 
-    std::vector<TItem> items_;
-    std::vector<TNode> nodes_;
-    std::vector<TEnd> byLo_; // each node's intervals by rising lower bound
-    std::vector<TEnd> byHi_; // each node's intervals by falling upper bound
+    TLargeArray<TItem> items_;
+    TLargeArray<TNode> nodes_;
+    TLargeArray<TEnd> byLo_; // each node's intervals by rising lower bound
+    TLargeArray<TEnd> byHi_; // each node's intervals by falling upper bound
     std::vector<int32_t> odd_;
     int32_t root_ = -1;
 };
@@ -110,8 +148,8 @@ class TBoxIndex {
 
     // Implicit like the points below: the range [lo, hi) is a node whose own box sits at its
     // middle; bounds_ holds, at that middle, the box around the whole range.
-    std::vector<TBox> boxes_;
-    std::vector<double> bounds_;
+    TLargeArray<TBox> boxes_;
+    TLargeArray<double> bounds_;
     std::vector<int32_t> odd_;
 };
 
@@ -151,7 +189,7 @@ class TNearestPoints {
     void Refresh(int32_t lo, int32_t hi);
     void SetTaken(int32_t id, uint8_t taken);
 
-    std::vector<TNode> nodes_;
+    TLargeArray<TNode> nodes_;
     std::vector<int32_t> where_; // the node of each id
     bool exact_ = false;
 };

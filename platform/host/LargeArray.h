@@ -1,7 +1,7 @@
 // Large arrays whose pages are asked for in 2 MB pieces.
 #pragma once
 
-#include <sys/mman.h>
+#include "platform/host/HostMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace vumo {
 // one per 4 KB, which on large inputs costs more than the work done in them.
 template <class T> struct TLargeAllocator {
     using value_type = T;
-    static constexpr size_t kLargePage = size_t{2} << 20;
+    static constexpr size_t kLargePage = host::kLargePage;
     TLargeAllocator() = default;
     template <class U> TLargeAllocator(const TLargeAllocator<U>&) {}
     // A large block comes from the ordinary heap, over-sized so that an aligned stretch fits;
@@ -30,7 +30,7 @@ template <class T> struct TLargeAllocator {
                              ~(kLargePage - 1);
         char* aligned = block + (at - reinterpret_cast<uintptr_t>(block));
         std::memcpy(aligned - sizeof(void*), &block, sizeof(void*));
-        madvise(aligned, rounded, MADV_HUGEPAGE);
+        host::AdviseLargePages(aligned, rounded);
         return reinterpret_cast<T*>(aligned);
     }
     void deallocate(T* p, size_t n) {

@@ -486,6 +486,56 @@ TEST_F(PathSortEquality, AVertexOnTheTestLineMovesThatContoursLineUp) {
     CheckInsideFirst(closed, {}, "vertex on the line");
 }
 
+// A field of small irregular contours as a traced scan gives, some with a hole, their points on
+// a coarse grid: the test line of many a contour runs exactly through a vertex of another
+// contour (beside it, left of it or wholly left of its point), which the sort looks up by the
+// records' heights.
+TEST_F(PathSortEquality, FieldsOfSmallContoursOnAGridNestAsByTheScanOfEveryContour) {
+    for (uint32_t seed = 1; seed <= 12 && !HasFailure(); ++seed) {
+        std::mt19937 rng(seed);
+        const float unit = std::array<float, 3>{0.25f, 0.125f, 0.1f}[seed % 3];
+        const int contours = 150 + static_cast<int>(rng() % 250);
+        const int side = 3 * static_cast<int>(std::sqrt(static_cast<double>(contours)));
+        auto snap = [&](double v) { return static_cast<float>(std::round(v / unit)) * unit; };
+        TRecs closed;
+        for (int k = 0; k < contours; ++k) {
+            const double cx = static_cast<double>(rng() % static_cast<uint32_t>(side * 4)) / 4,
+                         cy = static_cast<double>(rng() % static_cast<uint32_t>(side * 4)) / 4;
+            const double r = 0.5 + static_cast<double>(rng() % 100) / 100;
+            const bool ccw = (rng() & 1) != 0, hole = rng() % 3 == 0;
+            for (const double scale : {1.0, 0.4}) {
+                if (scale < 1 && !hole) break;
+                std::vector<std::pair<float, float>> pts;
+                for (int i = 0; i < 9; ++i) {
+                    const double a = 2 * 3.14159265358979 * i / 9 * (ccw ? 1 : -1);
+                    const double q = r * scale * (0.7 + static_cast<double>(rng() % 60) / 100);
+                    pts.push_back({snap(cx + q * std::cos(a)), snap(cy + q * std::sin(a))});
+                }
+                Polygon(closed, pts, true);
+            }
+        }
+        const std::string what = "field seed " + std::to_string(seed);
+        // The case is the one meant: test lines through another contour's vertex are common, and
+        // contours nest.
+        int32_t head = 0;
+        const std::vector<reference::TSortPath> p = reference::CollectPaths(closed, head);
+        std::vector<float> heights;
+        for (const TVectorRecord& r : closed) heights.push_back(+r.Y);
+        std::sort(heights.begin(), heights.end());
+        int throughVertex = 0;
+        for (const reference::TSortPath& q : p) {
+            const double y = (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+            throughVertex += std::binary_search(heights.begin(), heights.end(), y);
+        }
+        EXPECT_GT(throughVertex, static_cast<int>(p.size()) / 10) << what;
+        const std::vector<int32_t> parent = reference::Parents(closed);
+        EXPECT_GT(std::count_if(parent.begin(), parent.end(), [](int32_t j) { return j >= 0; }),
+                  contours / 10)
+            << what;
+        CheckInsideFirst(closed, {}, what);
+    }
+}
+
 TEST_F(PathSortEquality, TextOfTheShippedFontsSortsAsByTheScanOfEveryPath) {
     const std::string text =
         "Vumo 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz &%$@";

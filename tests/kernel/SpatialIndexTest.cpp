@@ -1,4 +1,5 @@
-// The spatial indexes against a scan over every item: the intervals that hold a value, and the
+// Sorting numbers by their bits against a comparison sort, and the spatial indexes against a
+// scan over every item: the numbers near a value, the intervals that hold a value, and the
 // nearest point not yet taken (with and without a bound on its X and Y), on random sets full of
 // repeated values, equal distances and points taken one by one.
 #include "kernel/paths/SpatialIndex.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -16,25 +18,32 @@
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
 
-TEST(SpatialIndex, NumbersSortAsByComparison) {
+// n numbers of every kind: random bits (of every exponent; a NaN becomes 2.5 unless nan is set),
+// values on a coarse grid (many equal), odd ones.
+std::vector<float> RandomNumbers(std::mt19937& rng, size_t n, bool nan) {
     const float inf = std::numeric_limits<float>::infinity();
     const float odd[] = {0.0f, -0.0f, inf, -inf, 1e-45f, -1e-45f, 3.4e38f, -3.4e38f, 1.0f};
+    std::vector<float> v(n);
+    for (float& x : v) {
+        const uint32_t kind = rng() % 4;
+        if (kind == 0) {
+            uint32_t u = rng();
+            std::memcpy(&x, &u, sizeof u);
+            if (x != x && !nan) x = 2.5f;
+        } else if (kind == 1) {
+            x = odd[rng() % std::size(odd)];
+        } else {
+            x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
+        }
+    }
+    return v;
+}
+
+TEST(SpatialIndex, NumbersSortAsByComparison) {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        std::vector<float> v(seed % 3 == 0 ? 20000 : rng() % 2000);
-        for (float& x : v) {
-            // Random bits (of every exponent), values on a coarse grid (many equal), odd ones.
-            const uint32_t kind = rng() % 4;
-            if (kind == 0) {
-                uint32_t u = rng();
-                std::memcpy(&x, &u, sizeof u);
-                if (x != x) x = 2.5f;
-            } else if (kind == 1) {
-                x = odd[rng() % std::size(odd)];
-            } else {
-                x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
-            }
-        }
+        const size_t n = seed % 3 == 0 ? 20000 : rng() % 2000;
+        std::vector<float> v = RandomNumbers(rng, n, false);
         std::vector<float> expected = v;
         std::sort(expected.begin(), expected.end());
         SortNumbers(v);
@@ -45,6 +54,52 @@ TEST(SpatialIndex, NumbersSortAsByComparison) {
             if (v[k] != 0) ASSERT_EQ(std::signbit(v[k]), std::signbit(expected[k]));
         }
         ASSERT_TRUE(std::is_sorted(v.begin(), v.end()));
+    }
+}
+
+TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        const size_t n = seed % 10 == 0 ? 20000 : rng() % 2000;
+        const std::vector<float> v = RandomNumbers(rng, n, true);
+        TNumberIds index;
+        index.Reserve(v.size());
+        for (size_t k = 0; k < v.size(); ++k) index.Add(v[k], static_cast<int32_t>(k));
+        index.Build();
+        // Values on the numbers, between them and beside them, with distances of none, a
+        // rounding and a step of the grid.
+        for (int q = 0; q < 60; ++q) {
+            double at = v.empty() ? 0.0 : static_cast<double>(v[rng() % v.size()]);
+            if (q % 3 == 1) at += 1e-9 * at;
+            if (q % 5 == 2) at = static_cast<double>(static_cast<int>(rng() % 200) - 100) * 0.37;
+            const double d =
+                std::array<double, 4>{0.0, 1e-14 * std::fabs(at) + 1e-300, 0.37, 1e39}[rng() % 4];
+            std::vector<int32_t> expected;
+            for (size_t k = 0; k < v.size(); ++k) {
+                const double h = v[k];
+                if (h >= at ? h - at <= d : at - h <= d)
+                    expected.push_back(static_cast<int32_t>(k));
+            }
+            std::vector<int32_t> found;
+            float last = -inf;
+            bool rising = true;
+            index.ForEachNear(at, d, [&](int32_t id) {
+                // Rising by number (-0 before +0), equal numbers by id.
+                const float h = v[static_cast<size_t>(id)];
+                const bool same = h == last && std::signbit(h) == std::signbit(last);
+                if (!found.empty() &&
+                    !(same ? found.back() < id : last < h || (h == 0 && std::signbit(last))))
+                    rising = false;
+                last = h;
+                found.push_back(id);
+            });
+            EXPECT_TRUE(rising) << "seed " << seed << " near " << at;
+            std::vector<int32_t> sorted = found;
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(sorted, expected) << "seed " << seed << " near " << at << " within " << d;
+            ASSERT_EQ(index.AnyNear(at, d), !expected.empty()) << "seed " << seed;
+        }
     }
 }
 
