@@ -4,9 +4,9 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
-#include "kernel/LargeArray.h"
 #include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/Geometry.h"
+#include "platform/host/LargeArray.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"

@@ -4,7 +4,7 @@
 // nearest neighbour.
 #pragma once
 
-#include "kernel/LargeArray.h"
+#include "platform/host/LargeArray.h"
 #include "state/Progress.h"
 #include "vectordata/LayerEdit.h"
 

@@ -7,7 +7,7 @@
 // ties included.
 #pragma once
 
-#include "kernel/LargeArray.h"
+#include "platform/host/LargeArray.h"
 
 #include <cstddef>
 #include <cstdint>

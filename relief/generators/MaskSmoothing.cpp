@@ -2,9 +2,9 @@
 // radius the mask height gives, weighted by a falling profile.
 #include "relief/generators/MaskSmoothing.h"
 
-#include "kernel/LargeArray.h"
 #include "kernel/ProfileShapePoints.h"
 #include "platform/Rounding.h"
+#include "platform/host/LargeArray.h"
 #include "relief/core/RowBands.h"
 #include "relief/core/WindowSums.h"
 
