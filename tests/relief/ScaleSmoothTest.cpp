@@ -296,6 +296,87 @@ TEST(ScaleSmooth, AFadeGivesEveryPointTheMeanOfItsOwnWindow) {
     }
 }
 
+// The fade mask fills the columns the distance surface skips along rows and columns up to three
+// cells apart, so a notch that narrow is bridged; a wider notch stays outside. Either way a point
+// outside the contour farther than half a cell takes part only where the fill bridged it, there
+// with no more fade than half a cell from the contour, so that with a height factor of 1 it keeps
+// its relief value; every point well inside is in the mask. The notch opens upwards (across the
+// rows) and sideways (across the columns).
+TEST(ScaleSmooth, AFadeReachesAcrossANotchOnlyWhereTheGapFillBridgesIt) {
+    TGeneratorGrid relief = Grid(50, 50, 0);
+    FillGrid(relief, [](int32_t r, int32_t c) { return int16_t((r * 37 + c * c * 11) % 2001); });
+    TScaleSmoothSettings s;
+    s.Radius = 1.2f;
+    s.TransitionWidth = 1;
+    const double half = kPitch / 2 + 1e-4;
+    for (const bool sideways : {false, true})
+        for (const float width : {0.15f, 0.25f, 0.45f, 0.8f, 1.2f}) {
+            // In notch coordinates (u across the notch, v along it); sideways swaps them for X, Y.
+            const float ul = 2.52f - width / 2, ur = 2.52f + width / 2;
+            std::vector<std::pair<float, float>> points = {{0.5f, 0.5f}, {4.5f, 0.5f}, {4.5f, 4.5f},
+                                                           {ur, 4.5f},   {ur, 1.5f},   {ul, 1.5f},
+                                                           {ul, 4.5f},   {0.5f, 4.5f}};
+            if (sideways)
+                for (auto& [x, y] : points) std::swap(x, y);
+            const TContours notched = Path(points, true);
+            // The fill bridges set points at most three cells apart: the columns of a row end at
+            // the rounded crossings, the rows are those whose scan line (a tenth of a cell above
+            // the row's centre) crosses the region.
+            const double scan = kPitch / 10;
+            const long apart = sideways ? long(std::floor((ur - scan) / kPitch)) + 2 -
+                                              long(std::ceil((ul - scan) / kPitch))
+                                        : std::lround(ur / kPitch) - std::lround(ul / kPitch);
+            const bool bridged = apart <= 3;
+            TNoProgress none;
+            TGeneratorGrid mask = Grid(50, 50, E);
+            ASSERT_EQ(BuildFadeMask(mask, notched.Records, notched.Bounds, s, none),
+                      TGeneratorInputError::None);
+            TGeneratorGrid grid = Grid(50, 50, E);
+            ASSERT_EQ(ScaleSmoothGrid(relief, grid, notched.Records, notched.Bounds, s, none),
+                      TGeneratorInputError::None);
+            int32_t inNotch = 0, bridgedLines = 0;
+            for (int32_t i = 0; i < 50; ++i) {
+                const double v = i * kPitch;
+                bool lineBridged = v > 1.5 + half && v < 4.5 - half;
+                for (int32_t j = 0; j < 50; ++j) {
+                    const double u = j * kPitch;
+                    const int32_t r = sideways ? j : i, c = sideways ? i : j;
+                    const double square = std::min({u - 0.5, v - 0.5, 4.5 - u, 4.5 - v});
+                    const double notch = std::min({u - ul, ur - u, v - 1.5});
+                    const double gap =
+                        std::hypot(std::max({ul - u, u - ur, 0.0}), std::max(1.5 - v, 0.0));
+                    // Distance into the region, below 0 outside (only the sign matters there).
+                    const double depth = square < 0  ? square
+                                         : notch > 0 ? -notch
+                                                     : std::min(square, gap);
+                    const bool set = mask.Row(r)[c] != E;
+                    const auto at = [&] {
+                        return testing::Message() << (sideways ? "sideways " : "upwards ") << width
+                                                  << " at " << r << " " << c;
+                    };
+                    if (depth > half) ASSERT_TRUE(set) << at();
+                    if (notch > 0 && std::abs(u - 2.52) < 0.05) lineBridged = lineBridged && set;
+                    if (depth >= -half) continue;
+                    if (!set) {
+                        ASSERT_EQ(grid.Row(r)[c], E) << at();
+                        continue;
+                    }
+                    ASSERT_TRUE(bridged && notch > 0) << "reaches outside, " << at();
+                    ++inNotch;
+                    EXPECT_LE(mask.Row(r)[c] * kMaskZStep, half / s.TransitionWidth + 0.01) << at();
+                    ASSERT_EQ(grid.Row(r)[c], relief.Row(r)[c]) << at();
+                }
+                bridgedLines += lineBridged;
+            }
+            if (bridged) {
+                EXPECT_GT(inNotch, 20) << sideways << " " << width;
+                EXPECT_GT(bridgedLines, 20) << sideways << " " << width;
+            } else {
+                EXPECT_EQ(bridgedLines, 0) << sideways << " " << width;
+            }
+        }
+}
+
 TEST(ScaleSmooth, AStoredTypeWithoutShapeSmoothsAsTheDefault) {
     EXPECT_EQ(ScaleSmoothTransition(3), 5);
     EXPECT_EQ(ScaleSmoothTransition(6), 5);
