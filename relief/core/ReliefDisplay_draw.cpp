@@ -16,6 +16,7 @@
 #include "platform/RunTime.h"
 #include "platform/ViewHooks.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/HostMemory.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -270,6 +271,9 @@ bool LoadLitHeights(std::string_view fileName, TLitRelief& lit, bool& repaired) 
         lit.Heights.clear();
         return true;
     }
+    // A relief not drawn before is read into fresh memory: in large pages its first touch costs a
+    // fault per 2 MB rather than per 4 KB.
+    host::ReserveLarge(lit.Heights, static_cast<size_t>(rows * columns));
     lit.Heights.resize(static_cast<size_t>(rows * columns));
     return ReadBytesAt(r.File, 128, lit.Heights.data(), static_cast<uint32_t>(rows * columns * 2));
 }
