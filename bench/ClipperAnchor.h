@@ -54,8 +54,9 @@ inline std::vector<TVectorRecord> FromClipper(const ClipperLib::Paths& paths, bo
 }
 
 // Clipper's offsets may hold a ring that touches itself where the area pinches to a point, as
-// two rings there in the engine's output: for comparing counts, such rings are split (a union
-// that makes the paths strictly simple; the area stays).
+// two rings there in the engine's output, and the engine's may run along a line of no width and
+// back: for comparing counts, the rings of both are split there (a union that makes the paths
+// strictly simple and drops what has no width; the area stays).
 inline ClipperLib::Paths StrictlySimple(const ClipperLib::Paths& paths) {
     ClipperLib::Clipper c;
     c.StrictlySimple(true);

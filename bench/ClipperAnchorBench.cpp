@@ -1,5 +1,5 @@
 // The geometry engines measured against Clipper 6.4 doing the same work, at 10,000, 100,000 and
-// 1,000,000 input points (each after a first run at 1,000, the smoke run's size, whose outputs are
+// 1,000,000 input points (each after a first run at 300, the smoke run's size, whose outputs are
 // checked the same way):
 //   - one offset of text (the closed strokes of the shipped fonts, tiled, as the offset bench
 //     makes it) at 0.1 and 1.5 mm: stage 1, stage 2 and chaining against one ClipperOffset with
@@ -75,9 +75,9 @@ double ArcTolerance(double delta, double step = kRoundStep) {
 }
 // The clearing rounds its rings at the default settings' 25 degrees.
 constexpr double kClearingRoundStep = 25 * kPi / 180;
-constexpr float kToolRadius = 1.0f;    // the clearing bench's tool
-constexpr int kSamples = 4000;         // output points whose distance each check measures
-constexpr int64_t kSmokePoints = 1000; // the first size of each case: the smoke run's
+constexpr float kToolRadius = 1.0f;   // the clearing bench's tool
+constexpr int kSamples = 4000;        // output points whose distance each check measures
+constexpr int64_t kSmokePoints = 300; // the first size of each case: the smoke run's
 
 // ---- The inputs ---------------------------------------------------------------------------------
 
@@ -315,7 +315,14 @@ bool CompareRings(const std::vector<TVectorRecord>& vumo, const std::vector<TVec
                   double sliver, double areaTolerance, const TDistanceCheck& dv,
                   const TDistanceCheck& dc, std::string& why, std::string& note,
                   const ClipperLib::Paths* offset = nullptr, double neck = 0) {
-    const TRingFigures fv = RingFigures(vumo, sliver), fc = RingFigures(clip, sliver);
+    // Where a stroke is exactly twice the distance wide, its two offset lines coincide and the
+    // area is only a line there: the engine may run one ring along it and back, joining the areas
+    // on either side, where Clipper's union drops what has no width and gives a ring for each.
+    // Both are the offset, so Vumo's rings are counted as Clipper's are, made strictly simple by
+    // the same union (which splits them at such a line); their area is taken as written.
+    TRingFigures fv = RingFigures(FromClipper(StrictlySimple(ToClipper(vumo)), true), sliver);
+    fv.Area = RingFigures(vumo, sliver).Area;
+    const TRingFigures fc = RingFigures(clip, sliver);
     // The offset engine chains its pieces within its tolerance: where the area narrows to a neck
     // thinner than that, it may close two rings where Clipper runs one through the neck. Then
     // Vumo's count must lie within Clipper's counts with such necks split (openings up to the
