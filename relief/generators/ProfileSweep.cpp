@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vumo {
 
 namespace {
@@ -148,6 +152,39 @@ class TCapBound {
         return top < double(held) + 0.5 - 1e-6;
     }
 
+#if defined(__x86_64__)
+    // Leaves on the four points of columns c .. c + 3 of a cap's row (offsets dx0 + i * pitch from
+    // the centre across, dy2 the squared offset along), bit for bit as above; the points to draw
+    // (in the disc of squared radius l2 and not left) come back as the bits of the mask.
+    [[gnu::target("avx2")]] int LeavesWide(double zc, __m256d dx, double dy2, double l2,
+                                           const int16_t* held) const {
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(dy2));
+        const __m256d bin = _mm256_mul_pd(d2, _mm256_set1_pd(perBin_));
+        const __m256d ok = _mm256_cmp_pd(bin, _mm256_setzero_pd(), _CMP_GE_OQ);
+        // A NaN takes the last bin here; ok leaves it undecided.
+        const __m256d held_bin =
+            _mm256_max_pd(_mm256_min_pd(bin, _mm256_set1_pd(kBins)), _mm256_setzero_pd());
+        // Four loads rather than a gather, which some processors take slowly.
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(held_bin));
+        const __m256d high = _mm256_setr_pd(high_[size_t(at[0])], high_[size_t(at[1])],
+                                            high_[size_t(at[2])], high_[size_t(at[3])]);
+        const __m256d top = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(zc), high), _mm256_set1_pd(offset_)),
+            _mm256_set1_pd(perStep_));
+        const __m128i h16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(held));
+        const __m128i h32 = _mm_cvtepi16_epi32(h16);
+        const __m256d limit = _mm256_sub_pd(
+            _mm256_add_pd(_mm256_cvtepi32_pd(h32), _mm256_set1_pd(0.5)), _mm256_set1_pd(1e-6));
+        const __m256d filled = _mm256_castsi256_pd(
+            _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(h32, _mm_set1_epi32(-32767))));
+        const __m256d leaves =
+            _mm256_and_pd(_mm256_and_pd(ok, filled), _mm256_cmp_pd(top, limit, _CMP_LT_OQ));
+        const __m256d inside = _mm256_cmp_pd(d2, _mm256_set1_pd(l2), _CMP_NGT_UQ);
+        return _mm256_movemask_pd(_mm256_andnot_pd(leaves, inside));
+    }
+#endif
+
   private:
     bool usable_ = false;
     double width_ = 1, perBin_ = 1, perStep_ = 1, offset_ = 0;
@@ -155,6 +192,42 @@ class TCapBound {
 };
 
 constexpr int32_t kCapRun = 8;
+
+#if defined(__x86_64__)
+bool WideCaps() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+#if defined(__x86_64__)
+// The columns c1 .. c2 of a cap's row four at a time, as long as the block's last point lies on the
+// grid's row; the points the bound cannot leave go to put (column, squared distance). Gives the
+// first column left undone.
+template <class TPut>
+[[gnu::target("avx2")]] int32_t StampCapRowWide(const TCapBound& bound, double zc, double px,
+                                                double dy2, double l2, const TReliefHeader& h,
+                                                int32_t columns, int32_t c1, int32_t c2,
+                                                const int16_t* row, TPut& put) {
+    const __m256d pitch = _mm256_set1_pd(h.PitchX), origin = _mm256_set1_pd(h.OriginX);
+    const __m256d centre = _mm256_set1_pd(px), lanes = _mm256_setr_pd(0, 1, 2, 3);
+    int32_t c = c1;
+    for (; c <= c2 && c + 3 < columns; c += 4) {
+        const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(c)), lanes);
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(origin, _mm256_mul_pd(at, pitch)), centre);
+        int draw = bound.LeavesWide(zc, dx, dy2, l2, row + c);
+        // Past the row's end the block only looks.
+        if (c + 3 > c2) draw &= (1 << (c2 - c + 1)) - 1;
+        while (draw != 0) {
+            const int i = __builtin_ctz(unsigned(draw));
+            draw &= draw - 1;
+            const double x = double(h.OriginX) + double(c + i) * h.PitchX - px;
+            put(c + i, x * x + dy2);
+        }
+    }
+    return c;
+}
+#endif
 
 // The round cap; with a bound, points the cap cannot raise are passed over.
 void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
@@ -178,7 +251,21 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                 const int32_t c1 = int32_t(std::max(a, 0.0));
                 const int32_t c2 = int32_t(std::min(b, double(grid.Columns - 1)));
                 int16_t* row = grid.Row(SelectGridRow(grid, y));
-                for (int32_t c = c1; c <= c2; ++c) {
+                auto put = [&](int32_t c, double d2) {
+                    const int32_t k =
+                        std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
+                    const double sample = curve.Samples[size_t(k)];
+                    PutHeight(row[c], s.ScaleByZ ? zc * sample : zc + sample, s, h.ZStep);
+                };
+                int32_t c = c1;
+#if defined(__x86_64__)
+                // Four points at a time while the fourth lies on the row; the bound decides
+                // each point alone, so the points drawn are those the loop below draws.
+                if (bound != nullptr && WideCaps())
+                    c = StampCapRowWide(*bound, zc, p.X, dy2, L2, h, grid.Columns, c1, c2, row,
+                                        put);
+#endif
+                for (; c <= c2; ++c) {
                     // A run of points that all hold at least what the cap can give at the run's
                     // point nearest to its centre is passed over whole.
                     if (bound != nullptr && (c - c1) % kCapRun == 0) {
@@ -197,10 +284,7 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                     const double d2 = dx * dx + dy2;
                     if (d2 > L2) continue;
                     if (bound != nullptr && bound->Leaves(zc, d2, row[c])) continue;
-                    const int32_t k =
-                        std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
-                    const double sample = curve.Samples[size_t(k)];
-                    PutHeight(row[c], s.ScaleByZ ? zc * sample : zc + sample, s, h.ZStep);
+                    put(c, d2);
                 }
             }
         }
