@@ -211,7 +211,38 @@ template <class TPut>
                                                 const int16_t* row, TPut& put) {
     const __m256d pitch = _mm256_set1_pd(h.PitchX), origin = _mm256_set1_pd(h.OriginX);
     const __m256d centre = _mm256_set1_pd(px), lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256i lanes16 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     int32_t c = c1;
+    for (; c <= c2 && c + 15 < columns; c += 16) {
+        // Sixteen points that all hold at least what the cap can give at the one nearest to its
+        // centre are passed over whole (the points past the row's end count as full).
+        const int32_t end = std::min(c + 15, c2);
+        const __m256i held =
+            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c)),
+                               _mm256_set1_epi16(INT16_MAX),
+                               _mm256_cmpgt_epi16(lanes16, _mm256_set1_epi16(int16_t(end - c))));
+        const __m128i half = _mm_xor_si128(
+            _mm_min_epi16(_mm256_castsi256_si128(held), _mm256_extracti128_si256(held, 1)),
+            _mm_set1_epi16(int16_t(0x8000)));
+        const int16_t least = int16_t(_mm_cvtsi128_si32(_mm_minpos_epu16(half)) ^ 0x8000);
+        const double x0 = double(h.OriginX) + double(c) * h.PitchX - px;
+        const double x1 = double(h.OriginX) + double(end) * h.PitchX - px;
+        const double near = x0 > 0 ? x0 : (x1 < 0 ? -x1 : 0.0);
+        if (bound.Leaves(zc, (near * near + dy2) * (1 - 1e-9), least)) continue;
+        for (int32_t q = c; q <= end; q += 4) {
+            const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(q)), lanes);
+            const __m256d dx =
+                _mm256_sub_pd(_mm256_add_pd(origin, _mm256_mul_pd(at, pitch)), centre);
+            int draw = bound.LeavesWide(zc, dx, dy2, l2, row + q);
+            if (q + 3 > c2) draw &= (1 << (c2 - q + 1)) - 1;
+            while (draw != 0) {
+                const int i = __builtin_ctz(unsigned(draw));
+                draw &= draw - 1;
+                const double x = double(h.OriginX) + double(q + i) * h.PitchX - px;
+                put(q + i, x * x + dy2);
+            }
+        }
+    }
     for (; c <= c2 && c + 3 < columns; c += 4) {
         const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(c)), lanes);
         const __m256d dx = _mm256_sub_pd(_mm256_add_pd(origin, _mm256_mul_pd(at, pitch)), centre);
