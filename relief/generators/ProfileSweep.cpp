@@ -201,61 +201,61 @@ bool WideCaps() {
 #endif
 
 #if defined(__x86_64__)
-// The columns c1 .. c2 of a cap's row four at a time, as long as the block's last point lies on the
-// grid's row; the points the bound cannot leave go to put (column, squared distance). Gives the
-// first column left undone.
+// A cap's row as the wide loops see it: the centre across, the squared offset along, the squared
+// radius, the last column and the row's points.
+struct TCapRow {
+    double Zc, Px, Dy2, L2;
+    int32_t Last;
+    const int16_t* Points;
+};
+
+// The four points of columns q .. q + 3 (the fourth on the grid's row): those the bound cannot
+// leave go to put (column, squared distance); past the row's last column the block only looks.
 template <class TPut>
-[[gnu::target("avx2")]] int32_t StampCapRowWide(const TCapBound& bound, double zc, double px,
-                                                double dy2, double l2, const TReliefHeader& h,
-                                                int32_t columns, int32_t c1, int32_t c2,
-                                                const int16_t* row, TPut& put) {
-    const __m256d pitch = _mm256_set1_pd(h.PitchX), origin = _mm256_set1_pd(h.OriginX);
-    const __m256d centre = _mm256_set1_pd(px), lanes = _mm256_setr_pd(0, 1, 2, 3);
+[[gnu::target("avx2")]] inline void StampCapQuad(const TCapBound& bound, const TReliefHeader& h,
+                                                 const TCapRow& r, int32_t q, TPut& put) {
+    const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(q)), _mm256_setr_pd(0, 1, 2, 3));
+    const __m256d dx = _mm256_sub_pd(
+        _mm256_add_pd(_mm256_set1_pd(h.OriginX), _mm256_mul_pd(at, _mm256_set1_pd(h.PitchX))),
+        _mm256_set1_pd(r.Px));
+    int draw = bound.LeavesWide(r.Zc, dx, r.Dy2, r.L2, r.Points + q);
+    if (q + 3 > r.Last) draw &= (1 << (r.Last - q + 1)) - 1;
+    while (draw != 0) {
+        const int i = __builtin_ctz(unsigned(draw));
+        draw &= draw - 1;
+        const double x = double(h.OriginX) + double(q + i) * h.PitchX - r.Px;
+        put(q + i, x * x + r.Dy2);
+    }
+}
+
+// The columns c1 .. r.Last of a cap's row sixteen and then four at a time, as long as a block's
+// last point lies on the grid's row. Gives the first column left undone.
+template <class TPut>
+[[gnu::target("avx2")]] int32_t StampCapRowWide(const TCapBound& bound, const TReliefHeader& h,
+                                                int32_t columns, int32_t c1, const TCapRow& r,
+                                                TPut& put) {
     const __m256i lanes16 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int32_t c2 = r.Last;
     int32_t c = c1;
     for (; c <= c2 && c + 15 < columns; c += 16) {
         // Sixteen points that all hold at least what the cap can give at the one nearest to its
         // centre are passed over whole (the points past the row's end count as full).
         const int32_t end = std::min(c + 15, c2);
         const __m256i held =
-            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c)),
+            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.Points + c)),
                                _mm256_set1_epi16(INT16_MAX),
                                _mm256_cmpgt_epi16(lanes16, _mm256_set1_epi16(int16_t(end - c))));
         const __m128i half = _mm_xor_si128(
             _mm_min_epi16(_mm256_castsi256_si128(held), _mm256_extracti128_si256(held, 1)),
             _mm_set1_epi16(int16_t(0x8000)));
         const int16_t least = int16_t(_mm_cvtsi128_si32(_mm_minpos_epu16(half)) ^ 0x8000);
-        const double x0 = double(h.OriginX) + double(c) * h.PitchX - px;
-        const double x1 = double(h.OriginX) + double(end) * h.PitchX - px;
+        const double x0 = double(h.OriginX) + double(c) * h.PitchX - r.Px;
+        const double x1 = double(h.OriginX) + double(end) * h.PitchX - r.Px;
         const double near = x0 > 0 ? x0 : (x1 < 0 ? -x1 : 0.0);
-        if (bound.Leaves(zc, (near * near + dy2) * (1 - 1e-9), least)) continue;
-        for (int32_t q = c; q <= end; q += 4) {
-            const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(q)), lanes);
-            const __m256d dx =
-                _mm256_sub_pd(_mm256_add_pd(origin, _mm256_mul_pd(at, pitch)), centre);
-            int draw = bound.LeavesWide(zc, dx, dy2, l2, row + q);
-            if (q + 3 > c2) draw &= (1 << (c2 - q + 1)) - 1;
-            while (draw != 0) {
-                const int i = __builtin_ctz(unsigned(draw));
-                draw &= draw - 1;
-                const double x = double(h.OriginX) + double(q + i) * h.PitchX - px;
-                put(q + i, x * x + dy2);
-            }
-        }
+        if (bound.Leaves(r.Zc, (near * near + r.Dy2) * (1 - 1e-9), least)) continue;
+        for (int32_t q = c; q <= end; q += 4) StampCapQuad(bound, h, r, q, put);
     }
-    for (; c <= c2 && c + 3 < columns; c += 4) {
-        const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(c)), lanes);
-        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(origin, _mm256_mul_pd(at, pitch)), centre);
-        int draw = bound.LeavesWide(zc, dx, dy2, l2, row + c);
-        // Past the row's end the block only looks.
-        if (c + 3 > c2) draw &= (1 << (c2 - c + 1)) - 1;
-        while (draw != 0) {
-            const int i = __builtin_ctz(unsigned(draw));
-            draw &= draw - 1;
-            const double x = double(h.OriginX) + double(c + i) * h.PitchX - px;
-            put(c + i, x * x + dy2);
-        }
-    }
+    for (; c <= c2 && c + 3 < columns; c += 4) StampCapQuad(bound, h, r, c, put);
     return c;
 }
 #endif
@@ -290,11 +290,11 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                 };
                 int32_t c = c1;
 #if defined(__x86_64__)
-                // Four points at a time while the fourth lies on the row; the bound decides
-                // each point alone, so the points drawn are those the loop below draws.
+                // With wide vectors, blocks of points while they lie on the grid's row; the
+                // bound still decides each point drawn, so they are those the loop below draws.
                 if (bound != nullptr && WideCaps())
-                    c = StampCapRowWide(*bound, zc, p.X, dy2, L2, h, grid.Columns, c1, c2, row,
-                                        put);
+                    c = StampCapRowWide(*bound, h, grid.Columns, c1,
+                                        TCapRow{zc, p.X, dy2, L2, c2, row}, put);
 #endif
                 for (; c <= c2; ++c) {
                     // A run of points that all hold at least what the cap can give at the run's
