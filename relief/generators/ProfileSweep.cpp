@@ -206,34 +206,62 @@ bool WideCaps() {
 struct TCapRow {
     double Zc, Px, Dy2, L2;
     int32_t Last;
-    const int16_t* Points;
+    int16_t* Points;
+    const TProfileCurve& Curve;
+    const TSweepSettings& Settings;
 };
 
 // The four points of columns q .. q + 3 (the fourth on the grid's row): those the bound cannot
-// leave go to put (column, squared distance); past the row's last column the block only looks.
-template <class TPut>
+// leave are drawn as the cap's loop draws them, in the same steps; past the row's last column the
+// block only looks.
 [[gnu::target("avx2")]] inline void StampCapQuad(const TCapBound& bound, const TReliefHeader& h,
-                                                 const TCapRow& r, int32_t q, TPut& put) {
+                                                 const TCapRow& r, int32_t q) {
     const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(q)), _mm256_setr_pd(0, 1, 2, 3));
     const __m256d dx = _mm256_sub_pd(
         _mm256_add_pd(_mm256_set1_pd(h.OriginX), _mm256_mul_pd(at, _mm256_set1_pd(h.PitchX))),
         _mm256_set1_pd(r.Px));
     int draw = bound.LeavesWide(r.Zc, dx, r.Dy2, r.L2, r.Points + q);
     if (q + 3 > r.Last) draw &= (1 << (r.Last - q + 1)) - 1;
+    if (draw == 0) return;
+    // The sample number (held to the profile; a point off the disc, not drawn, to its ends too),
+    // the height and its value.
+    const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(r.Dy2));
+    const __m256d step = _mm256_div_pd(_mm256_sqrt_pd(d2), _mm256_set1_pd(double(r.Curve.Step)));
+    alignas(16) int32_t k[4];
+    _mm_store_si128(
+        reinterpret_cast<__m128i*>(k),
+        _mm_max_epi32(_mm_min_epi32(_mm256_cvttpd_epi32(step), _mm_set1_epi32(kProfileSamples - 1)),
+                      _mm_setzero_si128()));
+    const float* samples = r.Curve.Samples.data();
+    const __m256d sample =
+        _mm256_cvtps_pd(_mm_setr_ps(samples[k[0]], samples[k[1]], samples[k[2]], samples[k[3]]));
+    const TSweepSettings& s = r.Settings;
+    const __m256d height = _mm256_add_pd(_mm256_set1_pd(r.Zc), sample);
+    if (s.SubtractMax || s.SkipLeast)
+        draw &= _mm256_movemask_pd(
+            _mm256_cmp_pd(height, _mm256_set1_pd(double(kSweepLeastHeight)), _CMP_NLE_UQ));
+    // Rounding to the nearest, halves to even, is what RoundHalfEven gives.
+    const __m256d value = _mm256_min_pd(
+        _mm256_max_pd(
+            _mm256_round_pd(_mm256_div_pd(_mm256_add_pd(height, _mm256_set1_pd(double(s.Offset))),
+                                          _mm256_set1_pd(double(h.ZStep))),
+                            _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+            _mm256_set1_pd(-32766.0)),
+        _mm256_set1_pd(32767.0));
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm256_cvttpd_epi32(value));
     while (draw != 0) {
         const int i = __builtin_ctz(unsigned(draw));
         draw &= draw - 1;
-        const double x = double(h.OriginX) + double(q + i) * h.PitchX - r.Px;
-        put(q + i, x * x + r.Dy2);
+        int16_t& cell = r.Points[q + i];
+        if (v[i] > cell) cell = int16_t(v[i]);
     }
 }
 
 // The columns c1 .. r.Last of a cap's row sixteen and then four at a time, as long as a block's
 // last point lies on the grid's row. Gives the first column left undone.
-template <class TPut>
 [[gnu::target("avx2")]] int32_t StampCapRowWide(const TCapBound& bound, const TReliefHeader& h,
-                                                int32_t columns, int32_t c1, const TCapRow& r,
-                                                TPut& put) {
+                                                int32_t columns, int32_t c1, const TCapRow& r) {
     const __m256i lanes16 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const int32_t c2 = r.Last;
     int32_t c = c1;
@@ -253,9 +281,9 @@ template <class TPut>
         const double x1 = double(h.OriginX) + double(end) * h.PitchX - r.Px;
         const double near = x0 > 0 ? x0 : (x1 < 0 ? -x1 : 0.0);
         if (bound.Leaves(r.Zc, (near * near + r.Dy2) * (1 - 1e-9), least)) continue;
-        for (int32_t q = c; q <= end; q += 4) StampCapQuad(bound, h, r, q, put);
+        for (int32_t q = c; q <= end; q += 4) StampCapQuad(bound, h, r, q);
     }
-    for (; c <= c2 && c + 3 < columns; c += 4) StampCapQuad(bound, h, r, c, put);
+    for (; c <= c2 && c + 3 < columns; c += 4) StampCapQuad(bound, h, r, c);
     return c;
 }
 #endif
@@ -282,19 +310,13 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                 const int32_t c1 = int32_t(std::max(a, 0.0));
                 const int32_t c2 = int32_t(std::min(b, double(grid.Columns - 1)));
                 int16_t* row = grid.Row(SelectGridRow(grid, y));
-                auto put = [&](int32_t c, double d2) {
-                    const int32_t k =
-                        std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
-                    const double sample = curve.Samples[size_t(k)];
-                    PutHeight(row[c], s.ScaleByZ ? zc * sample : zc + sample, s, h.ZStep);
-                };
                 int32_t c = c1;
 #if defined(__x86_64__)
                 // With wide vectors, blocks of points while they lie on the grid's row; the
                 // bound still decides each point drawn, so they are those the loop below draws.
                 if (bound != nullptr && WideCaps())
                     c = StampCapRowWide(*bound, h, grid.Columns, c1,
-                                        TCapRow{zc, p.X, dy2, L2, c2, row}, put);
+                                        TCapRow{zc, p.X, dy2, L2, c2, row, curve, s});
 #endif
                 for (; c <= c2; ++c) {
                     // A run of points that all hold at least what the cap can give at the run's
@@ -315,7 +337,10 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                     const double d2 = dx * dx + dy2;
                     if (d2 > L2) continue;
                     if (bound != nullptr && bound->Leaves(zc, d2, row[c])) continue;
-                    put(c, d2);
+                    const int32_t k =
+                        std::min(int32_t(std::sqrt(d2) / curve.Step), kProfileSamples - 1);
+                    const double sample = curve.Samples[size_t(k)];
+                    PutHeight(row[c], s.ScaleByZ ? zc * sample : zc + sample, s, h.ZStep);
                 }
             }
         }
