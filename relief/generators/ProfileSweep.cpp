@@ -153,20 +153,20 @@ class TCapBound {
     }
 
 #if defined(__x86_64__)
-    // Leaves on the four points of columns c .. c + 3 of a cap's row (offsets dx0 + i * pitch from
-    // the centre across, dy2 the squared offset along), bit for bit as above; the points to draw
-    // (in the disc of squared radius l2 and not left) come back as the bits of the mask.
+    // Leaves on four points of a cap's row (dx their offsets from the centre across, dy2 the
+    // squared offset along, held their values), bit for bit as above; the points to draw (in the
+    // disc of squared radius l2 and not left) come back as the bits of the mask.
     [[gnu::target("avx2")]] int LeavesWide(double zc, __m256d dx, double dy2, double l2,
                                            const int16_t* held) const {
         const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(dy2));
         const __m256d bin = _mm256_mul_pd(d2, _mm256_set1_pd(perBin_));
         const __m256d ok = _mm256_cmp_pd(bin, _mm256_setzero_pd(), _CMP_GE_OQ);
         // A NaN takes the last bin here; ok leaves it undecided.
-        const __m256d held_bin =
+        const __m256d clamped =
             _mm256_max_pd(_mm256_min_pd(bin, _mm256_set1_pd(kBins)), _mm256_setzero_pd());
         // Four loads rather than a gather, which some processors take slowly.
         alignas(16) int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(held_bin));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(clamped));
         const __m256d high = _mm256_setr_pd(high_[size_t(at[0])], high_[size_t(at[1])],
                                             high_[size_t(at[2])], high_[size_t(at[3])]);
         const __m256d top = _mm256_mul_pd(
@@ -198,9 +198,7 @@ bool WideCaps() {
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }
-#endif
 
-#if defined(__x86_64__)
 // A cap's row as the wide loops see it: the centre across, the squared offset along, the squared
 // radius, the last column and the row's points.
 struct TCapRow {
@@ -212,7 +210,8 @@ struct TCapRow {
 };
 
 // The four points of columns q .. q + 3 (the fourth on the grid's row): those the bound cannot
-// leave are drawn as the cap's loop draws them, in the same steps; past the row's last column the
+// leave are drawn as the cap's loop draws them, in the same steps (a bound is only made for a sweep
+// that keeps the higher value and adds the profile to the path Z); past the row's last column the
 // block only looks.
 [[gnu::target("avx2")]] inline void StampCapQuad(const TCapBound& bound, const TReliefHeader& h,
                                                  const TCapRow& r, int32_t q) {
