@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vumo {
 
 namespace {
@@ -148,6 +152,39 @@ class TCapBound {
         return top < double(held) + 0.5 - 1e-6;
     }
 
+#if defined(__x86_64__)
+    // Leaves on four points of a cap's row (dx their offsets from the centre across, dy2 the
+    // squared offset along, held their values), bit for bit as above; the points to draw (in the
+    // disc of squared radius l2 and not left) come back as the bits of the mask.
+    [[gnu::target("avx2")]] int LeavesWide(double zc, __m256d dx, double dy2, double l2,
+                                           const int16_t* held) const {
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(dy2));
+        const __m256d bin = _mm256_mul_pd(d2, _mm256_set1_pd(perBin_));
+        const __m256d ok = _mm256_cmp_pd(bin, _mm256_setzero_pd(), _CMP_GE_OQ);
+        // A NaN takes the last bin here; ok leaves it undecided.
+        const __m256d clamped =
+            _mm256_max_pd(_mm256_min_pd(bin, _mm256_set1_pd(kBins)), _mm256_setzero_pd());
+        // Four loads rather than a gather, which some processors take slowly.
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(clamped));
+        const __m256d high = _mm256_setr_pd(high_[size_t(at[0])], high_[size_t(at[1])],
+                                            high_[size_t(at[2])], high_[size_t(at[3])]);
+        const __m256d top = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(zc), high), _mm256_set1_pd(offset_)),
+            _mm256_set1_pd(perStep_));
+        const __m128i h16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(held));
+        const __m128i h32 = _mm_cvtepi16_epi32(h16);
+        const __m256d limit = _mm256_sub_pd(
+            _mm256_add_pd(_mm256_cvtepi32_pd(h32), _mm256_set1_pd(0.5)), _mm256_set1_pd(1e-6));
+        const __m256d filled = _mm256_castsi256_pd(
+            _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(h32, _mm_set1_epi32(-32767))));
+        const __m256d leaves =
+            _mm256_and_pd(_mm256_and_pd(ok, filled), _mm256_cmp_pd(top, limit, _CMP_LT_OQ));
+        const __m256d inside = _mm256_cmp_pd(d2, _mm256_set1_pd(l2), _CMP_NGT_UQ);
+        return _mm256_movemask_pd(_mm256_andnot_pd(leaves, inside));
+    }
+#endif
+
   private:
     bool usable_ = false;
     double width_ = 1, perBin_ = 1, perStep_ = 1, offset_ = 0;
@@ -155,6 +192,100 @@ class TCapBound {
 };
 
 constexpr int32_t kCapRun = 8;
+
+#if defined(__x86_64__)
+bool WideCaps() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+// A cap's row as the wide loops see it: the centre across, the squared offset along, the squared
+// radius, the last column and the row's points.
+struct TCapRow {
+    double Zc, Px, Dy2, L2;
+    int32_t Last;
+    int16_t* Points;
+    const TProfileCurve& Curve;
+    const TSweepSettings& Settings;
+};
+
+// The four points of columns q .. q + 3 (the fourth on the grid's row): those the bound cannot
+// leave are drawn as the cap's loop draws them, in the same steps (a bound is only made for a sweep
+// that keeps the higher value and adds the profile to the path Z); past the row's last column the
+// block only looks.
+[[gnu::target("avx2")]] inline void StampCapQuad(const TCapBound& bound, const TReliefHeader& h,
+                                                 const TCapRow& r, int32_t q) {
+    const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(q)), _mm256_setr_pd(0, 1, 2, 3));
+    const __m256d dx = _mm256_sub_pd(
+        _mm256_add_pd(_mm256_set1_pd(h.OriginX), _mm256_mul_pd(at, _mm256_set1_pd(h.PitchX))),
+        _mm256_set1_pd(r.Px));
+    int draw = bound.LeavesWide(r.Zc, dx, r.Dy2, r.L2, r.Points + q);
+    if (q + 3 > r.Last) draw &= (1 << (r.Last - q + 1)) - 1;
+    if (draw == 0) return;
+    // The sample number (held to the profile; a point off the disc, not drawn, to its ends too),
+    // the height and its value.
+    const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_set1_pd(r.Dy2));
+    const __m256d step = _mm256_div_pd(_mm256_sqrt_pd(d2), _mm256_set1_pd(double(r.Curve.Step)));
+    alignas(16) int32_t k[4];
+    _mm_store_si128(
+        reinterpret_cast<__m128i*>(k),
+        _mm_max_epi32(_mm_min_epi32(_mm256_cvttpd_epi32(step), _mm_set1_epi32(kProfileSamples - 1)),
+                      _mm_setzero_si128()));
+    const float* samples = r.Curve.Samples.data();
+    const __m256d sample =
+        _mm256_cvtps_pd(_mm_setr_ps(samples[k[0]], samples[k[1]], samples[k[2]], samples[k[3]]));
+    const TSweepSettings& s = r.Settings;
+    const __m256d height = _mm256_add_pd(_mm256_set1_pd(r.Zc), sample);
+    if (s.SubtractMax || s.SkipLeast)
+        draw &= _mm256_movemask_pd(
+            _mm256_cmp_pd(height, _mm256_set1_pd(double(kSweepLeastHeight)), _CMP_NLE_UQ));
+    // Rounding to the nearest, halves to even, is what RoundHalfEven gives.
+    const __m256d value = _mm256_min_pd(
+        _mm256_max_pd(
+            _mm256_round_pd(_mm256_div_pd(_mm256_add_pd(height, _mm256_set1_pd(double(s.Offset))),
+                                          _mm256_set1_pd(double(h.ZStep))),
+                            _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+            _mm256_set1_pd(-32766.0)),
+        _mm256_set1_pd(32767.0));
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm256_cvttpd_epi32(value));
+    while (draw != 0) {
+        const int i = __builtin_ctz(unsigned(draw));
+        draw &= draw - 1;
+        int16_t& cell = r.Points[q + i];
+        if (v[i] > cell) cell = int16_t(v[i]);
+    }
+}
+
+// The columns c1 .. r.Last of a cap's row sixteen and then four at a time, as long as a block's
+// last point lies on the grid's row. Gives the first column left undone.
+[[gnu::target("avx2")]] int32_t StampCapRowWide(const TCapBound& bound, const TReliefHeader& h,
+                                                int32_t columns, int32_t c1, const TCapRow& r) {
+    const __m256i lanes16 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int32_t c2 = r.Last;
+    int32_t c = c1;
+    for (; c <= c2 && c + 15 < columns; c += 16) {
+        // Sixteen points that all hold at least what the cap can give at the one nearest to its
+        // centre are passed over whole (the points past the row's end count as full).
+        const int32_t end = std::min(c + 15, c2);
+        const __m256i held =
+            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.Points + c)),
+                               _mm256_set1_epi16(INT16_MAX),
+                               _mm256_cmpgt_epi16(lanes16, _mm256_set1_epi16(int16_t(end - c))));
+        const __m128i half = _mm_xor_si128(
+            _mm_min_epi16(_mm256_castsi256_si128(held), _mm256_extracti128_si256(held, 1)),
+            _mm_set1_epi16(int16_t(0x8000)));
+        const int16_t least = int16_t(_mm_cvtsi128_si32(_mm_minpos_epu16(half)) ^ 0x8000);
+        const double x0 = double(h.OriginX) + double(c) * h.PitchX - r.Px;
+        const double x1 = double(h.OriginX) + double(end) * h.PitchX - r.Px;
+        const double near = x0 > 0 ? x0 : (x1 < 0 ? -x1 : 0.0);
+        if (bound.Leaves(r.Zc, (near * near + r.Dy2) * (1 - 1e-9), least)) continue;
+        for (int32_t q = c; q <= end; q += 4) StampCapQuad(bound, h, r, q);
+    }
+    for (; c <= c2 && c + 3 < columns; c += 4) StampCapQuad(bound, h, r, c);
+    return c;
+}
+#endif
 
 // The round cap; with a bound, points the cap cannot raise are passed over.
 void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepSettings& s,
@@ -178,7 +309,15 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
                 const int32_t c1 = int32_t(std::max(a, 0.0));
                 const int32_t c2 = int32_t(std::min(b, double(grid.Columns - 1)));
                 int16_t* row = grid.Row(SelectGridRow(grid, y));
-                for (int32_t c = c1; c <= c2; ++c) {
+                int32_t c = c1;
+#if defined(__x86_64__)
+                // With wide vectors, blocks of points while they lie on the grid's row; the
+                // bound still decides each point drawn, so they are those the loop below draws.
+                if (bound != nullptr && WideCaps())
+                    c = StampCapRowWide(*bound, h, grid.Columns, c1,
+                                        TCapRow{zc, p.X, dy2, L2, c2, row, curve, s});
+#endif
+                for (; c <= c2; ++c) {
                     // A run of points that all hold at least what the cap can give at the run's
                     // point nearest to its centre is passed over whole.
                     if (bound != nullptr && (c - c1) % kCapRun == 0) {

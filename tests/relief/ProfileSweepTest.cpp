@@ -231,6 +231,40 @@ TEST(ProfileSweep, ThePathsCapsGiveWhatStampingEachInTurnGives) {
     EXPECT_GT(raised, 9 * 20000);
 }
 
+TEST(ProfileSweep, CapsOverTheGridsBordersGiveWhatStampingEachInTurnGives) {
+    // A course wandering over all four borders of a grid whose row length is no multiple of four
+    // or eight (the last points of a row, and the last row, reached by caps cut off there).
+    std::vector<TVectorRecord> path{Rec(OpMove, -0.3f, -0.2f)};
+    for (int k = 1; k <= 400; ++k) {
+        const double t = 2 * 3.14159265358979 * k / 400;
+        path.push_back(Rec(OpLine3D, float(1.8 + 2.3 * std::sin(5 * t)),
+                           float(1.5 + 1.9 * std::sin(7 * t + 0.4)),
+                           float(0.3 * std::sin(11 * t))));
+    }
+    TProfileCurve round;
+    round.Length = 0.6f, round.Step = 0.6f / float(kProfileSamples - 1), round.EndHeight = 0;
+    for (int i = 0; i < kProfileSamples; ++i) {
+        const float d = float(i) * round.Step;
+        round.Samples[size_t(i)] = std::sqrt(std::max(0.36f - d * d, 0.0f));
+    }
+    for (const float offset : {0.0f, 0.2f}) {
+        SCOPED_TRACE(offset);
+        const TSweepSettings s = ProfileSweepSettings(round, true, offset, false);
+        const TGeneratorGrid empty = EmptyGrid(61, 73, 0.05f);
+        TGeneratorGrid g = empty;
+        ASSERT_EQ(
+            SweepProfileAlongPath(path.data(), int32_t(path.size()), round, s, g, NoProgress()),
+            TSweepEnd::Done);
+        ASSERT_EQ(g.Cells, SweptPartByPart(path, round, s, empty).Cells);
+        // Every border is drawn on.
+        auto drawn = [&](int32_t r, int32_t c) { return g.Cells[size_t(r) * 73 + size_t(c)] != E; };
+        int32_t left = 0, right = 0, bottom = 0, top = 0;
+        for (int32_t r = 0; r < 61; ++r) left += drawn(r, 0), right += drawn(r, 72);
+        for (int32_t c = 0; c < 73; ++c) bottom += drawn(0, c), top += drawn(60, c);
+        EXPECT_GT(std::min({left, right, bottom, top}), 10);
+    }
+}
+
 TEST(ProfileSweep, TakingThePeakOffPutsItOnThePathZAndLeavesTheLowSurroundingsUnwritten) {
     const std::vector<TVectorRecord> line{Rec(OpMove, 5, 10), Rec(OpLine3D, 15, 10, 0.75f)};
     TGeneratorGrid g = EmptyGrid(200, 200);
