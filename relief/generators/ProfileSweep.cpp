@@ -195,8 +195,7 @@ constexpr int32_t kCapRun = 8;
 
 #if defined(__x86_64__)
 bool WideCaps() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return __builtin_cpu_supports("avx2"); // one load of the processor's model, read at start
 }
 
 // A cap's row as the wide loops see it: the centre across, the squared offset along, the squared
