@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -67,13 +68,47 @@ constexpr std::array<TThousandthsText, 1000> kThousandths = [] {
     return table;
 }();
 
+// RoundHalfEven of a value from 0 to 4294967295 as a whole number: the sum with 1.5 * 2^52 holds
+// the whole number in its low bits (a unit in its last place is 1, and the sum rounds as
+// RoundHalfEven's does), so that neither taking the shift back nor a conversion waits on it.
+uint32_t RoundedUnits(double units) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    return static_cast<uint32_t>(std::bit_cast<uint64_t>(units + kShift));
+}
+
+// The letter of a word copied in front of its number: the short ones (every letter the writer
+// uses) in pieces of a known size, without a call to the library's copy for two characters.
+void CopyLetter(char* to, std::string_view letter) {
+    const char* from = letter.data();
+    switch (letter.size()) {
+    case 0:
+        return;
+    case 1:
+        to[0] = from[0];
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 3:
+        std::memcpy(to, from, 2);
+        to[2] = from[2];
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    default:
+        letter.copy(to, letter.size());
+        return;
+    }
+}
+
 } // namespace
 
 bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v) {
     const double x = v;
     const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
     if (!(units <= 4294967295.0)) return AppendNcFixedWord(out, letter, x, 3, 3, true);
-    const auto w = static_cast<uint32_t>(RoundHalfEven(units));
+    const uint32_t w = RoundedUnits(units);
     // The whole number ends where the thousandths begin; the letter goes in front of it.
     char text[40];
     char* const point = text + 24;
@@ -81,7 +116,7 @@ bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v)
     if (std::signbit(x)) *--start = '-';
     if (letter.size() <= static_cast<size_t>(start - text)) {
         start -= letter.size();
-        letter.copy(start, letter.size());
+        CopyLetter(start, letter);
     } else {
         out += letter;
     }

@@ -253,6 +253,10 @@ TEST(NumberTexts, ThousandthsWordIsPrintfWithItsTrailingZerosCut) {
                                  1.0e-30f,   4294967.0f, 4294967.5f,  4294968.0f, -4294968.0f,
                                  429496.72f, 429496.8f,  42949672.0f, 3.0e38f,    1.2345f,
                                  999.9995f,  -999.9995f, 0.1f,        0.01f,      0.001f};
+    // Each length of the whole number, at both of its ends, with and without thousandths.
+    for (float decade = 1.0f; decade <= 1.0e6f; decade *= 10.0f)
+        for (const float v : {decade - 1.0f, decade, decade - 0.001f, decade + 0.5f})
+            values.insert(values.end(), {v, -v});
     std::mt19937 random(978);
     for (int i = 0; i < 20000; ++i) {
         const int32_t n = static_cast<int32_t>(random() % 8000001) - 4000000;
