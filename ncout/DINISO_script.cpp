@@ -669,8 +669,14 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
 }
 
 // A block step: its text is built in the state's buffer (the token emitters never write a
-// block step of their own).
+// block step of their own). The most common step, a command and the position words ("G0{POS}",
+// written at every path start), goes to the block as its two parts without being expanded.
 void EmitExpanded(NcWriterState& s, TNcScriptContext& c, std::string_view text) {
+    constexpr std::string_view kPosition = "{POS}";
+    if (text.size() > kPosition.size() && text.ends_with(kPosition) && text.front() != ' ') {
+        const std::string_view command = text.substr(0, text.size() - kPosition.size());
+        if (command.find('{') == std::string_view::npos) return EmitNcBlock(s, command, c.Position);
+    }
     std::string& block = s.ScriptText;
     block.clear();
     ExpandInto(block, s, c, text);
