@@ -155,6 +155,36 @@ TEST(NcScriptTables, ProblemsOfAScriptAreFound) {
 
 // ---- Identification and comment block ---------------------------------------------------------
 
+// A block step of a command and the position words is written without expanding it: the same
+// block as the expanded text (a command and the words, the words alone, none, words that the
+// limit of a block cuts), numbered or not, and the steps that must be expanded still are.
+TEST_F(NcHeaderTest, ACommandAndThePositionWordsAreTheBlockOfTheExpandedText) {
+    const std::string longWords = " X" + std::string(300, '1');
+    for (const int32_t code : {0, 1, 4, 9, 37, 999})
+        for (const int16_t numbering : {0, 1, 3})
+            for (const char* step : {"G0{POS}", "=G0{POS}", "FASTABS{POS}", "G0 {POS}", " G0{POS}",
+                                     "{POS}", "G0{RH}{POS}", "G{0}{POS}"})
+                for (const std::string& words :
+                     {std::string(" X12.5 Y-3"), std::string(), std::string(" "), longWords}) {
+                    TNcOutputSettings g = Plain();
+                    g.BlockNumbering = numbering;
+                    auto s = State(code, g), direct = State(code, g);
+                    TNcScriptContext context;
+                    context.Position = words;
+                    RunNcScript(*s, {step}, context);
+                    // The expansion's text: the step's tokens other than the words as the
+                    // interpreter gives them.
+                    std::string text = step[0] == '=' ? step + 1 : step;
+                    if (const size_t at = text.find("{RH}"); at != std::string::npos)
+                        text.replace(at, 4, FormatNcNumber(*direct, g.RetractHeight));
+                    text.replace(text.find("{POS}"), 5, words);
+                    EmitNcBlock(*direct, text);
+                    ASSERT_EQ(Out(*s), Out(*direct))
+                        << "dialect " << code << ", numbering " << numbering << ", step " << step
+                        << ", words '" << words.substr(0, 20) << "'";
+                }
+}
+
 TEST_F(NcHeaderTest, IdentificationBlocksOfTheDialects) {
     const std::string s3 = "(" + kTitle + ")\r\n(" + kVersion + ")\r\n(Export \"EBERLE\"  " +
                            kWhen + ")\r\n(" + kTool1 + ")\r\n(" + kTool2 + ")\r\n";
