@@ -30,8 +30,11 @@ std::string Decimal(int64_t n) {
 
 } // namespace
 
-float RoundedToDialectStep(int32_t code, float v) {
-    const double f = DialectValue(NcTable::DialectStep, code);
+namespace {
+
+// v rounded to the nearest of f steps per unit (the dialect's step table), a zero without its
+// sign. Inline in both of its callers: the record loop rounds every coordinate it writes.
+inline float RoundedToSteps(double f, float v) {
     const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
     if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
         // Below 2^53 the whole number is exact as a double, as RoundClamped's would be. A value
@@ -44,13 +47,20 @@ float RoundedToDialectStep(int32_t code, float v) {
     return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
 }
 
+} // namespace
+
+float RoundedToDialectStep(int32_t code, float v) {
+    return RoundedToSteps(DialectValue(NcTable::DialectStep, code), v);
+}
+
 float StepRounded(NcWriterState& s, int axis, float v) {
     NcWriterState::TStepMemo& m = s.StepMemo[axis];
     const uint32_t bits = std::bit_cast<uint32_t>(v);
     if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
     if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
     m.In = v;
-    m.Out = RoundedToDialectStep(s.Code, v);
+    // The step from the state's row of its dialect, as RoundedToDialectStep's from the table.
+    m.Out = RoundedToSteps(s.Value(NcTable::DialectStep), v);
     return m.Out;
 }
 
