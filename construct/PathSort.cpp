@@ -189,10 +189,12 @@ struct TNestIndex {
     std::vector<int32_t> met;
     // Lines too close to a record's height for the index above, each by its height: such a line
     // is often the test line of many contours (a row of equal circles has its middle on their
-    // vertices), so from its second use on, the crossings of every contour it meets are put in a
-    // table once. A contour crosses an odd number of times left of refX exactly when refX lies
-    // in one of its spans from an even-numbered crossing (counting from 0 on the left) to the
-    // next one, or beyond the last crossing of an odd number.
+    // vertices), so from its kRowUses-th use on, the crossings of every contour it meets are put
+    // in a table once. (A line used once or twice is a coincidence, as in a traced field, where
+    // the table and the index by height it needs cost more than the scans.) A contour crosses an
+    // odd number of times left of refX exactly when refX lies in one of its spans from an
+    // even-numbered crossing (counting from 0 on the left) to the next one, or beyond the last
+    // crossing of an odd number.
     struct TSpan {
         double from, to; // refX in (from, to]
         int32_t contour;
@@ -201,7 +203,8 @@ struct TNestIndex {
         std::vector<TSpan> spans;
         TIntervalIndex index;
     };
-    std::unordered_map<double, int32_t> rowAt; // -1: met once, no table yet
+    static constexpr int32_t kRowUses = 4;
+    std::unordered_map<double, int32_t> rowAt; // -k: met k times, no table yet
     std::vector<TRow> rows;
     std::vector<double> crossings;
 };
@@ -288,14 +291,15 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, 
 }
 
 // The row table of the line at y (near a record's height) over every contour it meets, or
-// nullptr where the line is met the first time (a table costs more than one scan) or a
-// coordinate is not finite.
+// nullptr where the line is met fewer than kRowUses times (a table costs more than a few scans)
+// or a coordinate is not finite.
 const TNestIndex::TRow* RowTable(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p,
                                  double y, double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
     const auto [seen, first] = index.rowAt.try_emplace(y, -1);
     if (first) return nullptr;
     if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
+    if (--seen->second > -TNestIndex::kRowUses) return nullptr;
     seen->second = static_cast<int32_t>(index.rows.size());
     const TIntervalIndex& byHeight = ByHeight(index, p);
     TNestIndex::TRow& row = index.rows.emplace_back();
