@@ -189,9 +189,10 @@ struct TNestIndex {
     std::vector<int32_t> met;
     // Lines too close to a record's height for the index above, each by its height: such a line
     // is often the test line of many contours (a row of equal circles has its middle on their
-    // vertices), so from its kRowUses-th use on, the crossings of every contour it meets are put
-    // in a table once. (A line used once or twice is a coincidence, as in a traced field, where
-    // the table and the index by height it needs cost more than the scans.) A contour crosses an
+    // vertices), so from its second use on, the crossings of every contour it meets are put in a
+    // table once, if its first use met kRowMet contours or more. (A line that meets a few is
+    // scanned each time: in a traced field, where equal lines are a coincidence, the table and
+    // the index by height it needs cost more than the scans.) A contour crosses an
     // odd number of times left of refX exactly when refX lies in one of its spans from an
     // even-numbered crossing (counting from 0 on the left) to the next one, or beyond the last
     // crossing of an odd number.
@@ -203,8 +204,9 @@ struct TNestIndex {
         std::vector<TSpan> spans;
         TIntervalIndex index;
     };
-    static constexpr int32_t kRowUses = 4;
-    std::unordered_map<double, int32_t> rowAt; // -k: met k times, no table yet
+    static constexpr size_t kRowMet = 8;
+    static constexpr int32_t kFewMet = -1, kManyMet = -2;
+    std::unordered_map<double, int32_t> rowAt; // the table's place, or kFewMet or kManyMet
     std::vector<TRow> rows;
     std::vector<double> crossings;
 };
@@ -291,15 +293,15 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, 
 }
 
 // The row table of the line at y (near a record's height) over every contour it meets, or
-// nullptr where the line is met fewer than kRowUses times (a table costs more than a few scans)
-// or a coordinate is not finite.
+// nullptr where the line is met the first time (a table costs more than one scan), where it met
+// few contours, or where a coordinate is not finite.
 const TNestIndex::TRow* RowTable(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p,
                                  double y, double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
-    const auto [seen, first] = index.rowAt.try_emplace(y, -1);
+    const auto [seen, first] = index.rowAt.try_emplace(y, TNestIndex::kFewMet);
     if (first) return nullptr;
     if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
-    if (--seen->second > -TNestIndex::kRowUses) return nullptr;
+    if (seen->second != TNestIndex::kManyMet) return nullptr;
     seen->second = static_cast<int32_t>(index.rows.size());
     const TIntervalIndex& byHeight = ByHeight(index, p);
     TNestIndex::TRow& row = index.rows.emplace_back();
@@ -433,8 +435,14 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         } else {
             double bestGap = 10000;
             int32_t best = -1;
+            const std::vector<int32_t>& met = MetContours(index, zp, y, refX, close);
+            if (close && met.size() >= TNestIndex::kRowMet) {
+                const auto line = index.rowAt.find(y);
+                if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)
+                    line->second = TNestIndex::kManyMet;
+            }
             // Of equal gaps the contour first in the file is the parent.
-            for (const int32_t j : MetContours(index, zp, y, refX, close)) {
+            for (const int32_t j : met) {
                 if (j == i || zp[static_cast<size_t>(j)].box[0] >= refX) continue;
                 const TScan s = ScanPath(zr.data(), zp[static_cast<size_t>(j)], y, false, refX);
                 if (s.count % 2 == 0) continue;
