@@ -422,13 +422,36 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     }
     TNestIndex index;
     BuildNestIndex(closed, zr.data(), zp, index);
+    // Whether each contour's test line comes near a record's height, asked in the order of the
+    // lines' heights, so that the lookups walk the sorted record heights once instead of leaping
+    // over them (a line's height rounded to float orders them well enough).
+    auto lineHeight = [&](int32_t i) {
+        const TSortPath& q = zp[static_cast<size_t>(i)];
+        return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+    };
+    std::vector<uint8_t> closeAt(static_cast<size_t>(n), 0);
+    {
+        TNumberIds lines;
+        lines.Reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const double y = lineHeight(i);
+            if (y == y)
+                lines.Add(static_cast<float>(y), i);
+            else
+                closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, y);
+        }
+        lines.Build();
+        lines.ForEachInOrder([&](int32_t i) {
+            closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, lineHeight(i));
+        });
+    }
     BeginProgress(n);
     TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
     for (int32_t i = 0; i < n; ++i) {
         const TSortPath& q = zp[static_cast<size_t>(i)];
-        const double y = (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+        const double y = lineHeight(i);
         const double refX = ScanPath(zr.data(), q, y, true, 0).x;
-        const bool close = NearRecordHeight(index, y);
+        const bool close = closeAt[static_cast<size_t>(i)] != 0;
         const TNestIndex::TRow* row = close ? RowTable(index, zr.data(), zp, y, refX) : nullptr;
         if (row) {
             zparent[static_cast<size_t>(i)] = ParentInRow(*row, zp, order.data(), i, refX);

@@ -103,6 +103,30 @@ TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
     }
 }
 
+TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        const size_t n = seed % 10 == 0 ? 20000 : rng() % 2000;
+        const std::vector<float> v = RandomNumbers(rng, n, true);
+        TNumberIds index;
+        index.Reserve(v.size());
+        for (size_t k = 0; k < v.size(); ++k) index.Add(v[k], static_cast<int32_t>(k));
+        index.Build();
+        // Every id of a number (no NaN) once, rising by number (-0 before +0), equal numbers
+        // in the order they were added.
+        std::vector<int32_t> expected;
+        for (size_t k = 0; k < v.size(); ++k)
+            if (v[k] == v[k]) expected.push_back(static_cast<int32_t>(k));
+        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+            const float x = v[static_cast<size_t>(a)], y = v[static_cast<size_t>(b)];
+            return x < y || (x == y && std::signbit(x) && !std::signbit(y));
+        });
+        std::vector<int32_t> found;
+        index.ForEachInOrder([&](int32_t id) { found.push_back(id); });
+        ASSERT_EQ(found, expected) << "seed " << seed;
+    }
+}
+
 TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
