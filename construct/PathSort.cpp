@@ -12,6 +12,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
 #include "platform/host/HostMemory.h"
+#include "platform/host/LargeArray.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -109,7 +110,7 @@ struct TScan {
     double x = 0;
 };
 
-TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, double refX) {
+TScan ScanPath(const TVectorRecord* r, const TSortPath& p, double y, bool leftmost, double refX) {
     TScan s;
     if (y < p.box[1] || y > p.box[3]) return s;
     for (int pass = 0; pass < 1000; ++pass) {
@@ -144,7 +145,7 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
 // off the path's vertices the same way), sorted, those that are not numbers left out (they are
 // never counted): ScanPath's left-of count for any refX is the number of them below refX, and
 // its X the largest of those (at least -10000).
-void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>& xs) {
+void Crossings(const TVectorRecord* r, const TSortPath& p, double y, std::vector<double>& xs) {
     xs.clear();
     if (y < p.box[1] || y > p.box[3]) return;
     for (int pass = 0; pass < 1000; ++pass) {
@@ -181,16 +182,20 @@ void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>
 struct TNestIndex {
     TNumberIds heights;      // of every contour's records, each with its contour
     double near = 0;         // closer to a record's height than this is too close
-    TIntervalIndex byHeight; // every contour by its height
+    TIntervalIndex byHeight; // every contour by its height, built when first asked
+    bool byHeightBuilt = false;
     TBoxIndex reaching;      // contours from their left edge to their rightmost point
     TIntervalIndex openRuns; // runs of line records ending at different heights
     std::vector<int32_t> met;
     // Lines too close to a record's height for the index above, each by its height: such a line
     // is often the test line of many contours (a row of equal circles has its middle on their
     // vertices), so from its second use on, the crossings of every contour it meets are put in a
-    // table once. A contour crosses an odd number of times left of refX exactly when refX lies
-    // in one of its spans from an even-numbered crossing (counting from 0 on the left) to the
-    // next one, or beyond the last crossing of an odd number.
+    // table once, if its first use met kRowMet contours or more. (A line that meets a few is
+    // scanned each time: in a traced field, where equal lines are a coincidence, the table and
+    // the index by height it needs cost more than the scans.) A contour crosses an
+    // odd number of times left of refX exactly when refX lies in one of its spans from an
+    // even-numbered crossing (counting from 0 on the left) to the next one, or beyond the last
+    // crossing of an odd number.
     struct TSpan {
         double from, to; // refX in (from, to]
         int32_t contour;
@@ -199,14 +204,19 @@ struct TNestIndex {
         std::vector<TSpan> spans;
         TIntervalIndex index;
     };
-    std::unordered_map<double, int32_t> rowAt; // -1: met once, no table yet
+    static constexpr size_t kRowMet = 8;
+    static constexpr int32_t kFewMet = -1, kManyMet = -2;
+    std::unordered_map<double, int32_t> rowAt; // the table's place, or kFewMet or kManyMet
     std::vector<TRow> rows;
     std::vector<double> crossings;
 };
 
-void BuildNestIndex(const TPath& r, const TSortPaths& p, TNestIndex& index) {
+// The contours of p (records in r) by place; the nearness of record heights is measured against
+// every record of the drawing, all.
+void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& p,
+                    TNestIndex& index) {
     double most = 0;
-    for (const TVectorRecord& rec : r)
+    for (const TVectorRecord& rec : all)
         if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
     index.near = 1e-14 * most + 1e-300;
     size_t records = 0;
@@ -217,10 +227,8 @@ void BuildNestIndex(const TPath& r, const TSortPaths& p, TNestIndex& index) {
             if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
     index.heights.Build();
     const double inf = std::numeric_limits<double>::infinity();
-    index.byHeight.Reserve(p.size());
     index.reaching.Reserve(p.size());
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
-        index.byHeight.Add(p[j].box[1], p[j].box[3], j);
         double right = -inf;
         bool finite = true;
         for (int32_t k = p[j].first; k <= p[j].last; ++k) {
@@ -245,9 +253,21 @@ void BuildNestIndex(const TPath& r, const TSortPaths& p, TNestIndex& index) {
             k = e + 1;
         }
     }
-    index.byHeight.Build();
     index.reaching.Build();
     index.openRuns.Build();
+}
+
+// The contours by their height: asked for only where a test line comes near a record's height
+// or a coordinate is not finite, which in a traced drawing is seldom.
+const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
+    if (!index.byHeightBuilt) {
+        index.byHeight.Reserve(p.size());
+        for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
+            index.byHeight.Add(p[j].box[1], p[j].box[3], j);
+        index.byHeight.Build();
+        index.byHeightBuilt = true;
+    }
+    return index.byHeight;
 }
 
 bool NearRecordHeight(const TNestIndex& index, double y) {
@@ -256,11 +276,12 @@ bool NearRecordHeight(const TNestIndex& index, double y) {
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
 // is near a record's height.
-const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX, bool close) {
+const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, double y,
+                                        double refX, bool close) {
     index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (!std::isfinite(y) || !std::isfinite(refX)) {
-        index.byHeight.ForEachHolding(y, take);
+        ByHeight(index, p).ForEachHolding(y, take);
     } else {
         index.reaching.ForEachHolding(refX, y, take);
         index.openRuns.ForEachHolding(y, take);
@@ -272,19 +293,21 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX
 }
 
 // The row table of the line at y (near a record's height) over every contour it meets, or
-// nullptr where the line is met the first time (a table costs more than one scan) or a
-// coordinate is not finite.
-const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const TSortPaths& p, double y,
-                                 double refX) {
+// nullptr where the line is met the first time (a table costs more than one scan), where it met
+// few contours, or where a coordinate is not finite.
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p,
+                                 double y, double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
-    const auto [seen, first] = index.rowAt.try_emplace(y, -1);
+    const auto [seen, first] = index.rowAt.try_emplace(y, TNestIndex::kFewMet);
     if (first) return nullptr;
     if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
+    if (seen->second != TNestIndex::kManyMet) return nullptr;
     seen->second = static_cast<int32_t>(index.rows.size());
+    const TIntervalIndex& byHeight = ByHeight(index, p);
     TNestIndex::TRow& row = index.rows.emplace_back();
     const double inf = std::numeric_limits<double>::infinity();
     const double most = std::numeric_limits<double>::max();
-    index.byHeight.ForEachHolding(y, [&](int32_t j) {
+    byHeight.ForEachHolding(y, [&](int32_t j) {
         std::vector<double>& xs = index.crossings;
         Crossings(r, p[static_cast<size_t>(j)], y, xs);
         for (size_t k = 0; k < xs.size(); k += 2) {
@@ -306,7 +329,8 @@ const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const TSortP
 
 // The parent that the scan of every contour met gives: the one whose nearest crossing left of
 // refX is nearest, the first in the file of equally near ones, none beyond 10000.
-int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, int32_t i, double refX) {
+int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, const int32_t* fileOrder,
+                    int32_t i, double refX) {
     int32_t parent = -1;
     double bestGap = 10000;
     row.index.ForEachHolding(refX, [&](int32_t s) {
@@ -315,7 +339,8 @@ int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, int32_t i,
         if (j == i || p[static_cast<size_t>(j)].box[0] >= refX) return;
         if (!(span.from < refX && refX <= span.to)) return;
         const double gap = refX - std::max(-10000.0, span.from);
-        if (gap < bestGap || (gap == bestGap && j < parent)) bestGap = gap, parent = j;
+        if (gap < bestGap || (gap == bestGap && parent >= 0 && fileOrder[j] < fileOrder[parent]))
+            bestGap = gap, parent = j;
     });
     return parent;
 }
@@ -375,35 +400,93 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     if (n > kSortMaxPaths) return 1101;
     if (n > 32001)
         ShowStatusMessage(0, Str255(std::to_string(n) + " Konturen, das dauert..."), 261, 274);
-    std::vector<int32_t> parent(static_cast<size_t>(n), -1);
-    TNestIndex index;
-    BuildNestIndex(closed, p, index);
-    BeginProgress(n);
+    // The contours and their records copied in the order of their places (NearbyOrder), and
+    // the parents looked up in that order: the contour taken next, its neighbours and the parts
+    // of the indexes they touch then lie close together in memory, where in file order nearly
+    // every lookup of a large drawing misses the cache. Ids below are places in that order;
+    // ties between contours are still settled by their places in the file.
     const std::vector<int32_t> order = NearbyOrder(p);
-    for (int32_t step = 0; step < n; ++step) {
-        const int32_t i = order[static_cast<size_t>(step)];
-        const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
-        const double refX = ScanPath(closed, p[i], y, true, 0).x;
-        const bool close = NearRecordHeight(index, y);
-        const TNestIndex::TRow* row = close ? RowTable(index, closed, p, y, refX) : nullptr;
+    TSortPaths zp(static_cast<size_t>(n));
+    // The copied records take the room of the output, which is as large as the input and is
+    // written over them once the parents are found: its pages are faulted in once, and asked
+    // for large before they are.
+    host::ReserveLarge(out, closed.size() + open.size());
+    TPath& zr = out;
+    for (int32_t z = 0; z < n; ++z) {
+        const TSortPath& q = p[order[static_cast<size_t>(z)]];
+        TSortPath& c = zp[static_cast<size_t>(z)];
+        c = q;
+        c.first = static_cast<int32_t>(zr.size());
+        zr.insert(zr.end(), closed.begin() + q.first, closed.begin() + q.last + 1);
+        c.last = static_cast<int32_t>(zr.size()) - 1;
+    }
+    TNestIndex index;
+    BuildNestIndex(closed, zr.data(), zp, index);
+    // Whether each contour's test line comes near a record's height, asked in the order of the
+    // lines' heights, so that the lookups walk the sorted record heights once instead of leaping
+    // over them (a line's height rounded to float orders them well enough).
+    auto lineHeight = [&](int32_t i) {
+        const TSortPath& q = zp[static_cast<size_t>(i)];
+        return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+    };
+    std::vector<uint8_t> closeAt(static_cast<size_t>(n), 0);
+    {
+        TNumberIds lines;
+        lines.Reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const double y = lineHeight(i);
+            if (y == y)
+                lines.Add(static_cast<float>(y), i);
+            else
+                closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, y);
+        }
+        lines.Build();
+        lines.ForEachInOrder([&](int32_t i) {
+            closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, lineHeight(i));
+        });
+    }
+    BeginProgress(n);
+    TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
+    for (int32_t i = 0; i < n; ++i) {
+        const TSortPath& q = zp[static_cast<size_t>(i)];
+        const double y = lineHeight(i);
+        const double refX = ScanPath(zr.data(), q, y, true, 0).x;
+        const bool close = closeAt[static_cast<size_t>(i)] != 0;
+        const TNestIndex::TRow* row = close ? RowTable(index, zr.data(), zp, y, refX) : nullptr;
         if (row) {
-            parent[i] = ParentInRow(*row, p, i, refX);
+            zparent[static_cast<size_t>(i)] = ParentInRow(*row, zp, order.data(), i, refX);
         } else {
             double bestGap = 10000;
-            // In file order, so that of equal gaps the first contour stays the parent.
-            for (const int32_t j : MetContours(index, y, refX, close)) {
-                if (j == i || p[j].box[0] >= refX) continue;
-                const TScan s = ScanPath(closed, p[j], y, false, refX);
+            int32_t best = -1;
+            const std::vector<int32_t>& met = MetContours(index, zp, y, refX, close);
+            if (close && met.size() >= TNestIndex::kRowMet) {
+                const auto line = index.rowAt.find(y);
+                if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)
+                    line->second = TNestIndex::kManyMet;
+            }
+            // Of equal gaps the contour first in the file is the parent.
+            for (const int32_t j : met) {
+                if (j == i || zp[static_cast<size_t>(j)].box[0] >= refX) continue;
+                const TScan s = ScanPath(zr.data(), zp[static_cast<size_t>(j)], y, false, refX);
                 if (s.count % 2 == 0) continue;
                 const double gap = refX - s.x;
-                if (gap < bestGap) bestGap = gap, parent[i] = j;
+                if (gap < bestGap || (gap == bestGap && best >= 0 && order[j] < order[best]))
+                    bestGap = gap, best = j;
             }
+            zparent[static_cast<size_t>(i)] = best;
         }
-        StepProgress(step);
+        StepProgress(i);
         if (CheckEscCancel()) {
             ClearProgressBar();
+            out.clear();
             return 1;
         }
+    }
+    out.clear();
+    std::vector<int32_t> parent(static_cast<size_t>(n));
+    for (int32_t z = 0; z < n; ++z) {
+        const int32_t j = zparent[static_cast<size_t>(z)];
+        parent[order[static_cast<size_t>(z)]] = j < 0 ? -1 : order[static_cast<size_t>(j)];
     }
     ClearProgressBar();
     // The children of every contour in file order, all in one list: those of i at
@@ -419,8 +502,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
             if (parent[i] >= 0) childList[static_cast<size_t>(fill[parent[i]]++)] = i;
     }
     std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
-    // The output is as large as the input: its pages are asked for large before it is filled.
-    host::ReserveLarge(out, closed.size() + open.size());
     auto append = [&](int32_t i, bool outermost) {
         const size_t at = out.size();
         out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);

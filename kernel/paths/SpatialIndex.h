@@ -46,6 +46,10 @@ class TNumberIds {
         }
     }
     bool AnyNear(double v, double d) const;
+    // Calls f(id) for every number in rising order.
+    template <class F> void ForEachInOrder(F&& f) const {
+        for (const uint64_t entry : entries_) f(static_cast<int32_t>(entry & 0xFFFFFFFFu));
+    }
 
   private:
     static float Number(uint64_t entry);

@@ -39,6 +39,15 @@ std::vector<float> RandomNumbers(std::mt19937& rng, size_t n, bool nan) {
     return v;
 }
 
+// The numbers indexed, each with its place in v as its id.
+TNumberIds NumbersWithTheirPlaces(const std::vector<float>& v) {
+    TNumberIds index;
+    index.Reserve(v.size());
+    for (size_t k = 0; k < v.size(); ++k) index.Add(v[k], static_cast<int32_t>(k));
+    index.Build();
+    return index;
+}
+
 TEST(SpatialIndex, NumbersSortAsByComparison) {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
@@ -63,10 +72,7 @@ TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
         std::mt19937 rng(seed);
         const size_t n = seed % 10 == 0 ? 20000 : rng() % 2000;
         const std::vector<float> v = RandomNumbers(rng, n, true);
-        TNumberIds index;
-        index.Reserve(v.size());
-        for (size_t k = 0; k < v.size(); ++k) index.Add(v[k], static_cast<int32_t>(k));
-        index.Build();
+        const TNumberIds index = NumbersWithTheirPlaces(v);
         // Values on the numbers, between them and beside them, with distances of none, a
         // rounding and a step of the grid.
         for (int q = 0; q < 60; ++q) {
@@ -100,6 +106,27 @@ TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
             ASSERT_EQ(sorted, expected) << "seed " << seed << " near " << at << " within " << d;
             ASSERT_EQ(index.AnyNear(at, d), !expected.empty()) << "seed " << seed;
         }
+    }
+}
+
+TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        const size_t n = seed % 10 == 0 ? 20000 : rng() % 2000;
+        const std::vector<float> v = RandomNumbers(rng, n, true);
+        const TNumberIds index = NumbersWithTheirPlaces(v);
+        // Every id of a number (no NaN) once, rising by number (-0 before +0), equal numbers
+        // in the order they were added.
+        std::vector<int32_t> expected;
+        for (size_t k = 0; k < v.size(); ++k)
+            if (v[k] == v[k]) expected.push_back(static_cast<int32_t>(k));
+        std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+            const float x = v[static_cast<size_t>(a)], y = v[static_cast<size_t>(b)];
+            return x < y || (x == y && std::signbit(x) && !std::signbit(y));
+        });
+        std::vector<int32_t> found;
+        index.ForEachInOrder([&](int32_t id) { found.push_back(id); });
+        ASSERT_EQ(found, expected) << "seed " << seed;
     }
 }
 
