@@ -712,6 +712,15 @@ double TToolOffsetSurface::TLineLift::Over(double top, double aLow, double aHigh
     // slope where that lies on the line, else at the line's nearer end.
     const double d = across - Flat;
     if (d > Ball) return -std::numeric_limits<double>::infinity();
+    if (!(Ball > 0)) {
+        // A flat bottom: the point is under it while the tip is within the chord w of its foot,
+        // and lifts the tip by its height less the line's there.
+        const double w = std::sqrt(std::max(0.0, (Flat - across) * (Flat + across)));
+        const double uLow = std::max(-aHigh, -w), uHigh = std::min(Length - aLow, w);
+        if (uLow > uHigh) return -std::numeric_limits<double>::infinity();
+        const double low = H0 + Slope * (Slope > 0 ? aLow : aHigh);
+        return top - low - std::min(Slope * uLow, Slope * uHigh);
+    }
     const double m = d > 0 ? std::sqrt((Ball - d) * (Ball + d)) : Ball;
     // u over the stretch from every foot between aLow and aHigh, widened by the flat radius.
     const double uLow = std::max(-aHigh - Flat, -m), uHigh = std::min(Length - aLow + Flat, m);
