@@ -4,7 +4,8 @@
 // cone of slope 1 / tan of its angle, a ball applied whole keeps the sphere along the row); the
 // effective radius; wide flat bottoms over rough ground; the errors, the cancel and the
 // description; one thread against many; the deepest dip of a line below the exact offset against
-// the tip heights sampled along it, and a search for it stopped once past a depth.
+// the tip heights sampled along it, and a search for it stopped once past a depth; the closed
+// bound of one point's lift over a sloped line against that lift sampled along it.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
