@@ -732,17 +732,19 @@ double TToolOffsetSurface::TLineLift::Over(double top, double aLow, double aHigh
     return top - low + (arc - Ball) / ZStep + std::fabs(Slope) * Flat;
 }
 
-bool TToolOffsetSurface::TLineLift::Below(double v, double along, double across,
+bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh, double across,
                                           double floor) const {
-    // First without the roots, the whole line counted: most points are passed over so.
+    if (!Usable) return false;
+    // First without the roots, the whole line counted: most points and blocks are passed over
+    // so.
     const double d = across - Flat;
     if (d > Ball) return true;
-    const double low = H0 + Slope * along;
-    const double need = (floor - v + low - std::fabs(Slope) * Flat) * ZStep + Ball;
+    const double low = H0 + Slope * (Slope > 0 ? aLow : aHigh);
+    const double need = (floor - top + low - std::fabs(Slope) * Flat) * ZStep + Ball;
     const double m2 = d > 0 ? (Ball - d) * (Ball + d) : Ball * Ball;
     if (need >= 0 && m2 * Lean * Lean <= need * need) return true;
     // Near the ends the highest lies beyond the stretch.
-    return !(Over(v, along, along, across) > floor);
+    return !(Over(top, aLow, aHigh, across) > floor);
 }
 
 double TToolOffsetSurface::LiftAtMost(float x0, float y0, float h0, float x1, float y1, float h1,
@@ -803,8 +805,7 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
             }
             const double across = pMin > 0 ? pMin : pMax < 0 ? -pMax : 0;
             // The closed bound of a round bottom over the sloped line, where the tool has one.
-            const double lifted = lift.Over(top, aMin, aMax, across);
-            if (!(lifted + kSlackHeight > std::max(deepest, care)))
+            if (lift.Below(top, aMin, aMax, across, std::max(deepest, care) - kSlackHeight))
                 return -std::numeric_limits<double>::infinity();
             nearest = std::max({across, aMin - length, -aMax});
             tLo = std::clamp((aMin - R) / length - kSlackMm, 0.0, 1.0);
@@ -942,8 +943,9 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                     const double floor = std::max(deepest, care);
                     if (!(v - lowEnd > floor)) continue;
                     const double px = (c - ax) * h.PitchX;
-                    if (lift.Below(v, (px * ux + py * uy) / length,
-                                   std::fabs(px * uy - py * ux) / length, floor - kSlackHeight))
+                    const double along = (px * ux + py * uy) / length;
+                    if (lift.Below(v, along, along, std::fabs(px * uy - py * ux) / length,
+                                   floor - kSlackHeight))
                         continue;
                     point(c, b);
                 }

@@ -148,8 +148,8 @@ class TToolOffsetSurface {
         // The bound for points of height at most top, between aLow and aHigh mm along the line
         // and at least across mm from it.
         double Over(double top, double aLow, double aHigh, double across) const;
-        // Over for one point is at most floor.
-        bool Below(double v, double along, double across, double floor) const;
+        // Over(top, aLow, aHigh, across) is at most floor; false where the tool has no bound.
+        bool Below(double top, double aLow, double aHigh, double across, double floor) const;
     };
     TLineLift LineLift(double ux, double uy, double h0, double h1) const;
     // The tool is a flat bottom or a ball over a flat tip, up to its cutter radius (no flank):
