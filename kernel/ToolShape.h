@@ -70,6 +70,9 @@ class TToolProfileHeights {
     TToolProfileHeights() = default;
     explicit TToolProfileHeights(const TToolShape& tool);
     double operator()(double r) const;
+    // No flank within the cutter radius: the height is 0 out to the flat tip (a flat tool's whole
+    // radius), then, with a ball, the ball's arc up to the cutter radius.
+    bool RoundBottom() const { return k_ > 0 ? R_ <= rt_ + 1e-9 && R_ <= s_ + k_ : flat_; }
 
   private:
     double s_ = 0, k_ = 0, R_ = 0; // tip, ball and cutter radius

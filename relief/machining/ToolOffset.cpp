@@ -537,6 +537,7 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
             levels_.push_back(std::move(up));
         }
     }
+    roundBottom_ = profile_.RoundBottom();
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
@@ -678,6 +679,86 @@ double TToolOffsetSurface::RiseAtLeast(double d) const {
     return rises_[std::min(size_t(k), rises_.size() - 1)];
 }
 
+TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy, double h0,
+                                                           double h1) const {
+    TLineLift lift;
+    const TReliefHeader& h = grid_.Header;
+    lift.Length = std::sqrt(ux * ux + uy * uy);
+    if (!roundBottom_ || !(lift.Length > 0)) return lift;
+    lift.Usable = true;
+    lift.Ux = ux, lift.Uy = uy;
+    lift.H0 = h0;
+    lift.Slope = (h1 - h0) / lift.Length;
+    lift.ZStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
+    const bool ball = tool_.BallRadius > 0;
+    lift.Ball = ball ? double(tool_.BallRadius) : 0;
+    // The rise is 0 out to the flat tip (a flat bottom's whole radius) and the slack; the last
+    // nanometre covers the rounding of the distances the exact search works out.
+    const double flat = ball ? double(tool_.TipRadius)
+                             : std::max(double(tool_.TipRadius), double(tool_.CutterRadius));
+    lift.Flat = flat + kRimSlack + 1e-9;
+    const double lean = lift.Slope * lift.ZStep;
+    lift.Lean = std::sqrt(1 + lean * lean);
+    return lift;
+}
+
+double TToolOffsetSurface::TLineLift::Over(double top, double aLow, double aHigh,
+                                           double across) const {
+    if (!Usable) return std::numeric_limits<double>::infinity();
+    // A point d across the line and u along it from its foot lifts the tip by its height less
+    // the line's height at the foot, less the cutter's rise, less the slope times u. Moved
+    // towards the axis by the flat radius (which moves u by at most that radius), the rise is a
+    // ball's: the lift's highest over u is closed, the ball's half-chord m at d leaned by the
+    // slope where that lies on the line, else at the line's nearer end.
+    const double d = across - Flat;
+    if (d > Ball) return -std::numeric_limits<double>::infinity();
+    if (!(Ball > 0)) {
+        // A flat bottom: the point is under it while the tip is within the chord w of its foot,
+        // and lifts the tip by its height less the line's there.
+        const double w = std::sqrt(std::max(0.0, (Flat - across) * (Flat + across)));
+        const double uLow = std::max(-aHigh, -w), uHigh = std::min(Length - aLow, w);
+        if (uLow > uHigh) return -std::numeric_limits<double>::infinity();
+        const double low = H0 + Slope * (Slope > 0 ? aLow : aHigh);
+        return top - low - std::min(Slope * uLow, Slope * uHigh);
+    }
+    const double m = d > 0 ? std::sqrt((Ball - d) * (Ball + d)) : Ball;
+    // u over the stretch from every foot between aLow and aHigh, widened by the flat radius.
+    const double uLow = std::max(-aHigh - Flat, -m), uHigh = std::min(Length - aLow + Flat, m);
+    if (uLow > uHigh) return -std::numeric_limits<double>::infinity();
+    const double lean = Slope * ZStep;
+    const double u = std::clamp(-lean * m / Lean, uLow, uHigh);
+    const double arc = std::sqrt(std::max(0.0, (m - u) * (m + u))) - lean * u;
+    const double low = H0 + Slope * (Slope > 0 ? aLow : aHigh);
+    return top - low + (arc - Ball) / ZStep + std::fabs(Slope) * Flat;
+}
+
+bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh, double across,
+                                          double floor) const {
+    if (!Usable) return false;
+    // First without the roots, the whole line counted: most points and blocks are passed over
+    // so.
+    const double d = across - Flat;
+    if (d > Ball) return true;
+    const double low = H0 + Slope * (Slope > 0 ? aLow : aHigh);
+    const double need = (floor - top + low - std::fabs(Slope) * Flat) * ZStep + Ball;
+    const double m2 = d > 0 ? (Ball - d) * (Ball + d) : Ball * Ball;
+    if (need >= 0 && m2 * Lean * Lean <= need * need) return true;
+    // Near the ends the highest lies beyond the stretch.
+    return !(Over(top, aLow, aHigh, across) > floor);
+}
+
+double TToolOffsetSurface::LiftAtMost(float x0, float y0, float h0, float x1, float y1, float h1,
+                                      float x, float y, double v) const {
+    if (!Usable()) return std::numeric_limits<double>::infinity();
+    const double ux = double(x1) - x0, uy = double(y1) - y0;
+    const TLineLift lift = LineLift(ux, uy, h0, h1);
+    if (!lift.Usable) return std::numeric_limits<double>::infinity();
+    const double px = double(x) - x0, py = double(y) - y0;
+    const double along = (px * ux + py * uy) / lift.Length;
+    const double across = std::fabs(px * uy - py * ux) / lift.Length;
+    return lift.Over(v, along, along, across);
+}
+
 double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
                                         double care, double enough) const {
     if (!Usable()) return 0;
@@ -698,6 +779,7 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
     const double length2 = ux * ux + uy * uy, length = std::sqrt(length2);
     const double lowEnd = std::min(+h0, +h1), rise = double(h1) - h0;
+    const TLineLift lift = LineLift(ux, uy, h0, h1);
     double deepest = 0;
 
     // A grid point lifts the tip over the line by at most its height less the cutter's least rise
@@ -722,6 +804,9 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                 pMin = std::min(pMin, p), pMax = std::max(pMax, p);
             }
             const double across = pMin > 0 ? pMin : pMax < 0 ? -pMax : 0;
+            // The closed bound of a round bottom over the sloped line, where the tool has one.
+            if (lift.Below(top, aMin, aMax, across, std::max(deepest, care) - kSlackHeight))
+                return -std::numeric_limits<double>::infinity();
             nearest = std::max({across, aMin - length, -aMax});
             tLo = std::clamp((aMin - R) / length - kSlackMm, 0.0, 1.0);
             tHi = std::clamp((aMax + R) / length + kSlackMm, 0.0, 1.0);
@@ -841,8 +926,30 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                     (bTo - ay) * h.PitchY) > std::max(deepest, care)))
             return;
         if (level == 0) {
-            for (int32_t b = bFrom; b <= bTo && !done(); ++b)
-                for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
+            for (int32_t b = bFrom; b <= bTo && !done(); ++b) {
+                if (!lift.Usable) {
+                    for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
+                    continue;
+                }
+                // Most points near a line on the surface cannot lift the tip past the floor:
+                // the closed bound of each, without a root, passes them over before the
+                // search.
+                const size_t row = size_t(rows - 1 - b);
+                const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
+                const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
+                const double py = (b - ay) * h.PitchY;
+                for (int32_t c = cFrom; c <= cTo; ++c) {
+                    const double v = floats ? double(floats[c]) : double(ints[c]);
+                    const double floor = std::max(deepest, care);
+                    if (!(v - lowEnd > floor)) continue;
+                    const double px = (c - ax) * h.PitchX;
+                    const double along = (px * ux + py * uy) / length;
+                    if (lift.Below(v, along, along, std::fabs(px * uy - py * ux) / length,
+                                   floor - kSlackHeight))
+                        continue;
+                    point(c, b);
+                }
+            }
             return;
         }
         const int32_t side = levels_[level - 1].Side;

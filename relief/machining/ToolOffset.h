@@ -129,9 +129,32 @@ class TToolOffsetSurface {
     // than the deepest).
     double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1, double care = 0,
                         double enough = std::numeric_limits<double>::infinity()) const;
+    // The most a grid point of height v at (x, y) can lift the tip above the straight line from
+    // (x0, y0) at h0 to (x1, y1) at h1 (grid units), worked out from the point's distance across
+    // the line and the line's slope alone: never below what DeepestBelow finds for the point, -inf
+    // where it lies beyond the cutter's reach, +inf for a tool with flanks (no such bound).
+    double LiftAtMost(float x0, float y0, float h0, float x1, float y1, float h1, float x, float y,
+                      double v) const;
     const TReliefHeader& Header() const { return grid_.Header; }
 
   private:
+    // The bound of LiftAtMost for one line: the cutter's rise is 0 within Flat of its axis (its
+    // flat tip and the slack), then a ball's; the tip at the line's height s mm along it.
+    struct TLineLift {
+        bool Usable = false;
+        double Ux = 0, Uy = 0, Length = 0; // the line in mm from its start
+        double H0 = 0, Slope = 0;          // its height at the start, and per mm along it
+        double Flat = 0, Ball = 0, ZStep = 1, Lean = 1;
+        // The bound for points of height at most top, between aLow and aHigh mm along the line
+        // and at least across mm from it.
+        double Over(double top, double aLow, double aHigh, double across) const;
+        // Over(top, aLow, aHigh, across) is at most floor; false where the tool has no bound.
+        bool Below(double top, double aLow, double aHigh, double across, double floor) const;
+    };
+    TLineLift LineLift(double ux, double uy, double h0, double h1) const;
+    // The tool is a flat bottom or a ball over a flat tip, up to its cutter radius (no flank):
+    // the shape TLineLift bounds.
+    bool roundBottom_ = false;
     // The cutter counts this much wider (mm): the NC program rounds every point to a thousandth
     // of a millimetre, and at its rim a ball's tip rises steeply.
     static constexpr double kRimSlack = 0.002;

@@ -4,7 +4,8 @@
 // cone of slope 1 / tan of its angle, a ball applied whole keeps the sphere along the row); the
 // effective radius; wide flat bottoms over rough ground; the errors, the cancel and the
 // description; one thread against many; the deepest dip of a line below the exact offset against
-// the tip heights sampled along it, and a search for it stopped once past a depth.
+// the tip heights sampled along it, and a search for it stopped once past a depth; the closed
+// bound of one point's lift over a sloped line against that lift sampled along it.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -623,6 +624,122 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
             }
             EXPECT_GE(dipping, 4); // the sunk lines are real cases
         }
+}
+
+// The closed bound of how far one grid point lifts the tip over a sloped line never lies below
+// that point's lift sampled densely along the line (the cutter's own profile and the 0.002 mm
+// it counts wider), on random reliefs with steps and empty points, for every tool shape, short
+// and long lines, flat and steep, in the int16 and the float route; it gives way (no bound) for
+// tools with flanks inside the cutter, and is tight for the others where a point lifts the tip.
+TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
+    constexpr double kRim = 0.002;
+    uint32_t seed = 987654321u;
+    auto random = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0.1f, 20, 0.3f, 0.3f}};
+    for (int relief = 0; relief < 2; ++relief) {
+        TRows rows = MakeRows(36, 44, [&](int, int) { return int(random(0, 400)); });
+        for (int r = 10; r < 36; ++r)
+            for (int c = 20; c < 44; ++c) rows[size_t(r)][size_t(c)] += 1200;
+        rows[3][4] = rows[20][30] = E;
+        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+        for (const TTool& t : tools)
+            for (const bool isFloat : {false, true}) {
+                SCOPED_TRACE(std::to_string(relief) + " " + std::to_string(t.FrS) + " " +
+                             std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
+                             std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
+                const TReliefGrid& g = isFloat ? floats : ints;
+                ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
+                TToolOffsetSurface exact;
+                ASSERT_EQ(exact.Load(In(), isFloat ? 128 + kOffsetExact : kOffsetExact, ShapeOf(t)),
+                          TToolOffsetError::None);
+                const TReliefHeader& h = exact.Header();
+                const double zStep = isFloat ? 1.0 : double(h.ZStep);
+                const double range =
+                    isFloat ? double(h.ZMax) - h.ZMin : double(h.MaxHeight - h.MinHeight) * h.ZStep;
+                TTool reach = t;
+                reach.Snr = RefRadius(t, range);
+                const double R = double(reach.Snr) + kRim;
+                // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
+                // flank, if any, starts at the cutter radius or beyond.
+                bool round = t.FWi == 0;
+                if (t.FrK > 0) {
+                    double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
+                    const double ratio = (double(reach.Snr) - t.FrS) / t.FrK;
+                    if (ratio < 1) theta = std::min(theta, std::asin(ratio));
+                    round = reach.Snr <= t.FrS + t.FrK * std::sin(theta) + 1e-6 &&
+                            reach.Snr <= t.FrS + t.FrK;
+                }
+                int tight = 0, lifting = 0;
+                for (int line = 0; line < 8; ++line) {
+                    const float x0 = float(h.OriginX + random(2, 41) * h.PitchX);
+                    const float y0 = float(h.OriginY + random(2, 33) * h.PitchY);
+                    const double length = line % 3 == 0 ? random(0.01, 0.2) : random(0.2, 3);
+                    const double angle = random(0, 2 * std::numbers::pi);
+                    const float x1 = float(x0 + length * std::cos(angle));
+                    const float y1 = float(y0 + length * std::sin(angle));
+                    // Flat, gentle and steep lines (up to 3 mm per mm) about the relief's middle.
+                    const double slope = line % 4 == 0 ? 0 : random(-3, 3);
+                    const float h0 = float(random(0, 1600) * 0.005 / zStep);
+                    const float h1 = float(h0 + slope * length / zStep);
+                    const double ux = double(x1) - x0, uy = double(y1) - y0;
+                    const double l2 = ux * ux + uy * uy;
+                    for (int r = 0; r < h.Rows; ++r)
+                        for (int c = 0; c < h.Columns; ++c) {
+                            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                     : double(g.Rows[size_t(r)][size_t(c)]);
+                            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight)
+                                continue;
+                            const double x = h.OriginX + c * h.PitchX;
+                            const double y = h.OriginY + (h.Rows - 1 - r) * h.PitchY;
+                            const double qx = x - x0, qy = y - y0;
+                            const double foot = std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0);
+                            if (std::hypot(qx - foot * ux, qy - foot * uy) > R) continue;
+                            // The ends, where the point enters and leaves the cutter, then a
+                            // dense walk.
+                            std::vector<double> at = {0, 1};
+                            const double along = qx * ux + qy * uy;
+                            const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                            if (disc >= 0) {
+                                at.push_back((along - std::sqrt(disc)) / l2);
+                                at.push_back((along + std::sqrt(disc)) / l2);
+                            }
+                            for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                            double lift = -std::numeric_limits<double>::infinity();
+                            for (const double f : at) {
+                                if (!(f >= 0 && f <= 1)) continue;
+                                const double d = std::hypot(qx - f * ux, qy - f * uy);
+                                if (d > R) continue;
+                                const double p = RefProfile(std::max(0.0, d - kRim), reach);
+                                if (p < 0) continue;
+                                lift = std::max(lift, v - p / zStep - (h0 + f * (double(h1) - h0)));
+                            }
+                            const double bound =
+                                exact.LiftAtMost(x0, y0, h0, x1, y1, h1, float(x), float(y), v);
+                            if (!round) {
+                                EXPECT_EQ(bound, std::numeric_limits<double>::infinity());
+                                continue;
+                            }
+                            ASSERT_GE(bound + 1e-9, lift) << line << " " << r << " " << c;
+                            // Close, but for the flat radius times the slope: the bound
+                            // moves the point over the flat bottom to its axis.
+                            if (lift > -0.05 / zStep) {
+                                ++lifting;
+                                const double flat = t.FrK > 0 ? t.FrS : std::max(t.FrS, t.Snr);
+                                tight += bound - lift <
+                                         (0.005 + 2 * std::fabs(slope) * (flat + kRim)) / zStep;
+                            }
+                        }
+                }
+                if (round) {
+                    // Points that come near the line are bounded closely, most of them.
+                    EXPECT_GT(lifting, 10);
+                    EXPECT_GT(tight, lifting / 2);
+                }
+            }
+    }
 }
 
 } // namespace VUMO_TEST_LOCAL
