@@ -3,9 +3,9 @@
 // the same run. Before timing, the shaded and slope modes' picture is checked equal to the one
 // drawn from the whole relief computed directly (every point lit, every slope taken); the first
 // draw of a relief is given apart (first_ms), and timed on its own for the shaded modes: after
-// the file was written again (cpu_ms), and of a relief never drawn before (new_file_ms). The
-// figures are the CPU ms of the program, all its threads; the 4000 x 4000 instance gives its
-// growth over the 1000 x 1000 one.
+// the file was written again (cpu_ms), and of a relief never drawn before (new_file_ms, the first
+// of them in fresh memory new_fresh_ms). The figures are the CPU ms of the program, all its
+// threads; the 4000 x 4000 instance gives its growth over the 1000 x 1000 one.
 #include "BenchFolder.h"
 
 #include "bench/HeadlessScreen.h"
@@ -260,7 +260,8 @@ void BM_FirstDrawWorkRelief(benchmark::State& state) {
     state.counters["cpu_ms"] = total / double(state.iterations());
     Growth(state, 1000 + mode, points, total / double(state.iterations()));
     // A relief never drawn before (the same file under new names): nothing of an earlier one is
-    // used again.
+    // used again. The first of them takes fresh memory (new_fresh_ms); the next ones the buffers
+    // of the relief they push out, as a user's next relief does.
     const int16_t zero = mode == 30 ? 25 : mode == 31 ? 10 : -1;
     double fresh = 0;
     for (int k = 0; k < 3; ++k) {
@@ -268,7 +269,9 @@ void BM_FirstDrawWorkRelief(benchmark::State& state) {
         std::filesystem::create_hard_link(s.Folder->path / kWorkReliefFile, link);
         const double start = CpuMs();
         DrawShadedReliefFile(link.string(), zero);
-        fresh += CpuMs() - start;
+        const double ms = CpuMs() - start;
+        if (k == 0) state.counters["new_fresh_ms"] = ms;
+        fresh += ms;
         std::filesystem::remove(link);
     }
     state.counters["new_file_ms"] = fresh / 3;

@@ -8,7 +8,6 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
-#include "platform/host/HostMemory.h"
 #include "relief/core/RowBands.h"
 
 #include <algorithm>
@@ -714,8 +713,7 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
     if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
     const size_t points = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     if (lit.ShadeRoom < points) {
-        lit.Shades = std::make_unique_for_overwrite<int16_t[]>(points);
-        host::AdviseLargePages(lit.Shades.get(), points * sizeof(int16_t));
+        lit.Shades = MakeLargeShades(points);
         lit.ShadeRoom = points;
     }
     lit.ShadeRowMade.assign(static_cast<size_t>(rows), 0);

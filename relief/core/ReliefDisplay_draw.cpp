@@ -16,7 +16,6 @@
 #include "platform/RunTime.h"
 #include "platform/ViewHooks.h"
 #include "platform/host/HostFiles.h"
-#include "platform/host/HostMemory.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -271,9 +270,7 @@ bool LoadLitHeights(std::string_view fileName, TLitRelief& lit, bool& repaired) 
         lit.Heights.clear();
         return true;
     }
-    // A relief not drawn before is read into fresh memory: in large pages its first touch costs a
-    // fault per 2 MB rather than per 4 KB.
-    host::ReserveLarge(lit.Heights, static_cast<size_t>(rows * columns));
+    lit.Heights.clear(); // nothing of a relief read before is copied when the room grows
     lit.Heights.resize(static_cast<size_t>(rows * columns));
     return ReadBytesAt(r.File, 128, lit.Heights.data(), static_cast<uint32_t>(rows * columns * 2));
 }
@@ -337,6 +334,9 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
         DrawLitRelief(kept->Lit, zeroColour);
         return;
     }
+    // A relief not drawn before pushes out the one drawn before last: it takes over that one's
+    // buffers, as fresh memory costs a page fault per page first touched.
+    if (!stale) stale = std::move(keptShadings[1]);
     // Watched from before it is read, so that a change while it is read is not missed.
     auto kept = std::make_unique<TKeptShading>();
     const bool watched = kept->Watch.Start(name);

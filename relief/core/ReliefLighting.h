@@ -9,6 +9,8 @@
 
 #include "relief/core/ReliefDisplay.h"
 
+#include "platform/host/LargeArray.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,9 +18,21 @@
 
 namespace vumo {
 
+// A block of shades in large pages left unfilled: it is filled row by row, as lines show them.
+struct TLargeShadesFree {
+    size_t Count = 0;
+    void operator()(int16_t* p) const { TLargeAllocator<int16_t>().deallocate(p, Count); }
+};
+using TLargeShades = std::unique_ptr<int16_t[], TLargeShadesFree>;
+inline TLargeShades MakeLargeShades(size_t n) {
+    return TLargeShades(TLargeAllocator<int16_t>().allocate(n), TLargeShadesFree{n});
+}
+
 struct TLitRelief {
-    TReliefHeader Header{};       // its rows those read
-    std::vector<int16_t> Heights; // rows x columns, top row first
+    TReliefHeader Header{}; // its rows those read
+    // Rows x columns, top row first. In large pages, whole: a relief not drawn before is read into
+    // fresh memory, whose first touch costs a fault per 2 MB rather than per 4 KB.
+    TLargeArray<int16_t> Heights;
     TVectorRecord Light{};
     bool KeepZero = false;
     // Rows lit from the top: rows - 1 after a full pass, fewer after a cancel. The row at this
@@ -28,7 +42,7 @@ struct TLitRelief {
     // Rows x columns (room for ShadeRoom): the shade of each point a pixel has shown, kUnlit
     // where none has yet; a row's shades are made (all kUnlit) when a line first shows it, and
     // the rows never shown are never touched. The buffers are kept for the next relief.
-    std::unique_ptr<int16_t[]> Shades;
+    TLargeShades Shades;
     size_t ShadeRoom = 0;
     std::vector<uint8_t> ShadeRowMade;
 };

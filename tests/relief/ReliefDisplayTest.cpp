@@ -656,6 +656,42 @@ TEST_F(ReliefView, TheShadedReliefIsDrawnAsLitAnewAfterEveryChangeToItsFile) {
     EXPECT_EQ(drawn(), dome);
 }
 
+TEST_F(ReliefView, ReliefsNeverDrawnBeforeTakeOverTheBuffersOfOnesPushedOutAndDrawAsLit) {
+    // Three reliefs of other sizes under their own names, drawn shaded in turn: the third takes
+    // over the buffers of the first (larger), the first drawn again those of the second (smaller).
+    // Each picture is that of its relief lit directly and drawn.
+    TRows small(30, std::vector<int16_t>(50)), raised = relief_;
+    for (size_t r = 0; r < small.size(); ++r)
+        for (size_t c = 0; c < small[r].size(); ++c)
+            small[r][c] = int16_t(40 * ((r * 7 + c * 3) % 11) + (c > 20 ? 400 : 0));
+    for (auto& row : raised)
+        for (size_t c = 30; c < row.size(); ++c) row[c] = int16_t(row[c] / 2 + 500);
+    const struct {
+        const char* name;
+        const TRows& rows;
+        float pitch;
+    } reliefs[] = {{"A.TMR", relief_, 0.5f}, {"B.TMR", small, 1.0f}, {"C.TMR", raised, 0.5f}};
+    for (const auto& r : reliefs)
+        WriteFile(r.name, Bytes(HeaderFor(r.rows, r.pitch, 20, 10, 0, 1500), r.rows));
+    for (const int16_t zeroColour : {int16_t(-1), int16_t(10)}) {
+        for (const int k : {0, 1, 2, 0, 2, 1}) {
+            SCOPED_TRACE(std::string(reliefs[k].name) + " zero colour " +
+                         std::to_string(zeroColour));
+            Clear();
+            TReliefGrid grid;
+            grid.Header = HeaderFor(reliefs[k].rows, reliefs[k].pitch, 20, 10, 0, 1500);
+            grid.Rows = reliefs[k].rows;
+            ASSERT_EQ(ShadeReliefGrid(grid, kReliefLight, zeroColour > 0, {}),
+                      TShadeResult::Shaded);
+            DrawShadedGrid(grid, zeroColour);
+            const auto direct = Host().Fb().pixels;
+            Clear();
+            DrawShadedReliefFile(Path(reliefs[k].name).string(), zeroColour);
+            EXPECT_EQ(Host().Fb().pixels, direct);
+        }
+    }
+}
+
 TEST_F(ReliefView, AnImportsRowsAppearFromTheTopLeftOfTheGraphicArea) {
     const int16_t screenMaxY = Win.ScreenMaxY;
     Win.ScreenMaxY = 1023;
