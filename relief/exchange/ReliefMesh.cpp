@@ -139,6 +139,7 @@ class TMeshOutput {
             Pair("0", "ENDSEC");
             Pair("0", "EOF");
         } else {
+            FlushFacets();
             const uint32_t count = uint32_t(faces_);
             out_.WriteAt(countAt_, &count, 4);
         }
@@ -163,13 +164,23 @@ class TMeshOutput {
                Fixed4(double(h.Columns) * h.PitchX) + "mm x " + Fixed4(double(h.Rows) * h.PitchY) +
                "mm";
     }
+    // The facets are gathered in a block of their own and handed to the file a block at a time:
+    // one record at a time, the writer's bookkeeping cost more than the facet.
     void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        char record[kStlFacetBytes] = {};
+        if (facetsAt_ == kFacetBlockBytes) FlushFacets();
+        if (facets_.empty()) facets_.resize(kFacetBlockBytes);
+        char* record = facets_.data() + facetsAt_;
         const float values[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
         std::memcpy(record, values, sizeof values);
-        out_.Write(record, sizeof record);
+        std::memset(record + sizeof values, 0, kStlFacetBytes - sizeof values);
+        facetsAt_ += kStlFacetBytes;
         ++faces_;
     }
+    void FlushFacets() {
+        out_.Write(facets_.data(), facetsAt_);
+        facetsAt_ = 0;
+    }
+    static constexpr size_t kFacetBlockBytes = kStlFacetBytes * 4096;
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -177,6 +188,8 @@ class TMeshOutput {
     const TMeshWatch& watch_;
     TExchangeWriter out_;
     int64_t countAt_ = 0, faces_ = 0;
+    std::vector<char> facets_; // the block of facets not yet handed to the file
+    size_t facetsAt_ = 0;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
@@ -255,6 +268,9 @@ class TMesher {
         : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit) {
         // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
         limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
+        for (int64_t w = 1; w < kSmall; ++w)
+            for (int64_t dc = 0; dc <= w; ++dc)
+                small_[size_t(w)][size_t(dc)] = double(dc) / double(w);
     }
 
     void Block(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
@@ -283,6 +299,8 @@ class TMesher {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
         const int64_t w = c1 - c0, h = r1 - r0;
+        if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
+        if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
         const std::vector<double>& u = Across(w);
         const double z00 = q.z00;
         const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
@@ -331,6 +349,66 @@ class TMesher {
             }
             if (dr != middle && rowOff(dr, split)) return false;
         }
+        return true;
+    }
+
+    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns taken
+    // alike in every row, those past the width masked out, so that the answer is the only branch.
+    static constexpr int64_t kTiny = 4;
+    bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const double z00 = q.z00;
+        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
+                     d1110 = q.z11 - q.z10;
+        const double* u = small_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        double left[kTiny], right[kTiny];
+        for (int64_t dc = 0; dc < kTiny; ++dc) {
+            left[dc] = u[dc] * d1110;
+            right[dc] = z00 + u[dc] * d01;
+        }
+        bool off = false;
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const double base = z00 + v[dr] * d10, across = v[dr] * d11;
+            for (int64_t dc = 0; dc < kTiny; ++dc) {
+                const int32_t zc = z[std::min(dc, w)];
+                const double d = dc * h < dr * w ? base + left[dc] - zc : across + right[dc] - zc;
+                off |= ((std::fabs(d) > limit_) | IsEmpty(zc)) & (dc <= w);
+            }
+        }
+        return !off;
+    }
+
+    // Flat for the small rectangles, which are most of those tested: the same sums point by
+    // point, without the tables to fill, the prefetching and the vector steps a long row pays
+    // for, and without a division (dc / w and dr / h are kept for every small width).
+    static constexpr int64_t kSmall = 16;
+    bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const double z00 = q.z00;
+        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
+                     d1110 = q.z11 - q.z10;
+        const double* u = small_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        double left[kSmall], right[kSmall];
+        for (int64_t dc = 0; dc <= w; ++dc) {
+            left[dc] = u[dc] * d1110;
+            right[dc] = z00 + u[dc] * d01;
+        }
+        const auto rowOff = [&](int64_t dr, int64_t split) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            return PartOff(z, left, 0, split, z00 + v[dr] * d10, limit_) ||
+                   PartOff(z, right, split, w + 1, v[dr] * d11, limit_);
+        };
+        // split: the first column on or right of the diagonal, dc x h >= dr x w.
+        int64_t splits[kSmall];
+        for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
+            while (split * h < dr * w) ++split;
+            splits[dr] = split;
+        }
+        const int64_t middle = h / 2;
+        if (rowOff(middle, splits[middle])) return false;
+        for (int64_t dr = 0; dr <= h; ++dr)
+            if (dr != middle && rowOff(dr, splits[dr])) return false;
         return true;
     }
 
@@ -402,7 +480,9 @@ class TMesher {
     double limit_ = 0;
     const std::function<void(const TMeshQuad&)>& emit_;
     std::vector<std::vector<double>> across_; // by width
-    std::vector<double> left_, right_;        // of the rectangle being tested
+    // dc / w for the small widths w.
+    std::array<std::array<double, kSmall>, kSmall> small_{};
+    std::vector<double> left_, right_; // of the rectangle being tested
 };
 
 bool GridUsable(const TReliefGrid& grid) {
