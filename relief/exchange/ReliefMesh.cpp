@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ std::string Fixed4(double v) {
 
 // The slope of the line between two corners towards the larger coordinate, as the sine of its
 // angle; 0 when the corners coincide.
-float Slope(float a, float za, float b, float zb) {
+[[maybe_unused]] float Slope(float a, float za, float b, float zb) {
     if (b < a) std::swap(a, b), std::swap(za, zb);
     const double dz = double(zb) - za, d = double(b) - a;
     const double length = std::sqrt(dz * dz + d * d);
@@ -59,7 +60,24 @@ float Slope(float a, float za, float b, float zb) {
 // The approximate upward normal: X slope between the two corners named for X, Y slope between
 // the two named for Y.
 void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& yb, float n[3]) {
+#if defined(__SSE2__)
+    // Both slopes at once, each in the same steps as Slope: a square root and a division for the
+    // two, which the facets of a large relief mostly wait for.
+    const __m128d a = _mm_setr_pd(xa.x, ya.y), b = _mm_setr_pd(xb.x, yb.y);
+    const __m128d za = _mm_setr_pd(xa.z, ya.z), zb = _mm_setr_pd(xb.z, yb.z);
+    const __m128d turned = _mm_cmplt_pd(b, a);
+    const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
+                                 _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
+    const __m128d d =
+        _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
+    const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
+    const __m128d slope =
+        _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
+    const __m128 s = _mm_cvtpd_ps(slope);
+    const float sx = _mm_cvtss_f32(s), sy = _mm_cvtss_f32(_mm_shuffle_ps(s, s, 1));
+#else
     const float sx = Slope(xa.x, xa.z, xb.x, xb.z), sy = Slope(ya.y, ya.z, yb.y, yb.z);
+#endif
     const float nz2 = 1.0f - sx * sx - sy * sy;
     n[0] = -sx;
     n[1] = -sy;
@@ -271,6 +289,14 @@ class TMesher {
         for (int64_t w = 1; w < kSmall; ++w)
             for (int64_t dc = 0; dc <= w; ++dc)
                 small_[size_t(w)][size_t(dc)] = double(dc) / double(w);
+        for (int64_t w = 1; w < kTiny; ++w)
+            for (int64_t dc = 0; dc < kTiny; ++dc) {
+                tinyU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(std::min(dc, w))];
+                for (int64_t h = 1; h < kTiny; ++h)
+                    for (int64_t dr = 0; dr <= h; ++dr)
+                        tinySide_[size_t(w)][size_t(h)][size_t(dr)][size_t(dc)] =
+                            dc * h < dr * w ? kAllBits : 0.0;
+            }
     }
 
     void Block(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
@@ -353,30 +379,60 @@ class TMesher {
     }
 
     // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns taken
-    // alike in every row, those past the width masked out, so that the answer is the only branch.
+    // alike in every row, so that the answer is the only branch. The columns past the width
+    // repeat the last one (its u of 1, its side of the diagonal), which leaves the answer as it is.
     static constexpr int64_t kTiny = 4;
     bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
         const double z00 = q.z00;
         const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
                      d1110 = q.z11 - q.z10;
-        const double* u = small_[size_t(w)].data();
+        const double* u = tinyU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
-        double left[kTiny], right[kTiny];
-        for (int64_t dc = 0; dc < kTiny; ++dc) {
-            left[dc] = u[dc] * d1110;
-            right[dc] = z00 + u[dc] * d01;
+        int32_t lowest = INT32_MAX;
+#if defined(__SSE2__)
+        const __m128d u01 = _mm_loadu_pd(u), u23 = _mm_loadu_pd(u + 2);
+        const __m128d left01 = _mm_mul_pd(u01, _mm_set1_pd(d1110)),
+                      left23 = _mm_mul_pd(u23, _mm_set1_pd(d1110));
+        const __m128d right01 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u01, _mm_set1_pd(d01))),
+                      right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+        const __m128d limit = _mm_set1_pd(limit_);
+        __m128d off = _mm_setzero_pd();
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const int32_t z0 = z[0], z1 = z[1], z2 = z[std::min<int64_t>(2, w)],
+                          z3 = z[std::min<int64_t>(3, w)];
+            lowest = std::min({lowest, z0, z1, z2, z3});
+            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z0, z1, 0, 0)),
+                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z2, z3, 0, 0));
+            const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
+            const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
+            const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
+                const __m128d l = _mm_sub_pd(_mm_add_pd(base, left), zs);
+                const __m128d r = _mm_sub_pd(_mm_add_pd(across, right), zs);
+                const __m128d pick = _mm_loadu_pd(isLeft);
+                const __m128d d = _mm_or_pd(_mm_and_pd(pick, l), _mm_andnot_pd(pick, r));
+                off = _mm_or_pd(off, _mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit));
+            };
+            lanes(left01, right01, zs01, side);
+            lanes(left23, right23, zs23, side + 2);
         }
+        return _mm_movemask_pd(off) == 0 && !IsEmpty(lowest);
+#else
         bool off = false;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
             const double base = z00 + v[dr] * d10, across = v[dr] * d11;
             for (int64_t dc = 0; dc < kTiny; ++dc) {
                 const int32_t zc = z[std::min(dc, w)];
-                const double d = dc * h < dr * w ? base + left[dc] - zc : across + right[dc] - zc;
-                off |= ((std::fabs(d) > limit_) | IsEmpty(zc)) & (dc <= w);
+                lowest = std::min(lowest, zc);
+                const double d =
+                    dc * h < dr * w ? base + u[dc] * d1110 - zc : across + (z00 + u[dc] * d01) - zc;
+                off |= std::fabs(d) > limit_;
             }
         }
-        return !off;
+        return !off && !IsEmpty(lowest);
+#endif
     }
 
     // Flat for the small rectangles, which are most of those tested: the same sums point by
@@ -482,6 +538,11 @@ class TMesher {
     std::vector<std::vector<double>> across_; // by width
     // dc / w for the small widths w.
     std::array<std::array<double, kSmall>, kSmall> small_{};
+    // For the tiny rectangles by width: dc / w, 1 past the width; by width, height and row:
+    // whether the column lies left of the diagonal (all bits set) or not.
+    std::array<std::array<double, kTiny>, kTiny> tinyU_{};
+    std::array<std::array<std::array<std::array<double, kTiny>, kTiny>, kTiny>, kTiny> tinySide_{};
+    static constexpr double kAllBits = std::bit_cast<double>(~uint64_t(0));
     std::vector<double> left_, right_; // of the rectangle being tested
 };
 
