@@ -278,6 +278,14 @@ bool RowOff(const int16_t* z, const double* left, const double* right, int64_t s
 #endif
 }
 
+// The corner height and differences a quad's plane heights are summed from.
+struct TPlaneSums {
+    explicit TPlaneSums(const TMeshQuad& q)
+        : z00(q.z00), d01(q.z01 - q.z00), d11(q.z11 - q.z01), d10(q.z10 - q.z00),
+          d1110(q.z11 - q.z10) {}
+    double z00, d01, d11, d10, d1110;
+};
+
 // The adaptive subdivision of blocks into quads that are flat within the tolerance.
 class TMesher {
   public:
@@ -328,9 +336,9 @@ class TMesher {
         if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
         const std::vector<double>& u = Across(w);
-        const double z00 = q.z00;
-        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
-                     d1110 = q.z11 - q.z10;
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
         left_.resize(size_t(w) + 1);
         right_.resize(size_t(w) + 1);
         for (size_t dc = 0; dc <= size_t(w); ++dc) {
@@ -383,9 +391,9 @@ class TMesher {
     // repeat the last one (its u of 1, its side of the diagonal), which leaves the answer as it is.
     static constexpr int64_t kTiny = 4;
     bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
-        const double z00 = q.z00;
-        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
-                     d1110 = q.z11 - q.z10;
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
         const double* u = tinyU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
         int32_t lowest = INT32_MAX;
@@ -440,9 +448,9 @@ class TMesher {
     // for, and without a division (dc / w and dr / h are kept for every small width).
     static constexpr int64_t kSmall = 16;
     bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
-        const double z00 = q.z00;
-        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
-                     d1110 = q.z11 - q.z10;
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
         const double* u = small_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
         double left[kSmall], right[kSmall];
