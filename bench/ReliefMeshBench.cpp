@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -122,9 +123,25 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The thread's user and system time (ms) and page faults, from getrusage.
+struct TThreadUsage {
+    double userMs = 0, systemMs = 0;
+    int64_t faults = 0;
+    static TThreadUsage Now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+        return {ms(u.ru_utime), ms(u.ru_stime), int64_t(u.ru_minflt + u.ru_majflt)};
+    }
+    TThreadUsage operator-(const TThreadUsage& o) const {
+        return {userMs - o.userMs, systemMs - o.systemMs, faults - o.faults};
+    }
+};
+
 // The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, the best of
-// three runs as the anchor's, beside numpy-stl writing the same facets (anchor_ms); the 4000 x 4000
-// instance gives its growth over the 1000 x 1000 one, beside the growth in facets.
+// three runs as the anchor's, beside numpy-stl writing the same facets (anchor_ms); the best run's
+// user and system time and page faults; the 4000 x 4000 instance gives its growth over the
+// 1000 x 1000 one, beside the growth in facets.
 void BM_MeshExportBySize(benchmark::State& state) {
     static std::map<int64_t, std::pair<double, double>> small; // by tolerance: ms, facets
     BenchFolder folder("vumo-mesh-size-bench");
@@ -134,13 +151,15 @@ void BM_MeshExportBySize(benchmark::State& state) {
     TNoProgress none;
     int64_t facets = 0;
     double best = 0;
+    TThreadUsage bestUsage;
     for (auto _ : state) {
         TMeshWatch watch;
         watch.Faces = [&](int64_t count) { facets = count; };
+        const TThreadUsage before = TThreadUsage::Now();
         const double start = CpuSeconds();
         WriteReliefMesh(grid, "MESH.STL", 6, none, TMeshForm::StlQuads, tolerance, watch);
         const double spent = CpuSeconds() - start;
-        best = best > 0 ? std::min(best, spent) : spent;
+        if (best == 0 || spent < best) best = spent, bestUsage = TThreadUsage::Now() - before;
     }
     const double ms = best * 1000;
     std::ofstream(folder.path / "anchor.py") << kNumpyStl;
@@ -163,6 +182,9 @@ void BM_MeshExportBySize(benchmark::State& state) {
     state.counters["cpu_ms"] = ms;
     state.counters["anchor_ms"] = anchorMs;
     state.counters["facets"] = double(facets);
+    state.counters["user_ms"] = bestUsage.userMs;
+    state.counters["sys_ms"] = bestUsage.systemMs;
+    state.counters["faults"] = double(bestUsage.faults);
     if (n == 1000) small[state.range(1)] = {ms, double(facets)};
     const auto at = small.find(state.range(1));
     if (n > 1000 && at != small.end() && at->second.first > 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ std::string Fixed4(double v) {
 
 // The slope of the line between two corners towards the larger coordinate, as the sine of its
 // angle; 0 when the corners coincide.
-float Slope(float a, float za, float b, float zb) {
+[[maybe_unused]] float Slope(float a, float za, float b, float zb) {
     if (b < a) std::swap(a, b), std::swap(za, zb);
     const double dz = double(zb) - za, d = double(b) - a;
     const double length = std::sqrt(dz * dz + d * d);
@@ -59,7 +60,24 @@ float Slope(float a, float za, float b, float zb) {
 // The approximate upward normal: X slope between the two corners named for X, Y slope between
 // the two named for Y.
 void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& yb, float n[3]) {
+#if defined(__SSE2__)
+    // Both slopes at once, each in the same steps as Slope: a square root and a division for the
+    // two, which the facets of a large relief mostly wait for.
+    const __m128d a = _mm_setr_pd(xa.x, ya.y), b = _mm_setr_pd(xb.x, yb.y);
+    const __m128d za = _mm_setr_pd(xa.z, ya.z), zb = _mm_setr_pd(xb.z, yb.z);
+    const __m128d turned = _mm_cmplt_pd(b, a);
+    const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
+                                 _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
+    const __m128d d =
+        _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
+    const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
+    const __m128d slope =
+        _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
+    const __m128 s = _mm_cvtpd_ps(slope);
+    const float sx = _mm_cvtss_f32(s), sy = _mm_cvtss_f32(_mm_shuffle_ps(s, s, 1));
+#else
     const float sx = Slope(xa.x, xa.z, xb.x, xb.z), sy = Slope(ya.y, ya.z, yb.y, yb.z);
+#endif
     const float nz2 = 1.0f - sx * sx - sy * sy;
     n[0] = -sx;
     n[1] = -sy;
@@ -139,6 +157,7 @@ class TMeshOutput {
             Pair("0", "ENDSEC");
             Pair("0", "EOF");
         } else {
+            FlushFacets();
             const uint32_t count = uint32_t(faces_);
             out_.WriteAt(countAt_, &count, 4);
         }
@@ -163,13 +182,23 @@ class TMeshOutput {
                Fixed4(double(h.Columns) * h.PitchX) + "mm x " + Fixed4(double(h.Rows) * h.PitchY) +
                "mm";
     }
+    // The facets are gathered in a block of their own and handed to the file a block at a time:
+    // one record at a time, the writer's bookkeeping cost more than the facet.
     void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        char record[kStlFacetBytes] = {};
+        if (facetsAt_ == kFacetBlockBytes) FlushFacets();
+        if (facets_.empty()) facets_.resize(kFacetBlockBytes);
+        char* record = facets_.data() + facetsAt_;
         const float values[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
         std::memcpy(record, values, sizeof values);
-        out_.Write(record, sizeof record);
+        std::memset(record + sizeof values, 0, kStlFacetBytes - sizeof values);
+        facetsAt_ += kStlFacetBytes;
         ++faces_;
     }
+    void FlushFacets() {
+        out_.Write(facets_.data(), facetsAt_);
+        facetsAt_ = 0;
+    }
+    static constexpr size_t kFacetBlockBytes = kStlFacetBytes * 4096;
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -177,6 +206,8 @@ class TMeshOutput {
     const TMeshWatch& watch_;
     TExchangeWriter out_;
     int64_t countAt_ = 0, faces_ = 0;
+    std::vector<char> facets_; // the block of facets not yet handed to the file
+    size_t facetsAt_ = 0;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
@@ -247,6 +278,14 @@ bool RowOff(const int16_t* z, const double* left, const double* right, int64_t s
 #endif
 }
 
+// The corner height and differences a quad's plane heights are summed from.
+struct TPlaneSums {
+    explicit TPlaneSums(const TMeshQuad& q)
+        : z00(q.z00), d01(q.z01 - q.z00), d11(q.z11 - q.z01), d10(q.z10 - q.z00),
+          d1110(q.z11 - q.z10) {}
+    double z00, d01, d11, d10, d1110;
+};
+
 // The adaptive subdivision of blocks into quads that are flat within the tolerance.
 class TMesher {
   public:
@@ -255,6 +294,17 @@ class TMesher {
         : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit) {
         // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
         limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
+        for (int64_t w = 1; w < kSmall; ++w)
+            for (int64_t dc = 0; dc <= w; ++dc)
+                small_[size_t(w)][size_t(dc)] = double(dc) / double(w);
+        for (int64_t w = 1; w < kTiny; ++w)
+            for (int64_t dc = 0; dc < kTiny; ++dc) {
+                tinyU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(std::min(dc, w))];
+                for (int64_t h = 1; h < kTiny; ++h)
+                    for (int64_t dr = 0; dr <= h; ++dr)
+                        tinySide_[size_t(w)][size_t(h)][size_t(dr)][size_t(dc)] =
+                            dc * h < dr * w ? kAllBits : 0.0;
+            }
     }
 
     void Block(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
@@ -283,10 +333,12 @@ class TMesher {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
         const int64_t w = c1 - c0, h = r1 - r0;
+        if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
+        if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
         const std::vector<double>& u = Across(w);
-        const double z00 = q.z00;
-        const double d01 = q.z01 - q.z00, d11 = q.z11 - q.z01, d10 = q.z10 - q.z00,
-                     d1110 = q.z11 - q.z10;
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
         left_.resize(size_t(w) + 1);
         right_.resize(size_t(w) + 1);
         for (size_t dc = 0; dc <= size_t(w); ++dc) {
@@ -331,6 +383,96 @@ class TMesher {
             }
             if (dr != middle && rowOff(dr, split)) return false;
         }
+        return true;
+    }
+
+    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns taken
+    // alike in every row, so that the answer is the only branch. The columns past the width
+    // repeat the last one (its u of 1, its side of the diagonal), which leaves the answer as it is.
+    static constexpr int64_t kTiny = 4;
+    bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
+        const double* u = tinyU_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        int32_t lowest = INT32_MAX;
+#if defined(__SSE2__)
+        const __m128d u01 = _mm_loadu_pd(u), u23 = _mm_loadu_pd(u + 2);
+        const __m128d left01 = _mm_mul_pd(u01, _mm_set1_pd(d1110)),
+                      left23 = _mm_mul_pd(u23, _mm_set1_pd(d1110));
+        const __m128d right01 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u01, _mm_set1_pd(d01))),
+                      right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+        const __m128d limit = _mm_set1_pd(limit_);
+        __m128d off = _mm_setzero_pd();
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const int32_t z0 = z[0], z1 = z[1], z2 = z[std::min<int64_t>(2, w)],
+                          z3 = z[std::min<int64_t>(3, w)];
+            lowest = std::min({lowest, z0, z1, z2, z3});
+            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z0, z1, 0, 0)),
+                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z2, z3, 0, 0));
+            const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
+            const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
+            const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
+                const __m128d l = _mm_sub_pd(_mm_add_pd(base, left), zs);
+                const __m128d r = _mm_sub_pd(_mm_add_pd(across, right), zs);
+                const __m128d pick = _mm_loadu_pd(isLeft);
+                const __m128d d = _mm_or_pd(_mm_and_pd(pick, l), _mm_andnot_pd(pick, r));
+                off = _mm_or_pd(off, _mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit));
+            };
+            lanes(left01, right01, zs01, side);
+            lanes(left23, right23, zs23, side + 2);
+        }
+        return _mm_movemask_pd(off) == 0 && !IsEmpty(lowest);
+#else
+        bool off = false;
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const double base = z00 + v[dr] * d10, across = v[dr] * d11;
+            for (int64_t dc = 0; dc < kTiny; ++dc) {
+                const int32_t zc = z[std::min(dc, w)];
+                lowest = std::min(lowest, zc);
+                const double d =
+                    dc * h < dr * w ? base + u[dc] * d1110 - zc : across + (z00 + u[dc] * d01) - zc;
+                off |= std::fabs(d) > limit_;
+            }
+        }
+        return !off && !IsEmpty(lowest);
+#endif
+    }
+
+    // Flat for the small rectangles, which are most of those tested: the same sums point by
+    // point, without the tables to fill, the prefetching and the vector steps a long row pays
+    // for, and without a division (dc / w and dr / h are kept for every small width).
+    static constexpr int64_t kSmall = 16;
+    bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
+        const double* u = small_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        double left[kSmall], right[kSmall];
+        for (int64_t dc = 0; dc <= w; ++dc) {
+            left[dc] = u[dc] * d1110;
+            right[dc] = z00 + u[dc] * d01;
+        }
+        const auto rowOff = [&](int64_t dr, int64_t split) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            return PartOff(z, left, 0, split, z00 + v[dr] * d10, limit_) ||
+                   PartOff(z, right, split, w + 1, v[dr] * d11, limit_);
+        };
+        // split: the first column on or right of the diagonal, dc x h >= dr x w.
+        int64_t splits[kSmall];
+        for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
+            while (split * h < dr * w) ++split;
+            splits[dr] = split;
+        }
+        const int64_t middle = h / 2;
+        if (rowOff(middle, splits[middle])) return false;
+        for (int64_t dr = 0; dr <= h; ++dr)
+            if (dr != middle && rowOff(dr, splits[dr])) return false;
         return true;
     }
 
@@ -402,7 +544,14 @@ class TMesher {
     double limit_ = 0;
     const std::function<void(const TMeshQuad&)>& emit_;
     std::vector<std::vector<double>> across_; // by width
-    std::vector<double> left_, right_;        // of the rectangle being tested
+    // dc / w for the small widths w.
+    std::array<std::array<double, kSmall>, kSmall> small_{};
+    // For the tiny rectangles by width: dc / w, 1 past the width; by width, height and row:
+    // whether the column lies left of the diagonal (all bits set) or not.
+    std::array<std::array<double, kTiny>, kTiny> tinyU_{};
+    std::array<std::array<std::array<std::array<double, kTiny>, kTiny>, kTiny>, kTiny> tinySide_{};
+    static constexpr double kAllBits = std::bit_cast<double>(~uint64_t(0));
+    std::vector<double> left_, right_; // of the rectangle being tested
 };
 
 bool GridUsable(const TReliefGrid& grid) {

@@ -363,6 +363,67 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
     EXPECT_GT(compared, 10000u);
 }
 
+// The CAD STL record by record as the plain writer makes it: two facets per quad (TL-BR-TR, then
+// TL-BL-BR), every corner placed from its grid indices, the normal from the slopes of the quad's
+// edges towards the larger coordinate.
+std::string PlainCadStl(const TReliefGrid& g, const std::vector<TMeshQuad>& quads) {
+    const TReliefHeader& h = g.Header;
+    using TCorner = std::array<float, 3>;
+    const auto corner = [&](int32_t c, int32_t r, int32_t steps) {
+        return TCorner{float(h.OriginX + double(c) * h.PitchX),
+                       float(h.OriginY + double(h.Rows - 1 - r) * h.PitchY),
+                       float(double(steps) * h.ZStep + h.ZOffset)};
+    };
+    const auto slope = [](float a, float za, float b, float zb) {
+        if (b < a) std::swap(a, b), std::swap(za, zb);
+        const double dz = double(zb) - za, d = double(b) - a;
+        const double length = std::sqrt(dz * dz + d * d);
+        return length > 0 ? float(dz / length) : 0.0f;
+    };
+    std::string bytes(80, '\0');
+    std::memcpy(bytes.data(), "TLV: ", 5);
+    std::memcpy(bytes.data() + 5, h.Description.view().data(), h.Description.view().size());
+    const uint32_t count = uint32_t(2 * quads.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    const auto facet = [&](float sx, float sy, const TCorner& a, const TCorner& b,
+                           const TCorner& c) {
+        const float nz2 = 1.0f - sx * sx - sy * sy;
+        const float record[12] = {
+            -sx,  -sy, nz2 > 0 ? std::sqrt(nz2) : 0.0f, a[0], a[1], a[2], b[0], b[1], b[2], c[0],
+            c[1], c[2]};
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        bytes.append(2, '\0');
+    };
+    for (const TMeshQuad& q : quads) {
+        const TCorner tl = corner(q.c0, q.r0, q.z00), tr = corner(q.c1, q.r0, q.z01),
+                      bl = corner(q.c0, q.r1, q.z10), br = corner(q.c1, q.r1, q.z11);
+        facet(slope(tl[0], tl[2], tr[0], tr[2]), slope(tr[1], tr[2], br[1], br[2]), tl, br, tr);
+        facet(slope(bl[0], bl[2], br[0], br[2]), slope(tl[1], tl[2], bl[1], bl[2]), tl, bl, br);
+    }
+    return bytes;
+}
+
+TEST_F(ReliefMesh, TheCadStlIsThePlainWritersByteForByte) {
+    // Reliefs of a few facets to many blocks of them, one with empty points.
+    TReliefGrid holes = TestRelief(120, 90);
+    for (int r = 0; r < 90; ++r)
+        for (int c = 0; c < 120; ++c)
+            if ((r * 7 + c * 3) % 97 == 0) holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    size_t most = 0;
+    for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(300, 220), holes})
+        for (float tolerance : {0.001f, 0.01f}) {
+            SCOPED_TRACE(testing::Message() << g.Header.Columns << " x " << g.Header.Rows
+                                            << " tolerance " << tolerance);
+            const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
+            const std::string plain = PlainCadStl(g, quads);
+            const std::string written = Write(g, TMeshForm::StlQuads, tolerance, "CAD.STL");
+            ASSERT_EQ(written.size(), plain.size());
+            EXPECT_TRUE(written == plain);
+            most = std::max(most, quads.size() * 2);
+        }
+    EXPECT_GT(most, 20000u);
+}
+
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
     TReliefGrid g = TestRelief(40, 30);
     for (int r = 10; r < 14; ++r)
