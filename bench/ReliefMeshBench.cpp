@@ -2,8 +2,8 @@
 // forms 0, 10 and 11 at tolerances of 0.1, 0.01 and 0.001 mm, each beside the baseline measured
 // in the same run: writing the same number of 50-byte facets raw through the same writer; and the
 // three forms as the command runs them in the window, the CAD STL the baseline of the others; and
-// the CAD STL of the same dome in 1000 x 1000 to 4000 x 4000 points beside numpy-stl writing the
-// same facets.
+// the three STL forms of the same dome in 1000 x 1000 to 4000 x 4000 points beside numpy-stl
+// writing the same facets.
 #include "bench/BenchFolder.h"
 #include "relief/exchange/ExchangeBytes.h"
 #include "relief/exchange/ReliefMesh.h"
@@ -138,15 +138,17 @@ struct TThreadUsage {
     }
 };
 
-// The CAD STL (form 0) of a dome of n x n points (args: n, tolerance in µm), CPU time, the best of
-// three runs as the anchor's, beside numpy-stl writing the same facets (anchor_ms); the best run's
-// user and system time and page faults; the 4000 x 4000 instance gives its growth over the
-// 1000 x 1000 one, beside the growth in facets.
+// An STL form of a dome of n x n points (args: n, tolerance in µm, form: 0 CAD, 10 connected, 11
+// closed), CPU time, the best of three runs as the anchor's, beside numpy-stl writing the same
+// facets (anchor_ms); the best run's user and system time and page faults; the 4000 x 4000
+// instance gives its growth over the 1000 x 1000 one, beside the growth in facets.
 void BM_MeshExportBySize(benchmark::State& state) {
-    static std::map<int64_t, std::pair<double, double>> small; // by tolerance: ms, facets
+    // by form and tolerance: ms, facets
+    static std::map<std::pair<int64_t, int64_t>, std::pair<double, double>> small;
     BenchFolder folder("vumo-mesh-size-bench");
     const int n = int(state.range(0));
     const float tolerance = float(state.range(1)) / 1000.0f;
+    const TMeshForm form = TMeshForm(state.range(2));
     const TReliefGrid grid = Dome(n);
     TNoProgress none;
     int64_t facets = 0;
@@ -157,7 +159,7 @@ void BM_MeshExportBySize(benchmark::State& state) {
         watch.Faces = [&](int64_t count) { facets = count; };
         const TThreadUsage before = TThreadUsage::Now();
         const double start = CpuSeconds();
-        WriteReliefMesh(grid, "MESH.STL", 6, none, TMeshForm::StlQuads, tolerance, watch);
+        WriteReliefMesh(grid, "MESH.STL", 6, none, form, tolerance, watch);
         const double spent = CpuSeconds() - start;
         if (best == 0 || spent < best) best = spent, bestUsage = TThreadUsage::Now() - before;
     }
@@ -185,15 +187,16 @@ void BM_MeshExportBySize(benchmark::State& state) {
     state.counters["user_ms"] = bestUsage.userMs;
     state.counters["sys_ms"] = bestUsage.systemMs;
     state.counters["faults"] = double(bestUsage.faults);
-    if (n == 1000) small[state.range(1)] = {ms, double(facets)};
-    const auto at = small.find(state.range(1));
+    const std::pair<int64_t, int64_t> key{state.range(2), state.range(1)};
+    if (n == 1000) small[key] = {ms, double(facets)};
+    const auto at = small.find(key);
     if (n > 1000 && at != small.end() && at->second.first > 0) {
         state.counters["growth"] = ms / at->second.first;
         state.counters["facet_growth"] = double(facets) / at->second.second;
     }
 }
 BENCHMARK(BM_MeshExportBySize)
-    ->ArgsProduct({{1000, 2000, 4000}, {10, 1}})
+    ->ArgsProduct({{1000, 2000, 4000}, {10, 1}, {0, 10, 11}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,5 +1,6 @@
 #include "relief/exchange/ReliefMesh.h"
 
+#include "platform/host/LargeArray.h"
 #include "relief/exchange/ExchangeBytes.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -584,46 +586,98 @@ bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProg
     return true;
 }
 
-// Quads by the rows and columns of their edges, each list sorted along the edge, so that the
-// seam passes find the neighbours of an edge without looking at every quad.
-struct TEdgeIndex {
-    std::vector<std::vector<int32_t>> byTop, byBottom, byLeft, byRight;
-
-    TEdgeIndex(const std::vector<TMeshQuad>& quads, int32_t rows, int32_t columns)
-        : byTop(size_t(rows)), byBottom(size_t(rows)), byLeft(size_t(columns)),
-          byRight(size_t(columns)) {
-        for (size_t i = 0; i < quads.size(); ++i) {
-            const TMeshQuad& q = quads[i];
-            byTop[size_t(q.r0)].push_back(int32_t(i));
-            byBottom[size_t(q.r1)].push_back(int32_t(i));
-            byLeft[size_t(q.c0)].push_back(int32_t(i));
-            byRight[size_t(q.c1)].push_back(int32_t(i));
+// The quads of the seam forms in the order they are written, kept in 2 MB pieces that never
+// move: gathered in one array that grew by doubling, a large relief's quads were copied over and
+// over, each time into pages faulted in anew, which took longer than meshing them.
+class TQuadStore {
+  public:
+    void Add(const TMeshQuad& q) {
+        if ((size_ & kMask) == 0) {
+            pieces_.emplace_back(kPiece);
+            last_ = pieces_.back().data();
         }
-        const auto byColumn = [&](int32_t a, int32_t b) {
-            return quads[size_t(a)].c0 < quads[size_t(b)].c0;
+        last_[size_ & kMask] = q;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    const TMeshQuad& operator[](size_t i) const { return pieces_[i >> kShift][i & kMask]; }
+
+  private:
+    static constexpr size_t kShift = 16, kPiece = size_t(1) << kShift, kMask = kPiece - 1;
+    std::vector<TLargeArray<TMeshQuad>> pieces_;
+    TMeshQuad* last_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The quads of one kind of edge by its row or column: all lines in one array, a line's list from
+// its start to the next line's.
+class TEdgeLines {
+  public:
+    TEdgeLines(int32_t lines, size_t quads) : start_(size_t(lines) + 1, 0), items_(quads) {}
+    std::span<const int32_t> operator[](size_t k) const {
+        return {items_.data() + start_[k], items_.data() + start_[k + 1]};
+    }
+
+    // The quads taken in the order given, each put on its line: a line's list keeps that order.
+    // A counting sort: no comparison, and no quad is looked at more than twice.
+    template <class Order, class Line> void Fill(const TQuadStore& quads, Order order, Line line) {
+        std::fill(start_.begin(), start_.end(), 0);
+        for (size_t i = 0; i < quads.size(); ++i) ++start_[size_t(line(quads[i])) + 1];
+        for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+        std::vector<size_t> at(start_.begin(), start_.end() - 1);
+        order([&](int32_t i) { items_[at[size_t(line(quads[size_t(i)]))]++] = i; });
+    }
+
+  private:
+    std::vector<size_t> start_;
+    TLargeArray<int32_t> items_;
+};
+
+// Quads by the rows and columns of their edges, each list sorted along the edge, so that the
+// seam passes find the neighbours of an edge without looking at every quad. No two quads of a
+// line share their place along it, so the lists are the same whatever sort made them.
+struct TEdgeIndex {
+    TEdgeLines byTop, byBottom, byLeft, byRight;
+
+    TEdgeIndex(const TQuadStore& quads, int32_t rows, int32_t columns)
+        : byTop(rows, quads.size()), byBottom(rows, quads.size()), byLeft(columns, quads.size()),
+          byRight(columns, quads.size()) {
+        const auto inStore = [&](auto take) {
+            for (size_t i = 0; i < quads.size(); ++i) take(int32_t(i));
         };
-        const auto byRow = [&](int32_t a, int32_t b) {
-            return quads[size_t(a)].r0 < quads[size_t(b)].r0;
+        const auto c0 = [](const TMeshQuad& q) { return q.c0; };
+        const auto c1 = [](const TMeshQuad& q) { return q.c1; };
+        const auto r0 = [](const TMeshQuad& q) { return q.r0; };
+        const auto r1 = [](const TMeshQuad& q) { return q.r1; };
+        const auto lineByLine = [](const TEdgeLines& lines, int32_t count) {
+            return [&lines, count](auto take) {
+                for (int32_t k = 0; k < count; ++k)
+                    for (const int32_t i : lines[size_t(k)]) take(i);
+            };
         };
-        for (auto& l : byTop) std::sort(l.begin(), l.end(), byColumn);
-        for (auto& l : byBottom) std::sort(l.begin(), l.end(), byColumn);
-        for (auto& l : byLeft) std::sort(l.begin(), l.end(), byRow);
-        for (auto& l : byRight) std::sort(l.begin(), l.end(), byRow);
+        // byLeft first holds the quads by left column in store order; taken column by column,
+        // they fill the lists along rows in order, and those taken row by row the lists along
+        // columns.
+        byLeft.Fill(quads, inStore, c0);
+        byTop.Fill(quads, lineByLine(byLeft, columns), r0);
+        byBottom.Fill(quads, lineByLine(byLeft, columns), r1);
+        byLeft.Fill(quads, lineByLine(byTop, rows), c0);
+        byRight.Fill(quads, lineByLine(byTop, rows), c1);
     }
 };
 
-// The quads of a sorted list whose key (c0 or r0) lies strictly between low and high.
+// The quads of a sorted list whose key (c0 or r0) lies strictly between low and high, by index.
 template <class Key, class Visit>
-void StrictlyBetween(const std::vector<TMeshQuad>& quads, const std::vector<int32_t>& list,
-                     int32_t low, int32_t high, Key key, Visit visit) {
+void StrictlyBetween(const TQuadStore& quads, std::span<const int32_t> list, int32_t low,
+                     int32_t high, Key key, Visit visit) {
     auto it = std::partition_point(list.begin(), list.end(),
                                    [&](int32_t i) { return key(quads[size_t(i)]) <= low; });
-    for (; it != list.end() && key(quads[size_t(*it)]) < high; ++it) visit(quads[size_t(*it)]);
+    for (; it != list.end() && key(quads[size_t(*it)]) < high; ++it) visit(size_t(*it));
 }
 
-using TCornerHeights = std::vector<std::array<float, 4>>; // mm: TL, TR, BL, BR
+using TCornerHeights = TLargeArray<std::array<float, 4>>; // mm: TL, TR, BL, BR
 
-TCornerHeights GridCornerHeights(const std::vector<TMeshQuad>& quads, const TGridPlace& p) {
+TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
     TCornerHeights z(quads.size());
     for (size_t i = 0; i < quads.size(); ++i)
         z[i] = {p.Z(quads[i].z00), p.Z(quads[i].z01), p.Z(quads[i].z10), p.Z(quads[i].z11)};
@@ -634,28 +688,29 @@ TCornerHeights GridCornerHeights(const std::vector<TMeshQuad>& quads, const TGri
 // strictly inside its two outer edges (lower left: bottom and left edges; upper right: top and
 // right edges), so that the seams have no open edges. The corners of an edge are taken in their
 // order along it.
-bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
-                   const TEdgeIndex& index, TMeshOutput& out, TProgress& progress) {
+bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdgeIndex& index,
+                   TMeshOutput& out, TProgress& progress) {
     const TGridPlace& p = out.Place();
     const auto c0Of = [](const TMeshQuad& q) { return q.c0; };
     const auto r0Of = [](const TMeshQuad& q) { return q.r0; };
-    const auto corner = [&](const TMeshQuad& q, int k) {
-        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0),
-                      z[size_t(&q - quads.data())][size_t(k)]};
+    const auto corner = [&](size_t i, int k) {
+        const TMeshQuad& q = quads[i];
+        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
     };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
-    for (const TMeshQuad& q : quads) {
-        const TPoint tl = corner(q, 0), tr = corner(q, 1), bl = corner(q, 2), br = corner(q, 3);
+    for (size_t qi = 0; qi < quads.size(); ++qi) {
+        const TMeshQuad& q = quads[qi];
+        const TPoint tl = corner(qi, 0), tr = corner(qi, 1), bl = corner(qi, 2), br = corner(qi, 3);
         bottom.clear(), left.clear(), top.clear(), right.clear();
         StrictlyBetween(quads, index.byTop[size_t(q.r1)], q.c0, q.c1, c0Of,
-                        [&](const TMeshQuad& n) { bottom.push_back(corner(n, 0)); });
+                        [&](size_t n) { bottom.push_back(corner(n, 0)); });
         StrictlyBetween(quads, index.byRight[size_t(q.c0)], q.r0, q.r1, r0Of,
-                        [&](const TMeshQuad& n) { left.push_back(corner(n, 1)); });
+                        [&](size_t n) { left.push_back(corner(n, 1)); });
         StrictlyBetween(quads, index.byBottom[size_t(q.r0)], q.c0, q.c1, c0Of,
-                        [&](const TMeshQuad& n) { top.push_back(corner(n, 2)); });
+                        [&](size_t n) { top.push_back(corner(n, 2)); });
         StrictlyBetween(quads, index.byLeft[size_t(q.c1)], q.r0, q.r1, r0Of,
-                        [&](const TMeshQuad& n) { right.push_back(corner(n, 0)); });
+                        [&](size_t n) { right.push_back(corner(n, 0)); });
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom edge's
         // first point over the left edge.
         TPoint brStand = br, tlStand = tl;
@@ -687,7 +742,7 @@ bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
         out.Triangle(brStand2, tr, tlStand2);
         // The count and the question for Esc go to the screen once a run of quads, as the direct
         // forms give them once a block: per quad the window spent far longer than the mesh.
-        const size_t done = size_t(&q - quads.data()) + 1;
+        const size_t done = qi + 1;
         if (done % kQuadsPerReport == 0) {
             out.Report();
             progress.Step(int32_t(done / kQuadsPerReport));
@@ -700,7 +755,7 @@ bool ConnectedPass(const std::vector<TMeshQuad>& quads, const TCornerHeights& z,
 
 // Moves every corner of a quad that lies strictly inside an edge of another quad onto that edge
 // (linear along it), in file order, each quad's edges as they stand at that moment.
-bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const TEdgeIndex& index,
+bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& index,
                  const TGridPlace& p, TProgress& progress) {
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
@@ -711,7 +766,7 @@ bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const T
         const std::array<float, 4> cz = z[ci];
         const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
         // Quads above the top edge and below the bottom edge: their corners on that edge.
-        const auto alongColumns = [&](const std::vector<int32_t>& list, auto visit) {
+        const auto alongColumns = [&](std::span<const int32_t> list, auto visit) {
             auto it = std::partition_point(list.begin(), list.end(),
                                            [&](int32_t i) { return quads[size_t(i)].c1 <= c.c0; });
             for (; it != list.end() && quads[size_t(*it)].c0 < c.c1; ++it) visit(size_t(*it));
@@ -727,7 +782,7 @@ bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const T
             if (inside(q.c1, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, p.X(q.c1));
         });
         // Quads left of the left edge and right of the right edge.
-        const auto alongRows = [&](const std::vector<int32_t>& list, auto visit) {
+        const auto alongRows = [&](std::span<const int32_t> list, auto visit) {
             auto it = std::partition_point(list.begin(), list.end(),
                                            [&](int32_t i) { return quads[size_t(i)].r1 <= c.r0; });
             for (; it != list.end() && quads[size_t(*it)].r0 < c.r1; ++it) visit(size_t(*it));
@@ -751,13 +806,16 @@ bool ClosingPass(const std::vector<TMeshQuad>& quads, TCornerHeights& z, const T
 
 std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor, float tolerance,
                                        TProgress& progress, const TMeshWatch& watch) {
-    std::vector<TMeshQuad> quads;
-    if (!GridUsable(grid)) return quads;
+    if (!GridUsable(grid)) return {};
+    TQuadStore store;
     const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
-        quads.push_back(q);
+        store.Add(q);
         if (watch.Quad) watch.Quad(q);
     };
     MeshBlocks(grid, divisor, tolerance, progress, emit, {});
+    std::vector<TMeshQuad> quads;
+    quads.reserve(store.size());
+    for (size_t i = 0; i < store.size(); ++i) quads.push_back(store[i]);
     return quads;
 }
 
@@ -768,12 +826,12 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     TMeshOutput out(form, grid, watch);
     if (!out.Begin(outputFile)) return TMeshError::CannotCreate;
     const bool direct = form == TMeshForm::StlQuads || form == TMeshForm::Dxf;
-    std::vector<TMeshQuad> quads;
+    TQuadStore quads;
     const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
         if (direct)
             out.Quad(q);
         else
-            quads.push_back(q);
+            quads.Add(q);
         if (watch.Quad) watch.Quad(q);
     };
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
