@@ -609,28 +609,47 @@ class TQuadStore {
     size_t size_ = 0;
 };
 
+// The quads of one line of edges, sorted along it, with the stretch each covers along it, kept
+// beside them so that a search along the line reads no quad.
+struct TEdgeLine {
+    std::span<const int32_t> quads, from, to;
+};
+
 // The quads of one kind of edge by its row or column: all lines in one array, a line's list from
 // its start to the next line's.
 class TEdgeLines {
   public:
-    TEdgeLines(int32_t lines, size_t quads) : start_(size_t(lines) + 1, 0), items_(quads) {}
-    std::span<const int32_t> operator[](size_t k) const {
-        return {items_.data() + start_[k], items_.data() + start_[k + 1]};
+    TEdgeLines(int32_t lines, size_t quads)
+        : start_(size_t(lines) + 1, 0), items_(quads), from_(quads), to_(quads) {}
+    TEdgeLine operator[](size_t k) const {
+        const size_t a = start_[k], n = start_[k + 1] - a;
+        return {{items_.data() + a, n}, {from_.data() + a, n}, {to_.data() + a, n}};
     }
+    // The places of all lines one after the other: line k takes [Start(k), Start(k + 1)).
+    size_t Start(size_t k) const { return start_[k]; }
+    int32_t Quad(size_t at) const { return items_[at]; }
+    int32_t From(size_t at) const { return from_[at]; }
+    int32_t To(size_t at) const { return to_[at]; }
 
     // The quads taken in the order given, each put on its line: a line's list keeps that order.
     // A counting sort: no comparison, and no quad is looked at more than twice.
-    template <class Order, class Line> void Fill(const TQuadStore& quads, Order order, Line line) {
+    // from and to: the quad's first and last row or column along the line.
+    template <class Order, class Line, class From, class To>
+    void Fill(const TQuadStore& quads, Order order, Line line, From from, To to) {
         std::fill(start_.begin(), start_.end(), 0);
         for (size_t i = 0; i < quads.size(); ++i) ++start_[size_t(line(quads[i])) + 1];
         for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
         std::vector<size_t> at(start_.begin(), start_.end() - 1);
-        order([&](int32_t i) { items_[at[size_t(line(quads[size_t(i)]))]++] = i; });
+        order([&](int32_t i) {
+            const TMeshQuad& q = quads[size_t(i)];
+            const size_t k = at[size_t(line(q))]++;
+            items_[k] = i, from_[k] = from(q), to_[k] = to(q);
+        });
     }
 
   private:
     std::vector<size_t> start_;
-    TLargeArray<int32_t> items_;
+    TLargeArray<int32_t> items_, from_, to_;
 };
 
 // Quads by the rows and columns of their edges, each list sorted along the edge, so that the
@@ -638,6 +657,12 @@ class TEdgeLines {
 // line share their place along it, so the lists are the same whatever sort made them.
 struct TEdgeIndex {
     TEdgeLines byTop, byBottom, byLeft, byRight;
+    // Each quad's first place on the lines of its neighbours below (byTop of its bottom row),
+    // left (byRight of its left column), above (byBottom of its top row) and right (byLeft of its
+    // right column) whose quad reaches past its own start along the line: the seam passes start
+    // there instead of searching each line, which missed the cache at nearly every step.
+    enum : size_t { kBelow, kLeft, kAbove, kRight };
+    TLargeArray<std::array<int32_t, 4>> near;
 
     TEdgeIndex(const TQuadStore& quads, int32_t rows, int32_t columns)
         : byTop(rows, quads.size()), byBottom(rows, quads.size()), byLeft(columns, quads.size()),
@@ -652,27 +677,56 @@ struct TEdgeIndex {
         const auto lineByLine = [](const TEdgeLines& lines, int32_t count) {
             return [&lines, count](auto take) {
                 for (int32_t k = 0; k < count; ++k)
-                    for (const int32_t i : lines[size_t(k)]) take(i);
+                    for (const int32_t i : lines[size_t(k)].quads) take(i);
             };
         };
         // byLeft first holds the quads by left column in store order; taken column by column,
         // they fill the lists along rows in order, and those taken row by row the lists along
         // columns.
-        byLeft.Fill(quads, inStore, c0);
-        byTop.Fill(quads, lineByLine(byLeft, columns), r0);
-        byBottom.Fill(quads, lineByLine(byLeft, columns), r1);
-        byLeft.Fill(quads, lineByLine(byTop, rows), c0);
-        byRight.Fill(quads, lineByLine(byTop, rows), c1);
+        byLeft.Fill(quads, inStore, c0, r0, r1);
+        byTop.Fill(quads, lineByLine(byLeft, columns), r0, c0, c1);
+        byBottom.Fill(quads, lineByLine(byLeft, columns), r1, c0, c1);
+        byLeft.Fill(quads, lineByLine(byTop, rows), c0, r0, r1);
+        byRight.Fill(quads, lineByLine(byTop, rows), c1, r0, r1);
+        near.resize(quads.size());
+        Meet(byBottom, byTop, rows, kBelow);
+        Meet(byLeft, byRight, columns, kLeft);
+        Meet(byTop, byBottom, rows, kAbove);
+        Meet(byRight, byLeft, columns, kRight);
+    }
+
+  private:
+    // The quads of each line of edges met with those on the same line from its other side, both
+    // sorted along it: one walk along the two lists.
+    void Meet(const TEdgeLines& edges, const TEdgeLines& other, int32_t lines, size_t side) {
+        for (size_t k = 0; k < size_t(lines); ++k) {
+            const TEdgeLine line = edges[k];
+            size_t at = other.Start(k);
+            const size_t end = other.Start(k + 1);
+            for (size_t i = 0; i < line.quads.size(); ++i) {
+                while (at < end && other.To(at) <= line.from[i]) ++at;
+                near[size_t(line.quads[i])][side] = int32_t(at);
+            }
+        }
     }
 };
 
-// The quads of a sorted list whose key (c0 or r0) lies strictly between low and high, by index.
-template <class Key, class Visit>
-void StrictlyBetween(const TQuadStore& quads, std::span<const int32_t> list, int32_t low,
-                     int32_t high, Key key, Visit visit) {
-    auto it = std::partition_point(list.begin(), list.end(),
-                                   [&](int32_t i) { return key(quads[size_t(i)]) <= low; });
-    for (; it != list.end() && key(quads[size_t(*it)]) < high; ++it) visit(size_t(*it));
+// The quads of a line, from the place given on, that reach into the stretch (low, high) along
+// it, by index, with their first and last row or column along it. The quads of a line do not
+// overlap.
+template <class Visit>
+void Overlapping(const TEdgeLines& lines, size_t line, size_t at, int32_t high, Visit visit) {
+    for (const size_t end = lines.Start(line + 1); at < end && lines.From(at) < high; ++at)
+        visit(size_t(lines.Quad(at)), lines.From(at), lines.To(at));
+}
+
+// The quads of a line, from the place given on, whose first row or column lies strictly between
+// low and high, by index: past the place given, at most one quad reaches over low.
+template <class Visit>
+void StrictlyBetween(const TEdgeLines& lines, size_t line, size_t at, int32_t low, int32_t high,
+                     Visit visit) {
+    if (at < lines.Start(line + 1) && lines.From(at) <= low) ++at;
+    Overlapping(lines, line, at, high, [&](size_t quad, int32_t, int32_t) { visit(quad); });
 }
 
 using TCornerHeights = TLargeArray<std::array<float, 4>>; // mm: TL, TR, BL, BR
@@ -691,8 +745,6 @@ TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
 bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdgeIndex& index,
                    TMeshOutput& out, TProgress& progress) {
     const TGridPlace& p = out.Place();
-    const auto c0Of = [](const TMeshQuad& q) { return q.c0; };
-    const auto r0Of = [](const TMeshQuad& q) { return q.r0; };
     const auto corner = [&](size_t i, int k) {
         const TMeshQuad& q = quads[i];
         return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
@@ -701,15 +753,16 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdge
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
         const TMeshQuad& q = quads[qi];
+        const std::array<int32_t, 4>& near = index.near[qi];
         const TPoint tl = corner(qi, 0), tr = corner(qi, 1), bl = corner(qi, 2), br = corner(qi, 3);
         bottom.clear(), left.clear(), top.clear(), right.clear();
-        StrictlyBetween(quads, index.byTop[size_t(q.r1)], q.c0, q.c1, c0Of,
+        StrictlyBetween(index.byTop, size_t(q.r1), size_t(near[TEdgeIndex::kBelow]), q.c0, q.c1,
                         [&](size_t n) { bottom.push_back(corner(n, 0)); });
-        StrictlyBetween(quads, index.byRight[size_t(q.c0)], q.r0, q.r1, r0Of,
+        StrictlyBetween(index.byRight, size_t(q.c0), size_t(near[TEdgeIndex::kLeft]), q.r0, q.r1,
                         [&](size_t n) { left.push_back(corner(n, 1)); });
-        StrictlyBetween(quads, index.byBottom[size_t(q.r0)], q.c0, q.c1, c0Of,
+        StrictlyBetween(index.byBottom, size_t(q.r0), size_t(near[TEdgeIndex::kAbove]), q.c0, q.c1,
                         [&](size_t n) { top.push_back(corner(n, 2)); });
-        StrictlyBetween(quads, index.byLeft[size_t(q.c1)], q.r0, q.r1, r0Of,
+        StrictlyBetween(index.byLeft, size_t(q.c1), size_t(near[TEdgeIndex::kRight]), q.r0, q.r1,
                         [&](size_t n) { right.push_back(corner(n, 0)); });
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom edge's
         // first point over the left edge.
@@ -764,39 +817,30 @@ bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& i
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TMeshQuad& c = quads[ci];
         const std::array<float, 4> cz = z[ci];
+        const std::array<int32_t, 4>& near = index.near[ci];
         const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
         // Quads above the top edge and below the bottom edge: their corners on that edge.
-        const auto alongColumns = [&](std::span<const int32_t> list, auto visit) {
-            auto it = std::partition_point(list.begin(), list.end(),
-                                           [&](int32_t i) { return quads[size_t(i)].c1 <= c.c0; });
-            for (; it != list.end() && quads[size_t(*it)].c0 < c.c1; ++it) visit(size_t(*it));
-        };
-        alongColumns(index.byBottom[size_t(c.r0)], [&](size_t qi) {
-            const TMeshQuad& q = quads[qi];
-            if (inside(q.c0, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, p.X(q.c0));
-            if (inside(q.c1, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, p.X(q.c1));
-        });
-        alongColumns(index.byTop[size_t(c.r1)], [&](size_t qi) {
-            const TMeshQuad& q = quads[qi];
-            if (inside(q.c0, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, p.X(q.c0));
-            if (inside(q.c1, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, p.X(q.c1));
-        });
+        Overlapping(index.byBottom, size_t(c.r0), size_t(near[TEdgeIndex::kAbove]), c.c1,
+                    [&](size_t qi, int32_t a, int32_t b) {
+                        if (inside(a, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, p.X(a));
+                        if (inside(b, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, p.X(b));
+                    });
+        Overlapping(index.byTop, size_t(c.r1), size_t(near[TEdgeIndex::kBelow]), c.c1,
+                    [&](size_t qi, int32_t a, int32_t b) {
+                        if (inside(a, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, p.X(a));
+                        if (inside(b, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, p.X(b));
+                    });
         // Quads left of the left edge and right of the right edge.
-        const auto alongRows = [&](std::span<const int32_t> list, auto visit) {
-            auto it = std::partition_point(list.begin(), list.end(),
-                                           [&](int32_t i) { return quads[size_t(i)].r1 <= c.r0; });
-            for (; it != list.end() && quads[size_t(*it)].r0 < c.r1; ++it) visit(size_t(*it));
-        };
-        alongRows(index.byRight[size_t(c.c0)], [&](size_t qi) {
-            const TMeshQuad& q = quads[qi];
-            if (inside(q.r0, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, p.Y(q.r0));
-            if (inside(q.r1, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, p.Y(q.r1));
-        });
-        alongRows(index.byLeft[size_t(c.c1)], [&](size_t qi) {
-            const TMeshQuad& q = quads[qi];
-            if (inside(q.r0, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, p.Y(q.r0));
-            if (inside(q.r1, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, p.Y(q.r1));
-        });
+        Overlapping(index.byRight, size_t(c.c0), size_t(near[TEdgeIndex::kLeft]), c.r1,
+                    [&](size_t qi, int32_t a, int32_t b) {
+                        if (inside(a, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, p.Y(a));
+                        if (inside(b, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, p.Y(b));
+                    });
+        Overlapping(index.byLeft, size_t(c.c1), size_t(near[TEdgeIndex::kRight]), c.r1,
+                    [&](size_t qi, int32_t a, int32_t b) {
+                        if (inside(a, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, p.Y(a));
+                        if (inside(b, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, p.Y(b));
+                    });
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
