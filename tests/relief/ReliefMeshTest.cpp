@@ -424,6 +424,150 @@ TEST_F(ReliefMesh, TheCadStlIsThePlainWritersByteForByte) {
     EXPECT_GT(most, 20000u);
 }
 
+// The connected (and closed) STL record by record as a plain writer makes it, each quad's
+// neighbours found by looking at every other quad: for the closed form, every corner lying
+// strictly inside another quad's edge is first moved onto that edge (quads in file order); then
+// each quad gives a lower-left fan (from TL over the bottom edge's corners, from the bottom edge's
+// first corner over the left edge's) and an upper-right fan (from BR over the top edge's, from
+// the top edge's last corner over the right edge's).
+std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& quads, bool closed) {
+    const TReliefHeader& h = g.Header;
+    using TCorner = std::array<float, 3>;
+    const auto x = [&](int32_t c) { return float(h.OriginX + double(c) * h.PitchX); };
+    const auto y = [&](int32_t r) { return float(h.OriginY + double(h.Rows - 1 - r) * h.PitchY); };
+    std::vector<std::array<float, 4>> z;
+    for (const TMeshQuad& q : quads) {
+        std::array<float, 4> k{};
+        const int32_t steps[4] = {q.z00, q.z01, q.z10, q.z11};
+        for (int i = 0; i < 4; ++i) k[size_t(i)] = float(double(steps[i]) * h.ZStep + h.ZOffset);
+        z.push_back(k);
+    }
+    const auto along = [](float a, float b, double t0, double t1, double t) {
+        return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
+    };
+    const auto inside = [](int32_t v, int32_t low, int32_t high) { return v > low && v < high; };
+    if (closed)
+        for (size_t ci = 0; ci < quads.size(); ++ci) {
+            const TMeshQuad& c = quads[ci];
+            const std::array<float, 4> cz = z[ci];
+            const double x1 = x(c.c0), x2 = x(c.c1), y1 = y(c.r0), y2 = y(c.r1);
+            for (size_t qi = 0; qi < quads.size(); ++qi) {
+                const TMeshQuad& q = quads[qi];
+                const bool columns = q.c1 > c.c0 && q.c0<c.c1, rows = q.r1> c.r0 && q.r0 < c.r1;
+                if (q.r1 == c.r0 && columns) {
+                    if (inside(q.c0, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, x(q.c0));
+                    if (inside(q.c1, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, x(q.c1));
+                }
+                if (q.r0 == c.r1 && columns) {
+                    if (inside(q.c0, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, x(q.c0));
+                    if (inside(q.c1, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, x(q.c1));
+                }
+                if (q.c1 == c.c0 && rows) {
+                    if (inside(q.r0, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, y(q.r0));
+                    if (inside(q.r1, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, y(q.r1));
+                }
+                if (q.c0 == c.c1 && rows) {
+                    if (inside(q.r0, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, y(q.r0));
+                    if (inside(q.r1, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, y(q.r1));
+                }
+            }
+        }
+    const auto corner = [&](size_t i, int k) {
+        const TMeshQuad& q = quads[i];
+        return TCorner{x(k & 1 ? q.c1 : q.c0), y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
+    };
+    const auto slope = [](float a, float za, float b, float zb) {
+        if (b < a) std::swap(a, b), std::swap(za, zb);
+        const double dz = double(zb) - za, d = double(b) - a;
+        const double length = std::sqrt(dz * dz + d * d);
+        return length > 0 ? float(dz / length) : 0.0f;
+    };
+    std::string bytes(80, '\0');
+    std::memcpy(bytes.data(), "TLV: ", 5);
+    std::memcpy(bytes.data() + 5, h.Description.view().data(), h.Description.view().size());
+    bytes.append(4, '\0');
+    uint32_t count = 0;
+    // X slope from the second and third corners, Y slope from the first and second.
+    const auto triangle = [&](const TCorner& a, const TCorner& b, const TCorner& c) {
+        const float sx = slope(b[0], b[2], c[0], c[2]), sy = slope(a[1], a[2], b[1], b[2]);
+        const float nz2 = 1.0f - sx * sx - sy * sy;
+        const float record[12] = {
+            -sx,  -sy, nz2 > 0 ? std::sqrt(nz2) : 0.0f, a[0], a[1], a[2], b[0], b[1], b[2], c[0],
+            c[1], c[2]};
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        bytes.append(2, '\0');
+        ++count;
+    };
+    for (size_t qi = 0; qi < quads.size(); ++qi) {
+        const TMeshQuad& q = quads[qi];
+        // The neighbours' corners strictly inside each edge, in their order along it.
+        std::vector<std::pair<int32_t, TCorner>> bottom, left, top, right;
+        for (size_t n = 0; n < quads.size(); ++n) {
+            const TMeshQuad& o = quads[n];
+            if (o.r0 == q.r1 && inside(o.c0, q.c0, q.c1)) bottom.push_back({o.c0, corner(n, 0)});
+            if (o.c1 == q.c0 && inside(o.r0, q.r0, q.r1)) left.push_back({o.r0, corner(n, 1)});
+            if (o.r1 == q.r0 && inside(o.c0, q.c0, q.c1)) top.push_back({o.c0, corner(n, 2)});
+            if (o.c0 == q.c1 && inside(o.r0, q.r0, q.r1)) right.push_back({o.r0, corner(n, 0)});
+        }
+        for (auto* edge : {&bottom, &left, &top, &right})
+            std::sort(edge->begin(), edge->end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        const TCorner tl = corner(qi, 0), tr = corner(qi, 1), bl = corner(qi, 2),
+                      br = corner(qi, 3);
+        TCorner brStand = br, tlStand = tl;
+        if (!bottom.empty()) {
+            bottom.push_back({q.c1, br});
+            for (size_t m = bottom.size() - 1; m-- > 0;)
+                triangle(tl, bottom[m].second, bottom[m + 1].second);
+            brStand = bottom.front().second;
+        }
+        if (!left.empty()) {
+            triangle(left[0].second, brStand, tl);
+            for (size_t i = 1; i < left.size(); ++i)
+                triangle(left[i].second, brStand, left[i - 1].second);
+            tlStand = left.back().second;
+        }
+        triangle(tlStand, bl, brStand);
+        TCorner tlStand2 = tl, brStand2 = br;
+        if (!top.empty()) {
+            triangle(br, top[0].second, tl);
+            for (size_t i = 1; i < top.size(); ++i) triangle(br, top[i].second, top[i - 1].second);
+            tlStand2 = top.back().second;
+        }
+        if (!right.empty()) {
+            right.push_back({q.r1, br});
+            for (size_t l = right.size() - 1; l-- > 0;)
+                triangle(right[l + 1].second, right[l].second, tlStand2);
+            brStand2 = right.front().second;
+        }
+        triangle(brStand2, tr, tlStand2);
+    }
+    std::memcpy(bytes.data() + 80, &count, 4);
+    return bytes;
+}
+
+TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
+    TReliefGrid holes = TestRelief(120, 90);
+    for (int r = 0; r < 90; ++r)
+        for (int c = 0; c < 120; ++c)
+            if ((r * 7 + c * 3) % 97 == 0) holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    size_t most = 0;
+    for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), holes})
+        for (float tolerance : {0.001f, 0.01f})
+            for (TMeshForm form : {TMeshForm::StlConnected, TMeshForm::StlClosed}) {
+                SCOPED_TRACE(testing::Message()
+                             << g.Header.Columns << " x " << g.Header.Rows << " tolerance "
+                             << tolerance << " form " << int(form));
+                const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
+                const std::string plain = PlainSeamStl(g, quads, form == TMeshForm::StlClosed);
+                const std::string written = Write(g, form, tolerance, "SEAM.STL");
+                ASSERT_EQ(written.size(), plain.size());
+                EXPECT_TRUE(written == plain);
+                most = std::max(most, quads.size());
+            }
+    EXPECT_GT(most, 2000u);
+}
+
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
     TReliefGrid g = TestRelief(40, 30);
     for (int r = 10; r < 14; ++r)
