@@ -363,6 +363,24 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
     EXPECT_GT(compared, 10000u);
 }
 
+// A relief of many blocks with empty points scattered over it.
+TReliefGrid HoledRelief() {
+    TReliefGrid holes = TestRelief(120, 90);
+    for (int r = 0; r < 90; ++r)
+        for (int c = 0; c < 120; ++c)
+            if ((r * 7 + c * 3) % 97 == 0) holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    return holes;
+}
+
+// The slope of the line between two corners towards the larger coordinate, as the sine of its
+// angle; 0 when the corners coincide.
+float PlainSlope(float a, float za, float b, float zb) {
+    if (b < a) std::swap(a, b), std::swap(za, zb);
+    const double dz = double(zb) - za, d = double(b) - a;
+    const double length = std::sqrt(dz * dz + d * d);
+    return length > 0 ? float(dz / length) : 0.0f;
+}
+
 // The CAD STL record by record as the plain writer makes it: two facets per quad (TL-BR-TR, then
 // TL-BL-BR), every corner placed from its grid indices, the normal from the slopes of the quad's
 // edges towards the larger coordinate.
@@ -373,12 +391,6 @@ std::string PlainCadStl(const TReliefGrid& g, const std::vector<TMeshQuad>& quad
         return TCorner{float(h.OriginX + double(c) * h.PitchX),
                        float(h.OriginY + double(h.Rows - 1 - r) * h.PitchY),
                        float(double(steps) * h.ZStep + h.ZOffset)};
-    };
-    const auto slope = [](float a, float za, float b, float zb) {
-        if (b < a) std::swap(a, b), std::swap(za, zb);
-        const double dz = double(zb) - za, d = double(b) - a;
-        const double length = std::sqrt(dz * dz + d * d);
-        return length > 0 ? float(dz / length) : 0.0f;
     };
     std::string bytes(80, '\0');
     std::memcpy(bytes.data(), "TLV: ", 5);
@@ -397,18 +409,17 @@ std::string PlainCadStl(const TReliefGrid& g, const std::vector<TMeshQuad>& quad
     for (const TMeshQuad& q : quads) {
         const TCorner tl = corner(q.c0, q.r0, q.z00), tr = corner(q.c1, q.r0, q.z01),
                       bl = corner(q.c0, q.r1, q.z10), br = corner(q.c1, q.r1, q.z11);
-        facet(slope(tl[0], tl[2], tr[0], tr[2]), slope(tr[1], tr[2], br[1], br[2]), tl, br, tr);
-        facet(slope(bl[0], bl[2], br[0], br[2]), slope(tl[1], tl[2], bl[1], bl[2]), tl, bl, br);
+        facet(PlainSlope(tl[0], tl[2], tr[0], tr[2]), PlainSlope(tr[1], tr[2], br[1], br[2]), tl,
+              br, tr);
+        facet(PlainSlope(bl[0], bl[2], br[0], br[2]), PlainSlope(tl[1], tl[2], bl[1], bl[2]), tl,
+              bl, br);
     }
     return bytes;
 }
 
 TEST_F(ReliefMesh, TheCadStlIsThePlainWritersByteForByte) {
     // Reliefs of a few facets to many blocks of them, one with empty points.
-    TReliefGrid holes = TestRelief(120, 90);
-    for (int r = 0; r < 90; ++r)
-        for (int c = 0; c < 120; ++c)
-            if ((r * 7 + c * 3) % 97 == 0) holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    const TReliefGrid holes = HoledRelief();
     size_t most = 0;
     for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(300, 220), holes})
         for (float tolerance : {0.001f, 0.01f}) {
@@ -476,12 +487,6 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
         const TMeshQuad& q = quads[i];
         return TCorner{x(k & 1 ? q.c1 : q.c0), y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
     };
-    const auto slope = [](float a, float za, float b, float zb) {
-        if (b < a) std::swap(a, b), std::swap(za, zb);
-        const double dz = double(zb) - za, d = double(b) - a;
-        const double length = std::sqrt(dz * dz + d * d);
-        return length > 0 ? float(dz / length) : 0.0f;
-    };
     std::string bytes(80, '\0');
     std::memcpy(bytes.data(), "TLV: ", 5);
     std::memcpy(bytes.data() + 5, h.Description.view().data(), h.Description.view().size());
@@ -489,7 +494,8 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
     uint32_t count = 0;
     // X slope from the second and third corners, Y slope from the first and second.
     const auto triangle = [&](const TCorner& a, const TCorner& b, const TCorner& c) {
-        const float sx = slope(b[0], b[2], c[0], c[2]), sy = slope(a[1], a[2], b[1], b[2]);
+        const float sx = PlainSlope(b[0], b[2], c[0], c[2]),
+                    sy = PlainSlope(a[1], a[2], b[1], b[2]);
         const float nz2 = 1.0f - sx * sx - sy * sy;
         const float record[12] = {
             -sx,  -sy, nz2 > 0 ? std::sqrt(nz2) : 0.0f, a[0], a[1], a[2], b[0], b[1], b[2], c[0],
@@ -547,10 +553,7 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
 }
 
 TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
-    TReliefGrid holes = TestRelief(120, 90);
-    for (int r = 0; r < 90; ++r)
-        for (int c = 0; c < 120; ++c)
-            if ((r * 7 + c * 3) % 97 == 0) holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    const TReliefGrid holes = HoledRelief();
     size_t most = 0;
     for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), holes})
         for (float tolerance : {0.001f, 0.01f})
