@@ -4,8 +4,9 @@
 // drawn from the whole relief computed directly (every point lit, every slope taken); the first
 // draw of a relief is given apart (first_ms), and timed on its own for the shaded modes: after
 // the file was written again (cpu_ms), and of a relief never drawn before (new_file_ms, the first
-// of them in fresh memory new_fresh_ms). The figures are the CPU ms of the program, all its
-// threads; the 4000 x 4000 instance gives its growth over the 1000 x 1000 one.
+// of them in fresh memory new_fresh_ms, with its page faults and system time). The figures are the
+// CPU ms of the program, all its threads; the 4000 x 4000 instance gives its growth over the 1000 x
+// 1000 one.
 #include "BenchFolder.h"
 
 #include "bench/HeadlessScreen.h"
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cmath>
@@ -193,6 +195,19 @@ double CpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The page faults and system time of the program, all its threads: a first touch of fresh
+// memory costs a fault per page.
+struct TProcessFaults {
+    int64_t Faults = 0;
+    double SystemMs = 0;
+};
+TProcessFaults ProcessFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {int64_t(u.ru_minflt + u.ru_majflt),
+            double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) / 1e3};
+}
+
 // The growth over the 1000 x 1000 instance of the same benchmark, when there is one.
 void Growth(benchmark::State& state, int64_t key, int points, double ms) {
     Figures()[{key, points}] = ms;
@@ -267,10 +282,16 @@ void BM_FirstDrawWorkRelief(benchmark::State& state) {
     for (int k = 0; k < 3; ++k) {
         const auto link = s.Folder->path / ("NEW" + std::to_string(k) + ".TMR");
         std::filesystem::create_hard_link(s.Folder->path / kWorkReliefFile, link);
+        const TProcessFaults before = ProcessFaults();
         const double start = CpuMs();
         DrawShadedReliefFile(link.string(), zero);
         const double ms = CpuMs() - start;
-        if (k == 0) state.counters["new_fresh_ms"] = ms;
+        const TProcessFaults after = ProcessFaults();
+        if (k == 0) {
+            state.counters["new_fresh_ms"] = ms;
+            state.counters["new_fresh_faults"] = double(after.Faults - before.Faults);
+            state.counters["new_fresh_sys_ms"] = after.SystemMs - before.SystemMs;
+        }
         fresh += ms;
         std::filesystem::remove(link);
     }

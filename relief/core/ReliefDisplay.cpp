@@ -649,13 +649,9 @@ class TLitShades {
     // Row r of the rows lit (r < LitRows) with the given columns lit (the last column repeats
     // the one before it).
     int16_t* Lit(int32_t r, const std::vector<int32_t>& columns) {
-        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(cols_);
-        int16_t* row = lit_.Shades.get() + at;
-        if (!lit_.ShadeRowMade[static_cast<size_t>(r)]) {
-            std::fill(row, row + cols_, kUnlit);
-            lit_.ShadeRowMade[static_cast<size_t>(r)] = 1;
-        }
-        const int16_t* hr = lit_.Heights.data() + at;
+        int16_t* row = ShadeRow(r);
+        const int16_t* hr =
+            lit_.Heights.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
         unlit_.clear();
         bool last = false;
         for (const int32_t c : columns) {
@@ -690,6 +686,22 @@ class TLitShades {
     }
 
   private:
+    // Row r's place in the blocks, made (all kUnlit) when first asked.
+    int16_t* ShadeRow(int32_t r) {
+        const size_t perBlock = kShadeBlockPoints / static_cast<size_t>(cols_);
+        int32_t& at = lit_.ShadeRowAt[static_cast<size_t>(r)];
+        const bool made = at >= 0;
+        if (!made) {
+            at = lit_.ShadeRowsUsed++;
+            if (static_cast<size_t>(at) / perBlock >= lit_.ShadeBlocks.size())
+                lit_.ShadeBlocks.push_back(MakeLargeShades(kShadeBlockPoints));
+        }
+        int16_t* row = lit_.ShadeBlocks[static_cast<size_t>(at) / perBlock].get() +
+                       static_cast<size_t>(at) % perBlock * static_cast<size_t>(cols_);
+        if (!made) std::fill(row, row + cols_, kUnlit);
+        return row;
+    }
+
     TLitRelief& lit_;
     const int32_t rows_, cols_;
     const TShadeFrame frame_;
@@ -708,15 +720,11 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
     const int32_t rows = h.Rows, cols = h.Columns;
     lit.Light = light, lit.KeepZero = keepZero;
     lit.LitRows = 0, lit.Largest = 0;
-    lit.ShadeRowMade.clear();
+    lit.ShadeRowAt.clear();
+    lit.ShadeRowsUsed = 0;
     if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
     if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
-    const size_t points = static_cast<size_t>(rows) * static_cast<size_t>(cols);
-    if (lit.ShadeRoom < points) {
-        lit.Shades = MakeLargeShades(points);
-        lit.ShadeRoom = points;
-    }
-    lit.ShadeRowMade.assign(static_cast<size_t>(rows), 0);
+    lit.ShadeRowAt.assign(static_cast<size_t>(rows), -1);
     const TShadeFrame frame = ShadeFrameOf(h, rows, light);
     const TCosineFrame cosines = CosineFrameOf(frame, rows, cols);
     auto rowCosines = [&](int32_t i, float* out) {
@@ -775,7 +783,7 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
 
 bool MakeLitReliefLines(TLitRelief& lit, const TReliefViewMapping& v, int32_t zeroColour,
                         const TReliefLineSink& sink) {
-    if (lit.ShadeRowMade.size() != lit.Header.Rows) return false; // not readied
+    if (lit.ShadeRowAt.size() != lit.Header.Rows) return false; // not readied
     TReliefHeader h = lit.Header;
     h.MinHeight = lit.KeepZero ? -1 : 0;
     h.MaxHeight = lit.Largest;

@@ -343,9 +343,8 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     TLitRelief& lit = kept->Lit;
     if (stale) {
         lit.Heights.swap(stale->Lit.Heights);
-        lit.Shades.swap(stale->Lit.Shades);
-        std::swap(lit.ShadeRoom, stale->Lit.ShadeRoom);
-        lit.ShadeRowMade.swap(stale->Lit.ShadeRowMade);
+        lit.ShadeBlocks.swap(stale->Lit.ShadeBlocks);
+        lit.ShadeRowAt.swap(stale->Lit.ShadeRowAt);
         stale.reset();
     }
     if (!LoadLitHeights(fileName, lit, kept->Repaired)) return;

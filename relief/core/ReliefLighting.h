@@ -28,6 +28,9 @@ inline TLargeShades MakeLargeShades(size_t n) {
     return TLargeShades(TLargeAllocator<int16_t>().allocate(n), TLargeShadesFree{n});
 }
 
+// The shades of a block: one large page, whatever the relief's width.
+constexpr size_t kShadeBlockPoints = host::kLargePage / sizeof(int16_t);
+
 struct TLitRelief {
     TReliefHeader Header{}; // its rows those read
     // Rows x columns, top row first. In large pages, whole: a relief not drawn before is read into
@@ -39,12 +42,14 @@ struct TLitRelief {
     // index repeats the one above it and the rows below it are shade 0, as after ShadeReliefGrid.
     int32_t LitRows = 0;
     int16_t Largest = 0; // the largest shade of the lit rows
-    // Rows x columns (room for ShadeRoom): the shade of each point a pixel has shown, kUnlit
-    // where none has yet; a row's shades are made (all kUnlit) when a line first shows it, and
-    // the rows never shown are never touched. The buffers are kept for the next relief.
-    TLargeShades Shades;
-    size_t ShadeRoom = 0;
-    std::vector<uint8_t> ShadeRowMade;
+    // The shade of each point a pixel has shown, kUnlit where none has yet, kept only for the
+    // rows shown: a row gets its place (all kUnlit) when a line first shows it, the next free
+    // row of the blocks. A view shows at most a row per line, so a large relief needs a part of
+    // rows x columns, and the rows never shown take no memory. The blocks are kept for the next
+    // relief.
+    std::vector<int32_t> ShadeRowAt; // per row: its place among the blocks' rows, -1 none yet
+    std::vector<TLargeShades> ShadeBlocks;
+    int32_t ShadeRowsUsed = 0;
 };
 constexpr int16_t kUnlit = INT16_MIN;
 

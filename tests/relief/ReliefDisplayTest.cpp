@@ -291,13 +291,17 @@ TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessT
 
 // The lines of the relief lit only where the view looks, against the whole relief lit point by
 // point and drawn; the largest shade against the direct one.
+// A lit relief given in `kept` is lit again with these heights, keeping its buffers.
 void ExpectLitAsDirect(const TRows& rows, const TReliefHeader& h, const TVectorRecord& light,
-                       bool keepZero, const std::vector<TReliefViewMapping>& views) {
+                       bool keepZero, const std::vector<TReliefViewMapping>& views,
+                       TLitRelief* kept = nullptr) {
     TReliefGrid grid;
     grid.Header = h, grid.Rows = rows;
     ASSERT_EQ(ShadeReliefGrid(grid, light, keepZero, {}, 1), TShadeResult::Shaded);
-    TLitRelief lit;
+    TLitRelief own;
+    TLitRelief& lit = kept ? *kept : own;
     lit.Header = h;
+    lit.Heights.clear();
     for (const auto& row : rows) lit.Heights.insert(lit.Heights.end(), row.begin(), row.end());
     ASSERT_EQ(BeginLitRelief(lit, light, keepZero, {}), TShadeResult::Shaded);
     EXPECT_EQ(lit.Largest, grid.Header.MaxHeight);
@@ -355,6 +359,32 @@ TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
             ExpectLitAsDirect(c.rows, h, kReliefLight, keepZero, views);
         }
     }
+}
+
+TEST(LitRelief, WideReliefsKeepShadesOnlyForTheRowsShownAndPassTheirBlocksOn) {
+    // 20000 columns: a block holds the shades of 52 rows. The view shows 80 of the 160 rows, one
+    // a line. Then the same relief in a view of many lines a row, and a relief of another width
+    // lit in the same buffers, each of its rows shown (the last repeats the one above it).
+    TLitRelief lit;
+    const TRows wide = UnevenRows(160, 20000, 5);
+    const TReliefHeader wideHeader = HeaderFor(wide, 0.5f, 0, 0, -900, 1500);
+    ExpectLitAsDirect(wide, wideHeader, kReliefLight, true, {Mapping(0, 0, 1500, 81, 1, 0, 0)},
+                      &lit);
+    const size_t perBlock = kShadeBlockPoints / 20000;
+    EXPECT_GE(lit.ShadeRowsUsed, 80);
+    EXPECT_LE(lit.ShadeRowsUsed, 100); // the rows shown and the few lit to find the largest
+    EXPECT_EQ(lit.ShadeBlocks.size(), (size_t(lit.ShadeRowsUsed) + perBlock - 1) / perBlock);
+    EXPECT_LT(lit.ShadeBlocks.size() * kShadeBlockPoints, wide.size() * wide[0].size());
+    ExpectLitAsDirect(wide, wideHeader, kReliefLight, false,
+                      {Mapping(0, 0, 1500, 400, 2.5f, 2000, 20)}, &lit);
+    const int16_t* first = lit.ShadeBlocks[0].get();
+    const size_t blocks = lit.ShadeBlocks.size();
+    const TRows narrower = UnevenRows(200, 9000, 6);
+    ExpectLitAsDirect(narrower, HeaderFor(narrower, 0.5f, 0, 0, -900, 1500), kReliefLight, false,
+                      {Mapping(0, 0, 1200, 300, 2, 0, 0)}, &lit);
+    EXPECT_EQ(lit.ShadeRowsUsed, 199);
+    EXPECT_EQ(lit.ShadeBlocks.size(), std::max<size_t>(blocks, 2));
+    EXPECT_EQ(lit.ShadeBlocks[0].get(), first);
 }
 
 TEST(LitRelief, TheLargestShadeIsTheDirectOneWhereverTheLightStands) {
