@@ -194,6 +194,26 @@ class ToolOffset : public SessionTest {
     std::string In() const { return Path("IN.TMR").string(); }
     std::string Out() const { return Path("OUT.TMR").string(); }
     bool OutExists() const { return std::filesystem::exists(Path("OUT.TMR")); }
+
+    // The grid's exact offset for the tool, the height step of its route, and the tool as far as
+    // it reaches over the relief's whole height range (with the rim the cutter counts wider).
+    struct TExactReach {
+        double zStep = 0, R = 0;
+        TTool reach{};
+    };
+    void LoadExact(const TReliefGrid& g, bool isFloat, const TTool& t, double rim,
+                   TToolOffsetSurface& exact, TExactReach& out) {
+        ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
+        ASSERT_EQ(exact.Load(In(), isFloat ? 128 + kOffsetExact : kOffsetExact, ShapeOf(t)),
+                  TToolOffsetError::None);
+        const TReliefHeader& h = exact.Header();
+        out.zStep = isFloat ? 1.0 : double(h.ZStep);
+        const double range =
+            isFloat ? double(h.ZMax) - h.ZMin : double(h.MaxHeight - h.MinHeight) * h.ZStep;
+        out.reach = t;
+        out.reach.Snr = RefRadius(t, range);
+        out.R = double(out.reach.Snr) + rim;
+    }
 };
 
 // ---- Against the reference ------------------------------------------------------------------
@@ -552,17 +572,12 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
         for (const bool isFloat : {false, true}) {
             SCOPED_TRACE(std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
             const TReliefGrid& g = isFloat ? floats : ints;
-            ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
             TToolOffsetSurface exact;
-            ASSERT_EQ(exact.Load(In(), isFloat ? 128 + kOffsetExact : kOffsetExact, ShapeOf(t)),
-                      TToolOffsetError::None);
+            TExactReach e;
+            ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
             const TReliefHeader& h = exact.Header();
-            const double zStep = isFloat ? 1.0 : double(h.ZStep);
-            const double range =
-                isFloat ? double(h.ZMax) - h.ZMin : double(h.MaxHeight - h.MinHeight) * h.ZStep;
-            TTool reach = t;
-            reach.Snr = RefRadius(t, range);
-            const double R = double(reach.Snr) + kRim;
+            const double zStep = e.zStep, R = e.R;
+            const TTool& reach = e.reach;
             int dipping = 0;
             for (int line = 0; line < 16; ++line) {
                 const float x0 = float(h.OriginX + random(5, 84) * h.PitchX);
@@ -651,17 +666,12 @@ TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
                              std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
                              std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
                 const TReliefGrid& g = isFloat ? floats : ints;
-                ASSERT_TRUE(WriteAnyReliefGrid(g, In(), false));
                 TToolOffsetSurface exact;
-                ASSERT_EQ(exact.Load(In(), isFloat ? 128 + kOffsetExact : kOffsetExact, ShapeOf(t)),
-                          TToolOffsetError::None);
+                TExactReach e;
+                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
                 const TReliefHeader& h = exact.Header();
-                const double zStep = isFloat ? 1.0 : double(h.ZStep);
-                const double range =
-                    isFloat ? double(h.ZMax) - h.ZMin : double(h.MaxHeight - h.MinHeight) * h.ZStep;
-                TTool reach = t;
-                reach.Snr = RefRadius(t, range);
-                const double R = double(reach.Snr) + kRim;
+                const double zStep = e.zStep, R = e.R;
+                const TTool& reach = e.reach;
                 // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
                 // flank, if any, starts at the cutter radius or beyond.
                 bool round = t.FWi == 0;
