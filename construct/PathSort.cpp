@@ -375,17 +375,20 @@ std::vector<int32_t> NearbyOrder(const TSortPaths& p) {
         const double t = hi > lo ? (v - lo) / (hi - lo) * 65535.0 : 0.0;
         return static_cast<uint64_t>(std::clamp(t, 0.0, 65535.0));
     };
-    std::vector<std::pair<uint64_t, int32_t>> keyed(p.size());
+    // The places' codes (32 bits) as the high halves of the entries, their ids as the low ones,
+    // sorted by their bits: a comparison sort of a large drawing's contours cost more than the
+    // lookups it serves. The sort is stable, so equal places keep the file order.
+    TLargeArray<uint64_t> keyed(p.size());
     for (size_t i = 0; i < p.size(); ++i) {
         double x, y;
         const uint64_t key = centre(p[i], x, y)
                                  ? spread(cell(x, x0, x1)) | spread(cell(y, y0, y1)) << 1
-                                 : std::numeric_limits<uint64_t>::max();
-        keyed[i] = {key, static_cast<int32_t>(i)};
+                                 : uint64_t{0xFFFFFFFF};
+        keyed[i] = key << 32 | static_cast<uint32_t>(i);
     }
-    std::sort(keyed.begin(), keyed.end());
+    SortByHighHalf(keyed);
     std::vector<int32_t> order(p.size());
-    for (size_t i = 0; i < p.size(); ++i) order[i] = keyed[i].second;
+    for (size_t i = 0; i < p.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
     return order;
 }
 
@@ -412,7 +415,16 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // for large before they are.
     host::ReserveLarge(out, closed.size() + open.size());
     TPath& zr = out;
+    // The records are taken from all over the input: the ones taken a few contours later are
+    // asked for ahead, so that their reads overlap instead of waiting one after the other.
+    constexpr int32_t kAhead = 8;
     for (int32_t z = 0; z < n; ++z) {
+        if (z + kAhead < n) {
+            const TSortPath& later = p[order[static_cast<size_t>(z + kAhead)]];
+            for (int32_t k = later.first; k <= later.last && k < later.first + 12; k += 4)
+                __builtin_prefetch(&closed[static_cast<size_t>(k)]);
+        }
+        if (z + 2 * kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + 2 * kAhead)]]);
         const TSortPath& q = p[order[static_cast<size_t>(z)]];
         TSortPath& c = zp[static_cast<size_t>(z)];
         c = q;

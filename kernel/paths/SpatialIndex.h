@@ -9,6 +9,7 @@
 
 #include "platform/host/LargeArray.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,10 @@ float PlaneDistance(float x0, float y0, float x1, float y1);
 // indexes below sort the heights of every record of a drawing, and a comparison sort of a
 // million of them cost more than building the rest. None may be NaN; -0 and +0 keep no order.
 void SortNumbers(std::vector<float>& values);
+
+// Sorts the entries by their high 32 bits (unsigned) in time linear in their count, stably, so
+// that entries with equal high halves keep their order: a key in the high half, an id in the low.
+void SortByHighHalf(TLargeArray<uint64_t>& entries);
 
 // Numbers each with an id (the heights of a drawing's records, each with its path), sorted once
 // in time linear in their count (a radix sort by their bits: a comparison sort of a million
@@ -116,7 +121,11 @@ class TIntervalIndex {
     int32_t root_ = -1;
 };
 
-// A static tree of boxes. Add every box, Build once, then ask which boxes hold a point.
+// Boxes, each looked up by the point it holds: a grid of square cells, about one for each box,
+// holds every box that spans a few cells (a drawing's contours are mostly small beside the
+// drawing, and a cell is found at once where a tree is descended at every lookup); the boxes
+// that span more lie in a static tree. Add every box, Build once, then ask which boxes hold a
+// point.
 class TBoxIndex {
   public:
     // Room for n boxes, so that adding them does not copy them over and over.
@@ -127,7 +136,14 @@ class TBoxIndex {
     // box with a bound that is not a finite number (the caller tests those itself).
     template <class F> void ForEachHolding(double x, double y, F&& f) const {
         for (int32_t id : odd_) f(id);
-        Visit(x, y, 0, static_cast<int32_t>(boxes_.size()), f);
+        if (!cellAt_.empty() && x == x && y == y) {
+            const std::size_t c = Column(x) + static_cast<std::size_t>(columns_) * Row(y);
+            for (uint32_t k = cellAt_[c]; k < cellAt_[c + 1]; ++k) {
+                const TBox& box = boxes_[inCells_[k]];
+                if (Holds(box.b, x, y)) f(box.id);
+            }
+        }
+        Visit(x, y, 0, static_cast<int32_t>(large_.size()), f);
     }
 
   private:
@@ -138,21 +154,38 @@ class TBoxIndex {
     static bool Holds(const double b[4], double x, double y) {
         return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
     }
+    // The column and row of a place, rising with it (a place beyond the grid in the nearest one),
+    // so that a box lies in every cell from that of its low corner to that of its high one.
+    static std::size_t Line(double v, double origin, double scale, int32_t count) {
+        const double t = std::floor((v - origin) * scale);
+        if (!(t >= 0)) return 0;
+        return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
+    }
+    std::size_t Column(double x) const { return Line(x, x0_, scale_, columns_); }
+    std::size_t Row(double y) const { return Line(y, y0_, scale_, rows_); }
     template <class F> void Visit(double x, double y, int32_t lo, int32_t hi, F& f) const {
         while (lo < hi) {
             const int32_t m = lo + (hi - lo) / 2;
             if (!Holds(&bounds_[4 * static_cast<std::size_t>(m)], x, y)) return;
-            if (Holds(boxes_[static_cast<std::size_t>(m)].b, x, y))
-                f(boxes_[static_cast<std::size_t>(m)].id);
+            if (Holds(large_[static_cast<std::size_t>(m)].b, x, y))
+                f(large_[static_cast<std::size_t>(m)].id);
             Visit(x, y, lo, m, f);
             lo = m + 1;
         }
     }
+    void BuildGrid();
     void BuildRange(int32_t lo, int32_t hi);
 
-    // Implicit like the points below: the range [lo, hi) is a node whose own box sits at its
-    // middle; bounds_ holds, at that middle, the box around the whole range.
-    TLargeArray<TBox> boxes_;
+    // A box spanning more cells than this goes to the tree.
+    static constexpr int64_t kMostCells = 16;
+    TLargeArray<TBox> boxes_;       // every box while they are added; the grid's once built
+    TLargeArray<uint32_t> cellAt_;  // the boxes of cell c at inCells_[cellAt_[c] .. cellAt_[c + 1]]
+    TLargeArray<uint32_t> inCells_; // places in boxes_
+    double x0_ = 0, y0_ = 0, scale_ = 0; // the grid's low corner, and cells per unit
+    int32_t columns_ = 0, rows_ = 0;
+    // The tree is implicit like the points below: the range [lo, hi) is a node whose own box
+    // sits at its middle; bounds_ holds, at that middle, the box around the whole range.
+    TLargeArray<TBox> large_;
     TLargeArray<double> bounds_;
     std::vector<int32_t> odd_;
 };

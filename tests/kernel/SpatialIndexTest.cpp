@@ -130,6 +130,28 @@ TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
     }
 }
 
+TEST(SpatialIndex, EntriesSortByTheirHighHalvesStably) {
+    // High halves of every size (few distinct ones, so that many are equal, or any bits at
+    // all), low halves the entries' places: a stable sort by the high half keeps them rising
+    // among equal ones.
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        const size_t n = seed % 10 == 0 ? 30000 : rng() % 3000;
+        const uint32_t distinct = seed % 3 == 0 ? 7u : 0u;
+        TLargeArray<uint64_t> entries(n);
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t high = distinct ? (rng() % distinct) * 0x2468ACE1u : rng();
+            entries[k] = static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(k);
+        }
+        std::vector<uint64_t> expected(entries.begin(), entries.end());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](uint64_t a, uint64_t b) { return a >> 32 < b >> 32; });
+        SortByHighHalf(entries);
+        ASSERT_TRUE(std::equal(entries.begin(), entries.end(), expected.begin(), expected.end()))
+            << "seed " << seed;
+    }
+}
+
 TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -213,6 +235,74 @@ TEST(SpatialIndex, BoxesHoldingAPointAreThoseTheScanFinds) {
             }
         }
         if (HasFailure()) break;
+    }
+}
+
+TEST(SpatialIndex, BoxesOfEveryLayoutHoldingAPointAreThoseTheScanFinds) {
+    // Layouts where the boxes' extent is thin, a point or too large for a number, where the
+    // boxes are mostly small beside it or mostly spanning it; points on their edges, beyond
+    // them and not numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Layout { kOnALine, kOnAColumn, kOnePoint, kOneBox, kHuge, kLong, kSmallAndLarge };
+    for (const Layout layout :
+         {kOnALine, kOnAColumn, kOnePoint, kOneBox, kHuge, kLong, kSmallAndLarge}) {
+        std::mt19937 rng(7 + static_cast<uint32_t>(layout));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        std::vector<std::array<double, 4>> set;
+        const int n = layout == kOneBox ? 1 : 2000;
+        for (int k = 0; k < n; ++k) {
+            const double x = pick(200) * 0.5, y = pick(200) * 0.5, w = pick(4) * 0.5;
+            switch (layout) {
+            case kOnALine:
+                set.push_back({x, 3, x + w, 3});
+                break;
+            case kOnAColumn:
+                set.push_back({3, y, 3, y + w});
+                break;
+            case kOnePoint:
+                set.push_back({2, 5, 2, 5});
+                break;
+            case kOneBox:
+                set.push_back({1, 1, 2, 3});
+                break;
+            case kHuge:
+                set.push_back({x * 1e306 - 1e308, y, (x + w) * 1e306, y + w});
+                break;
+            case kLong:
+                set.push_back({0, y, 100, y + w});
+                break;
+            case kSmallAndLarge:
+                if (k % 5 == 0)
+                    set.push_back({x, y, x + pick(200) * 0.5, y + pick(200) * 0.5});
+                else
+                    set.push_back({x, y, x + w, y + w});
+                break;
+            }
+        }
+        TBoxIndex index;
+        for (int k = 0; k < n; ++k) index.Add(set[k][0], set[k][1], set[k][2], set[k][3], k);
+        index.Build();
+        std::vector<std::array<double, 2>> points = {{nan, 3}, {3, nan}, {inf, 3}, {-inf, 3},
+                                                     {3, inf}, {2, 5},   {1, 3},   {2, 1}};
+        for (int q = 0; q < 200; ++q) {
+            const std::array<double, 4>& b = set[static_cast<size_t>(pick(n))];
+            points.push_back({b[pick(2) * 2], b[1 + pick(2) * 2]}); // a corner
+            points.push_back({pick(220) * 0.5 - 5, pick(220) * 0.5 - 5});
+            if (layout == kHuge) points.push_back({pick(220) * 1e306 - 1e308, pick(200) * 0.5});
+        }
+        for (const auto& [x, y] : points) {
+            std::vector<int32_t> got;
+            index.ForEachHolding(x, y, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << layout;
+            std::vector<int32_t> expected;
+            for (int k = 0; k < n; ++k) {
+                const std::array<double, 4>& b = set[static_cast<size_t>(k)];
+                if (b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3]) expected.push_back(k);
+            }
+            ASSERT_EQ(got, expected) << "layout " << layout << " at " << x << " " << y;
+        }
     }
 }
 
