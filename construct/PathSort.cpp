@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -180,7 +181,11 @@ void Crossings(const TVectorRecord* r, const TSortPath& p, double y, std::vector
 // by their records' heights and scanned as before; where a coordinate is not finite, every
 // contour the line meets is.
 struct TNestIndex {
-    TNumberIds heights;      // of every contour's records, each with its contour
+    TNumberIds heights; // of every contour's records, each with its contour, built when asked
+    bool heightsBuilt = false;
+    // Which contours' records lie near each contour's test line, found without the index above
+    // except for a line at a height that is not a number.
+    std::unique_ptr<TValuesNearNumbers> lines;
     double near = 0;         // closer to a record's height than this is too close
     TIntervalIndex byHeight; // every contour by its height, built when first asked
     bool byHeightBuilt = false;
@@ -219,13 +224,6 @@ void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& 
     for (const TVectorRecord& rec : all)
         if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
     index.near = 1e-14 * most + 1e-300;
-    size_t records = 0;
-    for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
-    index.heights.Reserve(records);
-    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
-        for (int32_t k = p[j].first; k <= p[j].last; ++k)
-            if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
-    index.heights.Build();
     const double inf = std::numeric_limits<double>::infinity();
     index.reaching.Reserve(p.size());
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
@@ -270,14 +268,39 @@ const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
     return index.byHeight;
 }
 
-bool NearRecordHeight(const TNestIndex& index, double y) {
-    return index.heights.AnyNear(y, index.near);
+// The records' heights: asked for only where a test line comes near one of them.
+const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p) {
+    if (!index.heightsBuilt) {
+        size_t records = 0;
+        for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
+        index.heights.Reserve(records);
+        for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
+            for (int32_t k = p[j].first; k <= p[j].last; ++k)
+                if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
+        index.heights.Build();
+        index.heightsBuilt = true;
+    }
+    return index.heights;
+}
+
+// Whether each contour's test line (at ys) comes near the height of a record of p (records in
+// r), found in one pass over the records with no sort of their heights.
+std::vector<uint8_t> LinesNearRecords(TNestIndex& index, const TVectorRecord* r,
+                                      const TSortPaths& p, std::vector<double> ys) {
+    index.lines = std::make_unique<TValuesNearNumbers>(std::move(ys), index.near);
+    TValuesNearNumbers& lines = *index.lines;
+    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
+        for (int32_t k = p[j].first; k <= p[j].last; ++k) lines.Offer(r[k].Y, j);
+    std::vector<uint8_t> closeAt(p.size());
+    for (size_t i = 0; i < p.size(); ++i) closeAt[i] = lines.Near(i);
+    return closeAt;
 }
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
 // is near a record's height.
-const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, double y,
-                                        double refX, bool close) {
+const std::vector<int32_t>& MetContours(TNestIndex& index, const TVectorRecord* r,
+                                        const TSortPaths& p, int32_t i, double y, double refX,
+                                        bool close) {
     index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (!std::isfinite(y) || !std::isfinite(refX)) {
@@ -285,7 +308,10 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, 
     } else {
         index.reaching.ForEachHolding(refX, y, take);
         index.openRuns.ForEachHolding(y, take);
-        if (close) index.heights.ForEachNear(y, index.near, take);
+        if (close && index.lines->Listed(static_cast<size_t>(i)))
+            index.lines->ForEachNear(static_cast<size_t>(i), take);
+        else if (close)
+            Heights(index, r, p).ForEachNear(y, index.near, take);
     }
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
@@ -434,28 +460,15 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     }
     TNestIndex index;
     BuildNestIndex(closed, zr.data(), zp, index);
-    // Whether each contour's test line comes near a record's height, asked in the order of the
-    // lines' heights, so that the lookups walk the sorted record heights once instead of leaping
-    // over them (a line's height rounded to float orders them well enough).
     auto lineHeight = [&](int32_t i) {
         const TSortPath& q = zp[static_cast<size_t>(i)];
         return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
     };
-    std::vector<uint8_t> closeAt(static_cast<size_t>(n), 0);
+    std::vector<uint8_t> closeAt;
     {
-        TNumberIds lines;
-        lines.Reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const double y = lineHeight(i);
-            if (y == y)
-                lines.Add(static_cast<float>(y), i);
-            else
-                closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, y);
-        }
-        lines.Build();
-        lines.ForEachInOrder([&](int32_t i) {
-            closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, lineHeight(i));
-        });
+        std::vector<double> ys(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = lineHeight(i);
+        closeAt = LinesNearRecords(index, zr.data(), zp, std::move(ys));
     }
     BeginProgress(n);
     TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
@@ -470,7 +483,7 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         } else {
             double bestGap = 10000;
             int32_t best = -1;
-            const std::vector<int32_t>& met = MetContours(index, zp, y, refX, close);
+            const std::vector<int32_t>& met = MetContours(index, zr.data(), zp, i, y, refX, close);
             if (close && met.size() >= TNestIndex::kRowMet) {
                 const auto line = index.rowAt.find(y);
                 if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)

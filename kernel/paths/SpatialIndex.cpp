@@ -148,6 +148,54 @@ bool TNumberIds::AnyNear(double v, double d) const {
     return false;
 }
 
+// ---- Values near numbers -------------------------------------------------------------------
+
+TValuesNearNumbers::TValuesNearNumbers(std::vector<double> values, double d)
+    : values_(std::move(values)), d_(d), kind_(values_.size(), kNone),
+      keyOf_(values_.size(), kEmpty) {
+    const float inf = std::numeric_limits<float>::infinity();
+    size_t keys = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const double y = values_[i];
+        if (y != y) continue;
+        if (!(std::fabs(y) <= kFloatMax)) {
+            kind_[i] = kBeyond;
+            continue;
+        }
+        const auto f = static_cast<float>(y);
+        if (!Close(f, y)) continue;
+        if (Close(std::nextafter(f, inf), y) || Close(std::nextafter(f, -inf), y)) {
+            // A number near y lies within twice d of it.
+            kind_[i] = kDense;
+            smallest_ = std::max(smallest_, (std::fabs(y) + 2 * d) * (1 + 1e-9));
+            continue;
+        }
+        kind_[i] = kKey;
+        keyOf_[i] = Key(f);
+        ++keys;
+    }
+    while ((size_t{1} << bits_) < 2 * keys) ++bits_;
+    mask_ = (size_t{1} << bits_) - 1;
+    slots_.assign(mask_ + 1, kEmpty);
+    filter_.assign(mask_ + 1, 0);
+    for (const uint32_t k : keyOf_) {
+        if (k == kEmpty) continue;
+        slots_[Slot(k)] = k;
+        const uint64_t hash = Hash(k);
+        filter_[hash >> (64 - bits_)] |= static_cast<uint8_t>(1u << (hash >> (61 - bits_) & 7));
+    }
+}
+
+bool TValuesNearNumbers::Near(size_t i) {
+    const double y = values_[i];
+    if (kind_[i] == kBeyond)
+        // Beyond every number: the nearest is the largest or the smallest.
+        return least_ <= most_ && (y > 0 ? Close(most_, y) : Close(least_, y));
+    bool any = false;
+    ForEachNear(i, [&](int32_t) { any = true; });
+    return any;
+}
+
 // ---- Intervals ----------------------------------------------------------------------------------
 
 void TIntervalIndex::Reserve(size_t n) {

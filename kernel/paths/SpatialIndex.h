@@ -9,9 +9,12 @@
 
 #include "platform/host/LargeArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -66,6 +69,103 @@ class TNumberIds {
     // The key of every kBlock-th entry: small enough to stay in the cache.
     static constexpr std::size_t kBlock = 32;
     std::vector<uint32_t> directory_;
+};
+
+// Which of some values (the heights of test lines) come near which of many numbers (the
+// heights of a drawing's records, each with an id), as TNumberIds::ForEachNear measures it,
+// without sorting the numbers: give the values, offer every number once, then ask. A value that
+// no single-precision number comes near is near none. A value near one such number only (the
+// usual case) is near the numbers offered at exactly that number: those numbers lie in a set,
+// which each offered number looks up (a filter of a few bits for each first, small enough to stay
+// in the cache, which most numbers pass by). A value that more numbers come near (so close to 0
+// that they lie closer together there than d) is compared with the offered numbers as small as
+// it, which are kept: they are few. A value beyond the largest single-precision number is
+// compared with the largest and the smallest offered; which ones are near it is not kept.
+// Numbers that are not finite are left out; d is not negative.
+class TValuesNearNumbers {
+  public:
+    TValuesNearNumbers(std::vector<double> values, double d);
+    void Offer(float h, int32_t id) {
+        if (!(std::fabs(h) <= kFloatMax)) return;
+        most_ = std::max(most_, h), least_ = std::min(least_, h);
+        if (std::fabs(h) <= smallest_) small_.push_back({h, id});
+        const uint32_t k = Key(h);
+        const uint64_t hash = Hash(k);
+        if (!(filter_[hash >> (64 - bits_)] & 1u << (hash >> (61 - bits_) & 7))) return;
+        const std::size_t at = Slot(k);
+        if (slots_[at] != kEmpty) met_.push_back({static_cast<uint32_t>(at), id});
+    }
+    // Whether value i is near an offered number; every number offered before the first asking.
+    bool Near(std::size_t i);
+    // Whether the ids near value i can be listed: all but a value beyond the largest number.
+    bool Listed(std::size_t i) const { return kind_[i] != kBeyond; }
+    // Calls f(id) for every offered number near value i (Listed), in no particular order.
+    template <class F> void ForEachNear(std::size_t i, F&& f) {
+        Settle();
+        const double y = values_[i];
+        if (kind_[i] == kKey) {
+            const auto at = static_cast<uint32_t>(Slot(keyOf_[i]));
+            for (auto m = std::lower_bound(met_.begin(), met_.end(), TMet{at, INT32_MIN});
+                 m != met_.end() && m->slot == at; ++m)
+                f(m->id);
+        } else if (kind_[i] == kDense) {
+            for (auto h = std::lower_bound(small_.begin(), small_.end(), TSmall{y - 2 * d_});
+                 h != small_.end() && h->h <= y + 2 * d_; ++h)
+                if (Close(h->h, y)) f(h->id);
+        }
+    }
+
+  private:
+    static constexpr float kFloatMax = 3.40282347e38f;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu; // a NaN's bits: never a key
+    enum : uint8_t { kNone, kKey, kDense, kBeyond };
+    struct TMet {
+        uint32_t slot;
+        int32_t id;
+        bool operator<(const TMet& o) const {
+            return slot < o.slot || (slot == o.slot && id < o.id);
+        }
+    };
+    struct TSmall {
+        double h;
+        int32_t id = 0;
+        bool operator<(const TSmall& o) const { return h < o.h; }
+    };
+    bool Close(double h, double y) const { return h >= y ? h - y <= d_ : y - h <= d_; }
+    // The bits of a number as its key, -0 as +0 (they are equally near).
+    static uint32_t Key(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u == 0x80000000u ? 0u : u;
+    }
+    static uint64_t Hash(uint32_t k) { return k * uint64_t{0x9E3779B97F4A7C15u}; }
+    // Open addressing, at most half full, by the high bits of the hash.
+    std::size_t Slot(uint32_t k) const {
+        auto at = static_cast<std::size_t>(Hash(k) >> (64 - bits_));
+        while (slots_[at] != k && slots_[at] != kEmpty) at = (at + 1) & mask_;
+        return at;
+    }
+    // The numbers kept, sorted once the offers are over.
+    void Settle() {
+        if (settled_) return;
+        std::sort(met_.begin(), met_.end());
+        std::sort(small_.begin(), small_.end());
+        settled_ = true;
+    }
+
+    std::vector<double> values_;
+    double d_;
+    std::vector<uint8_t> kind_;
+    std::vector<uint32_t> keyOf_;
+    int bits_ = 4;
+    std::size_t mask_ = 0;
+    std::vector<uint32_t> slots_;
+    std::vector<uint8_t> filter_; // a bit for each eighth of a slot: set where a key's hash lies
+    std::vector<TMet> met_;       // the offered numbers at a key: its slot, their ids
+    double smallest_ = -1;        // numbers up to this are kept for the dense values
+    std::vector<TSmall> small_;
+    bool settled_ = false;
+    float most_ = -kFloatMax, least_ = kFloatMax;
 };
 
 // A static interval tree. Add every interval, Build once, then ask which intervals hold a value.

@@ -109,6 +109,75 @@ TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
     }
 }
 
+TEST(SpatialIndex, ValuesNearNumbersAreThoseTheIndexOfTheNumbersFinds) {
+    // Whether each value is near a number, and which: values at numbers, a little beside them, near
+    // 0 where numbers lie closer together than the distance, beyond the largest number, not
+    // numbers; distances from none to all.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        // (Where every number is near every value, fewer numbers: each value lists them all.)
+        const bool wide = seed % 6 >= 4;
+        const size_t n = seed % 8 == 0 && !wide ? 20000 : rng() % (wide ? 300 : 1500);
+        std::vector<float> numbers = RandomNumbers(rng, n, true);
+        for (size_t k = 0; k < std::min<size_t>(n / 4, 150); ++k) // small ones, dense
+            numbers[k] = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 1e-20f;
+        std::vector<float> finite;
+        for (const float v : numbers)
+            if (std::isfinite(v)) finite.push_back(v);
+        const TNumberIds index = NumbersWithTheirPlaces(finite);
+        const double most = 1e3 * static_cast<double>(seed % 5);
+        const double ds[] = {0, 1e-300, 1e-14 * most + 1e-300, 1e-18, 0.5, inf};
+        const double d = ds[seed % std::size(ds)];
+        std::vector<double> values;
+        for (int k = 0; k < 600; ++k) {
+            const double h = n > 0 ? static_cast<double>(numbers[rng() % n]) : 1.0;
+            switch (rng() % 7) {
+            case 0:
+                values.push_back(h);
+                break;
+            case 1:
+                values.push_back(h + h * 1e-12 * (static_cast<double>(rng() % 5) - 2));
+                break;
+            case 2:
+                values.push_back(h + d * (static_cast<double>(rng() % 5) - 2) * 0.5);
+                break;
+            case 3:
+                values.push_back((static_cast<double>(rng() % 400) - 200) * 0.5e-20);
+                break;
+            case 4:
+                values.push_back(std::nextafter(h, rng() % 2 ? inf : -inf));
+                break;
+            case 5:
+                values.push_back(std::array<double, 5>{nan, inf, -inf, 4e38, -1e300}[rng() % 5]);
+                break;
+            default:
+                values.push_back(static_cast<double>(static_cast<int>(rng() % 200) - 100) * 0.37);
+                break;
+            }
+        }
+        TValuesNearNumbers near(values, d);
+        for (size_t k = 0; k < finite.size(); ++k) near.Offer(finite[k], static_cast<int32_t>(k));
+        for (const float v : numbers) // those not finite are left out
+            if (!std::isfinite(v)) near.Offer(v, -1);
+        for (size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(near.Near(i), index.AnyNear(values[i], d))
+                << "seed " << seed << " value " << values[i] << " d " << d;
+            if (!near.Listed(i)) {
+                EXPECT_GT(std::fabs(values[i]), std::numeric_limits<float>::max());
+                continue;
+            }
+            std::vector<int32_t> got, expected;
+            near.ForEachNear(i, [&](int32_t id) { got.push_back(id); });
+            index.ForEachNear(values[i], d, [&](int32_t id) { expected.push_back(id); });
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(got, expected) << "seed " << seed << " value " << values[i] << " d " << d;
+        }
+    }
+}
+
 TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
         std::mt19937 rng(seed);
