@@ -184,7 +184,7 @@ struct TNestIndex {
     TNumberIds heights; // of every contour's records, each with its contour, built when asked
     bool heightsBuilt = false;
     // Which contours' records lie near each contour's test line, found without the index above
-    // except for a line at a height that is not a number.
+    // except for a line beyond every single-precision number.
     std::unique_ptr<TValuesNearNumbers> lines;
     double near = 0;         // closer to a record's height than this is too close
     TIntervalIndex byHeight; // every contour by its height, built when first asked
@@ -216,14 +216,19 @@ struct TNestIndex {
     std::vector<double> crossings;
 };
 
-// The contours of p (records in r) by place; the nearness of record heights is measured against
-// every record of the drawing, all.
+// The contours of p (records in r) by place, and the records near each contour's test line (at
+// lineHeights); the nearness of record heights is measured against every record of the drawing,
+// all.
 void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& p,
-                    TNestIndex& index) {
+                    std::vector<double> lineHeights, TNestIndex& index) {
     double most = 0;
     for (const TVectorRecord& rec : all)
         if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
     index.near = 1e-14 * most + 1e-300;
+    // The test lines near a record's height are found in the same pass over the records as the
+    // contours' places, with no sort of the records' heights.
+    index.lines = std::make_unique<TValuesNearNumbers>(std::move(lineHeights), index.near);
+    TValuesNearNumbers& lines = *index.lines;
     const double inf = std::numeric_limits<double>::infinity();
     index.reaching.Reserve(p.size());
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
@@ -232,6 +237,7 @@ void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& 
         for (int32_t k = p[j].first; k <= p[j].last; ++k) {
             finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
             right = std::max(right, static_cast<double>(r[k].X));
+            lines.Offer(r[k].Y, j);
         }
         if (!finite) {
             index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
@@ -268,7 +274,8 @@ const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
     return index.byHeight;
 }
 
-// The records' heights: asked for only where a test line comes near one of them.
+// The records' heights: asked for only where a test line beyond every single-precision number
+// comes near one of them, which needs a nearness without bound.
 const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p) {
     if (!index.heightsBuilt) {
         size_t records = 0;
@@ -281,19 +288,6 @@ const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSort
         index.heightsBuilt = true;
     }
     return index.heights;
-}
-
-// Whether each contour's test line (at ys) comes near the height of a record of p (records in
-// r), found in one pass over the records with no sort of their heights.
-std::vector<uint8_t> LinesNearRecords(TNestIndex& index, const TVectorRecord* r,
-                                      const TSortPaths& p, std::vector<double> ys) {
-    index.lines = std::make_unique<TValuesNearNumbers>(std::move(ys), index.near);
-    TValuesNearNumbers& lines = *index.lines;
-    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
-        for (int32_t k = p[j].first; k <= p[j].last; ++k) lines.Offer(r[k].Y, j);
-    std::vector<uint8_t> closeAt(p.size());
-    for (size_t i = 0; i < p.size(); ++i) closeAt[i] = lines.Near(i);
-    return closeAt;
 }
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
@@ -458,18 +452,20 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         zr.insert(zr.end(), closed.begin() + q.first, closed.begin() + q.last + 1);
         c.last = static_cast<int32_t>(zr.size()) - 1;
     }
-    TNestIndex index;
-    BuildNestIndex(closed, zr.data(), zp, index);
     auto lineHeight = [&](int32_t i) {
         const TSortPath& q = zp[static_cast<size_t>(i)];
         return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
     };
-    std::vector<uint8_t> closeAt;
+    TNestIndex index;
     {
         std::vector<double> ys(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = lineHeight(i);
-        closeAt = LinesNearRecords(index, zr.data(), zp, std::move(ys));
+        BuildNestIndex(closed, zr.data(), zp, std::move(ys), index);
     }
+    // Whether each contour's test line comes near a record's height.
+    std::vector<uint8_t> closeAt(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        closeAt[static_cast<size_t>(i)] = index.lines->Near(static_cast<size_t>(i));
     BeginProgress(n);
     TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
     for (int32_t i = 0; i < n; ++i) {

@@ -151,37 +151,52 @@ bool TNumberIds::AnyNear(double v, double d) const {
 // ---- Values near numbers -------------------------------------------------------------------
 
 TValuesNearNumbers::TValuesNearNumbers(std::vector<double> values, double d)
-    : values_(std::move(values)), d_(d), kind_(values_.size(), kNone),
-      keyOf_(values_.size(), kEmpty) {
-    const float inf = std::numeric_limits<float>::infinity();
-    size_t keys = 0;
+    : values_(std::move(values)), d_(d), kind_(values_.size(), kNone), slotOf_(values_.size(), 0) {
+    // The numbers next to a finite one, up and down, by its bits.
+    auto next = [](float f, bool up) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        if ((u & 0x7FFFFFFFu) == 0)
+            u = up ? 1u : 0x80000001u; // either 0
+        else if ((u >> 31 == 0) == up)
+            ++u;
+        else
+            --u;
+        std::memcpy(&f, &u, sizeof u);
+        return f;
+    };
+    std::vector<uint32_t> keys;
     for (size_t i = 0; i < values_.size(); ++i) {
         const double y = values_[i];
         if (y != y) continue;
         if (!(std::fabs(y) <= kFloatMax)) {
             kind_[i] = kBeyond;
+            beyond_ = true;
             continue;
         }
         const auto f = static_cast<float>(y);
         if (!Close(f, y)) continue;
-        if (Close(std::nextafter(f, inf), y) || Close(std::nextafter(f, -inf), y)) {
+        if (Close(next(f, true), y) || Close(next(f, false), y)) {
             // A number near y lies within twice d of it.
             kind_[i] = kDense;
             smallest_ = std::max(smallest_, (std::fabs(y) + 2 * d) * (1 + 1e-9));
             continue;
         }
         kind_[i] = kKey;
-        keyOf_[i] = Key(f);
-        ++keys;
+        keys.push_back(Key(f));
     }
-    while ((size_t{1} << bits_) < 2 * keys) ++bits_;
+    while ((size_t{1} << bits_) < 2 * keys.size()) ++bits_;
     mask_ = (size_t{1} << bits_) - 1;
     slots_.assign(mask_ + 1, kEmpty);
     filter_.assign(mask_ + 1, 0);
-    for (const uint32_t k : keyOf_) {
-        if (k == kEmpty) continue;
-        slots_[Slot(k)] = k;
-        const uint64_t hash = Hash(k);
+    size_t k = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (kind_[i] != kKey) continue;
+        const uint32_t key = keys[k++];
+        const size_t at = Slot(key);
+        slots_[at] = key;
+        slotOf_[i] = static_cast<uint32_t>(at);
+        const uint64_t hash = Hash(key);
         filter_[hash >> (64 - bits_)] |= static_cast<uint8_t>(1u << (hash >> (61 - bits_) & 7));
     }
 }

@@ -87,7 +87,7 @@ class TValuesNearNumbers {
     TValuesNearNumbers(std::vector<double> values, double d);
     void Offer(float h, int32_t id) {
         if (!(std::fabs(h) <= kFloatMax)) return;
-        most_ = std::max(most_, h), least_ = std::min(least_, h);
+        if (beyond_) most_ = std::max(most_, h), least_ = std::min(least_, h);
         if (std::fabs(h) <= smallest_) small_.push_back({h, id});
         const uint32_t k = Key(h);
         const uint64_t hash = Hash(k);
@@ -104,7 +104,7 @@ class TValuesNearNumbers {
         Settle();
         const double y = values_[i];
         if (kind_[i] == kKey) {
-            const auto at = static_cast<uint32_t>(Slot(keyOf_[i]));
+            const uint32_t at = slotOf_[i];
             for (auto m = std::lower_bound(met_.begin(), met_.end(), TMet{at, INT32_MIN});
                  m != met_.end() && m->slot == at; ++m)
                 f(m->id);
@@ -156,7 +156,7 @@ class TValuesNearNumbers {
     std::vector<double> values_;
     double d_;
     std::vector<uint8_t> kind_;
-    std::vector<uint32_t> keyOf_;
+    std::vector<uint32_t> slotOf_; // of a value near one number only
     int bits_ = 4;
     std::size_t mask_ = 0;
     std::vector<uint32_t> slots_;
@@ -165,6 +165,7 @@ class TValuesNearNumbers {
     double smallest_ = -1;        // numbers up to this are kept for the dense values
     std::vector<TSmall> small_;
     bool settled_ = false;
+    bool beyond_ = false; // a value lies beyond the largest number
     float most_ = -kFloatMax, least_ = kFloatMax;
 };
 
