@@ -398,13 +398,14 @@ std::vector<int32_t> NearbyOrder(const TSortPaths& p) {
     // The places' codes (32 bits) as the high halves of the entries, their ids as the low ones,
     // sorted by their bits: a comparison sort of a large drawing's contours cost more than the
     // lookups it serves. The sort is stable, so equal places keep the file order.
-    TLargeArray<uint64_t> keyed(p.size());
+    TLargeArray<uint64_t> keyed;
+    keyed.reserve(p.size());
     for (size_t i = 0; i < p.size(); ++i) {
         double x, y;
         const uint64_t key = centre(p[i], x, y)
                                  ? spread(cell(x, x0, x1)) | spread(cell(y, y0, y1)) << 1
                                  : uint64_t{0xFFFFFFFF};
-        keyed[i] = key << 32 | static_cast<uint32_t>(i);
+        keyed.push_back(key << 32 | static_cast<uint32_t>(i));
     }
     SortByHighHalf(keyed);
     std::vector<int32_t> order(p.size());
@@ -429,7 +430,9 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // every lookup of a large drawing misses the cache. Ids below are places in that order;
     // ties between contours are still settled by their places in the file.
     const std::vector<int32_t> order = NearbyOrder(p);
-    TSortPaths zp(static_cast<size_t>(n));
+    // Filled as taken, not zeroed first: on a large drawing fresh memory costs.
+    TSortPaths zp;
+    zp.reserve(static_cast<size_t>(n));
     // The copied records take the room of the output, which is as large as the input and is
     // written over them once the parents are found: its pages are faulted in once, and asked
     // for large before they are.
@@ -441,13 +444,16 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     for (int32_t z = 0; z < n; ++z) {
         if (z + kAhead < n) {
             const TSortPath& later = p[order[static_cast<size_t>(z + kAhead)]];
-            for (int32_t k = later.first; k <= later.last && k < later.first + 12; k += 4)
-                __builtin_prefetch(&closed[static_cast<size_t>(k)]);
+            // Its first four cache lines (a long contour's rest the reading streams in).
+            const auto* from =
+                reinterpret_cast<const char*>(&closed[static_cast<size_t>(later.first)]);
+            const auto bytes =
+                static_cast<size_t>(later.last - later.first + 1) * sizeof(TVectorRecord);
+            for (size_t at = 0; at < bytes && at < 256; at += 64) __builtin_prefetch(from + at);
         }
         if (z + 2 * kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + 2 * kAhead)]]);
         const TSortPath& q = p[order[static_cast<size_t>(z)]];
-        TSortPath& c = zp[static_cast<size_t>(z)];
-        c = q;
+        TSortPath& c = zp.emplace_back(q);
         c.first = static_cast<int32_t>(zr.size());
         zr.insert(zr.end(), closed.begin() + q.first, closed.begin() + q.last + 1);
         c.last = static_cast<int32_t>(zr.size()) - 1;
