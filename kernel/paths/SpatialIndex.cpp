@@ -226,11 +226,58 @@ void TIntervalIndex::Add(double lo, double hi, int32_t id) {
 
 void TIntervalIndex::Build() {
     nodes_.clear(), byLo_.clear(), byHi_.clear();
+    BuildGrid();
     nodes_.reserve(items_.size() / 2 + 1);
     byLo_.reserve(items_.size()), byHi_.reserve(items_.size());
     root_ = BuildNode(0, items_.size());
     items_.clear();
     items_.shrink_to_fit();
+}
+
+// The short intervals move from items_ to the grid, in the order they came; the others stay for
+// the tree. No grid where the intervals' extent is a point or too large for a number.
+void TIntervalIndex::BuildGrid() {
+    short_.clear(), cellAt_.clear(), inCells_.clear();
+    cells_ = 0;
+    const size_t count = items_.size();
+    if (count == 0 || count > UINT32_MAX / kMostCells) return;
+    double low = items_[0].lo, high = items_[0].hi;
+    std::vector<double> lengths(count);
+    for (size_t k = 0; k < count; ++k) {
+        low = std::min(low, items_[k].lo), high = std::max(high, items_[k].hi);
+        lengths[k] = items_[k].hi - items_[k].lo;
+    }
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    const double n = static_cast<double>(count), extent = high - low;
+    const double width = std::max(*middle, extent / n);
+    if (!(width > 0) || !std::isfinite(width) || !std::isfinite(extent) ||
+        !std::isfinite(1 / width))
+        return;
+    origin_ = low, scale_ = 1 / width;
+    cells_ = static_cast<int32_t>(std::min(std::floor(extent * scale_), n + 1)) + 1;
+    cellAt_.assign(static_cast<size_t>(cells_) + 1, 0);
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const TItem& item = items_[k];
+        const size_t c0 = GridCell(item.lo, origin_, scale_, cells_);
+        const size_t c1 = GridCell(item.hi, origin_, scale_, cells_);
+        if (static_cast<int64_t>(c1 - c0 + 1) > kMostCells) {
+            items_[kept++] = item;
+            continue;
+        }
+        for (size_t c = c0; c <= c1; ++c) ++cellAt_[c + 1];
+        short_.push_back(item);
+    }
+    items_.resize(kept);
+    for (size_t c = 0; c < static_cast<size_t>(cells_); ++c) cellAt_[c + 1] += cellAt_[c];
+    inCells_.resize(cellAt_[static_cast<size_t>(cells_)]);
+    TLargeArray<uint32_t> fill(cellAt_.begin(), cellAt_.end() - 1);
+    for (size_t k = 0; k < short_.size(); ++k) {
+        const size_t c0 = GridCell(short_[k].lo, origin_, scale_, cells_);
+        const size_t c1 = GridCell(short_[k].hi, origin_, scale_, cells_);
+        for (size_t c = c0; c <= c1; ++c) inCells_[fill[c]++] = static_cast<uint32_t>(k);
+    }
 }
 
 // The centre is the median of the intervals' middles: those wholly below it and those wholly

@@ -71,6 +71,15 @@ class TNumberIds {
     std::vector<uint32_t> directory_;
 };
 
+// The cell of a place along one axis of a grid of count cells of 1 / scale from origin, rising
+// with the place (a place beyond the grid in the nearest cell), so that an interval lies in every
+// cell from that of its low end to that of its high one.
+inline std::size_t GridCell(double v, double origin, double scale, int32_t count) {
+    const double t = std::floor((v - origin) * scale);
+    if (!(t >= 0)) return 0;
+    return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
+}
+
 // Which of some values (the heights of test lines) come near which of many numbers (the
 // heights of a drawing's records, each with an id), as TNumberIds::ForEachNear measures it,
 // without sorting the numbers: give the values, offer every number once, then ask. A value that
@@ -169,7 +178,11 @@ class TValuesNearNumbers {
     float most_ = -kFloatMax, least_ = kFloatMax;
 };
 
-// A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
+// Intervals, each looked up by the value it holds: cells of about the intervals' middle length
+// (no fewer than one for each interval's worth of the whole extent) hold every interval that
+// spans a few of them, so that a value finds its cell at once and building is linear; the
+// intervals that span more lie in a static interval tree. Add every interval, Build once, then
+// ask which intervals hold a value.
 class TIntervalIndex {
   public:
     // Room for n intervals, so that adding them does not copy them over and over.
@@ -181,6 +194,13 @@ class TIntervalIndex {
     template <class F> void ForEachHolding(double v, F&& f) const {
         for (int32_t id : odd_) f(id);
         if (v != v) return;
+        if (cells_ > 0) {
+            const std::size_t c = GridCell(v, origin_, scale_, cells_);
+            for (uint32_t k = cellAt_[c]; k < cellAt_[c + 1]; ++k) {
+                const TItem& item = short_[inCells_[k]];
+                if (item.lo <= v && v <= item.hi) f(item.id);
+            }
+        }
         for (int32_t n = root_; n >= 0;) {
             const TNode& node = nodes_[static_cast<size_t>(n)];
             if (v < node.centre) {
@@ -212,7 +232,16 @@ class TIntervalIndex {
         int32_t left, right;
         uint32_t first, last; // the node's intervals in byLo_ and byHi_
     };
+    void BuildGrid();
     int32_t BuildNode(std::size_t begin, std::size_t end);
+
+    // An interval spanning more cells than this goes to the tree.
+    static constexpr int64_t kMostCells = 8;
+    TLargeArray<TItem> short_;      // the grid's intervals
+    TLargeArray<uint32_t> cellAt_;  // those of cell c at inCells_[cellAt_[c] .. cellAt_[c + 1]]
+    TLargeArray<uint32_t> inCells_; // places in short_
+    double origin_ = 0, scale_ = 0; // the grid's low end, and cells per unit
+    int32_t cells_ = 0;
 
     TLargeArray<TItem> items_;
     TLargeArray<TNode> nodes_;
@@ -255,15 +284,8 @@ class TBoxIndex {
     static bool Holds(const double b[4], double x, double y) {
         return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
     }
-    // The column and row of a place, rising with it (a place beyond the grid in the nearest one),
-    // so that a box lies in every cell from that of its low corner to that of its high one.
-    static std::size_t Line(double v, double origin, double scale, int32_t count) {
-        const double t = std::floor((v - origin) * scale);
-        if (!(t >= 0)) return 0;
-        return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
-    }
-    std::size_t Column(double x) const { return Line(x, x0_, scale_, columns_); }
-    std::size_t Row(double y) const { return Line(y, y0_, scale_, rows_); }
+    std::size_t Column(double x) const { return GridCell(x, x0_, scale_, columns_); }
+    std::size_t Row(double y) const { return GridCell(y, y0_, scale_, rows_); }
     template <class F> void Visit(double x, double y, int32_t lo, int32_t hi, F& f) const {
         while (lo < hi) {
             const int32_t m = lo + (hi - lo) / 2;

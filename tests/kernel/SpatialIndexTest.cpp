@@ -262,6 +262,61 @@ TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
     }
 }
 
+TEST(SpatialIndex, IntervalsOfEveryLayoutHoldingAValueAreThoseTheScanFinds) {
+    // Extents that are a point or too large for a number; intervals mostly short beside their
+    // extent, mostly spanning it, or of both kinds; values at their ends, beyond them and not
+    // numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Layout { kOnePoint, kOne, kHuge, kLong, kShortAndLong, kPoints };
+    for (const Layout layout : {kOnePoint, kOne, kHuge, kLong, kShortAndLong, kPoints}) {
+        std::mt19937 rng(11 + static_cast<uint32_t>(layout));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        std::vector<std::array<double, 2>> set;
+        const int n = layout == kOne ? 1 : 2000;
+        for (int k = 0; k < n; ++k) {
+            const double a = pick(400) * 0.25, w = pick(4) * 0.5;
+            switch (layout) {
+            case kOnePoint:
+                set.push_back({3, 3});
+                break;
+            case kOne:
+                set.push_back({1, 2.5});
+                break;
+            case kHuge:
+                set.push_back({a * 1e306 - 1e308, (a + w) * 1e306});
+                break;
+            case kLong:
+                set.push_back({a * 0.01, 100 - a * 0.01});
+                break;
+            case kShortAndLong:
+                set.push_back({a, a + (k % 7 == 0 ? pick(400) * 0.25 : w)});
+                break;
+            case kPoints:
+                set.push_back({a, a});
+                break;
+            }
+        }
+        TIntervalIndex index;
+        for (int k = 0; k < n; ++k) index.Add(set[k][0], set[k][1], k);
+        index.Build();
+        std::vector<double> values = {nan, inf, -inf, 3, 1, 2.5, 0, -1e308};
+        for (int q = 0; q < 300; ++q) {
+            values.push_back(set[static_cast<size_t>(pick(n))][static_cast<size_t>(pick(2))]);
+            values.push_back(pick(440) * 0.25 - 5);
+            if (layout == kHuge) values.push_back(pick(440) * 1e306 - 1e308);
+        }
+        for (const double v : values) {
+            std::vector<int32_t> got, expected;
+            index.ForEachHolding(v, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            for (int k = 0; k < n; ++k)
+                if (set[k][0] <= v && v <= set[k][1]) expected.push_back(k);
+            ASSERT_EQ(got, expected) << "layout " << layout << " at " << v;
+        }
+    }
+}
+
 TEST(SpatialIndex, BoxesHoldingAPointAreThoseTheScanFinds) {
     const double inf = std::numeric_limits<double>::infinity();
     for (uint32_t seed = 1; seed <= 200; ++seed) {
