@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -180,7 +181,11 @@ void Crossings(const TVectorRecord* r, const TSortPath& p, double y, std::vector
 // by their records' heights and scanned as before; where a coordinate is not finite, every
 // contour the line meets is.
 struct TNestIndex {
-    TNumberIds heights;      // of every contour's records, each with its contour
+    TNumberIds heights; // of every contour's records, each with its contour, built when asked
+    bool heightsBuilt = false;
+    // Which contours' records lie near each contour's test line, found without the index above
+    // except for a line beyond every single-precision number.
+    std::unique_ptr<TValuesNearNumbers> lines;
     double near = 0;         // closer to a record's height than this is too close
     TIntervalIndex byHeight; // every contour by its height, built when first asked
     bool byHeightBuilt = false;
@@ -211,21 +216,19 @@ struct TNestIndex {
     std::vector<double> crossings;
 };
 
-// The contours of p (records in r) by place; the nearness of record heights is measured against
-// every record of the drawing, all.
+// The contours of p (records in r) by place, and the records near each contour's test line (at
+// lineHeights); the nearness of record heights is measured against every record of the drawing,
+// all.
 void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& p,
-                    TNestIndex& index) {
+                    std::vector<double> lineHeights, TNestIndex& index) {
     double most = 0;
     for (const TVectorRecord& rec : all)
         if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
     index.near = 1e-14 * most + 1e-300;
-    size_t records = 0;
-    for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
-    index.heights.Reserve(records);
-    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
-        for (int32_t k = p[j].first; k <= p[j].last; ++k)
-            if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
-    index.heights.Build();
+    // The test lines near a record's height are found in the same pass over the records as the
+    // contours' places, with no sort of the records' heights.
+    index.lines = std::make_unique<TValuesNearNumbers>(std::move(lineHeights), index.near);
+    TValuesNearNumbers& lines = *index.lines;
     const double inf = std::numeric_limits<double>::infinity();
     index.reaching.Reserve(p.size());
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
@@ -234,6 +237,7 @@ void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& 
         for (int32_t k = p[j].first; k <= p[j].last; ++k) {
             finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
             right = std::max(right, static_cast<double>(r[k].X));
+            lines.Offer(r[k].Y, j);
         }
         if (!finite) {
             index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
@@ -270,14 +274,27 @@ const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
     return index.byHeight;
 }
 
-bool NearRecordHeight(const TNestIndex& index, double y) {
-    return index.heights.AnyNear(y, index.near);
+// The records' heights: asked for only where a test line beyond every single-precision number
+// comes near one of them, which needs a nearness without bound.
+const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p) {
+    if (!index.heightsBuilt) {
+        size_t records = 0;
+        for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
+        index.heights.Reserve(records);
+        for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
+            for (int32_t k = p[j].first; k <= p[j].last; ++k)
+                if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
+        index.heights.Build();
+        index.heightsBuilt = true;
+    }
+    return index.heights;
 }
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
 // is near a record's height.
-const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, double y,
-                                        double refX, bool close) {
+const std::vector<int32_t>& MetContours(TNestIndex& index, const TVectorRecord* r,
+                                        const TSortPaths& p, int32_t i, double y, double refX,
+                                        bool close) {
     index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (!std::isfinite(y) || !std::isfinite(refX)) {
@@ -285,7 +302,10 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, const TSortPaths& p, 
     } else {
         index.reaching.ForEachHolding(refX, y, take);
         index.openRuns.ForEachHolding(y, take);
-        if (close) index.heights.ForEachNear(y, index.near, take);
+        if (close && index.lines->Listed(static_cast<size_t>(i)))
+            index.lines->ForEachNear(static_cast<size_t>(i), take);
+        else if (close)
+            Heights(index, r, p).ForEachNear(y, index.near, take);
     }
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
@@ -375,17 +395,21 @@ std::vector<int32_t> NearbyOrder(const TSortPaths& p) {
         const double t = hi > lo ? (v - lo) / (hi - lo) * 65535.0 : 0.0;
         return static_cast<uint64_t>(std::clamp(t, 0.0, 65535.0));
     };
-    std::vector<std::pair<uint64_t, int32_t>> keyed(p.size());
+    // The places' codes (32 bits) as the high halves of the entries, their ids as the low ones,
+    // sorted by their bits: a comparison sort of a large drawing's contours cost more than the
+    // lookups it serves. The sort is stable, so equal places keep the file order.
+    TLargeArray<uint64_t> keyed;
+    keyed.reserve(p.size());
     for (size_t i = 0; i < p.size(); ++i) {
         double x, y;
         const uint64_t key = centre(p[i], x, y)
                                  ? spread(cell(x, x0, x1)) | spread(cell(y, y0, y1)) << 1
-                                 : std::numeric_limits<uint64_t>::max();
-        keyed[i] = {key, static_cast<int32_t>(i)};
+                                 : uint64_t{0xFFFFFFFF};
+        keyed.push_back(key << 32 | static_cast<uint32_t>(i));
     }
-    std::sort(keyed.begin(), keyed.end());
+    SortByHighHalf(keyed);
     std::vector<int32_t> order(p.size());
-    for (size_t i = 0; i < p.size(); ++i) order[i] = keyed[i].second;
+    for (size_t i = 0; i < p.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
     return order;
 }
 
@@ -406,45 +430,48 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // every lookup of a large drawing misses the cache. Ids below are places in that order;
     // ties between contours are still settled by their places in the file.
     const std::vector<int32_t> order = NearbyOrder(p);
-    TSortPaths zp(static_cast<size_t>(n));
+    // Filled as taken, not zeroed first: on a large drawing fresh memory costs.
+    TSortPaths zp;
+    zp.reserve(static_cast<size_t>(n));
     // The copied records take the room of the output, which is as large as the input and is
     // written over them once the parents are found: its pages are faulted in once, and asked
     // for large before they are.
     host::ReserveLarge(out, closed.size() + open.size());
     TPath& zr = out;
+    // The records are taken from all over the input: the ones taken a few contours later are
+    // asked for ahead, so that their reads overlap instead of waiting one after the other.
+    constexpr int32_t kAhead = 8;
     for (int32_t z = 0; z < n; ++z) {
+        if (z + kAhead < n) {
+            const TSortPath& later = p[order[static_cast<size_t>(z + kAhead)]];
+            // Its first four cache lines (a long contour's rest the reading streams in).
+            const auto* from =
+                reinterpret_cast<const char*>(&closed[static_cast<size_t>(later.first)]);
+            const auto bytes =
+                static_cast<size_t>(later.last - later.first + 1) * sizeof(TVectorRecord);
+            for (size_t at = 0; at < bytes && at < 256; at += 64) __builtin_prefetch(from + at);
+        }
+        if (z + 2 * kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + 2 * kAhead)]]);
         const TSortPath& q = p[order[static_cast<size_t>(z)]];
-        TSortPath& c = zp[static_cast<size_t>(z)];
-        c = q;
+        TSortPath& c = zp.emplace_back(q);
         c.first = static_cast<int32_t>(zr.size());
         zr.insert(zr.end(), closed.begin() + q.first, closed.begin() + q.last + 1);
         c.last = static_cast<int32_t>(zr.size()) - 1;
     }
-    TNestIndex index;
-    BuildNestIndex(closed, zr.data(), zp, index);
-    // Whether each contour's test line comes near a record's height, asked in the order of the
-    // lines' heights, so that the lookups walk the sorted record heights once instead of leaping
-    // over them (a line's height rounded to float orders them well enough).
     auto lineHeight = [&](int32_t i) {
         const TSortPath& q = zp[static_cast<size_t>(i)];
         return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
     };
-    std::vector<uint8_t> closeAt(static_cast<size_t>(n), 0);
+    TNestIndex index;
     {
-        TNumberIds lines;
-        lines.Reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const double y = lineHeight(i);
-            if (y == y)
-                lines.Add(static_cast<float>(y), i);
-            else
-                closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, y);
-        }
-        lines.Build();
-        lines.ForEachInOrder([&](int32_t i) {
-            closeAt[static_cast<size_t>(i)] = NearRecordHeight(index, lineHeight(i));
-        });
+        std::vector<double> ys(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = lineHeight(i);
+        BuildNestIndex(closed, zr.data(), zp, std::move(ys), index);
     }
+    // Whether each contour's test line comes near a record's height.
+    std::vector<uint8_t> closeAt(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        closeAt[static_cast<size_t>(i)] = index.lines->Near(static_cast<size_t>(i));
     BeginProgress(n);
     TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
     for (int32_t i = 0; i < n; ++i) {
@@ -458,7 +485,7 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         } else {
             double bestGap = 10000;
             int32_t best = -1;
-            const std::vector<int32_t>& met = MetContours(index, zp, y, refX, close);
+            const std::vector<int32_t>& met = MetContours(index, zr.data(), zp, i, y, refX, close);
             if (close && met.size() >= TNestIndex::kRowMet) {
                 const auto line = index.rowAt.find(y);
                 if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)

@@ -82,12 +82,12 @@ void TNumberIds::Add(float v, int32_t id) {
         entries_.push_back(static_cast<uint64_t>(NumberKey(v)) << 32 | static_cast<uint32_t>(id));
 }
 
-void TNumberIds::Build() {
-    // By the keys' 32 bits in three passes of 11, each stable, so that equal numbers keep their
-    // ids in the order they came; the one buffer beside the entries is freed at the end.
-    const size_t n = entries_.size();
+void SortByHighHalf(TLargeArray<uint64_t>& entries) {
+    // In three passes of 11 bits, each stable; the one buffer beside the entries is freed at the
+    // end.
+    const size_t n = entries.size();
     TLargeArray<uint64_t> spare(n);
-    uint64_t* from = entries_.data();
+    uint64_t* from = entries.data();
     uint64_t* to = spare.data();
     for (const int shift : {32, 43, 54}) {
         size_t count[2049] = {};
@@ -97,7 +97,13 @@ void TNumberIds::Build() {
         std::swap(from, to);
     }
     // After three passes the sorted entries lie in the spare buffer.
-    entries_.swap(spare);
+    entries.swap(spare);
+}
+
+void TNumberIds::Build() {
+    // Stable, so that equal numbers keep their ids in the order they came.
+    SortByHighHalf(entries_);
+    const size_t n = entries_.size();
     directory_.clear();
     directory_.reserve(n / kBlock + 1);
     for (size_t k = 0; k < n; k += kBlock)
@@ -142,6 +148,69 @@ bool TNumberIds::AnyNear(double v, double d) const {
     return false;
 }
 
+// ---- Values near numbers -------------------------------------------------------------------
+
+TValuesNearNumbers::TValuesNearNumbers(std::vector<double> values, double d)
+    : values_(std::move(values)), d_(d), kind_(values_.size(), kNone), slotOf_(values_.size(), 0) {
+    // The numbers next to a finite one, up and down, by its bits.
+    auto next = [](float f, bool up) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        if ((u & 0x7FFFFFFFu) == 0)
+            u = up ? 1u : 0x80000001u; // either 0
+        else if ((u >> 31 == 0) == up)
+            ++u;
+        else
+            --u;
+        std::memcpy(&f, &u, sizeof u);
+        return f;
+    };
+    std::vector<uint32_t> keys;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const double y = values_[i];
+        if (y != y) continue;
+        if (!(std::fabs(y) <= kFloatMax)) {
+            kind_[i] = kBeyond;
+            beyond_ = true;
+            continue;
+        }
+        const auto f = static_cast<float>(y);
+        if (!Close(f, y)) continue;
+        if (Close(next(f, true), y) || Close(next(f, false), y)) {
+            // A number near y lies within twice d of it.
+            kind_[i] = kDense;
+            smallest_ = std::max(smallest_, (std::fabs(y) + 2 * d) * (1 + 1e-9));
+            continue;
+        }
+        kind_[i] = kKey;
+        keys.push_back(Key(f));
+    }
+    while ((size_t{1} << bits_) < 2 * keys.size()) ++bits_;
+    mask_ = (size_t{1} << bits_) - 1;
+    slots_.assign(mask_ + 1, kEmpty);
+    filter_.assign(mask_ + 1, 0);
+    size_t k = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (kind_[i] != kKey) continue;
+        const uint32_t key = keys[k++];
+        const size_t at = Slot(key);
+        slots_[at] = key;
+        slotOf_[i] = static_cast<uint32_t>(at);
+        const uint64_t hash = Hash(key);
+        filter_[hash >> (64 - bits_)] |= static_cast<uint8_t>(1u << (hash >> (61 - bits_) & 7));
+    }
+}
+
+bool TValuesNearNumbers::Near(size_t i) {
+    const double y = values_[i];
+    if (kind_[i] == kBeyond)
+        // Beyond every number: the nearest is the largest or the smallest.
+        return least_ <= most_ && (y > 0 ? Close(most_, y) : Close(least_, y));
+    bool any = false;
+    ForEachNear(i, [&](int32_t) { any = true; });
+    return any;
+}
+
 // ---- Intervals ----------------------------------------------------------------------------------
 
 void TIntervalIndex::Reserve(size_t n) {
@@ -157,11 +226,58 @@ void TIntervalIndex::Add(double lo, double hi, int32_t id) {
 
 void TIntervalIndex::Build() {
     nodes_.clear(), byLo_.clear(), byHi_.clear();
+    BuildGrid();
     nodes_.reserve(items_.size() / 2 + 1);
     byLo_.reserve(items_.size()), byHi_.reserve(items_.size());
     root_ = BuildNode(0, items_.size());
     items_.clear();
     items_.shrink_to_fit();
+}
+
+// The short intervals move from items_ to the grid, in the order they came; the others stay for
+// the tree. No grid where the intervals' extent is a point or too large for a number.
+void TIntervalIndex::BuildGrid() {
+    short_.clear(), cellAt_.clear(), inCells_.clear();
+    cells_ = 0;
+    const size_t count = items_.size();
+    if (count == 0 || count > UINT32_MAX / kMostCells) return;
+    double low = items_[0].lo, high = items_[0].hi;
+    std::vector<double> lengths(count);
+    for (size_t k = 0; k < count; ++k) {
+        low = std::min(low, items_[k].lo), high = std::max(high, items_[k].hi);
+        lengths[k] = items_[k].hi - items_[k].lo;
+    }
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    const double n = static_cast<double>(count), extent = high - low;
+    const double width = std::max(*middle, extent / n);
+    if (!(width > 0) || !std::isfinite(width) || !std::isfinite(extent) ||
+        !std::isfinite(1 / width))
+        return;
+    origin_ = low, scale_ = 1 / width;
+    cells_ = static_cast<int32_t>(std::min(std::floor(extent * scale_), n + 1)) + 1;
+    cellAt_.assign(static_cast<size_t>(cells_) + 1, 0);
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const TItem& item = items_[k];
+        const size_t c0 = GridCell(item.lo, origin_, scale_, cells_);
+        const size_t c1 = GridCell(item.hi, origin_, scale_, cells_);
+        if (static_cast<int64_t>(c1 - c0 + 1) > kMostCells) {
+            items_[kept++] = item;
+            continue;
+        }
+        for (size_t c = c0; c <= c1; ++c) ++cellAt_[c + 1];
+        short_.push_back(item);
+    }
+    items_.resize(kept);
+    for (size_t c = 0; c < static_cast<size_t>(cells_); ++c) cellAt_[c + 1] += cellAt_[c];
+    inCells_.resize(cellAt_[static_cast<size_t>(cells_)]);
+    TLargeArray<uint32_t> fill(cellAt_.begin(), cellAt_.end() - 1);
+    for (size_t k = 0; k < short_.size(); ++k) {
+        const size_t c0 = GridCell(short_[k].lo, origin_, scale_, cells_);
+        const size_t c1 = GridCell(short_[k].hi, origin_, scale_, cells_);
+        for (size_t c = c0; c <= c1; ++c) inCells_[fill[c]++] = static_cast<uint32_t>(k);
+    }
 }
 
 // The centre is the median of the intervals' middles: those wholly below it and those wholly
@@ -212,8 +328,62 @@ void TBoxIndex::Add(double minX, double minY, double maxX, double maxY, int32_t 
 }
 
 void TBoxIndex::Build() {
-    bounds_.assign(4 * boxes_.size(), 0.0);
-    BuildRange(0, static_cast<int32_t>(boxes_.size()));
+    BuildGrid();
+    bounds_.assign(4 * large_.size(), 0.0);
+    BuildRange(0, static_cast<int32_t>(large_.size()));
+}
+
+// Cells of the side that makes their number about that of the boxes over the boxes' extent
+// (no more than three times as many where the extent is long and thin); none where the extent
+// is a point or too large for a number. The boxes that span at most kMostCells cells stay in
+// boxes_, in the order they came, the others go to the tree.
+void TBoxIndex::BuildGrid() {
+    cellAt_.clear(), inCells_.clear(), large_.clear();
+    columns_ = rows_ = 0;
+    const double inf = std::numeric_limits<double>::infinity();
+    double b[4] = {inf, inf, -inf, -inf};
+    for (const TBox& q : boxes_) {
+        b[0] = std::min(b[0], q.b[0]), b[1] = std::min(b[1], q.b[1]);
+        b[2] = std::max(b[2], q.b[2]), b[3] = std::max(b[3], q.b[3]);
+    }
+    const double n = static_cast<double>(boxes_.size());
+    const double w = b[2] - b[0], h = b[3] - b[1];
+    const double side = std::max(std::sqrt(w) * std::sqrt(h / n), std::max(w, h) / n);
+    const bool countable = n <= static_cast<double>(UINT32_MAX / kMostCells);
+    if (boxes_.empty() || !countable || !(side > 0) || !std::isfinite(side) ||
+        !std::isfinite(1 / side)) {
+        large_.swap(boxes_);
+        return;
+    }
+    x0_ = b[0], y0_ = b[1], scale_ = 1 / side;
+    columns_ = static_cast<int32_t>(std::min(std::floor(w * scale_), n + 1)) + 1;
+    rows_ = static_cast<int32_t>(std::min(std::floor(h * scale_), n + 1)) + 1;
+    const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    cellAt_.assign(cells + 1, 0);
+    // Counted first, then each box put at its cells' places; the boxes for the tree moved out.
+    size_t kept = 0;
+    for (size_t k = 0; k < boxes_.size(); ++k) {
+        const TBox& q = boxes_[k];
+        const size_t c0 = Column(q.b[0]), c1 = Column(q.b[2]), r0 = Row(q.b[1]), r1 = Row(q.b[3]);
+        if (static_cast<int64_t>((c1 - c0 + 1) * (r1 - r0 + 1)) > kMostCells) {
+            large_.push_back(q);
+            continue;
+        }
+        for (size_t r = r0; r <= r1; ++r)
+            for (size_t c = c0; c <= c1; ++c) ++cellAt_[r * static_cast<size_t>(columns_) + c + 1];
+        boxes_[kept++] = q;
+    }
+    boxes_.resize(kept);
+    for (size_t c = 0; c < cells; ++c) cellAt_[c + 1] += cellAt_[c];
+    inCells_.resize(cellAt_[cells]);
+    TLargeArray<uint32_t> fill(cellAt_.begin(), cellAt_.end() - 1);
+    for (size_t k = 0; k < boxes_.size(); ++k) {
+        const TBox& q = boxes_[k];
+        const size_t c0 = Column(q.b[0]), c1 = Column(q.b[2]), r0 = Row(q.b[1]), r1 = Row(q.b[3]);
+        for (size_t r = r0; r <= r1; ++r)
+            for (size_t c = c0; c <= c1; ++c)
+                inCells_[fill[r * static_cast<size_t>(columns_) + c]++] = static_cast<uint32_t>(k);
+    }
 }
 
 // Splits each range at the middle of its boxes' centres along the longer side, then sets the
@@ -221,15 +391,15 @@ void TBoxIndex::Build() {
 void TBoxIndex::BuildRange(int32_t lo, int32_t hi) {
     if (lo >= hi) return;
     const int32_t m = lo + (hi - lo) / 2;
-    double b[4] = {boxes_[lo].b[0], boxes_[lo].b[1], boxes_[lo].b[2], boxes_[lo].b[3]};
+    double b[4] = {large_[lo].b[0], large_[lo].b[1], large_[lo].b[2], large_[lo].b[3]};
     for (int32_t k = lo; k < hi; ++k) {
-        const double* c = boxes_[k].b;
+        const double* c = large_[k].b;
         b[0] = std::min(b[0], c[0]), b[1] = std::min(b[1], c[1]);
         b[2] = std::max(b[2], c[2]), b[3] = std::max(b[3], c[3]);
     }
     if (hi - lo > 1) {
         const int axis = b[2] - b[0] >= b[3] - b[1] ? 0 : 1;
-        std::nth_element(boxes_.begin() + lo, boxes_.begin() + m, boxes_.begin() + hi,
+        std::nth_element(large_.begin() + lo, large_.begin() + m, large_.begin() + hi,
                          [&](const TBox& p, const TBox& q) {
                              return p.b[axis] * 0.5 + p.b[axis + 2] * 0.5 <
                                     q.b[axis] * 0.5 + q.b[axis + 2] * 0.5;

@@ -9,8 +9,12 @@
 
 #include "platform/host/LargeArray.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -23,6 +27,10 @@ float PlaneDistance(float x0, float y0, float x1, float y1);
 // indexes below sort the heights of every record of a drawing, and a comparison sort of a
 // million of them cost more than building the rest. None may be NaN; -0 and +0 keep no order.
 void SortNumbers(std::vector<float>& values);
+
+// Sorts the entries by their high 32 bits (unsigned) in time linear in their count, stably, so
+// that entries with equal high halves keep their order: a key in the high half, an id in the low.
+void SortByHighHalf(TLargeArray<uint64_t>& entries);
 
 // Numbers each with an id (the heights of a drawing's records, each with its path), sorted once
 // in time linear in their count (a radix sort by their bits: a comparison sort of a million
@@ -63,7 +71,118 @@ class TNumberIds {
     std::vector<uint32_t> directory_;
 };
 
-// A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
+// The cell of a place along one axis of a grid of count cells of 1 / scale from origin, rising
+// with the place (a place beyond the grid in the nearest cell), so that an interval lies in every
+// cell from that of its low end to that of its high one.
+inline std::size_t GridCell(double v, double origin, double scale, int32_t count) {
+    const double t = std::floor((v - origin) * scale);
+    if (!(t >= 0)) return 0;
+    return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
+}
+
+// Which of some values (the heights of test lines) come near which of many numbers (the
+// heights of a drawing's records, each with an id), as TNumberIds::ForEachNear measures it,
+// without sorting the numbers: give the values, offer every number once, then ask. A value that
+// no single-precision number comes near is near none. A value near one such number only (the
+// usual case) is near the numbers offered at exactly that number: those numbers lie in a set,
+// which each offered number looks up (a filter of a few bits for each first, small enough to stay
+// in the cache, which most numbers pass by). A value that more numbers come near (so close to 0
+// that they lie closer together there than d) is compared with the offered numbers as small as
+// it, which are kept: they are few. A value beyond the largest single-precision number is
+// compared with the largest and the smallest offered; which ones are near it is not kept.
+// Numbers that are not finite are left out; d is not negative.
+class TValuesNearNumbers {
+  public:
+    TValuesNearNumbers(std::vector<double> values, double d);
+    void Offer(float h, int32_t id) {
+        if (!(std::fabs(h) <= kFloatMax)) return;
+        if (beyond_) most_ = std::max(most_, h), least_ = std::min(least_, h);
+        if (std::fabs(h) <= smallest_) small_.push_back({h, id});
+        const uint32_t k = Key(h);
+        const uint64_t hash = Hash(k);
+        if (!(filter_[hash >> (64 - bits_)] & 1u << (hash >> (61 - bits_) & 7))) return;
+        const std::size_t at = Slot(k);
+        if (slots_[at] != kEmpty) met_.push_back({static_cast<uint32_t>(at), id});
+    }
+    // Whether value i is near an offered number; every number offered before the first asking.
+    bool Near(std::size_t i);
+    // Whether the ids near value i can be listed: all but a value beyond the largest number.
+    bool Listed(std::size_t i) const { return kind_[i] != kBeyond; }
+    // Calls f(id) for every offered number near value i (Listed), in no particular order.
+    template <class F> void ForEachNear(std::size_t i, F&& f) {
+        Settle();
+        const double y = values_[i];
+        if (kind_[i] == kKey) {
+            const uint32_t at = slotOf_[i];
+            for (auto m = std::lower_bound(met_.begin(), met_.end(), TMet{at, INT32_MIN});
+                 m != met_.end() && m->slot == at; ++m)
+                f(m->id);
+        } else if (kind_[i] == kDense) {
+            for (auto h = std::lower_bound(small_.begin(), small_.end(), TSmall{y - 2 * d_});
+                 h != small_.end() && h->h <= y + 2 * d_; ++h)
+                if (Close(h->h, y)) f(h->id);
+        }
+    }
+
+  private:
+    static constexpr float kFloatMax = 3.40282347e38f;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu; // a NaN's bits: never a key
+    enum : uint8_t { kNone, kKey, kDense, kBeyond };
+    struct TMet {
+        uint32_t slot;
+        int32_t id;
+        bool operator<(const TMet& o) const {
+            return slot < o.slot || (slot == o.slot && id < o.id);
+        }
+    };
+    struct TSmall {
+        double h;
+        int32_t id = 0;
+        bool operator<(const TSmall& o) const { return h < o.h; }
+    };
+    bool Close(double h, double y) const { return h >= y ? h - y <= d_ : y - h <= d_; }
+    // The bits of a number as its key, -0 as +0 (they are equally near).
+    static uint32_t Key(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u == 0x80000000u ? 0u : u;
+    }
+    static uint64_t Hash(uint32_t k) { return k * uint64_t{0x9E3779B97F4A7C15u}; }
+    // Open addressing, at most half full, by the high bits of the hash.
+    std::size_t Slot(uint32_t k) const {
+        auto at = static_cast<std::size_t>(Hash(k) >> (64 - bits_));
+        while (slots_[at] != k && slots_[at] != kEmpty) at = (at + 1) & mask_;
+        return at;
+    }
+    // The numbers kept, sorted once the offers are over.
+    void Settle() {
+        if (settled_) return;
+        std::sort(met_.begin(), met_.end());
+        std::sort(small_.begin(), small_.end());
+        settled_ = true;
+    }
+
+    std::vector<double> values_;
+    double d_;
+    std::vector<uint8_t> kind_;
+    std::vector<uint32_t> slotOf_; // of a value near one number only
+    int bits_ = 4;
+    std::size_t mask_ = 0;
+    std::vector<uint32_t> slots_;
+    std::vector<uint8_t> filter_; // a bit for each eighth of a slot: set where a key's hash lies
+    std::vector<TMet> met_;       // the offered numbers at a key: its slot, their ids
+    double smallest_ = -1;        // numbers up to this are kept for the dense values
+    std::vector<TSmall> small_;
+    bool settled_ = false;
+    bool beyond_ = false; // a value lies beyond the largest number
+    float most_ = -kFloatMax, least_ = kFloatMax;
+};
+
+// Intervals, each looked up by the value it holds: cells of about the intervals' middle length
+// (no fewer than one for each interval's worth of the whole extent) hold every interval that
+// spans a few of them, so that a value finds its cell at once and building is linear; the
+// intervals that span more lie in a static interval tree. Add every interval, Build once, then
+// ask which intervals hold a value.
 class TIntervalIndex {
   public:
     // Room for n intervals, so that adding them does not copy them over and over.
@@ -75,6 +194,13 @@ class TIntervalIndex {
     template <class F> void ForEachHolding(double v, F&& f) const {
         for (int32_t id : odd_) f(id);
         if (v != v) return;
+        if (cells_ > 0) {
+            const std::size_t c = GridCell(v, origin_, scale_, cells_);
+            for (uint32_t k = cellAt_[c]; k < cellAt_[c + 1]; ++k) {
+                const TItem& item = short_[inCells_[k]];
+                if (item.lo <= v && v <= item.hi) f(item.id);
+            }
+        }
         for (int32_t n = root_; n >= 0;) {
             const TNode& node = nodes_[static_cast<size_t>(n)];
             if (v < node.centre) {
@@ -106,7 +232,16 @@ class TIntervalIndex {
         int32_t left, right;
         uint32_t first, last; // the node's intervals in byLo_ and byHi_
     };
+    void BuildGrid();
     int32_t BuildNode(std::size_t begin, std::size_t end);
+
+    // An interval spanning more cells than this goes to the tree.
+    static constexpr int64_t kMostCells = 8;
+    TLargeArray<TItem> short_;      // the grid's intervals
+    TLargeArray<uint32_t> cellAt_;  // those of cell c at inCells_[cellAt_[c] .. cellAt_[c + 1]]
+    TLargeArray<uint32_t> inCells_; // places in short_
+    double origin_ = 0, scale_ = 0; // the grid's low end, and cells per unit
+    int32_t cells_ = 0;
 
     TLargeArray<TItem> items_;
     TLargeArray<TNode> nodes_;
@@ -116,7 +251,11 @@ class TIntervalIndex {
     int32_t root_ = -1;
 };
 
-// A static tree of boxes. Add every box, Build once, then ask which boxes hold a point.
+// Boxes, each looked up by the point it holds: a grid of square cells, about one for each box,
+// holds every box that spans a few cells (a drawing's contours are mostly small beside the
+// drawing, and a cell is found at once where a tree is descended at every lookup); the boxes
+// that span more lie in a static tree. Add every box, Build once, then ask which boxes hold a
+// point.
 class TBoxIndex {
   public:
     // Room for n boxes, so that adding them does not copy them over and over.
@@ -127,7 +266,14 @@ class TBoxIndex {
     // box with a bound that is not a finite number (the caller tests those itself).
     template <class F> void ForEachHolding(double x, double y, F&& f) const {
         for (int32_t id : odd_) f(id);
-        Visit(x, y, 0, static_cast<int32_t>(boxes_.size()), f);
+        if (!cellAt_.empty() && x == x && y == y) {
+            const std::size_t c = Column(x) + static_cast<std::size_t>(columns_) * Row(y);
+            for (uint32_t k = cellAt_[c]; k < cellAt_[c + 1]; ++k) {
+                const TBox& box = boxes_[inCells_[k]];
+                if (Holds(box.b, x, y)) f(box.id);
+            }
+        }
+        Visit(x, y, 0, static_cast<int32_t>(large_.size()), f);
     }
 
   private:
@@ -138,21 +284,31 @@ class TBoxIndex {
     static bool Holds(const double b[4], double x, double y) {
         return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
     }
+    std::size_t Column(double x) const { return GridCell(x, x0_, scale_, columns_); }
+    std::size_t Row(double y) const { return GridCell(y, y0_, scale_, rows_); }
     template <class F> void Visit(double x, double y, int32_t lo, int32_t hi, F& f) const {
         while (lo < hi) {
             const int32_t m = lo + (hi - lo) / 2;
             if (!Holds(&bounds_[4 * static_cast<std::size_t>(m)], x, y)) return;
-            if (Holds(boxes_[static_cast<std::size_t>(m)].b, x, y))
-                f(boxes_[static_cast<std::size_t>(m)].id);
+            if (Holds(large_[static_cast<std::size_t>(m)].b, x, y))
+                f(large_[static_cast<std::size_t>(m)].id);
             Visit(x, y, lo, m, f);
             lo = m + 1;
         }
     }
+    void BuildGrid();
     void BuildRange(int32_t lo, int32_t hi);
 
-    // Implicit like the points below: the range [lo, hi) is a node whose own box sits at its
-    // middle; bounds_ holds, at that middle, the box around the whole range.
-    TLargeArray<TBox> boxes_;
+    // A box spanning more cells than this goes to the tree.
+    static constexpr int64_t kMostCells = 16;
+    TLargeArray<TBox> boxes_;       // every box while they are added; the grid's once built
+    TLargeArray<uint32_t> cellAt_;  // the boxes of cell c at inCells_[cellAt_[c] .. cellAt_[c + 1]]
+    TLargeArray<uint32_t> inCells_; // places in boxes_
+    double x0_ = 0, y0_ = 0, scale_ = 0; // the grid's low corner, and cells per unit
+    int32_t columns_ = 0, rows_ = 0;
+    // The tree is implicit like the points below: the range [lo, hi) is a node whose own box
+    // sits at its middle; bounds_ holds, at that middle, the box around the whole range.
+    TLargeArray<TBox> large_;
     TLargeArray<double> bounds_;
     std::vector<int32_t> odd_;
 };

@@ -536,6 +536,56 @@ TEST_F(PathSortEquality, FieldsOfSmallContoursOnAGridNestAsByTheScanOfEveryConto
     }
 }
 
+// Contours flattened so close to height 0 that single-precision numbers lie closer together
+// there than a far contour's height allows the crossing test to tell apart: a test line comes near
+// many numbers at once, and near records it does not pass through, which the sort finds among
+// the records of small heights. Some lines pass through vertices of other contours.
+TEST_F(PathSortEquality, ContoursNearHeightZeroNestAsByTheScanOfEveryContour) {
+    struct TCase {
+        double unit, far; // the grid of the heights, the height of the far contour
+    };
+    const TCase cases[] = {{1e-9, 1e6}, {1e-12, 1e3}, {1e-36, 1}, {1e-7, 1e9}, {1e-3, 1e20}};
+    for (const TCase& c : cases) {
+        std::mt19937 rng(static_cast<uint32_t>(-std::log10(c.unit) + std::log10(c.far)));
+        TRecs closed;
+        const double f = c.far;
+        Polygon(closed, {{0, float(f)}, {1, float(f)}, {1, float(f * 1.01)}, {0, float(f * 1.01)}},
+                true);
+        for (int k = 0; k < 200; ++k) {
+            const double cx = static_cast<double>(rng() % 60) - 30,
+                         cy = static_cast<double>(rng() % 60) - 30;
+            const double r = 1 + static_cast<double>(rng() % 6);
+            const bool ccw = (rng() & 1) != 0;
+            std::vector<std::pair<float, float>> pts;
+            for (int i = 0; i < 8; ++i) {
+                const double a = 2 * 3.14159265358979 * i / 8 * (ccw ? 1 : -1);
+                const double q = r * (0.7 + static_cast<double>(rng() % 60) / 100);
+                pts.push_back({static_cast<float>(std::round(cx + q * std::cos(a))),
+                               static_cast<float>(std::round(cy + q * std::sin(a)) * c.unit)});
+            }
+            Polygon(closed, pts, true);
+        }
+        const std::string what = "unit " + std::to_string(c.unit) + " far " + std::to_string(f);
+        // The case is the one meant: test lines that the next single-precision number comes as
+        // near as the far contour's height allows, and contours that nest.
+        int32_t head = 0;
+        const std::vector<reference::TSortPath> p = reference::CollectPaths(closed, head);
+        const double near = 1e-14 * f * 1.01;
+        int dense = 0;
+        for (const reference::TSortPath& q : p) {
+            const double y = (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+            const float up =
+                std::nextafter(static_cast<float>(y), std::numeric_limits<float>::infinity());
+            dense += std::fabs(static_cast<double>(up) - y) <= near;
+        }
+        EXPECT_GT(dense, 100) << what;
+        const std::vector<int32_t> parent = reference::Parents(closed);
+        EXPECT_GT(std::count_if(parent.begin(), parent.end(), [](int32_t j) { return j >= 0; }), 20)
+            << what;
+        CheckInsideFirst(closed, {}, what);
+    }
+}
+
 TEST_F(PathSortEquality, TextOfTheShippedFontsSortsAsByTheScanOfEveryPath) {
     const std::string text =
         "Vumo 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz &%$@";

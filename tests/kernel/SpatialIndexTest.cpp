@@ -109,6 +109,75 @@ TEST(SpatialIndex, NumbersNearAValueAreThoseTheScanFinds) {
     }
 }
 
+TEST(SpatialIndex, ValuesNearNumbersAreThoseTheIndexOfTheNumbersFinds) {
+    // Whether each value is near a number, and which: values at numbers, a little beside them, near
+    // 0 where numbers lie closer together than the distance, beyond the largest number, not
+    // numbers; distances from none to all.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        // (Where every number is near every value, fewer numbers: each value lists them all.)
+        const bool wide = seed % 6 >= 4;
+        const size_t n = seed % 8 == 0 && !wide ? 20000 : rng() % (wide ? 300 : 1500);
+        std::vector<float> numbers = RandomNumbers(rng, n, true);
+        for (size_t k = 0; k < std::min<size_t>(n / 4, 150); ++k) // small ones, dense
+            numbers[k] = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 1e-20f;
+        std::vector<float> finite;
+        for (const float v : numbers)
+            if (std::isfinite(v)) finite.push_back(v);
+        const TNumberIds index = NumbersWithTheirPlaces(finite);
+        const double most = 1e3 * static_cast<double>(seed % 5);
+        const double ds[] = {0, 1e-300, 1e-14 * most + 1e-300, 1e-18, 0.5, inf};
+        const double d = ds[seed % std::size(ds)];
+        std::vector<double> values;
+        for (int k = 0; k < 600; ++k) {
+            const double h = n > 0 ? static_cast<double>(numbers[rng() % n]) : 1.0;
+            switch (rng() % 7) {
+            case 0:
+                values.push_back(h);
+                break;
+            case 1:
+                values.push_back(h + h * 1e-12 * (static_cast<double>(rng() % 5) - 2));
+                break;
+            case 2:
+                values.push_back(h + d * (static_cast<double>(rng() % 5) - 2) * 0.5);
+                break;
+            case 3:
+                values.push_back((static_cast<double>(rng() % 400) - 200) * 0.5e-20);
+                break;
+            case 4:
+                values.push_back(std::nextafter(h, rng() % 2 ? inf : -inf));
+                break;
+            case 5:
+                values.push_back(std::array<double, 5>{nan, inf, -inf, 4e38, -1e300}[rng() % 5]);
+                break;
+            default:
+                values.push_back(static_cast<double>(static_cast<int>(rng() % 200) - 100) * 0.37);
+                break;
+            }
+        }
+        TValuesNearNumbers near(values, d);
+        for (size_t k = 0; k < finite.size(); ++k) near.Offer(finite[k], static_cast<int32_t>(k));
+        for (const float v : numbers) // those not finite are left out
+            if (!std::isfinite(v)) near.Offer(v, -1);
+        for (size_t i = 0; i < values.size(); ++i) {
+            ASSERT_EQ(near.Near(i), index.AnyNear(values[i], d))
+                << "seed " << seed << " value " << values[i] << " d " << d;
+            if (!near.Listed(i)) {
+                EXPECT_GT(std::fabs(values[i]), std::numeric_limits<float>::max());
+                continue;
+            }
+            std::vector<int32_t> got, expected;
+            near.ForEachNear(i, [&](int32_t id) { got.push_back(id); });
+            index.ForEachNear(values[i], d, [&](int32_t id) { expected.push_back(id); });
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(got, expected) << "seed " << seed << " value " << values[i] << " d " << d;
+        }
+    }
+}
+
 TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
         std::mt19937 rng(seed);
@@ -127,6 +196,28 @@ TEST(SpatialIndex, NumbersInOrderAreTheNumbersSortedStably) {
         std::vector<int32_t> found;
         index.ForEachInOrder([&](int32_t id) { found.push_back(id); });
         ASSERT_EQ(found, expected) << "seed " << seed;
+    }
+}
+
+TEST(SpatialIndex, EntriesSortByTheirHighHalvesStably) {
+    // High halves of every size (few distinct ones, so that many are equal, or any bits at
+    // all), low halves the entries' places: a stable sort by the high half keeps them rising
+    // among equal ones.
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        const size_t n = seed % 10 == 0 ? 30000 : rng() % 3000;
+        const uint32_t distinct = seed % 3 == 0 ? 7u : 0u;
+        TLargeArray<uint64_t> entries(n);
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t high = distinct ? (rng() % distinct) * 0x2468ACE1u : rng();
+            entries[k] = static_cast<uint64_t>(high) << 32 | static_cast<uint32_t>(k);
+        }
+        std::vector<uint64_t> expected(entries.begin(), entries.end());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](uint64_t a, uint64_t b) { return a >> 32 < b >> 32; });
+        SortByHighHalf(entries);
+        ASSERT_TRUE(std::equal(entries.begin(), entries.end(), expected.begin(), expected.end()))
+            << "seed " << seed;
     }
 }
 
@@ -168,6 +259,61 @@ TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
             }
         }
         if (HasFailure()) break;
+    }
+}
+
+TEST(SpatialIndex, IntervalsOfEveryLayoutHoldingAValueAreThoseTheScanFinds) {
+    // Extents that are a point or too large for a number; intervals mostly short beside their
+    // extent, mostly spanning it, or of both kinds; values at their ends, beyond them and not
+    // numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Layout { kOnePoint, kOne, kHuge, kLong, kShortAndLong, kPoints };
+    for (const Layout layout : {kOnePoint, kOne, kHuge, kLong, kShortAndLong, kPoints}) {
+        std::mt19937 rng(11 + static_cast<uint32_t>(layout));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        std::vector<std::array<double, 2>> set;
+        const int n = layout == kOne ? 1 : 2000;
+        for (int k = 0; k < n; ++k) {
+            const double a = pick(400) * 0.25, w = pick(4) * 0.5;
+            switch (layout) {
+            case kOnePoint:
+                set.push_back({3, 3});
+                break;
+            case kOne:
+                set.push_back({1, 2.5});
+                break;
+            case kHuge:
+                set.push_back({a * 1e306 - 1e308, (a + w) * 1e306});
+                break;
+            case kLong:
+                set.push_back({a * 0.01, 100 - a * 0.01});
+                break;
+            case kShortAndLong:
+                set.push_back({a, a + (k % 7 == 0 ? pick(400) * 0.25 : w)});
+                break;
+            case kPoints:
+                set.push_back({a, a});
+                break;
+            }
+        }
+        TIntervalIndex index;
+        for (int k = 0; k < n; ++k) index.Add(set[k][0], set[k][1], k);
+        index.Build();
+        std::vector<double> values = {nan, inf, -inf, 3, 1, 2.5, 0, -1e308};
+        for (int q = 0; q < 300; ++q) {
+            values.push_back(set[static_cast<size_t>(pick(n))][static_cast<size_t>(pick(2))]);
+            values.push_back(pick(440) * 0.25 - 5);
+            if (layout == kHuge) values.push_back(pick(440) * 1e306 - 1e308);
+        }
+        for (const double v : values) {
+            std::vector<int32_t> got, expected;
+            index.ForEachHolding(v, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            for (int k = 0; k < n; ++k)
+                if (set[k][0] <= v && v <= set[k][1]) expected.push_back(k);
+            ASSERT_EQ(got, expected) << "layout " << layout << " at " << v;
+        }
     }
 }
 
@@ -213,6 +359,74 @@ TEST(SpatialIndex, BoxesHoldingAPointAreThoseTheScanFinds) {
             }
         }
         if (HasFailure()) break;
+    }
+}
+
+TEST(SpatialIndex, BoxesOfEveryLayoutHoldingAPointAreThoseTheScanFinds) {
+    // Layouts where the boxes' extent is thin, a point or too large for a number, where the
+    // boxes are mostly small beside it or mostly spanning it; points on their edges, beyond
+    // them and not numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Layout { kOnALine, kOnAColumn, kOnePoint, kOneBox, kHuge, kLong, kSmallAndLarge };
+    for (const Layout layout :
+         {kOnALine, kOnAColumn, kOnePoint, kOneBox, kHuge, kLong, kSmallAndLarge}) {
+        std::mt19937 rng(7 + static_cast<uint32_t>(layout));
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        std::vector<std::array<double, 4>> set;
+        const int n = layout == kOneBox ? 1 : 2000;
+        for (int k = 0; k < n; ++k) {
+            const double x = pick(200) * 0.5, y = pick(200) * 0.5, w = pick(4) * 0.5;
+            switch (layout) {
+            case kOnALine:
+                set.push_back({x, 3, x + w, 3});
+                break;
+            case kOnAColumn:
+                set.push_back({3, y, 3, y + w});
+                break;
+            case kOnePoint:
+                set.push_back({2, 5, 2, 5});
+                break;
+            case kOneBox:
+                set.push_back({1, 1, 2, 3});
+                break;
+            case kHuge:
+                set.push_back({x * 1e306 - 1e308, y, (x + w) * 1e306, y + w});
+                break;
+            case kLong:
+                set.push_back({0, y, 100, y + w});
+                break;
+            case kSmallAndLarge:
+                if (k % 5 == 0)
+                    set.push_back({x, y, x + pick(200) * 0.5, y + pick(200) * 0.5});
+                else
+                    set.push_back({x, y, x + w, y + w});
+                break;
+            }
+        }
+        TBoxIndex index;
+        for (int k = 0; k < n; ++k) index.Add(set[k][0], set[k][1], set[k][2], set[k][3], k);
+        index.Build();
+        std::vector<std::array<double, 2>> points = {{nan, 3}, {3, nan}, {inf, 3}, {-inf, 3},
+                                                     {3, inf}, {2, 5},   {1, 3},   {2, 1}};
+        for (int q = 0; q < 200; ++q) {
+            const std::array<double, 4>& b = set[static_cast<size_t>(pick(n))];
+            points.push_back({b[pick(2) * 2], b[1 + pick(2) * 2]}); // a corner
+            points.push_back({pick(220) * 0.5 - 5, pick(220) * 0.5 - 5});
+            if (layout == kHuge) points.push_back({pick(220) * 1e306 - 1e308, pick(200) * 0.5});
+        }
+        for (const auto& [x, y] : points) {
+            std::vector<int32_t> got;
+            index.ForEachHolding(x, y, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << layout;
+            std::vector<int32_t> expected;
+            for (int k = 0; k < n; ++k) {
+                const std::array<double, 4>& b = set[static_cast<size_t>(k)];
+                if (b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3]) expected.push_back(k);
+            }
+            ASSERT_EQ(got, expected) << "layout " << layout << " at " << x << " " << y;
+        }
     }
 }
 
