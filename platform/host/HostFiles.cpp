@@ -197,6 +197,23 @@ int64_t ReadFile(int fd, void* buf, size_t count, int& err) {
     return static_cast<int64_t>(done);
 }
 
+int64_t ReadFileAt(int fd, int64_t offset, void* buf, size_t count, int& err) {
+    if (InjectedFd(FileOp::Read, fd, err)) return -1;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, static_cast<char*>(buf) + done, count - done,
+                            static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
 int64_t WriteFile(int fd, const void* buf, size_t count, int& err) {
     if (InjectedFd(FileOp::Write, fd, err)) return -1;
     size_t done = 0;
