@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -670,7 +671,10 @@ float CosineMargin(const TShadeFrame& f, int32_t rows, int32_t cols) {
 class TRowLighter {
   public:
     TRowLighter(const TShadeFrame& frame, int32_t cols, bool keepZero)
-        : frame_(frame), cols_(cols), keepZero_(keepZero) {}
+        : frame_(frame), cols_(cols), keepZero_(keepZero) {
+        unlit_.reserve(static_cast<size_t>(cols));
+        lights_.reserve(static_cast<size_t>(cols));
+    }
     // Lights, in the shade row `row` of file row r, the given columns (each once, left to right)
     // not lit yet, from the row's heights hr and those of the row below; the last column repeats
     // the one before it and a kept zero is -1.
@@ -828,60 +832,79 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TReliefRowsFetch& read,
     std::vector<int16_t> rowLargest(static_cast<size_t>(rows), 0);
     const int32_t steps = (rows - 1 + kRowsPerStep - 1) / kRowsPerStep;
     std::vector<uint8_t> finished(static_cast<size_t>(steps), 0);
-    // The rows read at once with the row below the last of them: at least two, at most a step's.
+    // The rows a band holds at once: at least two (a row and the one below it), at most a step's
+    // and the one below them.
     const int32_t window = std::clamp<int32_t>(
         static_cast<int32_t>(kReadWindowPoints / static_cast<size_t>(cols)), 2, kRowsPerStep + 1);
-    // Each band's room, made here: on the calling thread it comes from memory the process has
-    // used before, where a worker's first allocation would take fresh pages.
+    // Each band's room, made here and kept with the relief: a worker's first allocation, or a
+    // room made anew for every draw, would take fresh pages.
     const int bands = std::min(threads > 0 ? threads : DefaultRowThreads(), std::max(steps, 1));
+    const size_t windowPoints = static_cast<size_t>(window) * static_cast<size_t>(cols);
+    if (lit.ReadRoom.size() < windowPoints * static_cast<size_t>(bands)) {
+        lit.ReadRoom.clear();
+        lit.ReadRoom.resize(windowPoints * static_cast<size_t>(bands));
+    }
     struct TBandRoom {
-        std::vector<int16_t> Heights;
+        int16_t* Heights;
         std::vector<float> Quick;
         std::vector<int32_t> Near;
+        TRowLighter Lighter;
     };
-    std::vector<TBandRoom> rooms(static_cast<size_t>(bands));
-    for (TBandRoom& room : rooms) {
-        room.Heights.resize(static_cast<size_t>(window) * static_cast<size_t>(cols));
-        room.Quick.resize(static_cast<size_t>(cols));
-        room.Near.reserve(static_cast<size_t>(cols));
+    std::vector<TBandRoom> rooms;
+    rooms.reserve(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        rooms.push_back({lit.ReadRoom.data() + windowPoints * static_cast<size_t>(b),
+                         std::vector<float>(static_cast<size_t>(cols)),
+                         {},
+                         TRowLighter(frame, cols, keepZero)});
+        rooms.back().Near.reserve(static_cast<size_t>(cols));
     }
     std::atomic<int> nextRoom{0};
     TCancelOnlyProgress progress(cancel);
     const TRowRunEnd end = RunRowBands(steps, bands, progress, [&](TRowBand& band) {
         TBandRoom& room = rooms[static_cast<size_t>(nextRoom++)];
-        std::vector<int16_t>& heights = room.Heights;
+        int16_t* const heights = room.Heights;
         std::vector<float>& quick = room.Quick;
         std::vector<int32_t>& near = room.Near;
-        TRowLighter lighter(frame, cols, keepZero);
+        TRowLighter& lighter = room.Lighter;
         // The greatest quick value the band has met. No point's is above the greatest of all,
         // so the points near that one are among those near this one when they are met.
         float greatest = kNoCosine;
+        auto lightRow = [&](int32_t i, const int16_t* hr, const int16_t* below) {
+            RowCosines(cosines, i, hr, below, cols - 1, keepZero, quick.data());
+            const float rowGreatest = LargestOf(quick.data(), cols - 1);
+            greatest = std::max(greatest, rowGreatest);
+            near.clear();
+            const float from = greatest - margin;
+            if (every || (greatest > kNoCosine && rowGreatest >= from))
+                for (int32_t j = 0; j < cols - 1; ++j)
+                    if (!(keepZero && hr[j] == 0) &&
+                        (every || quick[static_cast<size_t>(j)] >= from))
+                        near.push_back(j);
+            rowLargest[static_cast<size_t>(i)] = lighter.Largest(i, hr, below, near);
+            if (!shownRow[static_cast<size_t>(i)]) return;
+            bool placed = false;
+            int16_t* row = PlaceShadeRow(lit, i, placed);
+            std::fill(row, row + cols, kUnlit);
+            lighter.Light(row, i, hr, below, shownColumns);
+        };
         for (int32_t k = band.Begin; k < band.End && band.Going(); ++k) {
-            const int32_t stepEnd = std::min(rows - 1, (k + 1) * kRowsPerStep);
-            for (int32_t first = k * kRowsPerStep; first < stepEnd; first += window - 1) {
-                const int32_t count = std::min(window, stepEnd + 1 - first);
-                if (!read(first, count, heights.data())) return band.Fail();
-                for (int32_t i = first; i < first + count - 1; ++i) {
-                    const int16_t* hr =
-                        heights.data() + static_cast<size_t>(i - first) * static_cast<size_t>(cols);
-                    const int16_t* below = hr + cols;
-                    RowCosines(cosines, i, hr, below, cols - 1, keepZero, quick.data());
-                    const float rowGreatest = LargestOf(quick.data(), cols - 1);
-                    greatest = std::max(greatest, rowGreatest);
-                    near.clear();
-                    const float from = greatest - margin;
-                    if (every || (greatest > kNoCosine && rowGreatest >= from))
-                        for (int32_t j = 0; j < cols - 1; ++j)
-                            if (!(keepZero && hr[j] == 0) &&
-                                (every || quick[static_cast<size_t>(j)] >= from))
-                                near.push_back(j);
-                    rowLargest[static_cast<size_t>(i)] = lighter.Largest(i, hr, below, near);
-                    if (!shownRow[static_cast<size_t>(i)]) continue;
-                    bool placed = false;
-                    int16_t* row = PlaceShadeRow(lit, i, placed);
-                    std::fill(row, row + cols, kUnlit);
-                    lighter.Light(row, i, hr, below, shownColumns);
+            // The step's rows and the one below them, read a window at a time; the last row of
+            // a window stays as the first of the next.
+            const int32_t last = std::min(rows - 1, (k + 1) * kRowsPerStep);
+            int32_t first = k * kRowsPerStep, held = 0;
+            while (first + held <= last) {
+                const int32_t count = std::min(window - held, last + 1 - first - held);
+                if (!read(first + held, count, heights + static_cast<size_t>(held) * cols))
+                    return band.Fail();
+                held += count;
+                for (int32_t r = 0; r + 1 < held; ++r) {
+                    const int16_t* hr = heights + static_cast<size_t>(r) * cols;
+                    lightRow(first + r, hr, hr + cols);
                 }
+                std::memmove(heights, heights + static_cast<size_t>(held - 1) * cols,
+                             static_cast<size_t>(cols) * sizeof(int16_t));
+                first += held - 1, held = 1;
             }
             finished[static_cast<size_t>(k)] = 1;
             band.Done();

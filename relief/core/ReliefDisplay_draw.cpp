@@ -342,6 +342,7 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     if (stale) {
         lit.ShadeBlocks.swap(stale->Lit.ShadeBlocks);
         lit.ShadeRowAt.swap(stale->Lit.ShadeRowAt);
+        lit.ReadRoom.swap(stale->Lit.ReadRoom);
         stale.reset();
     }
     TOpenRelief r;

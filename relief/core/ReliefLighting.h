@@ -56,6 +56,8 @@ struct TLitRelief {
     std::vector<int32_t> ShadeRowAt; // per row: its place among the blocks' rows, -1 none yet
     std::vector<TLargeShades> ShadeBlocks;
     int32_t ShadeRowsUsed = 0;
+    // The rows the pass holds at once, a few for each of its threads; kept for the next relief.
+    TLargeArray<int16_t> ReadRoom;
 };
 constexpr int16_t kUnlit = INT16_MIN;
 
