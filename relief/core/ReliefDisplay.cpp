@@ -794,6 +794,8 @@ class TLitShades {
 
 constexpr int32_t kRowsPerStep = 32;             // rows of the pass between two cancel questions
 constexpr size_t kReadWindowPoints = 128 * 1024; // heights read at once, so that they stay cached
+// The least a thread of the pass takes by default.
+constexpr int64_t kPointsPerBand = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -836,9 +838,15 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TReliefRowsFetch& read,
     // and the one below them.
     const int32_t window = std::clamp<int32_t>(
         static_cast<int32_t>(kReadWindowPoints / static_cast<size_t>(cols)), 2, kRowsPerStep + 1);
+    // By default a thread takes kPointsPerBand points or more: a thread started costs more than
+    // a small relief's pass.
+    const int64_t points = int64_t{rows} * cols;
+    int bands = threads > 0 ? threads
+                            : static_cast<int>(std::clamp<int64_t>(points / kPointsPerBand, 1,
+                                                                   DefaultRowThreads()));
+    bands = std::min(bands, std::max(steps, 1));
     // Each band's room, made here and kept with the relief: a worker's first allocation, or a
     // room made anew for every draw, would take fresh pages.
-    const int bands = std::min(threads > 0 ? threads : DefaultRowThreads(), std::max(steps, 1));
     const size_t windowPoints = static_cast<size_t>(window) * static_cast<size_t>(cols);
     if (lit.ReadRoom.size() < windowPoints * static_cast<size_t>(bands)) {
         lit.ReadRoom.clear();
