@@ -367,17 +367,20 @@ TRows UnevenRows(size_t rowCount, size_t columns, uint32_t seed) {
     return rows;
 }
 
+// A relief of a test's table: what it is, its heights and its pitch.
+struct TLitCase {
+    const char* what;
+    TRows rows;
+    float pitch;
+};
+
 TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
     // The views: the whole relief in fewer pixels than columns, many pixels a column, a part of
     // the relief cut at the view's left and top, and a view beside the relief.
     const std::vector<TReliefViewMapping> views = {
         Mapping(0, 0, 100, 60, 0.66f, 0, 0), Mapping(0, 0, 900, 500, 12, 3, 1),
         Mapping(10, 5, 640, 400, 2.5f, 30, 8), Mapping(0, 0, 300, 200, 4, 500, 500)};
-    struct Case {
-        const char* what;
-        TRows rows;
-        float pitch;
-    } cases[] = {
+    TLitCase cases[] = {
         {"uneven heights with zeros", UnevenRows(70, 150, 7), 0.5f},
         {"a dome on a flat rim", DomeRows(), 0.5f},
         // Every point of a plateau has the same normal: many near the greatest cosine.
@@ -455,18 +458,14 @@ TEST(LitRelief, ThePassReadsAFewRowsAtATimeAndLightsTheViewsPointsAsTheyPass) {
                 if (rows[r][c] != 0) rows[r][c] = int16_t(rows[r][c] / 4 + slope * int(r));
         return rows;
     };
-    struct Case {
-        const char* what;
-        TRows rows;
-        float pitch;
-    } cases[] = {
+    const TLitCase cases[] = {
         {"narrow, brightening downwards", sloped(300, 60, 6), 0.5f},
         {"narrow, darkening downwards", sloped(300, 60, -6), 0.5f},
         {"uneven", UnevenRows(257, 90, 4), 0.5f},
         {"wide", UnevenRows(70, 5000, 8), 0.05f},
         {"as wide as may be", UnevenRows(9, 65534, 10), 0.01f},
     };
-    for (const Case& c : cases) {
+    for (const TLitCase& c : cases) {
         const TReliefHeader h = HeaderFor(c.rows, c.pitch, 0, 0, -900, 1500);
         const float side = float(c.rows[0].size()) * c.pitch;
         const std::vector<TReliefViewMapping> views = {
