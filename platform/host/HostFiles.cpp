@@ -181,11 +181,16 @@ int CreateFile(std::string_view name, int& err) {
     return fd;
 }
 
-int64_t ReadFile(int fd, void* buf, size_t count, int& err) {
-    if (InjectedFd(FileOp::Read, fd, err)) return -1;
+namespace {
+// Reads until count bytes are read or the file ends: from the file's position, or from the given
+// offset without moving it (safe from several threads at once).
+int64_t ReadUpTo(int fd, const int64_t* offset, void* buf, size_t count, int& err) {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd, static_cast<char*>(buf) + done, count - done);
+        char* to = static_cast<char*>(buf) + done;
+        const ssize_t n =
+            offset ? ::pread(fd, to, count - done, static_cast<off_t>(*offset + int64_t(done)))
+                   : ::read(fd, to, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -195,6 +200,21 @@ int64_t ReadFile(int fd, void* buf, size_t count, int& err) {
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+} // namespace
+
+int64_t ReadFile(int fd, void* buf, size_t count, int& err) {
+    if (InjectedFd(FileOp::Read, fd, err)) return -1;
+    return ReadUpTo(fd, nullptr, buf, count, err);
+}
+
+int64_t ReadFileAt(int fd, int64_t offset, void* buf, size_t count, int& err) {
+    if (InjectedFd(FileOp::Read, fd, err)) return -1;
+    if (offset < 0) {
+        err = EINVAL;
+        return -1;
+    }
+    return ReadUpTo(fd, &offset, buf, count, err);
 }
 
 int64_t WriteFile(int fd, const void* buf, size_t count, int& err) {

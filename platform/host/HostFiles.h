@@ -40,6 +40,8 @@ enum class OpenMode { Read, Write, ReadWrite };
 int OpenFile(std::string_view name, OpenMode mode, int& err);
 int CreateFile(std::string_view name, int& err); // create or truncate, read and write
 int64_t ReadFile(int fd, void* buf, size_t count, int& err);
+// Reads from the given offset without moving the file position: safe from several threads at once.
+int64_t ReadFileAt(int fd, int64_t offset, void* buf, size_t count, int& err);
 int64_t WriteFile(int fd, const void* buf, size_t count, int& err);
 int64_t SeekFile(int fd, int64_t offset, int& err); // from the start; returns the new position
 int64_t TellFile(int fd, int& err);

@@ -11,7 +11,9 @@
 #include "relief/core/RowBands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -483,37 +485,62 @@ TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool
 
 namespace {
 
-// The lines of shades: rowOf(fileRow, shown) gives a row of shades (by column) that holds at
-// least the columns some pixel shows (shown, each once, left to right); a negative shade (a kept
-// zero) is drawn in zeroColour. h holds the shades' range.
-template <class RowOf>
-bool ShadeLines(const TReliefHeader& h, int32_t rows, const TReliefViewMapping& v,
-                int32_t zeroColour, RowOf rowOf, const TReliefLineSink& sink) {
-    const TReliefViewWindow w = MapReliefToView(h, v);
-    if (!Visible(w)) return false;
-    const TGreyTable grey = MakeGreyTable(h.MaxHeight, h.MinHeight);
+// What a view shows of a relief's points: the column of every pixel of the span, the columns
+// shown (each once, left to right) and, of the first `rows`, the rows shown (each once, the top
+// first).
+struct TShownPoints {
+    TReliefViewWindow Window;
+    bool Visible = false;
+    std::vector<int32_t> ColumnOf, Columns, Rows;
+};
+
+TShownPoints ShownPointsOf(const TReliefHeader& h, int32_t rows, const TReliefViewMapping& v) {
+    TShownPoints p;
+    const TReliefViewWindow& w = p.Window = MapReliefToView(h, v);
+    p.Visible = Visible(w);
+    if (!p.Visible) return p;
     TColumnTable table;
     BuildScaledColumnTable(w.Span, w.VisibleColumns, table, h.PitchX, v.ScaleX);
-    std::vector<int32_t> columnOf(static_cast<size_t>(w.Span)), shown;
+    p.ColumnOf.resize(static_cast<size_t>(w.Span));
     for (int32_t k = 0; k < w.Span; ++k) {
         const int32_t c =
             std::min<int32_t>(w.FirstColumn + table[static_cast<size_t>(k)], h.Columns - 1);
-        columnOf[static_cast<size_t>(k)] = c;
-        if (shown.empty() || shown.back() != c) shown.push_back(c);
+        p.ColumnOf[static_cast<size_t>(k)] = c;
+        if (p.Columns.empty() || p.Columns.back() != c) p.Columns.push_back(c);
     }
-    const auto zero = static_cast<uint8_t>(zeroColour >= 0 ? zeroColour : 25);
-    std::vector<uint8_t> line(static_cast<size_t>(w.Span));
-    int32_t lastRow = -1;
-    bool drawn = false;
     for (int32_t y = v.Top + 1; y < v.Bottom; ++y) {
         const int32_t fileRow = FileRowOfLine(h, v, y);
         if (fileRow < 0) continue;
         if (fileRow >= rows) break;
+        if (p.Rows.empty() || p.Rows.back() != fileRow) p.Rows.push_back(fileRow);
+    }
+    return p;
+}
+
+// The lines of shades of the points p shows: rowOf(fileRow, columns) gives a row of shades (by
+// column) that holds at least p's columns, or nullptr when it cannot (which ends the lines); a
+// negative shade (a kept zero) is drawn in zeroColour. h holds the shades' range.
+template <class RowOf>
+bool ShadeLines(const TReliefHeader& h, const TShownPoints& p, const TReliefViewMapping& v,
+                int32_t zeroColour, RowOf rowOf, const TReliefLineSink& sink) {
+    if (!p.Visible) return false;
+    const TReliefViewWindow& w = p.Window;
+    const TGreyTable grey = MakeGreyTable(h.MaxHeight, h.MinHeight);
+    const auto zero = static_cast<uint8_t>(zeroColour >= 0 ? zeroColour : 25);
+    std::vector<uint8_t> line(static_cast<size_t>(w.Span));
+    int32_t lastRow = -1;
+    const int32_t lastShown = p.Rows.empty() ? -1 : p.Rows.back();
+    bool drawn = false;
+    for (int32_t y = v.Top + 1; y < v.Bottom; ++y) {
+        const int32_t fileRow = FileRowOfLine(h, v, y);
+        if (fileRow < 0) continue;
+        if (fileRow > lastShown) break;
         if (fileRow != lastRow) {
             lastRow = fileRow;
-            const int16_t* row = rowOf(fileRow, shown);
+            const int16_t* row = rowOf(fileRow, p.Columns);
+            if (!row) break;
             for (int32_t k = 0; k < w.Span; ++k) {
-                const int16_t value = row[columnOf[static_cast<size_t>(k)]];
+                const int16_t value = row[p.ColumnOf[static_cast<size_t>(k)]];
                 line[static_cast<size_t>(k)] =
                     value < 0 ? zero : GreyOfHeight(grey, value, h.MinHeight);
             }
@@ -529,8 +556,9 @@ bool ShadeLines(const TReliefHeader& h, int32_t rows, const TReliefViewMapping& 
 bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, int32_t zeroColour,
                          const TReliefLineSink& sink) {
     std::vector<int16_t> padded;
+    const TShownPoints p = ShownPointsOf(grid.Header, static_cast<int32_t>(grid.Rows.size()), v);
     return ShadeLines(
-        grid.Header, static_cast<int32_t>(grid.Rows.size()), v, zeroColour,
+        grid.Header, p, v, zeroColour,
         [&](int32_t r, const std::vector<int32_t>&) {
             const auto& row = grid.Rows[static_cast<size_t>(r)];
             if (row.size() >= grid.Header.Columns) return row.data();
@@ -639,45 +667,109 @@ float CosineMargin(const TShadeFrame& f, int32_t rows, int32_t cols) {
     return static_cast<float>(4 * e + 1e-9);
 }
 
-// The shades the points would hold after ShadeReliefGrid, lit when first asked.
-class TLitShades {
+// Lights points of a row exactly, with room for the columns and their lights.
+class TRowLighter {
   public:
-    explicit TLitShades(TLitRelief& lit)
-        : lit_(lit), rows_(lit.Header.Rows), cols_(lit.Header.Columns),
-          frame_(ShadeFrameOf(lit.Header, rows_, lit.Light)), scratch_(static_cast<size_t>(cols_)) {
+    TRowLighter(const TShadeFrame& frame, int32_t cols, bool keepZero)
+        : frame_(frame), cols_(cols), keepZero_(keepZero) {
+        unlit_.reserve(static_cast<size_t>(cols));
+        lights_.reserve(static_cast<size_t>(cols));
     }
-    // Row r of the rows lit (r < LitRows) with the given columns lit (the last column repeats
-    // the one before it).
-    int16_t* Lit(int32_t r, const std::vector<int32_t>& columns) {
-        int16_t* row = ShadeRow(r);
-        const int16_t* hr =
-            lit_.Heights.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+    // Lights, in the shade row `row` of file row r, the given columns (each once, left to right)
+    // not lit yet, from the row's heights hr and those of the row below; the last column repeats
+    // the one before it and a kept zero is -1.
+    void Light(int16_t* row, int32_t r, const int16_t* hr, const int16_t* below,
+               const std::vector<int32_t>& columns) {
         unlit_.clear();
         bool last = false;
         for (const int32_t c : columns) {
             const int32_t j = std::min(c, cols_ - 2);
             last = last || c == cols_ - 1;
             if (row[j] != kUnlit || (!unlit_.empty() && unlit_.back() == j)) continue;
-            if (lit_.KeepZero && hr[j] == 0)
+            if (keepZero_ && hr[j] == 0)
                 row[j] = -1;
             else
                 unlit_.push_back(j);
         }
-        lights_.resize(unlit_.size());
-        RowLights(frame_, r, hr, hr + cols_, unlit_.data(), static_cast<int32_t>(unlit_.size()),
-                  lights_.data());
+        Lights(r, hr, below, unlit_);
         for (size_t k = 0; k < unlit_.size(); ++k)
             row[static_cast<size_t>(unlit_[k])] = ShadeOfLight(lights_[k]);
         if (last) row[cols_ - 1] = row[cols_ - 2];
+    }
+    // The largest shade of the given columns of file row r (0 for none).
+    int16_t Largest(int32_t r, const int16_t* hr, const int16_t* below,
+                    const std::vector<int32_t>& columns) {
+        Lights(r, hr, below, columns);
+        int16_t largest = 0;
+        for (size_t k = 0; k < columns.size(); ++k)
+            largest = std::max(largest, ShadeOfLight(lights_[k]));
+        return largest;
+    }
+
+  private:
+    void Lights(int32_t r, const int16_t* hr, const int16_t* below,
+                const std::vector<int32_t>& columns) {
+        lights_.resize(columns.size());
+        RowLights(frame_, r, hr, below, columns.data(), static_cast<int32_t>(columns.size()),
+                  lights_.data());
+    }
+
+    const TShadeFrame frame_;
+    const int32_t cols_;
+    const bool keepZero_;
+    std::vector<int32_t> unlit_;
+    std::vector<double> lights_;
+};
+
+// Row r's place in the blocks: the next free row (its block made when needed) when it has none,
+// and then `placed` is false.
+int16_t* PlaceShadeRow(TLitRelief& lit, int32_t r, bool& placed) {
+    const size_t cols = lit.Header.Columns;
+    const size_t perBlock = kShadeBlockPoints / cols;
+    int32_t& at = lit.ShadeRowAt[static_cast<size_t>(r)];
+    placed = at >= 0;
+    if (!placed) {
+        at = lit.ShadeRowsUsed++;
+        if (static_cast<size_t>(at) / perBlock >= lit.ShadeBlocks.size())
+            lit.ShadeBlocks.push_back(MakeLargeShades(kShadeBlockPoints));
+    }
+    return lit.ShadeBlocks[static_cast<size_t>(at) / perBlock].get() +
+           static_cast<size_t>(at) % perBlock * cols;
+}
+
+// The shades the points would hold after ShadeReliefGrid, lit when first asked: the heights of a
+// row and the row below read when a point of it is not lit yet.
+class TLitShades {
+  public:
+    TLitShades(TLitRelief& lit, const TReliefRowsFetch& read)
+        : lit_(lit), read_(read), cols_(lit.Header.Columns),
+          lighter_(ShadeFrameOf(lit.Header, lit.Header.Rows, lit.Light), cols_, lit.KeepZero),
+          heights_(2 * static_cast<size_t>(cols_)), scratch_(static_cast<size_t>(cols_)) {}
+    // Row r of the rows lit (r < LitRows) with the given columns lit; nullptr when its heights
+    // cannot be read.
+    const int16_t* Lit(int32_t r, const std::vector<int32_t>& columns) {
+        bool placed = false;
+        int16_t* row = PlaceShadeRow(lit_, r, placed);
+        if (!placed) std::fill(row, row + cols_, kUnlit);
+        const bool unlit = std::any_of(columns.begin(), columns.end(), [&](int32_t c) {
+            return row[std::min(c, cols_ - 2)] == kUnlit;
+        });
+        if (unlit) {
+            if (!Read(r, 2)) return nullptr;
+            lighter_.Light(row, r, heights_.data(), heights_.data() + cols_, columns);
+        } else if (!columns.empty() && columns.back() == cols_ - 1) {
+            row[cols_ - 1] = row[cols_ - 2];
+        }
         return row;
     }
     // Any row at the given columns: below the lit rows the next row repeats the last lit one,
-    // the rest are 0, and there a kept zero stays -1.
+    // the rest are 0, and there a kept zero stays -1. nullptr when a read fails.
     const int16_t* Row(int32_t r, const std::vector<int32_t>& columns) {
         if (r < lit_.LitRows) return Lit(r, columns);
         const int16_t* above = r == lit_.LitRows && r > 0 ? Lit(r - 1, columns) : nullptr;
-        const int16_t* hr =
-            lit_.Heights.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+        if (r == lit_.LitRows && r > 0 && !above) return nullptr;
+        if (lit_.KeepZero && !Read(r, 1)) return nullptr;
+        const int16_t* hr = heights_.data();
         for (const int32_t c : columns)
             scratch_[static_cast<size_t>(c)] = lit_.KeepZero && hr[c] == 0 ? int16_t{-1}
                                                : above                     ? above[c]
@@ -686,40 +778,34 @@ class TLitShades {
     }
 
   private:
-    // Row r's place in the blocks, made (all kUnlit) when first asked.
-    int16_t* ShadeRow(int32_t r) {
-        const size_t perBlock = kShadeBlockPoints / static_cast<size_t>(cols_);
-        int32_t& at = lit_.ShadeRowAt[static_cast<size_t>(r)];
-        const bool made = at >= 0;
-        if (!made) {
-            at = lit_.ShadeRowsUsed++;
-            if (static_cast<size_t>(at) / perBlock >= lit_.ShadeBlocks.size())
-                lit_.ShadeBlocks.push_back(MakeLargeShades(kShadeBlockPoints));
-        }
-        int16_t* row = lit_.ShadeBlocks[static_cast<size_t>(at) / perBlock].get() +
-                       static_cast<size_t>(at) % perBlock * static_cast<size_t>(cols_);
-        if (!made) std::fill(row, row + cols_, kUnlit);
-        return row;
+    bool Read(int32_t r, int32_t count) {
+        if (read_ && read_(r, count, heights_.data())) return true;
+        lit_.Unreadable = true;
+        return false;
     }
 
     TLitRelief& lit_;
-    const int32_t rows_, cols_;
-    const TShadeFrame frame_;
+    const TReliefRowsFetch& read_;
+    const int32_t cols_;
+    TRowLighter lighter_;
+    std::vector<int16_t> heights_;
     std::vector<int16_t> scratch_;
-    std::vector<int32_t> unlit_;
-    std::vector<double> lights_;
 };
 
-constexpr int32_t kRowsPerStep = 32; // rows of the quick pass between two cancel questions
+constexpr int32_t kRowsPerStep = 32;             // rows of the pass between two cancel questions
+constexpr size_t kReadWindowPoints = 128 * 1024; // heights read at once, so that they stay cached
+// The least a thread of the pass takes by default.
+constexpr int64_t kPointsPerBand = 2 * 1024 * 1024;
 
 } // namespace
 
-TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool keepZero,
-                            const TReliefCancel& cancel, int threads) {
+TShadeResult BeginLitRelief(TLitRelief& lit, const TReliefRowsFetch& read,
+                            const TVectorRecord& light, bool keepZero, const TReliefCancel& cancel,
+                            int threads, const TReliefViewMapping* view) {
     const TReliefHeader& h = lit.Header;
     const int32_t rows = h.Rows, cols = h.Columns;
     lit.Light = light, lit.KeepZero = keepZero;
-    lit.LitRows = 0, lit.Largest = 0;
+    lit.LitRows = 0, lit.Largest = 0, lit.Unreadable = false;
     lit.ShadeRowAt.clear();
     lit.ShadeRowsUsed = 0;
     if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
@@ -727,70 +813,139 @@ TShadeResult BeginLitRelief(TLitRelief& lit, const TVectorRecord& light, bool ke
     lit.ShadeRowAt.assign(static_cast<size_t>(rows), -1);
     const TShadeFrame frame = ShadeFrameOf(h, rows, light);
     const TCosineFrame cosines = CosineFrameOf(frame, rows, cols);
-    auto rowCosines = [&](int32_t i, float* out) {
-        const int16_t* hr = lit.Heights.data() + static_cast<size_t>(i) * static_cast<size_t>(cols);
-        RowCosines(cosines, i, hr, hr + cols, cols - 1, keepZero, out);
-    };
-    // Every row's greatest quick value, the rows split over threads in steps of a few rows.
-    std::vector<float> rowGreatest(static_cast<size_t>(rows), kNoCosine);
+    const float margin = CosineMargin(frame, rows, cols);
+    const bool every = std::isinf(margin); // the quick values hold no bound: every point is lit
+    // The rows the view shows get their places now, so that each band writes only its own rows.
+    std::vector<uint8_t> shownRow(static_cast<size_t>(rows), 0);
+    std::vector<int32_t> shownColumns;
+    if (view) {
+        const TShownPoints p = ShownPointsOf(h, rows, *view);
+        if (p.Visible) {
+            shownColumns = p.Columns;
+            for (const int32_t r : p.Rows) {
+                if (r >= rows - 1) continue;
+                bool placed = false;
+                PlaceShadeRow(lit, r, placed);
+                shownRow[static_cast<size_t>(r)] = 1;
+            }
+        }
+    }
+    // Each row's largest shade among the points lit to find the largest of all.
+    std::vector<int16_t> rowLargest(static_cast<size_t>(rows), 0);
     const int32_t steps = (rows - 1 + kRowsPerStep - 1) / kRowsPerStep;
     std::vector<uint8_t> finished(static_cast<size_t>(steps), 0);
+    // The rows a band holds at once: at least two (a row and the one below it), at most a step's
+    // and the one below them.
+    const int32_t window = std::clamp<int32_t>(
+        static_cast<int32_t>(kReadWindowPoints / static_cast<size_t>(cols)), 2, kRowsPerStep + 1);
+    // By default a thread takes kPointsPerBand points or more: a thread started costs more than
+    // a small relief's pass.
+    const int64_t points = int64_t{rows} * cols;
+    int bands = threads > 0 ? threads
+                            : static_cast<int>(std::clamp<int64_t>(points / kPointsPerBand, 1,
+                                                                   DefaultRowThreads()));
+    bands = std::min(bands, std::max(steps, 1));
+    // Each band's room, made here and kept with the relief: a worker's first allocation, or a
+    // room made anew for every draw, would take fresh pages.
+    const size_t windowPoints = static_cast<size_t>(window) * static_cast<size_t>(cols);
+    if (lit.ReadRoom.size() < windowPoints * static_cast<size_t>(bands)) {
+        lit.ReadRoom.clear();
+        lit.ReadRoom.resize(windowPoints * static_cast<size_t>(bands));
+    }
+    struct TBandRoom {
+        int16_t* Heights;
+        std::vector<float> Quick;
+        std::vector<int32_t> Near;
+        TRowLighter Lighter;
+    };
+    std::vector<TBandRoom> rooms;
+    rooms.reserve(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        rooms.push_back({lit.ReadRoom.data() + windowPoints * static_cast<size_t>(b),
+                         std::vector<float>(static_cast<size_t>(cols)),
+                         {},
+                         TRowLighter(frame, cols, keepZero)});
+        rooms.back().Near.reserve(static_cast<size_t>(cols));
+    }
+    std::atomic<int> nextRoom{0};
     TCancelOnlyProgress progress(cancel);
-    const TRowRunEnd end = RunRowBands(
-        steps, threads > 0 ? threads : DefaultRowThreads(), progress, [&](TRowBand& band) {
-            std::vector<float> row(static_cast<size_t>(cols));
-            for (int32_t k = band.Begin; k < band.End && band.Going(); ++k) {
-                for (int32_t i = k * kRowsPerStep; i < std::min(rows - 1, (k + 1) * kRowsPerStep);
-                     ++i) {
-                    rowCosines(i, row.data());
-                    rowGreatest[static_cast<size_t>(i)] = LargestOf(row.data(), cols - 1);
+    const TRowRunEnd end = RunRowBands(steps, bands, progress, [&](TRowBand& band) {
+        TBandRoom& room = rooms[static_cast<size_t>(nextRoom++)];
+        int16_t* const heights = room.Heights;
+        std::vector<float>& quick = room.Quick;
+        std::vector<int32_t>& near = room.Near;
+        TRowLighter& lighter = room.Lighter;
+        // The greatest quick value the band has met. No point's is above the greatest of all,
+        // so the points near that one are among those near this one when they are met.
+        float greatest = kNoCosine;
+        auto lightRow = [&](int32_t i, const int16_t* hr, const int16_t* below) {
+            RowCosines(cosines, i, hr, below, cols - 1, keepZero, quick.data());
+            const float rowGreatest = LargestOf(quick.data(), cols - 1);
+            greatest = std::max(greatest, rowGreatest);
+            near.clear();
+            const float from = greatest - margin;
+            if (every || (greatest > kNoCosine && rowGreatest >= from))
+                for (int32_t j = 0; j < cols - 1; ++j)
+                    if (!(keepZero && hr[j] == 0) &&
+                        (every || quick[static_cast<size_t>(j)] >= from))
+                        near.push_back(j);
+            rowLargest[static_cast<size_t>(i)] = lighter.Largest(i, hr, below, near);
+            if (!shownRow[static_cast<size_t>(i)]) return;
+            bool placed = false;
+            int16_t* row = PlaceShadeRow(lit, i, placed);
+            std::fill(row, row + cols, kUnlit);
+            lighter.Light(row, i, hr, below, shownColumns);
+        };
+        for (int32_t k = band.Begin; k < band.End && band.Going(); ++k) {
+            // The step's rows and the one below them, read a window at a time; the last row of
+            // a window stays as the first of the next.
+            const int32_t last = std::min(rows - 1, (k + 1) * kRowsPerStep);
+            int32_t first = k * kRowsPerStep, held = 0;
+            while (first + held <= last) {
+                const int32_t count = std::min(window - held, last + 1 - first - held);
+                if (!read(first + held, count, heights + static_cast<size_t>(held) * cols))
+                    return band.Fail();
+                held += count;
+                for (int32_t r = 0; r + 1 < held; ++r) {
+                    const int16_t* hr = heights + static_cast<size_t>(r) * cols;
+                    lightRow(first + r, hr, hr + cols);
                 }
-                finished[static_cast<size_t>(k)] = 1;
-                band.Done();
+                std::memmove(heights, heights + static_cast<size_t>(held - 1) * cols,
+                             static_cast<size_t>(cols) * sizeof(int16_t));
+                first += held - 1, held = 1;
             }
-        });
+            finished[static_cast<size_t>(k)] = 1;
+            band.Done();
+        }
+    });
+    if (end == TRowRunEnd::Failed) {
+        lit.Unreadable = true;
+        lit.ShadeRowAt.clear(); // nothing half lit is drawn
+        return TShadeResult::Unreadable;
+    }
     // As after ShadeReliefGrid: after a cancel the rows finished from the top without a gap.
     int32_t done = 0;
     while (done < steps && finished[static_cast<size_t>(done)]) ++done;
     lit.LitRows = std::min(rows - 1, done * kRowsPerStep);
-    // Only the points whose quick value lies near the greatest can be the brightest: they are lit
-    // exactly (and kept). Where the quick values hold no bound, every point is.
-    const float margin = CosineMargin(frame, rows, cols);
-    const bool every = std::isinf(margin);
-    const float greatest =
-        lit.LitRows > 0 ? *std::max_element(rowGreatest.begin(), rowGreatest.begin() + lit.LitRows)
-                        : kNoCosine;
-    if (lit.LitRows > 0 && (every || greatest > kNoCosine)) {
-        const float from = greatest - margin;
-        TLitShades shades(lit);
-        std::vector<float> row(static_cast<size_t>(cols));
-        std::vector<int32_t> near;
-        for (int32_t i = 0; i < lit.LitRows; ++i) {
-            if (!every && rowGreatest[static_cast<size_t>(i)] < from) continue;
-            const int16_t* hr =
-                lit.Heights.data() + static_cast<size_t>(i) * static_cast<size_t>(cols);
-            if (!every) rowCosines(i, row.data());
-            near.clear();
-            for (int32_t j = 0; j < cols - 1; ++j)
-                if (!(keepZero && hr[j] == 0) && (every || row[static_cast<size_t>(j)] >= from))
-                    near.push_back(j);
-            const int16_t* lights = shades.Lit(i, near);
-            for (const int32_t j : near) lit.Largest = std::max(lit.Largest, lights[j]);
-        }
-    }
+    if (lit.LitRows > 0)
+        lit.Largest = *std::max_element(rowLargest.begin(), rowLargest.begin() + lit.LitRows);
+    // Rows given a place that no band reached hold nothing yet: they get one again when shown.
+    for (int32_t r = lit.LitRows; r < rows; ++r) lit.ShadeRowAt[static_cast<size_t>(r)] = -1;
     return end == TRowRunEnd::Cancelled ? TShadeResult::Cancelled : TShadeResult::Shaded;
 }
 
-bool MakeLitReliefLines(TLitRelief& lit, const TReliefViewMapping& v, int32_t zeroColour,
-                        const TReliefLineSink& sink) {
+bool MakeLitReliefLines(TLitRelief& lit, const TReliefRowsFetch& read, const TReliefViewMapping& v,
+                        int32_t zeroColour, const TReliefLineSink& sink) {
     if (lit.ShadeRowAt.size() != lit.Header.Rows) return false; // not readied
     TReliefHeader h = lit.Header;
     h.MinHeight = lit.KeepZero ? -1 : 0;
     h.MaxHeight = lit.Largest;
-    TLitShades shades(lit);
+    const TShownPoints p = ShownPointsOf(h, h.Rows, v);
+    TLitShades shades(lit, read);
     return ShadeLines(
-        h, h.Rows, v, zeroColour,
-        [&](int32_t r, const std::vector<int32_t>& shown) { return shades.Row(r, shown); }, sink);
+        h, p, v, zeroColour,
+        [&](int32_t r, const std::vector<int32_t>& columns) { return shades.Row(r, columns); },
+        sink);
 }
 
 // ---- Index arithmetic ------------------------------------------------------------------------

@@ -110,7 +110,7 @@ bool MakeReliefThresholdLines(const TReliefHeader& header, const TReliefViewMapp
 constexpr TVectorRecord kReliefLight{12, -5000.0f, 5000.0f, 10000.0f};
 // Rows x columns x 2 bytes from which a relief is too large to be shaded.
 constexpr double kShadeLimitBytes = 1073741823.5;
-enum class TShadeResult { Shaded, TooLarge, Cancelled, NotShaded };
+enum class TShadeResult { Shaded, TooLarge, Cancelled, NotShaded, Unreadable };
 // Turns the heights of the grid (top row first) into shades 0 .. 22627 (the surface facing the
 // light brightest), header minimum 0 and maximum the largest shade. keepZero stores -1 for every
 // height of 0 and sets the minimum to -1. A grid of one row or one column is left as it is

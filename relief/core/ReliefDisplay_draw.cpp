@@ -66,6 +66,17 @@ struct TOpenRelief {
         return
             [this](int32_t r, int32_t f, int32_t n, int16_t* out) { return ReadRow(r, f, n, out); };
     }
+    // Whole rows, read without moving the file's position: several threads may ask at once.
+    TReliefRowsFetch RowsReader() const {
+        return [this](int32_t first, int32_t count, int16_t* out) {
+            const int64_t columns = Header.Columns;
+            const int64_t at = 128 + static_cast<int64_t>(first) * columns * 2;
+            const int64_t bytes = static_cast<int64_t>(count) * columns * 2;
+            if (first < 0 || count < 0 || at + bytes > Size) return false;
+            int err = 0;
+            return host::ReadFileAt(File.fd, at, out, static_cast<size_t>(bytes), err) == bytes;
+        };
+    }
 };
 
 void TellRangeRepaired() {
@@ -75,11 +86,16 @@ void TellRangeRepaired() {
 // Opens a relief file and reads its header: nothing (no message) when the file is missing, holds
 // no more than its header, is of float heights or has no rows or columns. Every display mode takes
 // the same files: a relief of a few points (a small point import) is drawn shaded as in grey.
-bool OpenRelief(std::string_view name, TOpenRelief& r) {
+bool OpenReliefFile(std::string_view name, TOpenRelief& r) {
     if (!OpenBytesQuietly(r.File, name, 0)) return false;
     r.Open = true;
     r.Size = FileSize(r.File);
     IOResult();
+    return true;
+}
+
+bool OpenRelief(std::string_view name, TOpenRelief& r) {
+    if (!OpenReliefFile(name, r)) return false;
     if (r.Size <= static_cast<int64_t>(sizeof(TReliefHeader))) return false;
     if (!ReadBytesAt(r.File, 0, &r.Header, sizeof r.Header)) return false;
     if (r.Header.Kind == 10 || r.Header.Format == 10) return false;
@@ -253,28 +269,6 @@ void DrawShadedGrid(const TReliefGrid& grid, int16_t zeroColour) {
 
 namespace {
 
-// The heights of a relief file to be lit, in one read: the rows the file holds whole (a row past
-// its end ends the relief there, as LoadReliefGridFile reads it). A relief too large to be lit is
-// not read.
-bool LoadLitHeights(std::string_view fileName, TLitRelief& lit, bool& repaired) {
-    TOpenRelief r;
-    repaired = false;
-    if (!OpenRelief(fileName, r)) return false;
-    repaired = r.Repaired;
-    lit.Header = r.Header;
-    const int64_t columns = r.Header.Columns;
-    const int64_t rows = std::min<int64_t>(r.Header.Rows, (r.Size - 128) / (columns * 2));
-    lit.Header.Rows = static_cast<uint16_t>(rows);
-    if (rows <= 0) return false;
-    if (static_cast<double>(rows) * static_cast<double>(columns) * 2.0 >= kShadeLimitBytes) {
-        lit.Heights.clear();
-        return true;
-    }
-    lit.Heights.clear(); // nothing of a relief read before is copied when the room grows
-    lit.Heights.resize(static_cast<size_t>(rows * columns));
-    return ReadBytesAt(r.File, 128, lit.Heights.data(), static_cast<uint32_t>(rows * columns * 2));
-}
-
 // The shaded reliefs drawn last (the working relief and the background relief may take turns),
 // kept while nothing touches their files: a redraw then only lights the points it shows that no
 // draw showed before, instead of reading the relief again.
@@ -317,10 +311,10 @@ void KeepShading(std::unique_ptr<TKeptShading> kept) {
     keptShadings[0] = std::move(kept);
 }
 
-void DrawLitRelief(TLitRelief& lit, int16_t zeroColour) {
+void DrawLitRelief(TLitRelief& lit, const TReliefRowsFetch& read, int16_t zeroColour) {
     HideMouseCursor();
     TRasterLines lines;
-    MakeLitReliefLines(lit, CurrentReliefViewMapping(), zeroColour, lines.Sink());
+    MakeLitReliefLines(lit, read, CurrentReliefViewMapping(), zeroColour, lines.Sink());
 }
 
 } // namespace
@@ -331,7 +325,11 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     std::unique_ptr<TKeptShading> stale;
     if (TKeptShading* kept = KeptShading(name, keepZero, stale)) {
         if (kept->Repaired) TellRangeRepaired();
-        DrawLitRelief(kept->Lit, zeroColour);
+        // The heights are read again only where the view shows a point not lit yet.
+        TOpenRelief r;
+        if (OpenReliefFile(fileName, r)) r.Header = kept->Lit.Header;
+        DrawLitRelief(kept->Lit, r.RowsReader(), zeroColour);
+        if (kept->Lit.Unreadable) keptShadings[0].reset();
         return;
     }
     // A relief not drawn before pushes out the one drawn before last: it takes over that one's
@@ -342,13 +340,26 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
     const bool watched = kept->Watch.Start(name);
     TLitRelief& lit = kept->Lit;
     if (stale) {
-        lit.Heights.swap(stale->Lit.Heights);
         lit.ShadeBlocks.swap(stale->Lit.ShadeBlocks);
         lit.ShadeRowAt.swap(stale->Lit.ShadeRowAt);
+        lit.ReadRoom.swap(stale->Lit.ReadRoom);
         stale.reset();
     }
-    if (!LoadLitHeights(fileName, lit, kept->Repaired)) return;
-    const TShadeResult result = BeginLitRelief(lit, kReliefLight, keepZero, EscCancel());
+    TOpenRelief r;
+    if (!OpenRelief(fileName, r)) return;
+    kept->Repaired = r.Repaired;
+    // The rows the file holds whole: a row past its end ends the relief there, as
+    // LoadReliefGridFile reads it.
+    const int64_t rows =
+        std::min<int64_t>(r.Header.Rows, (r.Size - 128) / (int64_t{r.Header.Columns} * 2));
+    if (rows <= 0) return;
+    r.Header.Rows = static_cast<uint16_t>(rows);
+    lit.Header = r.Header;
+    const TReliefRowsFetch read = r.RowsReader();
+    // The heights are read a few rows at a time, and the points this view shows lit as they pass.
+    const TReliefViewMapping view = CurrentReliefViewMapping();
+    const TShadeResult result =
+        BeginLitRelief(lit, read, kReliefLight, keepZero, EscCancel(), 0, &view);
     if (result == TShadeResult::TooLarge) {
         const Str255 text(GetText(4105, -39).view());
         const Str255 more(GetText(4106, -39).view());
@@ -363,21 +374,13 @@ void DrawShadedReliefFile(std::string_view fileName, int16_t zeroColour) {
         // One row or one column has no neighbour to light it by: it shows in grey.
         HideMouseCursor();
         TRasterLines lines;
-        const int32_t columns = lit.Header.Columns;
-        MakeReliefGreyLines(
-            lit.Header, CurrentReliefViewMapping(), -1,
-            [&](int32_t row, int32_t first, int32_t count, int16_t* out) {
-                if (row < 0 || row >= lit.Header.Rows) return false;
-                std::memcpy(out, lit.Heights.data() + static_cast<size_t>(row) * columns + first,
-                            static_cast<size_t>(count) * 2);
-                return true;
-            },
-            lines.Sink());
+        MakeReliefGreyLines(lit.Header, view, -1, r.Reader(), lines.Sink());
         return;
     }
+    if (result == TShadeResult::Unreadable) return; // the file changed while it was read
     if (result == TShadeResult::Cancelled) PendingErrorCode = Code(ErrorCode::Cancelled);
-    DrawLitRelief(lit, zeroColour);
-    if (result == TShadeResult::Shaded && watched) KeepShading(std::move(kept));
+    DrawLitRelief(lit, read, zeroColour);
+    if (result == TShadeResult::Shaded && watched && !lit.Unreadable) KeepShading(std::move(kept));
 }
 
 void DrawGridPreview(const TReliefGrid& grid, const TAreaRecord& rect) {

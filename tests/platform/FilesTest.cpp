@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <string>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -155,6 +156,36 @@ TEST_F(Files, EmptyNamesAndShortReads) {
     EXPECT_EQ(got, 3);
     EXPECT_EQ(PendingErrorCode, 0);
     CloseFileChecked(g);
+}
+
+TEST_F(Files, ReadsAtAnOffsetLeaveTheFilesPositionAndStopAtItsEnd) {
+    WriteFile("rows.bin", "0123456789abcdef");
+    int err = 0;
+    const int fd = host::OpenFile(host::RealPath("rows.bin"), host::OpenMode::Read, err);
+    ASSERT_GE(fd, 0);
+    char two[2] = {};
+    ASSERT_EQ(host::ReadFile(fd, two, 2, err), 2); // the position is now 2
+    struct Case {
+        int64_t offset;
+        size_t count;
+        int64_t got;
+        const char* bytes;
+    } cases[] = {{10, 4, 4, "abcd"}, {0, 3, 3, "012"}, {14, 5, 2, "ef"}, {16, 1, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        char buf[8] = {};
+        EXPECT_EQ(host::ReadFileAt(fd, c.offset, buf, c.count, err), c.got);
+        EXPECT_EQ(std::string(buf, size_t(c.got)), c.bytes);
+    }
+    ASSERT_EQ(host::ReadFile(fd, two, 2, err), 2);
+    EXPECT_EQ(std::string(two, 2), "23");
+    EXPECT_EQ(host::ReadFileAt(fd, -1, two, 1, err), -1);
+    EXPECT_EQ(err, EINVAL);
+    host::InjectFileFault({host::FileOp::Read, "rows.bin", EIO, 1});
+    EXPECT_EQ(host::ReadFileAt(fd, 0, two, 1, err), -1);
+    EXPECT_EQ(err, EIO);
+    host::ClearFileFaults();
+    host::CloseFile(fd, err);
 }
 
 TEST_F(Files, NamesAreFoundWhateverTheirCase) {

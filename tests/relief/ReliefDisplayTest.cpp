@@ -10,6 +10,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/Rounding.h"
 #include "platform/ViewHooks.h"
+#include "platform/host/HostFiles.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/ReliefInspect.h"
 #include "relief/core/ReliefLighting.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -289,22 +292,53 @@ TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessT
     }
 }
 
+// Whole rows of heights as the relief's storage gives them: counts the rows read and the most
+// asked at once; a read that reaches row FailFrom or beyond fails.
+struct TRowsSource {
+    const TRows& Rows;
+    size_t FailFrom = SIZE_MAX;
+    std::atomic<int64_t> Read{0};
+    std::atomic<int32_t> MostAtOnce{0};
+    TReliefRowsFetch Fetch() {
+        return [this](int32_t first, int32_t count, int16_t* out) {
+            if (first < 0 || count < 0 || size_t(first) + size_t(count) > Rows.size()) return false;
+            if (size_t(first) + size_t(count) > FailFrom) return false;
+            for (int32_t r = 0; r < count; ++r)
+                std::copy(Rows[size_t(first + r)].begin(), Rows[size_t(first + r)].end(),
+                          out + size_t(r) * Rows[0].size());
+            Read += count;
+            int32_t most = MostAtOnce;
+            while (count > most && !MostAtOnce.compare_exchange_weak(most, count)) {
+            }
+            return true;
+        };
+    }
+};
+
 // The lines of the relief lit only where the view looks, against the whole relief lit point by
 // point and drawn; the largest shade against the direct one.
-// A lit relief given in `kept` is lit again with these heights, keeping its buffers.
+// A lit relief given in `kept` is lit again with these heights, keeping its buffers. The rows are
+// split over `threads` (0: the machine's cores); with `inPass` the first view's points are lit by
+// the pass, and its lines then read no heights.
 void ExpectLitAsDirect(const TRows& rows, const TReliefHeader& h, const TVectorRecord& light,
                        bool keepZero, const std::vector<TReliefViewMapping>& views,
-                       TLitRelief* kept = nullptr) {
+                       TLitRelief* kept = nullptr, int threads = 0, bool inPass = false) {
     TReliefGrid grid;
     grid.Header = h, grid.Rows = rows;
     ASSERT_EQ(ShadeReliefGrid(grid, light, keepZero, {}, 1), TShadeResult::Shaded);
     TLitRelief own;
     TLitRelief& lit = kept ? *kept : own;
     lit.Header = h;
-    lit.Heights.clear();
-    for (const auto& row : rows) lit.Heights.insert(lit.Heights.end(), row.begin(), row.end());
-    ASSERT_EQ(BeginLitRelief(lit, light, keepZero, {}), TShadeResult::Shaded);
+    TRowsSource source{rows};
+    const TReliefRowsFetch read = source.Fetch();
+    ASSERT_EQ(BeginLitRelief(lit, read, light, keepZero, {}, threads, inPass ? &views[0] : nullptr),
+              TShadeResult::Shaded);
     EXPECT_EQ(lit.Largest, grid.Header.MaxHeight);
+    EXPECT_FALSE(lit.Unreadable);
+    // The pass reads every row once, and the row below each few rows again.
+    EXPECT_GE(source.Read, int64_t(rows.size()));
+    EXPECT_LE(source.Read, 2 * int64_t(rows.size()));
+    const int64_t readInPass = source.Read;
     // Each view twice: the second finds its points lit by the first.
     for (int pass = 0; pass < 2; ++pass)
         for (size_t v = 0; v < views.size(); ++v) {
@@ -312,9 +346,11 @@ void ExpectLitAsDirect(const TRows& rows, const TReliefHeader& h, const TVectorR
             TLines direct, shown;
             const int32_t zero = keepZero ? 25 : -1;
             const bool any = MakeShadedGridLines(grid, views[v], zero, direct.Sink());
-            EXPECT_EQ(MakeLitReliefLines(lit, views[v], zero, shown.Sink()), any);
+            EXPECT_EQ(MakeLitReliefLines(lit, read, views[v], zero, shown.Sink()), any);
             EXPECT_EQ(shown.X, direct.X);
             ASSERT_EQ(shown.ByY, direct.ByY);
+            // Kept zeros below the rows lit are read to be drawn; nothing else is.
+            if (inPass && v == 0 && pass == 0 && !keepZero) EXPECT_EQ(source.Read, readInPass);
         }
 }
 
@@ -331,17 +367,20 @@ TRows UnevenRows(size_t rowCount, size_t columns, uint32_t seed) {
     return rows;
 }
 
+// A relief of a test's table: what it is, its heights and its pitch.
+struct TLitCase {
+    const char* what;
+    TRows rows;
+    float pitch;
+};
+
 TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
     // The views: the whole relief in fewer pixels than columns, many pixels a column, a part of
     // the relief cut at the view's left and top, and a view beside the relief.
     const std::vector<TReliefViewMapping> views = {
         Mapping(0, 0, 100, 60, 0.66f, 0, 0), Mapping(0, 0, 900, 500, 12, 3, 1),
         Mapping(10, 5, 640, 400, 2.5f, 30, 8), Mapping(0, 0, 300, 200, 4, 500, 500)};
-    struct Case {
-        const char* what;
-        TRows rows;
-        float pitch;
-    } cases[] = {
+    TLitCase cases[] = {
         {"uneven heights with zeros", UnevenRows(70, 150, 7), 0.5f},
         {"a dome on a flat rim", DomeRows(), 0.5f},
         // Every point of a plateau has the same normal: many near the greatest cosine.
@@ -371,8 +410,9 @@ TEST(LitRelief, WideReliefsKeepShadesOnlyForTheRowsShownAndPassTheirBlocksOn) {
     ExpectLitAsDirect(wide, wideHeader, kReliefLight, true, {Mapping(0, 0, 1500, 81, 1, 0, 0)},
                       &lit);
     const size_t perBlock = kShadeBlockPoints / 20000;
-    EXPECT_GE(lit.ShadeRowsUsed, 80);
-    EXPECT_LE(lit.ShadeRowsUsed, 100); // the rows shown and the few lit to find the largest
+    // Only the rows the lines show (79: the first line lies above the relief); the points lit to
+    // find the largest shade are not kept.
+    EXPECT_EQ(lit.ShadeRowsUsed, 79);
     EXPECT_EQ(lit.ShadeBlocks.size(), (size_t(lit.ShadeRowsUsed) + perBlock - 1) / perBlock);
     EXPECT_LT(lit.ShadeBlocks.size() * kShadeBlockPoints, wide.size() * wide[0].size());
     ExpectLitAsDirect(wide, wideHeader, kReliefLight, false,
@@ -406,6 +446,107 @@ TEST(LitRelief, TheLargestShadeIsTheDirectOneWhereverTheLightStands) {
     }
 }
 
+TEST(LitRelief, ThePassReadsAFewRowsAtATimeAndLightsTheViewsPointsAsTheyPass) {
+    // Reliefs narrow, wide and as wide as a relief may be, whose shades brighten row by row (the
+    // greatest quick value grows all the way down) or darken, split over one and over several
+    // threads: no read asks for more than a window of rows, the largest shade and the lines are
+    // as direct, and the view given to the pass draws without reading again.
+    auto sloped = [](size_t rowCount, size_t columns, int slope) {
+        TRows rows = UnevenRows(rowCount, columns, 9);
+        for (size_t r = 0; r < rowCount; ++r)
+            for (size_t c = 0; c < columns; ++c)
+                if (rows[r][c] != 0) rows[r][c] = int16_t(rows[r][c] / 4 + slope * int(r));
+        return rows;
+    };
+    const TLitCase cases[] = {
+        {"narrow, brightening downwards", sloped(300, 60, 6), 0.5f},
+        {"narrow, darkening downwards", sloped(300, 60, -6), 0.5f},
+        {"uneven", UnevenRows(257, 90, 4), 0.5f},
+        {"wide", UnevenRows(70, 5000, 8), 0.05f},
+        {"as wide as may be", UnevenRows(9, 65534, 10), 0.01f},
+    };
+    for (const TLitCase& c : cases) {
+        const TReliefHeader h = HeaderFor(c.rows, c.pitch, 0, 0, -900, 1500);
+        const float side = float(c.rows[0].size()) * c.pitch;
+        const std::vector<TReliefViewMapping> views = {
+            Mapping(0, 0, 1200, 700, 1200 / side, 0, 0),
+            Mapping(0, 0, 400, 300, 4 * 1200 / side, side / 3, 0)};
+        for (const int threads : {1, 3}) {
+            for (const bool keepZero : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", " << threads << " threads, keepZero " << keepZero);
+                ExpectLitAsDirect(c.rows, h, kReliefLight, keepZero, views, nullptr, threads, true);
+            }
+            TRowsSource source{c.rows};
+            TLitRelief lit;
+            lit.Header = h;
+            ASSERT_EQ(
+                BeginLitRelief(lit, source.Fetch(), kReliefLight, false, {}, threads, &views[0]),
+                TShadeResult::Shaded);
+            const size_t rowBytes = c.rows[0].size() * 2;
+            EXPECT_LE(size_t(source.MostAtOnce.load()) * rowBytes,
+                      std::max<size_t>(2 * rowBytes, 256 * 1024 + rowBytes))
+                << c.what;
+            EXPECT_LE(source.MostAtOnce.load(), 33) << c.what;
+        }
+    }
+}
+
+TEST(LitRelief, AHeightThatCannotBeReadLeavesNothingLit) {
+    // A read that fails in the pass (on one thread and on several) leaves nothing to draw; one
+    // that fails when a later view needs heights ends the lines before that row.
+    const TRows rows = UnevenRows(200, 40, 12);
+    const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, -900, 1500);
+    const TReliefViewMapping whole = Mapping(0, 0, 200, 300, 8, 0, 0);
+    for (const int threads : {1, 4}) {
+        for (const size_t failFrom : {size_t(0), size_t(40), size_t(199)}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, rows from " << failFrom);
+            TRowsSource source{rows};
+            source.FailFrom = failFrom;
+            TLitRelief lit;
+            lit.Header = h;
+            const TReliefRowsFetch read = source.Fetch();
+            EXPECT_EQ(BeginLitRelief(lit, read, kReliefLight, false, {}, threads, &whole),
+                      TShadeResult::Unreadable);
+            EXPECT_TRUE(lit.Unreadable);
+            TLines none;
+            EXPECT_FALSE(MakeLitReliefLines(lit, read, whole, -1, none.Sink()));
+            EXPECT_TRUE(none.ByY.empty());
+        }
+    }
+    // Lit whole, then the heights fail from row 120 on: the view lit in the pass draws as direct,
+    // a closer view of points not lit yet draws the lines of the rows above 120 only.
+    TRowsSource source{rows};
+    TLitRelief lit;
+    lit.Header = h;
+    const TReliefRowsFetch read = source.Fetch();
+    ASSERT_EQ(BeginLitRelief(lit, read, kReliefLight, false, {}, 1, &whole), TShadeResult::Shaded);
+    source.FailFrom = 120;
+    TReliefGrid grid;
+    grid.Header = h, grid.Rows = rows;
+    ASSERT_EQ(ShadeReliefGrid(grid, kReliefLight, false, {}, 1), TShadeResult::Shaded);
+    TLines direct, shown;
+    MakeShadedGridLines(grid, whole, -1, direct.Sink());
+    EXPECT_TRUE(MakeLitReliefLines(lit, read, whole, -1, shown.Sink()));
+    EXPECT_EQ(shown.ByY, direct.ByY);
+    EXPECT_FALSE(lit.Unreadable);
+    const float scale = 20;
+    const TReliefViewMapping closer = Mapping(0, 0, 400, 2100, scale, 0, 0);
+    TLines closeDirect, closeShown;
+    MakeShadedGridLines(grid, closer, -1, closeDirect.Sink());
+    MakeLitReliefLines(lit, read, closer, -1, closeShown.Sink());
+    EXPECT_TRUE(lit.Unreadable);
+    ASSERT_FALSE(closeShown.ByY.empty());
+    ASSERT_LT(closeShown.ByY.size(), closeDirect.ByY.size());
+    for (const auto& [y, line] : closeShown.ByY) EXPECT_EQ(line, closeDirect.ByY[y]) << y;
+    // The last line drawn shows the last row whose heights and those below it can be read.
+    auto rowOfLine = [&](int y) {
+        return int(rows.size()) - 1 - int(RoundEven(double(2100 - y) / scale / 0.5));
+    };
+    EXPECT_EQ(rowOfLine(closeShown.ByY.rbegin()->first), 118);
+    EXPECT_EQ(rowOfLine(closeShown.ByY.rbegin()->first + 1), 119);
+}
+
 TEST(LitRelief, ACancelKeepsTheRowsPassedAndTooLargeOrOneRowIsNotLit) {
     // 150 rows on one thread, cancelled at the second question: the rows passed from the top
     // are lit, the next repeats the last of them and the rest are 0, as the direct lighting
@@ -414,10 +555,11 @@ TEST(LitRelief, ACancelKeepsTheRowsPassedAndTooLargeOrOneRowIsNotLit) {
     const TReliefHeader h = HeaderFor(rows, 0.5f, 0, 0, -900, 1500);
     TLitRelief lit;
     lit.Header = h;
-    for (const auto& row : rows) lit.Heights.insert(lit.Heights.end(), row.begin(), row.end());
+    TRowsSource source{rows};
+    const TReliefRowsFetch read = source.Fetch();
     int asks = 0;
     ASSERT_EQ(BeginLitRelief(
-                  lit, kReliefLight, true, [&] { return ++asks >= 2; }, 1),
+                  lit, read, kReliefLight, true, [&] { return ++asks >= 2; }, 1),
               TShadeResult::Cancelled);
     ASSERT_GT(lit.LitRows, 0);
     ASSERT_LT(lit.LitRows, 149);
@@ -431,19 +573,21 @@ TEST(LitRelief, ACancelKeepsTheRowsPassedAndTooLargeOrOneRowIsNotLit) {
     TLines direct, shown;
     const TReliefViewMapping view = Mapping(0, 0, 300, 400, 4, 0, 0);
     MakeShadedGridLines(grid, view, 10, direct.Sink());
-    MakeLitReliefLines(lit, view, 10, shown.Sink());
+    MakeLitReliefLines(lit, read, view, 10, shown.Sink());
     EXPECT_EQ(shown.ByY, direct.ByY);
     EXPECT_GT(direct.ByY.size(), size_t(200));
     // One row, and a relief of 1 GB or more, are not lit.
     TLitRelief one;
     one.Header = HeaderFor(TRows(1, std::vector<int16_t>(3, 5)), 1, 0, 0, 0, 5);
-    one.Heights.assign(3, 5);
-    EXPECT_EQ(BeginLitRelief(one, kReliefLight, false, {}), TShadeResult::NotShaded);
+    const TRows oneRow(1, std::vector<int16_t>(3, 5));
+    TRowsSource oneSource{oneRow};
+    const TReliefRowsFetch readOne = oneSource.Fetch();
+    EXPECT_EQ(BeginLitRelief(one, readOne, kReliefLight, false, {}), TShadeResult::NotShaded);
     TLines none;
-    EXPECT_FALSE(MakeLitReliefLines(one, view, -1, none.Sink()));
+    EXPECT_FALSE(MakeLitReliefLines(one, readOne, view, -1, none.Sink()));
     TLitRelief huge;
     huge.Header.Rows = 32768, huge.Header.Columns = 16384;
-    EXPECT_EQ(BeginLitRelief(huge, kReliefLight, false, {}), TShadeResult::TooLarge);
+    EXPECT_EQ(BeginLitRelief(huge, {}, kReliefLight, false, {}), TShadeResult::TooLarge);
 }
 
 TEST(ReliefImportPreview, RowsGrowFromTheTopAtTheSmallerOfTheTwoScales) {
@@ -719,6 +863,31 @@ TEST_F(ReliefView, ReliefsNeverDrawnBeforeTakeOverTheBuffersOfOnesPushedOutAndDr
             DrawShadedReliefFile(Path(reliefs[k].name).string(), zeroColour);
             EXPECT_EQ(Host().Fb().pixels, direct);
         }
+    }
+}
+
+TEST_F(ReliefView, AShadedReliefWhoseHeightsCannotBeReadDrawsNothingAndKeepsNothing) {
+    // The relief's header reads, its heights do not: the view is left as it was, and once they
+    // read again the relief is drawn as lit directly (nothing of the failed draw kept).
+    for (const uint8_t mode : {uint8_t(3), uint8_t(30)}) {
+        SCOPED_TRACE(int(mode));
+        const int16_t zeroColour = mode == 30 ? 25 : -1;
+        SetMode(mode);
+        Clear();
+        const auto before = Host().Fb().pixels;
+        host::InjectFileFault({host::FileOp::Read, kWorkReliefFile, EIO, -1, 1});
+        DrawWorkRelief();
+        host::ClearFileFaults();
+        EXPECT_EQ(Host().Fb().pixels, before);
+        TReliefGrid grid;
+        grid.Header = header_, grid.Rows = relief_;
+        ASSERT_EQ(ShadeReliefGrid(grid, kReliefLight, zeroColour > 0, {}), TShadeResult::Shaded);
+        DrawShadedGrid(grid, zeroColour);
+        const auto direct = Host().Fb().pixels;
+        EXPECT_NE(direct, before);
+        Clear();
+        DrawWorkRelief();
+        EXPECT_EQ(Host().Fb().pixels, direct);
     }
 }
 
