@@ -224,6 +224,12 @@ struct TFontCheck {
     }
 };
 
+// A line or move of section A farther out than this is dropped (a damaged record).
+bool WithinRange(const TVectorRecord& r) {
+    const float limit = 1000000.0f;
+    return std::fabs(r.X) < limit && std::fabs(r.Y) < limit && std::fabs(r.Z) < limit;
+}
+
 // Section A into the layer files.
 class TLayerSink {
   public:
@@ -232,6 +238,12 @@ class TLayerSink {
     // The records in place, in order: the runs of records kept as they stand go to the layer
     // file in one piece each, straight from where they are.
     void Records(const TVectorRecord* r, size_t n) {
+        // The common block: lines and moves that are all kept as they stand, in one piece.
+        if (AllPlain(r, n)) {
+            if (writer_) writer_->Put(r, n);
+            DrawVectorRecordsCollected(r, n, lines_);
+            return;
+        }
         size_t run = 0; // the first record of the run kept as it stands
         auto endRun = [&](size_t i) {
             if (writer_ && i > run) writer_->Put(r + run, i - run);
@@ -244,13 +256,9 @@ class TLayerSink {
                 Marker(rec.X);
                 continue;
             }
-            if (rec.Op == OpLine || rec.Op == OpMove || rec.Op == OpLine3D) {
-                const float limit = 1000000.0f;
-                if (!(std::fabs(rec.X) < limit && std::fabs(rec.Y) < limit &&
-                      std::fabs(rec.Z) < limit)) {
-                    endRun(i);
-                    continue;
-                }
+            if ((rec.Op == OpLine || rec.Op == OpMove || rec.Op == OpLine3D) && !WithinRange(rec)) {
+                endRun(i);
+                continue;
             }
             if (merge_ && rec.Op == OpMove) {
                 const int32_t id = DecodeFeatureId(rec.Z);
@@ -285,6 +293,16 @@ class TLayerSink {
     void FlushLines() { lines_.Flush(); }
 
   private:
+    // Lines and moves within range, none of them a move whose feature a merge renumbers.
+    bool AllPlain(const TVectorRecord* r, size_t n) const {
+        for (size_t i = 0; i < n; ++i) {
+            const TVectorRecord& rec = r[i];
+            if (!(rec.Op == OpLine || rec.Op == OpMove) || !WithinRange(rec) ||
+                (merge_ && rec.Op == OpMove && DecodeFeatureId(rec.Z) > 0))
+                return false;
+        }
+        return true;
+    }
     void Keep(const TVectorRecord& r) {
         if (!DrawingKeepsOp(r.Op)) return;
         if (writer_) writer_->Put(r);
