@@ -219,13 +219,7 @@ TEST_F(ViewDraw, CollectedLinesDrawPathsLeavingTheViewAsLineByLine) {
             const auto recordPath = Snapshot(Host().Fb());
             // The records one by one, as they are drawn one by one and as collected.
             auto eachRecord = [&](bool collected) {
-                Clear(0x203040);
-                View.Curves.Reset();
-                FreeFillBuffer();
-                View.FillRun = 0;
-                SetFillStyle(8, 14);
-                SetDrawModeColour(rop, 14);
-                MoveToWorld(0.0f, 0.0f);
+                StartRecordDrawing(rop);
                 TInsideLines lines;
                 for (const auto& r : recs)
                     if (collected)
@@ -372,13 +366,7 @@ TEST_F(ViewDraw, RunsBesideTheViewDrawAndLeaveThePensAsTheirRecordsOneByOne) {
             std::vector<TState> states[3];
             TLargeArray<uint32_t> pictures[3];
             for (int way = 0; way < 3; ++way) {
-                Clear(0x203040);
-                View.Curves.Reset();
-                FreeFillBuffer();
-                View.FillRun = 0;
-                SetFillStyle(8, 14);
-                SetDrawModeColour(rop, 14);
-                MoveToWorld(0.0f, 0.0f);
+                StartRecordDrawing(rop);
                 TInsideLines lines;
                 for (const Run& run : runs) {
                     SCOPED_TRACE(run.what);
