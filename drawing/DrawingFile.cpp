@@ -236,17 +236,17 @@ class TLayerSink {
     TLayerSink(int16_t layer, bool merge) : merge_(merge) { Open(layer); }
     ~TLayerSink() { Close(); }
     // The records in place, in order: the runs of records kept as they stand go to the layer
-    // file in one piece each, straight from where they are.
+    // file straight from where they are, each run in one piece with the runs it continues.
     void Records(const TVectorRecord* r, size_t n) {
-        // The common block: lines and moves that are all kept as they stand, in one piece.
+        // The common block: lines and moves that are all kept as they stand.
         if (AllPlain(r, n)) {
-            if (writer_) writer_->Put(r, n);
+            Hold(r, n);
             DrawVectorRecordsCollected(r, n, lines_);
             return;
         }
         size_t run = 0; // the first record of the run kept as it stands
         auto endRun = [&](size_t i) {
-            if (writer_ && i > run) writer_->Put(r + run, i - run);
+            if (i > run) Hold(r + run, i - run);
             run = i + 1;
         };
         for (size_t i = 0; i < n; ++i) {
@@ -286,6 +286,7 @@ class TLayerSink {
     }
     void Close() {
         lines_.Flush();
+        WriteHeld();
         if (writer_) writer_->Close();
         writer_.reset();
     }
@@ -303,8 +304,19 @@ class TLayerSink {
         }
         return true;
     }
+    // Records kept as they stand wait, while the next ones continue them, to be written in one.
+    void Hold(const TVectorRecord* r, size_t n) {
+        if (held_ + heldCount_ != r) WriteHeld();
+        if (heldCount_ == 0) held_ = r;
+        heldCount_ += n;
+    }
+    void WriteHeld() {
+        if (writer_ && heldCount_ > 0) writer_->Put(held_, heldCount_);
+        heldCount_ = 0;
+    }
     void Keep(const TVectorRecord& r) {
         if (!DrawingKeepsOp(r.Op)) return;
+        WriteHeld();
         if (writer_) writer_->Put(r);
         DrawVectorRecordCollected(r, lines_);
     }
@@ -328,6 +340,8 @@ class TLayerSink {
         Open(layer);
     }
     std::unique_ptr<TRecordWriter> writer_;
+    const TVectorRecord* held_ = nullptr;
+    size_t heldCount_ = 0;
     TInsideLines lines_;
     int16_t layer_ = 0;
     bool merge_ = false, warned_ = false;

@@ -287,6 +287,51 @@ TEST_F(DrawingFileTest, TheLoadDrawsThePictureOfItsRecordsDrawnOneByOne) {
     EXPECT_GT(drawn, 5000u);
 }
 
+// Esc and Yes between two blocks of the layers end them there: what was read so far, and only
+// that, is in the layer files, dropped records, markers and a renumbered record included.
+TEST_F(DrawingFileTest, AnEscAmidTheLayersKeepsExactlyTheRecordsReadBeforeIt) {
+    struct Case {
+        const char* what;
+        std::vector<TVectorRecord> a;
+        std::vector<TVectorRecord> layer0, layer2;
+    };
+    auto records = [](int from, int to, float y) {
+        std::vector<TVectorRecord> v;
+        for (int i = from; i < to; ++i)
+            v.push_back(R(i % 5 == 0 ? 11 : 10, static_cast<float>(i % 700), y));
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<TVectorRecord>> parts) {
+        std::vector<TVectorRecord> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    std::vector<Case> cases;
+    // Plain lines and moves, held to be written together, in three blocks.
+    cases.push_back({"plain", records(0, 12000, 1), records(0, 5000, 1), {}});
+    // A dropped record and a marker in the first block, the rest plain.
+    cases.push_back({"dropped and marker",
+                     join({records(0, 100, 1),
+                           {R(10, 3e6f, 0)},
+                           records(100, 2000, 1),
+                           {R(128, 2)},
+                           records(2000, 12000, 2)}),
+                     records(0, 2000, 1), records(2000, 4998, 2)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSldParts p;
+        p.A = c.a;
+        p.B = Bytes(Pattern(443, 1));
+        WriteFile("ESC.SLD", BuildSld(p));
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptText("J");
+        ASSERT_TRUE(LoadDrawing("ESC.SLD", 0));
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), c.layer0));
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(2)), c.layer2));
+    }
+}
+
 TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {
     TSldParts p;
     TTextLine bad = Line("x", 0, 1, 1);
