@@ -224,17 +224,29 @@ struct TFontCheck {
     }
 };
 
+// A line or move of section A farther out than this is dropped (a damaged record).
+bool WithinRange(const TVectorRecord& r) {
+    const float limit = 1000000.0f;
+    return std::fabs(r.X) < limit && std::fabs(r.Y) < limit && std::fabs(r.Z) < limit;
+}
+
 // Section A into the layer files.
 class TLayerSink {
   public:
     TLayerSink(int16_t layer, bool merge) : merge_(merge) { Open(layer); }
     ~TLayerSink() { Close(); }
     // The records in place, in order: the runs of records kept as they stand go to the layer
-    // file in one piece each, straight from where they are.
+    // file straight from where they are, each run in one piece with the runs it continues.
     void Records(const TVectorRecord* r, size_t n) {
+        // The common block: lines and moves that are all kept as they stand.
+        if (AllPlain(r, n)) {
+            Hold(r, n);
+            DrawVectorRecordsCollected(r, n, lines_);
+            return;
+        }
         size_t run = 0; // the first record of the run kept as it stands
         auto endRun = [&](size_t i) {
-            if (writer_ && i > run) writer_->Put(r + run, i - run);
+            if (i > run) Hold(r + run, i - run);
             run = i + 1;
         };
         for (size_t i = 0; i < n; ++i) {
@@ -244,13 +256,9 @@ class TLayerSink {
                 Marker(rec.X);
                 continue;
             }
-            if (rec.Op == OpLine || rec.Op == OpMove || rec.Op == OpLine3D) {
-                const float limit = 1000000.0f;
-                if (!(std::fabs(rec.X) < limit && std::fabs(rec.Y) < limit &&
-                      std::fabs(rec.Z) < limit)) {
-                    endRun(i);
-                    continue;
-                }
+            if ((rec.Op == OpLine || rec.Op == OpMove || rec.Op == OpLine3D) && !WithinRange(rec)) {
+                endRun(i);
+                continue;
             }
             if (merge_ && rec.Op == OpMove) {
                 const int32_t id = DecodeFeatureId(rec.Z);
@@ -278,6 +286,7 @@ class TLayerSink {
     }
     void Close() {
         lines_.Flush();
+        WriteHeld();
         if (writer_) writer_->Close();
         writer_.reset();
     }
@@ -285,8 +294,29 @@ class TLayerSink {
     void FlushLines() { lines_.Flush(); }
 
   private:
+    // Lines and moves within range, none of them a move whose feature a merge renumbers.
+    bool AllPlain(const TVectorRecord* r, size_t n) const {
+        for (size_t i = 0; i < n; ++i) {
+            const TVectorRecord& rec = r[i];
+            if (!(rec.Op == OpLine || rec.Op == OpMove) || !WithinRange(rec) ||
+                (merge_ && rec.Op == OpMove && DecodeFeatureId(rec.Z) > 0))
+                return false;
+        }
+        return true;
+    }
+    // Records kept as they stand wait, while the next ones continue them, to be written in one.
+    void Hold(const TVectorRecord* r, size_t n) {
+        if (held_ + heldCount_ != r) WriteHeld();
+        if (heldCount_ == 0) held_ = r;
+        heldCount_ += n;
+    }
+    void WriteHeld() {
+        if (writer_ && heldCount_ > 0) writer_->Put(held_, heldCount_);
+        heldCount_ = 0;
+    }
     void Keep(const TVectorRecord& r) {
         if (!DrawingKeepsOp(r.Op)) return;
+        WriteHeld();
         if (writer_) writer_->Put(r);
         DrawVectorRecordCollected(r, lines_);
     }
@@ -310,6 +340,8 @@ class TLayerSink {
         Open(layer);
     }
     std::unique_ptr<TRecordWriter> writer_;
+    const TVectorRecord* held_ = nullptr;
+    size_t heldCount_ = 0;
     TInsideLines lines_;
     int16_t layer_ = 0;
     bool merge_ = false, warned_ = false;

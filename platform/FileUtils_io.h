@@ -87,6 +87,10 @@ template <class Io> bool FileExistsWildT(std::string_view name) {
 template <class Io> int32_t FileSizeBytesT(std::string_view name) {
     if (name.empty()) return 0;
     Io::ClearIo();
+    // A plain name is looked up, not searched for in a listing of its whole folder.
+    if (name.find_first_of("*?") == std::string_view::npos && name.back() != '\\' &&
+        name.back() != '/')
+        return static_cast<int32_t>(std::clamp<int64_t>(SizeOfNamedFile(name), 0, 2147483647));
     TSearchRec rec;
     int32_t size = 0;
     if (FindFirstChecked(name, faAnyFile, rec) == 0)

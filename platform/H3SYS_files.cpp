@@ -605,6 +605,10 @@ int32_t FindFirstChecked(std::string_view pattern, int32_t attributeMask, TSearc
     return 0;
 }
 
+int64_t SizeOfNamedFile(std::string_view name) {
+    return host::SizeOfName(HostName(name));
+}
+
 int32_t FindNextChecked(TSearchRec& rec) {
     if (rec.Time == -1) return -1;
     return TakeNext(rec);

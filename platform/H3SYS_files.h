@@ -148,6 +148,9 @@ constexpr int32_t faReadOnly = 1, faHidden = 2, faSysFile = 4, faVolumeID = 8, f
 int32_t FindFirstChecked(std::string_view pattern, int32_t attributeMask, TSearchRec& rec);
 int32_t FindNextChecked(TSearchRec& rec);
 void FindCloseChecked(TSearchRec& rec);
+// The size FindFirstChecked(name, faAnyFile) finds for a name without wildcards, without listing
+// its folder; -1 when it finds nothing.
+int64_t SizeOfNamedFile(std::string_view name);
 bool DirectoryExistsChecked(std::string_view name);
 void ForceDirectoriesChecked(std::string_view path);
 void MakeDirectory(std::string_view name);

@@ -248,6 +248,63 @@ void TInsideLines::Flush() {
     n_ = start_ = runs_ = 0;
 }
 
+bool TInsideLines::LiesBeside(const TVectorRecord* r, size_t n) const {
+    if (n == 0) return false;
+    // The side all points share (the pen only when the run starts with a line from it); a line
+    // from a move to the move's own point would draw a start mark, which may reach into the view.
+    float penX = View.WorldPenX, penY = View.WorldPenY;
+    bool moved = View.PenState == 11;
+    uint8_t side = r[0].Op == OpMove ? 0x0F : ClipOutcode(penX, penY);
+    for (size_t i = 0; i < n && side != 0; ++i) {
+        const TVectorRecord& rec = r[i];
+        if (rec.Op == OpMove) {
+            moved = true;
+        } else if (rec.Op == OpLine && !IsPathSeparator(rec)) {
+            if (moved && rec.X == penX && rec.Y == penY && View.FillMode != 0) return false;
+            moved = false;
+        } else {
+            return false;
+        }
+        penX = rec.X, penY = rec.Y;
+        side &= ClipOutcode(rec.X, rec.Y);
+    }
+    return side != 0;
+}
+
+bool TInsideLines::RunBeside(const TVectorRecord* r, size_t n) {
+    if (!LiesBeside(r, n)) return false;
+    // What was collected goes first, as the first line beside the view would draw it; then the
+    // fill outlines as the records one by one start, extend and draw them.
+    Flush();
+    for (size_t i = 0; i < n; ++i) {
+        const TVectorRecord& rec = r[i];
+        if (rec.Op == OpMove) {
+            FlushFillBuffer();
+            if (rec.Z < 0.0f) {
+                StartFillWith(rec);
+            } else {
+                View.FillCount = 0;
+                View.FillRun = 0;
+            }
+        } else if (View.FillCount > 0) {
+            if (View.FillCount >= PolylineLimit()) {
+                const TVectorRecord last = View.FillBuffer[View.FillCount - 1];
+                FlushFillBuffer();
+                StartFillWith(last);
+            }
+            AppendFill(rec);
+        }
+    }
+    // The pens where the last record leaves them.
+    const TVectorRecord& last = r[n - 1];
+    View.Curves.Take(last);
+    View.WorldPenX = last.X, View.WorldPenY = last.Y;
+    View.PenState = last.Op == OpMove ? 11 : 10;
+    ScreenLayout.ViewChanged = 1;
+    endX_ = last.X, endY_ = last.Y, endCode_ = ClipOutcode(last.X, last.Y);
+    return true;
+}
+
 void DrawVectorRecordCollectedOther(const TVectorRecord& r, TInsideLines& lines) {
     if (r.Op == OpMove && !(View.FillBuffer && View.FillCount > 1)) {
         // No fill outline to draw: the move only moves the pen.

@@ -8,6 +8,8 @@
 #include "platform/HGRAF.h"
 #include "state/VecRecords.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -60,6 +62,14 @@ class TInsideLines {
         LineToWorldMarked(x, y);
     }
 
+    // The run of n records drawn as DrawVectorRecordCollected would draw them one by one, when
+    // they are plain lines and moves that lie, with the pen the first line starts from, wholly on
+    // one side of the view: then none of their lines can reach it, and only the pens and the
+    // fill outlines go on as they would. False (nothing done) for any other run.
+    bool RunBeside(const TVectorRecord* records, size_t n);
+    // Whether RunBeside takes the run (nothing changes).
+    bool LiesBeside(const TVectorRecord* records, size_t n) const;
+
   private:
     bool LineOther(float x, float y);
     // A line wholly on one side of the view: only the pen moves, as in LineToWorld.
@@ -103,6 +113,19 @@ inline void DrawVectorRecordCollected(const TVectorRecord& record, TInsideLines&
         return;
     }
     DrawVectorRecordCollectedOther(record, lines);
+}
+
+// DrawVectorRecordCollected for each of n records; each piece of them that lies wholly beside
+// the view is rejected by one box test before any of its records is transformed. The pieces are
+// short, so that a view that shows a little of a long run still passes over the rest.
+inline void DrawVectorRecordsCollected(const TVectorRecord* records, size_t n,
+                                       TInsideLines& lines) {
+    constexpr size_t kPiece = 256;
+    for (size_t at = 0; at < n; at += kPiece) {
+        const size_t piece = std::min(kPiece, n - at);
+        if (lines.RunBeside(records + at, piece)) continue;
+        for (size_t i = at; i < at + piece; ++i) DrawVectorRecordCollected(records[i], lines);
+    }
 }
 
 } // namespace vumo

@@ -200,11 +200,13 @@ void EnsureCamStoreFile() {
 }
 
 namespace {
-void EraseMatching(std::string_view pattern, std::string_view part) {
+// Deletes the work files whose names hold part as it is spelt; the search lists only the names
+// that hold it in any case, not the whole folder.
+void EraseHolding(std::string_view part) {
     TSearchRec r;
     std::vector<std::string> names;
-    for (int32_t e = FindFirstChecked((Program.WorkFolder + pattern).view(), faArchive, r); e == 0;
-         e = FindNextChecked(r))
+    const Str255 pattern = Program.WorkFolder + "*" + part + "*";
+    for (int32_t e = FindFirstChecked(pattern.view(), faArchive, r); e == 0; e = FindNextChecked(r))
         if (r.Name.view().find(part) != std::string_view::npos)
             names.push_back(std::string(r.Name.view()));
     FindCloseChecked(r);
@@ -243,7 +245,7 @@ void ResetDrawingData(uint16_t flags) {
         auto g21 = ReadGroup<TOutputSettings>();
         g21.OutputLayerText.len = 0;
         WriteGroup(g21);
-        EraseMatching("*.*", kCamQueueFileStem);
+        EraseHolding(kCamQueueFileStem);
         EmptyWork(kCamOperationStoreFile);
         EmptyWork(kBridgeFacetsFile);
     }

@@ -442,6 +442,13 @@ bool FileExists(std::string_view name) {
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+int64_t SizeOfName(std::string_view name) {
+    if (name.empty()) return -1;
+    const std::string path = RealPath(name);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 bool DirectoryExists(std::string_view name) {
     if (name.empty()) return false;
     std::string path = RealPath(name);

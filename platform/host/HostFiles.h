@@ -80,6 +80,9 @@ bool SetFileAttributes(std::string_view name, int attr, int& err);
 int GetFileAttributes(std::string_view name); // -1 when the file does not exist
 bool FileExists(std::string_view name);       // an existing file that is not a folder
 bool DirectoryExists(std::string_view name);
+// The size of the file or folder of a name without wildcards, found as every name is (any case);
+// -1 when there is none.
+int64_t SizeOfName(std::string_view name);
 
 struct DirEntry {
     std::string name; // Windows code page

@@ -1,4 +1,5 @@
 #include "frame/pVumo.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
@@ -214,6 +215,43 @@ TEST_F(Files, NamesAreFoundWhateverTheirCase) {
     RewriteFileChecked(g, 1);
     CloseFileChecked(g);
     EXPECT_TRUE(std::filesystem::exists(Path(kVekAR2)));
+}
+
+TEST_F(Files, SizesOfNamedFilesAreWhatTheirFolderSearchFinds) {
+    WriteFile("layer.tmp", std::string(26, 'x'));
+    WriteFile("one.SLD", "1");
+    WriteFile("two.sld", "22");
+    std::filesystem::create_directories(Path("Signs/inner"));
+    WriteFile("Signs/X.pli", "pli!");
+    struct Case {
+        const char* name;
+        int32_t size;
+    } cases[] = {
+        {"layer.tmp", 26},
+        {"LAYER.TMP", 26},
+        {"Layer.Tmp", 26},
+        {"SIGNS\\x.PLI", 4},
+        {"signs/X.PLI", 4},
+        {"NONE.TMP", 0},
+        {"NOFOLDER\\X.PLI", 0},
+        {"*.sld", 1},
+        {"TW?.SLD", 2},
+        {"SIGNS\\", 0},
+        {"", 0},
+        {"signs\\inner", -1}, // a folder: whatever size the system gives it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The search of the folder is the reference.
+        TSearchRec r;
+        const int32_t found =
+            FindFirstChecked(c.name, faAnyFile, r) == 0 ? static_cast<int32_t>(r.Size) : 0;
+        FindCloseChecked(r);
+        if (c.size >= 0) EXPECT_EQ(found, c.size);
+        EXPECT_EQ(FileSizeBytes(c.name), found);
+        EXPECT_EQ(FileSizeBytes((Program.WorkFolder + c.name).view()), c.name[0] ? found : 0);
+    }
+    EXPECT_EQ(PendingErrorCode, 0);
 }
 
 TEST_F(Files, RenameMoveAndAttributes) {

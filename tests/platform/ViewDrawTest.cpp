@@ -219,13 +219,7 @@ TEST_F(ViewDraw, CollectedLinesDrawPathsLeavingTheViewAsLineByLine) {
             const auto recordPath = Snapshot(Host().Fb());
             // The records one by one, as they are drawn one by one and as collected.
             auto eachRecord = [&](bool collected) {
-                Clear(0x203040);
-                View.Curves.Reset();
-                FreeFillBuffer();
-                View.FillRun = 0;
-                SetFillStyle(8, 14);
-                SetDrawModeColour(rop, 14);
-                MoveToWorld(0.0f, 0.0f);
+                StartRecordDrawing(rop);
                 TInsideLines lines;
                 for (const auto& r : recs)
                     if (collected)
@@ -251,6 +245,163 @@ TEST_F(ViewDraw, CollectedLinesDrawPathsLeavingTheViewAsLineByLine) {
             EXPECT_EQ(CountNot(0x203040, 901, 0), 0);
             EXPECT_EQ(CountNot(0x203040, 0, 0, -1, 99), 0);
             EXPECT_EQ(CountNot(0x203040, 0, 501), 0);
+        }
+}
+
+TEST_F(ViewDraw, RunsBesideTheViewDrawAndLeaveThePensAsTheirRecordsOneByOne) {
+    // Runs of records drawn in turn; those wholly on one side of the view (about x -1 .. 104,
+    // y -1 .. 51) are passed over by one box test. The records one by one are the reference:
+    // the same pixels (fill outlines reaching back into the view included) and the same pens,
+    // fill outline and curve stream after every run.
+    struct Run {
+        const char* what;
+        std::vector<TVectorRecord> recs;
+        bool beside;         // passed over with start marks shown
+        bool besideUnmarked; // passed over without them
+    };
+    auto path = [](std::vector<TVectorRecord>& out,
+                   std::initializer_list<std::pair<float, float>> pts, float z = 0.0f) {
+        bool first = true;
+        for (auto [x, y] : pts) {
+            out.push_back(Rec(first ? OpMove : OpLine, x, y, first ? z : 0.0f));
+            first = false;
+        }
+    };
+    std::vector<Run> runs;
+    auto add = [&](const char* what, bool beside, auto&& build, int unmarked = -1) {
+        Run run{what, {}, beside, unmarked < 0 ? beside : unmarked == 1};
+        build(run.recs);
+        runs.push_back(std::move(run));
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    add("a filled path inside", false, [&](auto& v) {
+        path(v, {{10, 10}, {50, 20}, {90, 10}}, -1);
+    });
+    add("moves on to the right: the outline before is drawn", true, [&](auto& v) {
+        path(v, {{150, 10}, {160, 20}, {150, 45}});
+        path(v, {{170, 30}, {180, 30}, {180, 40}}, -1);
+        path(v, {{200, 10}, {210, 10}});
+    });
+    add("lines on from the pen on the right", true, [&](auto& v) {
+        v.push_back(Rec(OpLine, 300, 60));
+        v.push_back(Rec(OpLine, 400, 30));
+    });
+    add("a line from the right across to below", false,
+        [&](auto& v) { v.push_back(Rec(OpLine, 50, -20)); });
+    add("lines collected inside, a filled path open", false, [&](auto& v) {
+        path(v, {{20, 30}, {30, 30}, {30, 40}, {45, 42}}, -1);
+    });
+    add("moves on below: the lines, then the outline over them", true, [&](auto& v) {
+        path(v, {{-30, -10}, {40, -10}, {40, -30}});
+        path(v, {{60, -5}, {70, -5}, {70, -6}, {60, -5}}, -1);
+    });
+    add("a filled path beside above that ends open", true, [&](auto& v) {
+        path(v, {{10, 60}, {20, 60}, {20, 70}}, -1);
+    });
+    add("a filled path above past the outline limit", true, [&](auto& v) {
+        v.push_back(Rec(OpMove, 0, 80, -1));
+        for (int k = 1; k < 130; ++k) v.push_back(Rec(OpLine, k * 0.5f, 80.0f + k % 3));
+    });
+    add(
+        "a start mark on the left", false,
+        [&](auto& v) {
+            path(v, {{-20, 20}, {-20, 20}, {-25, 20}});
+        },
+        1);
+    add("a path separator on the left", false, [&](auto& v) {
+        v.push_back(Rec(OpMove, -20, 5));
+        v.push_back(Rec(OpLine, -25, 5, -10000.0f));
+        v.push_back(Rec(OpLine, -30, 5));
+    });
+    add("a point that is not a number", false, [&](auto& v) {
+        path(v, {{-20, 10}, {nan, 10}, {-30, 10}});
+    });
+    add("another kind of record", false, [&](auto& v) {
+        v.push_back(Rec(OpMove, -20, 10));
+        v.push_back(Rec(OpLine3D, -20, 30));
+    });
+    add("lines on from the left into the view", false, [&](auto& v) {
+        v.push_back(Rec(OpLine, -40, 12));
+        v.push_back(Rec(OpLine, 30, 12));
+    });
+    add("a run of nothing", false, [&](auto&) {});
+
+    struct TState {
+        float penX, penY;
+        uint8_t penState, viewChanged, fillRun;
+        int fillCount;
+        std::vector<TVectorRecord> fill;
+        TVectorRecord curvePen;
+        bool operator==(const TState& o) const {
+            auto same = [](const TVectorRecord& a, const TVectorRecord& b) {
+                return std::memcmp(&a, &b, sizeof a) == 0;
+            };
+            auto sameF = [](float a, float b) { return a == b || (a != a && b != b); };
+            return sameF(penX, o.penX) && sameF(penY, o.penY) && penState == o.penState &&
+                   viewChanged == o.viewChanged && fillRun == o.fillRun &&
+                   fillCount == o.fillCount && same(curvePen, o.curvePen) &&
+                   std::equal(fill.begin(), fill.end(), o.fill.begin(), o.fill.end(), same);
+        }
+    };
+    auto state = [] {
+        TState s{View.WorldPenX,
+                 View.WorldPenY,
+                 View.PenState,
+                 ScreenLayout.ViewChanged,
+                 View.FillRun,
+                 View.FillCount,
+                 {},
+                 View.Curves.Pen()};
+        if (View.FillBuffer)
+            s.fill.assign(View.FillBuffer.get(), View.FillBuffer.get() + View.FillCount);
+        return s;
+    };
+    // 0: each record drawn on its own; 1: each record collected; 2: the runs as a drawing loads
+    // them.
+    for (uint8_t fillMode : {1, 0})
+        for (int rop : {13, 7}) {
+            SCOPED_TRACE(::testing::Message() << "fill mode " << int(fillMode) << " rop " << rop);
+            View.FillMode = fillMode;
+            View.MaxPolylinePoints = 50;
+            std::vector<TState> states[3];
+            TLargeArray<uint32_t> pictures[3];
+            for (int way = 0; way < 3; ++way) {
+                StartRecordDrawing(rop);
+                TInsideLines lines;
+                for (const Run& run : runs) {
+                    SCOPED_TRACE(run.what);
+                    if (way == 2) {
+                        // The pieces themselves are passed over exactly where expected.
+                        const TState before = state();
+                        EXPECT_EQ(lines.LiesBeside(run.recs.data(), run.recs.size()),
+                                  fillMode ? run.beside : run.besideUnmarked);
+                        EXPECT_TRUE(state() == before);
+                        DrawVectorRecordsCollected(run.recs.data(), run.recs.size(), lines);
+                    } else {
+                        for (const auto& r : run.recs)
+                            if (way == 0)
+                                DrawVectorRecord(r);
+                            else
+                                DrawVectorRecordCollected(r, lines);
+                    }
+                    states[way].push_back(state());
+                }
+                lines.Flush();
+                FlushFillBuffer();
+                pictures[way] = Snapshot(Host().Fb());
+            }
+            for (size_t i = 0; i < runs.size(); ++i) {
+                SCOPED_TRACE(runs[i].what);
+                EXPECT_TRUE(states[2][i] == states[1][i]);
+                EXPECT_TRUE(states[2][i] == states[0][i]);
+            }
+            for (int way : {1, 2}) {
+                size_t differing = 0;
+                for (size_t i = 0; i < pictures[0].size(); ++i)
+                    differing += pictures[way][i] != pictures[0][i];
+                EXPECT_EQ(differing, 0u) << "way " << way;
+            }
+            EXPECT_GT(CountNot(0x203040), 300);
         }
 }
 

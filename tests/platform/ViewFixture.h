@@ -40,6 +40,17 @@ class ViewTest : public SessionTest {
         auto& fb = Host().Fb();
         std::fill(fb.pixels.begin(), fb.pixels.end(), colour);
     }
+    // A cleared screen and fresh pens for drawing records one by one, in colour 14 with the
+    // raster operation rop.
+    void StartRecordDrawing(int rop) {
+        Clear(0x203040);
+        View.Curves.Reset();
+        FreeFillBuffer();
+        View.FillRun = 0;
+        SetFillStyle(8, 14);
+        SetDrawModeColour(rop, 14);
+        MoveToWorld(0.0f, 0.0f);
+    }
     uint32_t Px(int x, int y) { return Host().Fb().At(x, y); }
     int CountNot(uint32_t background, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
         auto& fb = Host().Fb();

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <random>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -212,6 +213,123 @@ TEST_F(DrawingFileTest, LongRunsOfRecordsRouteAsOneRecordAtATime) {
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(3)), expected[1]));
     EXPECT_EQ(ReadRecords(Layer(0)).size() + ReadRecords(Layer(3)).size(),
               expected[0].size() + expected[1].size());
+}
+
+// A loading drawing is drawn as its records drawn one by one in their layers' colours would
+// be. The plate is many times the view: triangles in groups of 64, a group either wholly on one
+// side of the view or spread over it and ending in a filled triangle inside the view, whose
+// outline the next group's first move draws.
+TEST_F(DrawingFileTest, TheLoadDrawsThePictureOfItsRecordsDrawnOneByOne) {
+    std::vector<TVectorRecord> a;
+    std::mt19937 rng(7);
+    auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto triangle = [&](float x, float y, float size, bool filled) {
+        a.push_back(R(11, x, y, filled ? -1.0f : 0.0f));
+        a.push_back(R(10, x + size, y));
+        a.push_back(R(10, x + size, y + size));
+        a.push_back(R(10, x, y));
+    };
+    for (int group = 0; group < 120; ++group) {
+        if (group == 60) { // the second half in layer 2, the groups kept in step
+            a.push_back(R(128, 2));
+            a.push_back(R(11, -50, -50));
+            a.push_back(R(10, -60, -50));
+            a.push_back(R(10, -60, -60));
+        }
+        for (int k = 0; k < 64; ++k) {
+            const bool filled = k % 3 == 0;
+            switch (group % 4) {
+            case 0: // left
+                triangle(u(-300, -30), u(-100, 150), u(1, 25), filled);
+                break;
+            case 1: // above
+                triangle(u(-100, 200), u(60, 200), u(1, 25), filled);
+                break;
+            case 2: // right, large
+                triangle(u(110, 300), u(-100, 150), u(20, 60), filled);
+                break;
+            default: // spread over the view, the last one filled inside it
+                if (k == 63)
+                    triangle(u(10, 80), u(10, 40), u(3, 10), true);
+                else
+                    triangle(u(-50, 150), u(-30, 80), u(1, 30), filled);
+            }
+        }
+    }
+    // The last path leaves no outline open, so that the drawing before does not show.
+    a.push_back(R(11, 200, 200));
+    a.push_back(R(10, 210, 200));
+    TSldParts empty;
+    empty.B = Bytes(Pattern(443, 1));
+    TSldParts full = empty;
+    full.A = a;
+    WriteFile("EMPTY.SLD", BuildSld(empty));
+    WriteFile("FULL.SLD", BuildSld(full));
+
+    // Both loads start from the same drawing, so that their resets draw the same view.
+    ASSERT_TRUE(LoadDrawing("EMPTY.SLD", 0));
+    ASSERT_TRUE(LoadDrawing("FULL.SLD", 0));
+    const auto loaded = Host().Fb().pixels;
+    ASSERT_TRUE(LoadDrawing("EMPTY.SLD", 0));
+    const auto none = Host().Fb().pixels;
+    for (const TVectorRecord& r : a)
+        if (r.Op == 128)
+            SetColour(LayerColour(static_cast<int16_t>(r.X)));
+        else
+            DrawVectorRecord(r);
+    const auto oneByOne = Host().Fb().pixels;
+    size_t differing = 0, drawn = 0;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        differing += loaded[i] != oneByOne[i];
+        drawn += loaded[i] != none[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, 5000u);
+}
+
+// Esc and Yes between two blocks of the layers end them there: what was read so far, and only
+// that, is in the layer files, dropped records, markers and a renumbered record included.
+TEST_F(DrawingFileTest, AnEscAmidTheLayersKeepsExactlyTheRecordsReadBeforeIt) {
+    struct Case {
+        const char* what;
+        std::vector<TVectorRecord> a;
+        std::vector<TVectorRecord> layer0, layer2;
+    };
+    auto records = [](int from, int to, float y) {
+        std::vector<TVectorRecord> v;
+        for (int i = from; i < to; ++i)
+            v.push_back(R(i % 5 == 0 ? 11 : 10, static_cast<float>(i % 700), y));
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<TVectorRecord>> parts) {
+        std::vector<TVectorRecord> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    std::vector<Case> cases;
+    // Plain lines and moves, held to be written together, in three blocks.
+    cases.push_back({"plain", records(0, 12000, 1), records(0, 5000, 1), {}});
+    // A dropped record and a marker in the first block, the rest plain.
+    cases.push_back({"dropped and marker",
+                     join({records(0, 100, 1),
+                           {R(10, 3e6f, 0)},
+                           records(100, 2000, 1),
+                           {R(128, 2)},
+                           records(2000, 12000, 2)}),
+                     records(0, 2000, 1), records(2000, 4998, 2)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSldParts p;
+        p.A = c.a;
+        p.B = Bytes(Pattern(443, 1));
+        WriteFile("ESC.SLD", BuildSld(p));
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptText("J");
+        ASSERT_TRUE(LoadDrawing("ESC.SLD", 0));
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), c.layer0));
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(2)), c.layer2));
+    }
 }
 
 TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {

@@ -11,6 +11,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace vumo::test {
@@ -90,6 +91,11 @@ TEST_F(LayerWork, ResetByFlagBits) {
     Drawing.MarkActive = 1;
     WriteFile(kFeatureStoreFile, "x");
     WriteFile(CamQueueFileName(1), "x");
+    // Other files, and one that holds the queue's name in another spelling, stay.
+    std::string other = CamQueueFileName(2);
+    for (char& c : other) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    WriteFile(other, "x");
+    WriteFile("KEEP.TMP", "x");
     WriteFile(FeatureReliefFileName("000001"), "x");
     Params.Image = std::make_unique<TParamImage>();
     ResetDrawingData(0x2000);
@@ -101,6 +107,8 @@ TEST_F(LayerWork, ResetByFlagBits) {
     EXPECT_TRUE(ReadRecords(Sel()).empty());
     EXPECT_EQ(ReadFile(kFeatureStoreFile), "");
     EXPECT_FALSE(Exists(CamQueueFileName(1)));
+    EXPECT_TRUE(Exists(other));
+    EXPECT_TRUE(Exists("KEEP.TMP"));
     EXPECT_FALSE(Exists(FeatureReliefFileName("000001")));
 }
 
