@@ -102,27 +102,55 @@ void CopyLetter(char* to, std::string_view letter) {
     }
 }
 
+// The number of decimal digits of v (at least one).
+int DecimalLength(uint32_t v) {
+    return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) +
+           (v >= 1000000) + (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
+}
+
 } // namespace
 
-bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v) {
+char* PutNcThousandthsWord(char* to, std::string_view letter, float v) {
     const double x = v;
     const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
-    if (!(units <= 4294967295.0)) return AppendNcFixedWord(out, letter, x, 3, 3, true);
-    const uint32_t w = RoundedUnits(units);
-    // The whole number ends where the thousandths begin; the letter goes in front of it.
-    char text[40];
-    char* const point = text + 24;
-    char* start = DigitsBefore(point, w / 1000);
-    if (std::signbit(x)) *--start = '-';
-    if (letter.size() <= static_cast<size_t>(start - text)) {
-        start -= letter.size();
-        CopyLetter(start, letter);
-    } else {
-        out += letter;
+    if (!(units <= 4294967295.0)) {
+        // Far beyond any machine: Fixed's digits, as the other formats take them.
+        char text[32];
+        char* const end = text + sizeof text;
+        const char* const start = CutFixedBefore(end, x, 3, 3, true);
+        if (!start) return nullptr;
+        CopyLetter(to, letter);
+        to += letter.size();
+        const auto n = static_cast<size_t>(end - start);
+        std::memcpy(to, start, n);
+        return to + n;
     }
+    const uint32_t w = RoundedUnits(units);
+    CopyLetter(to, letter);
+    char* p = to + letter.size();
+    if (std::signbit(x)) *p++ = '-';
+    // The whole number ends where the thousandths begin.
+    const uint32_t whole = w / 1000;
+    p += DecimalLength(whole);
+    DigitsBefore(p, whole);
     const TThousandthsText& f = kThousandths[w % 1000];
-    std::memcpy(point, f.text, sizeof f.text); // only f.length of them count
-    out.append(start, static_cast<size_t>(point - start) + f.length);
+    std::memcpy(p, f.text, sizeof f.text); // only f.length of them count
+    return p + f.length;
+}
+
+bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v) {
+    constexpr size_t kShortLetter = 8;
+    char text[kShortLetter + kNcNumberRoom];
+    if (letter.size() > kShortLetter) {
+        const char* const end = PutNcThousandthsWord(text, {}, v);
+        if (!end) return false;
+        out += letter;
+        out.append(text, static_cast<size_t>(end - text));
+        return true;
+    }
+    const char* const end = PutNcThousandthsWord(text, letter, v);
+    if (!end) return false;
+    out.append(text, static_cast<size_t>(end - text));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/FixedDigits.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,9 +51,14 @@ inline bool AppendNcFixedWord(std::string& out, std::string_view letter, double 
     out.append(start, static_cast<size_t>(end - start));
     return true;
 }
-// AppendNcFixedWord(out, letter, v, 3, 3, true) for a float, the same characters: the plain
-// format, which most controllers take and which the writer writes millions of, with the text of
-// the thousandths taken from a table.
+// The room PutNcThousandthsWord needs after its letter (Fixed's text is at most 22 characters).
+constexpr size_t kNcNumberRoom = 24;
+// AppendNcFixedWord's characters of (letter, v, 3, 3, true) for a float: the plain format, which
+// most controllers take and which the writer writes millions of, with the text of the
+// thousandths taken from a table. Written from to on (letter.size() + kNcNumberRoom characters
+// of room); returns its end, or nullptr (nothing written) where Fixed would ask printf.
+char* PutNcThousandthsWord(char* to, std::string_view letter, float v);
+// The same word appended to out; false (nothing appended) where Fixed would ask printf.
 bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v);
 // The value in one of the number formats (NfDefault, NfMicro, ...), appended to out.
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);

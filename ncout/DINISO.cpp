@@ -317,8 +317,8 @@ void WriteBlockInParts(NcWriterState& s, std::string_view end, std::string_view 
 
 // The block of the two texts one after the other, its leading blank already gone.
 void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
-    const TBlockEndText& endText = BlockEndText(s.Code);
-    const std::string_view end = endText.view();
+    const NcWriterState::TDialectRow& row = s.Row();
+    const std::string_view end(row.End.data(), row.EndSize);
     // The common case, put together in place: the block fits the buffer as it stands and is
     // short enough that nothing is cut (the block end is at most 4 characters).
     if (s.OutFill + kPrefixCapacity + head.size() + text.size() + 4 >=
@@ -329,7 +329,7 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
     char* p = start + WriteBlockNumberPrefix(s, start);
     if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
-    std::memcpy(p, endText.text, sizeof endText.text); // only end.size() of them count
+    std::memcpy(p, row.End.data(), row.End.size()); // only end.size() of them count
     p += end.size();
     const auto total = static_cast<uint16_t>(p - start);
     s.OutFill = static_cast<uint16_t>(s.OutFill + total);
@@ -337,6 +337,76 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
 }
 
 } // namespace
+
+void ChooseDirectMoves(NcWriterState& s) {
+    s.DirectMove = {};
+    // The words of the plain forms only: no rotary or cylinder words, no axis written where it
+    // stays, no extra words or blocks around the move, the feed in its plain word.
+    if (s.GeneralBlocksOnly || s.RotaryActive || s.CylinderSurface ||
+        s.Value(NcTable::NumberFormat) != NfDefault || s.Value(NcTable::XWord) != XwX ||
+        s.Value(NcTable::YWord) != YwY || s.Value(NcTable::ZWord) != ZwNegated ||
+        s.Value(NcTable::FeedRule) != FrAppend || s.Value(NcTable::FeedWord) != FwMmMin)
+        return;
+    for (const NcTrait t :
+         {NcTrait::ToolAngles, NcTrait::FeedMovesKeepZ, NcTrait::SkipsStandingPositions,
+          NcTrait::WritesEveryAxis, NcTrait::SciBlock, NcTrait::BareFeedAndMWords})
+        if (s.Has(t)) return;
+    // The templates whose block is the command and the words as they stand.
+    switch (s.Value(NcTable::MoveTemplate)) {
+    case MtG1:
+        s.DirectMove = "G1";
+        break;
+    case MtG01:
+        s.DirectMove = "G01";
+        break;
+    case MtLin:
+        s.DirectMove = "LIN";
+        break;
+    case MtMoveAbs:
+        s.DirectMove = "MOVEABS";
+        break;
+    default:
+        break;
+    }
+}
+
+bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
+    const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
+                z = StepRounded(s, 2, target.Z);
+    const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
+    // A move to where the tool stands has no words and no block; the feed stays as it was.
+    if (!newX && !newY && !newZ) return true;
+    const bool newFeed = s.CurrentFeed != feed;
+    // Each number in the short form of the plain format (at most 14 characters a word): the
+    // block then fits the limit of 255 without a cut.
+    constexpr float kShort = 4.0e6f;
+    if (!(std::fabs(x) < kShort && std::fabs(y) < kShort && std::fabs(z) < kShort &&
+          std::fabs(feed) < kShort / 1000.0f))
+        return false;
+    // Room for the longest block: the number, the command, four words and the end.
+    constexpr size_t kRoom = kPrefixCapacity + 8 + 4 * (2 + kNcNumberRoom) + 4;
+    if (s.OutFill + kRoom >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(s);
+    char* const start = s.OutBuffer.data() + s.OutFill;
+    char* p = start + WriteBlockNumberPrefix(s, start);
+    const std::string_view command = s.DirectMove;
+    std::memcpy(p, command.data(), command.size());
+    p += command.size();
+    if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
+    if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
+    if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));
+    if (newFeed) {
+        s.CurrentFeed = feed;
+        if (feed > 0.01f) p = PutNcThousandthsWord(p, " F", feed * 1000.0f);
+    }
+    const NcWriterState::TDialectRow& row = s.Row();
+    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
+    p += row.EndSize;
+    const auto total = static_cast<uint16_t>(p - start);
+    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    s.BytesWritten += total;
+    return true;
+}
 
 void EmitNcBlock(NcWriterState& s, std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -456,6 +526,9 @@ void NcWriterState::FillDialectRow() const {
         if (DialectHas(static_cast<NcTrait>(t), Code)) DialectRow.Traits |= uint64_t{1} << t;
     for (size_t t = 0; t < DialectRow.Values.size(); ++t)
         DialectRow.Values[t] = DialectValue(static_cast<NcTable>(t), Code);
+    const TBlockEndText& end = BlockEndText(Code);
+    std::memcpy(DialectRow.End.data(), end.text, sizeof end.text);
+    DialectRow.EndSize = static_cast<uint8_t>(end.size);
 }
 
 // ---- Start of a run -------------------------------------------------------------------------
@@ -980,6 +1053,7 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     s.ZChangePending = 0;
     s.ResumeDepth = s.SurfaceDepth;
     s.ToolBlockCount = -1;
+    ChooseDirectMoves(s);
     bool arcPending = false, cancelled = false;
     int32_t done = 0;
     std::vector<TVectorRecord> block(kTransferBlock);
@@ -1030,7 +1104,7 @@ bool RefuseUnknownNcCode(int32_t code) {
 
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
-                           bool ownOptionRow) {
+                           bool ownOptionRow, NcBlockWay blocks) {
     // A code outside the table is refused before any of its rows is read.
     if (RefuseUnknownNcCode(code)) return NcRunResult::BadCode;
     auto state = std::make_unique<NcWriterState>();
@@ -1040,6 +1114,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     s.OutputName = outputFile;
     s.ProgramName = programName;
     s.Auto = automatic;
+    s.GeneralBlocksOnly = blocks == NcBlockWay::General;
     TNcOutputSettings settings{};
     ReadNcOutputSettings(settings);
     if (ownOptionRow) settings.ControllerIndex = static_cast<int16_t>(code);

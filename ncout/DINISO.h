@@ -148,6 +148,12 @@ struct NcWriterState {
     // block costs no allocation.
     std::string MoveWords, MoveText, RapidWords, ScriptText;
 
+    // The command of a feed move that is written straight into the output buffer, chosen once
+    // for the run by ChooseDirectMoves; empty where the moves take the general way.
+    std::string_view DirectMove;
+    // The run takes the general way for every block (what the direct one must equal).
+    bool GeneralBlocksOnly = false;
+
     // The coordinates live in packed records; these refer to them without misaligned references.
     class FloatField {
       public:
@@ -184,6 +190,10 @@ struct NcWriterState {
         int32_t Code = std::numeric_limits<int32_t>::min(); // the code they are of
         uint64_t Traits = 0;
         std::array<int32_t, static_cast<size_t>(NcTable::Count)> Values{};
+        // The block end, in a word of four characters of which EndSize count: a block takes
+        // it with one store of constant bytes.
+        std::array<char, 4> End{};
+        uint8_t EndSize = 0;
     };
     const TDialectRow& Row() const {
         if (DialectRow.Code != Code) FillDialectRow();
@@ -245,9 +255,12 @@ enum class NcRunResult {
 // prepared paths cannot be opened) still writes the program end and tells the user so.
 // ownOptionRow: the run reads the option row of its own code where it would read that of the stored
 // controller (a hand-over, which must not change the stored controller).
+// blocks: General writes every block the general way, word by word into texts that are copied
+// into the output (the same bytes as the direct way, which serves the common dialects).
+enum class NcBlockWay { Direct, General };
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
-                           bool ownOptionRow = false);
+                           bool ownOptionRow = false, NcBlockWay blocks = NcBlockWay::Direct);
 // The largest magnitude of a number that the writer takes from a path file (a kilometre in mm,
 // far beyond any machine; speeds and feeds stay well below it).
 constexpr float kNcValueLimit = 1.0e6f;
@@ -338,6 +351,14 @@ void EmitRapidXYBlock(NcWriterState& s, const TVectorRecord& p);
 void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
 
 // ---- Moves and arcs -----------------------------------------------------------------------
+// Chooses the way of the run's feed moves (DirectMove) from its dialect and what the run set up
+// (rotary axis, cylinder surface); the record loop calls it before its first record.
+void ChooseDirectMoves(NcWriterState& s);
+// The block of a feed move written straight into the output buffer: the command, the words of
+// the axes that move and the feed word where the feed changes. False, with nothing written,
+// where the move needs the general way (the spindle or coolant still to be switched, a number
+// beyond the plain format's short form).
+bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed);
 void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed);
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);

@@ -43,6 +43,7 @@ void CutTo(std::string& text, size_t n) {
 // back in pieces that straddle those writes, a stall at every move.
 void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed) {
+    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
     std::string& words = s.MoveWords;
     words.clear();
     if (s.CylinderSurface) {
