@@ -340,6 +340,7 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
 
 void ChooseDirectMoves(NcWriterState& s) {
     s.DirectMove = {};
+    s.DirectArcFamily = -1;
     // The words of the plain forms only: no rotary or cylinder words, no axis written where it
     // stays, no extra words or blocks around the move, the feed in its plain word.
     if (s.GeneralBlocksOnly || s.RotaryActive || s.CylinderSurface ||
@@ -351,6 +352,16 @@ void ChooseDirectMoves(NcWriterState& s) {
          {NcTrait::ToolAngles, NcTrait::FeedMovesKeepZ, NcTrait::SkipsStandingPositions,
           NcTrait::WritesEveryAxis, NcTrait::SciBlock, NcTrait::BareFeedAndMWords})
         if (s.Has(t)) return;
+    // The arcs of the families whose words are the end point and the centre in the plain
+    // forms, their feed word in the block, their command without a block before it.
+    int32_t family = s.Value(NcTable::ArcFamily);
+    if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;
+    const int32_t direction = s.Value(NcTable::ArcDirection);
+    s.DirectArcFamily = -1;
+    if (direction != AdCir && direction != AdCirc && !s.Has(NcTrait::ArcFeedOwnBlock) &&
+        (family == FamA || family == FamB || family == FamC || family == FamD || family == FamE ||
+         family == FamG || family == FamJ))
+        s.DirectArcFamily = family;
     // The templates whose block is the command and the words as they stand.
     switch (s.Value(NcTable::MoveTemplate)) {
     case MtG1:
@@ -370,6 +381,23 @@ void ChooseDirectMoves(NcWriterState& s) {
     }
 }
 
+char* BeginDirectBlock(NcWriterState& s, size_t room) {
+    // The block end takes at most 4 characters.
+    if (s.OutFill + kPrefixCapacity + room + 4 >= static_cast<size_t>(kNcOutBufferSize))
+        FlushNcBuffer(s);
+    char* const start = s.OutBuffer.data() + s.OutFill;
+    return start + WriteBlockNumberPrefix(s, start);
+}
+
+void EndDirectBlock(NcWriterState& s, char* p) {
+    const NcWriterState::TDialectRow& row = s.Row();
+    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
+    p += row.EndSize;
+    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
+    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    s.BytesWritten += total;
+}
+
 bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
     if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
     const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
@@ -377,34 +405,22 @@ bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float fee
     const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
     // A move to where the tool stands has no words and no block; the feed stays as it was.
     if (!newX && !newY && !newZ) return true;
-    const bool newFeed = s.CurrentFeed != feed;
-    // Each number in the short form of the plain format (at most 14 characters a word): the
-    // block then fits the limit of 255 without a cut.
-    constexpr float kShort = 4.0e6f;
-    if (!(std::fabs(x) < kShort && std::fabs(y) < kShort && std::fabs(z) < kShort &&
-          std::fabs(feed) < kShort / 1000.0f))
+    if (!(InDirectRange(x) && InDirectRange(y) && InDirectRange(z) &&
+          InDirectRange(feed * 1000.0f)))
         return false;
-    // Room for the longest block: the number, the command, four words and the end.
-    constexpr size_t kRoom = kPrefixCapacity + 8 + 4 * (2 + kNcNumberRoom) + 4;
-    if (s.OutFill + kRoom >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(s);
-    char* const start = s.OutBuffer.data() + s.OutFill;
-    char* p = start + WriteBlockNumberPrefix(s, start);
+    // The command and four words.
+    char* p = BeginDirectBlock(s, 8 + 4 * (2 + kNcNumberRoom));
     const std::string_view command = s.DirectMove;
     std::memcpy(p, command.data(), command.size());
     p += command.size();
     if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
     if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
     if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));
-    if (newFeed) {
+    if (s.CurrentFeed != feed) {
         s.CurrentFeed = feed;
         if (feed > 0.01f) p = PutNcThousandthsWord(p, " F", feed * 1000.0f);
     }
-    const NcWriterState::TDialectRow& row = s.Row();
-    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
-    p += row.EndSize;
-    const auto total = static_cast<uint16_t>(p - start);
-    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
-    s.BytesWritten += total;
+    EndDirectBlock(s, p);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "state/VecRecords.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,8 +150,10 @@ struct NcWriterState {
     std::string MoveWords, MoveText, RapidWords, ScriptText;
 
     // The command of a feed move that is written straight into the output buffer, chosen once
-    // for the run by ChooseDirectMoves; empty where the moves take the general way.
+    // for the run by ChooseDirectMoves; empty where the moves take the general way. The arcs of
+    // the family DirectArcFamily are written so too (-1: the arcs take the general way).
     std::string_view DirectMove;
+    int32_t DirectArcFamily = -1;
     // The run takes the general way for every block (what the direct one must equal).
     bool GeneralBlocksOnly = false;
 
@@ -359,6 +362,19 @@ void ChooseDirectMoves(NcWriterState& s);
 // where the move needs the general way (the spindle or coolant still to be switched, a number
 // beyond the plain format's short form).
 bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed);
+// The arc block of WriteArc written straight into the output buffer (the arc of the state's
+// ArcRecord to end); false, with nothing done, where a number is beyond the short forms.
+bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed);
+// A block written straight into the output buffer: Begin makes room for the block number and
+// room characters more (the buffer written out where less is left) and writes the number;
+// the block's text goes where it returns. End puts the block end after the text ending at p.
+char* BeginDirectBlock(NcWriterState& s, size_t room);
+void EndDirectBlock(NcWriterState& s, char* p);
+// Whether a number of a word has the short form of the plain formats (at most 7 digits before
+// the point): a block of such words fits its room and the limit of 255 characters.
+inline bool InDirectRange(float v) {
+    return std::fabs(v) < 4.0e6f;
+}
 void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed);
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);

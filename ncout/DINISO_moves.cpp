@@ -8,6 +8,7 @@
 #include "platform/Rounding.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace vumo {
@@ -408,7 +409,118 @@ TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float c
     return ArcPointAtAngle(start, startAngle, radius, static_cast<float>(startAngle + sweep / 2));
 }
 
+namespace {
+
+// Fixed's text of v with four decimals (AppendD4's word) written from to on: at most 15
+// characters for a number in the direct range.
+char* PutD4Word(char* to, std::string_view letter, float v) {
+    char text[kFixedTextCapacity];
+    char* const end = text + sizeof text;
+    const char* start = CutFixedBefore(end, v, 4, 0, false);
+    size_t n = 0;
+    if (start) {
+        n = static_cast<size_t>(end - start);
+    } else {
+        n = FixedTo(text, 0, 4, v);
+        start = text;
+    }
+    CopyNcLetter(to, letter);
+    to += letter.size();
+    std::memcpy(to, start, n);
+    return to + n;
+}
+
+// An arc's end words (AppendArcEndWords) written from to on.
+char* PutArcEndWords(char* to, NcWriterState& s, TVectorRecord& end) {
+    const bool both = s.Has(NcTrait::BothArcEndWords);
+    end.X = RoundedArcCoordinate(s.Code, end.X);
+    if (end.X != s.CurrentX() || both)
+        s.CurrentX() = end.X, to = PutNcThousandthsWord(to, " X", WithoutNegativeZero(end.X));
+    end.Y = RoundedArcCoordinate(s.Code, end.Y);
+    if (end.Y != s.CurrentY() || both)
+        s.CurrentY() = end.Y, to = PutNcThousandthsWord(to, " Y", WithoutNegativeZero(end.Y));
+    return to;
+}
+
+char* PutNumberWord(char* to, std::string_view letter, float v) {
+    return PutNcThousandthsWord(to, letter, WithoutNegativeZero(v));
+}
+
+} // namespace
+
+bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed) {
+    const bool ccw = s.ArcRecord.Z != 0;
+    const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;
+    const float rx = cx - s.CurrentX(), ry = cy - s.CurrentY();
+    for (const float v : {cx, cy, rx, ry, end.X, end.Y, feed * 1000.0f})
+        if (!InDirectRange(v)) return false;
+    if (CountsToolLife(s)) s.PathLength += ArcLength(s, ccw, cx, cy, end.X, end.Y);
+    if (s.Has(NcTrait::M14BeforeArcs) && s.M14Written != 1) {
+        EmitNcBlock(s, "M14");
+        s.M14Written = 1;
+    }
+    // The command and five words.
+    char* p = BeginDirectBlock(s, 8 + 5 * (2 + kNcNumberRoom));
+    std::string_view command;
+    switch (s.Value(NcTable::ArcDirection)) {
+    case AdG02:
+        command = ccw ? "G03" : "G02";
+        break;
+    case AdIsel:
+        command = ccw ? "CCWABS" : "CWABS";
+        break;
+    case AdInverted:
+        command = ccw ? "G2" : "G3";
+        break;
+    default:
+        command = ccw ? "G3" : "G2";
+        break;
+    }
+    std::memcpy(p, command.data(), command.size());
+    p += command.size();
+    switch (s.DirectArcFamily) {
+    case FamA:
+        p = PutD4Word(p, " I", cx), p = PutD4Word(p, " J", cy), p = PutArcEndWords(p, s, end);
+        break;
+    case FamB:
+        p = PutNumberWord(p, " I", cx), p = PutNumberWord(p, " J", cy);
+        p = PutArcEndWords(p, s, end);
+        break;
+    case FamC:
+        p = PutArcEndWords(p, s, end), p = PutD4Word(p, " I", rx), p = PutD4Word(p, " J", ry);
+        break;
+    case FamD:
+        p = PutArcEndWords(p, s, end);
+        p = PutNumberWord(p, " I", rx), p = PutNumberWord(p, " J", ry);
+        break;
+    case FamE:
+        p = PutArcEndWords(p, s, end);
+        p = PutNumberWord(p, " I", cx), p = PutNumberWord(p, " J", cy);
+        break;
+    case FamG:
+        p = PutD4Word(p, " I", rx), p = PutD4Word(p, " J", ry), p = PutArcEndWords(p, s, end);
+        break;
+    default: // FamJ
+        p = PutNumberWord(p, " I", rx), p = PutNumberWord(p, " J", ry);
+        p = PutArcEndWords(p, s, end);
+        break;
+    }
+    if (s.CurrentFeed != feed) {
+        s.CurrentFeed = feed;
+        if (!s.Has(NcTrait::NoArcFeed) && feed > 0.01f)
+            p = PutNcThousandthsWord(p, " F", feed * 1000.0f);
+    }
+    EndDirectBlock(s, p);
+    return true;
+}
+
 void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
+    if (s.DirectArcFamily >= 0 && PutDirectArcBlock(s, end, feed)) {
+        if (!(s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)
+            NcUi.PreviewArcEnd(end.X, end.Y);
+        CheckToolLife(s);
+        return;
+    }
     const int32_t code = s.Code;
     const bool ccw = s.ArcRecord.Z != 0;
     const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;
