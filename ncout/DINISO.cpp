@@ -341,27 +341,33 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
 void ChooseDirectMoves(NcWriterState& s) {
     s.DirectMove = {};
     s.DirectArcFamily = -1;
+    s.DirectPositions = false;
+    s.PositioningCommand = {};
+    if (s.GeneralBlocksOnly) return;
+    s.PositioningCommand = NcPlainPositioningCommand(s.Code);
     // The words of the plain forms only: no rotary or cylinder words, no axis written where it
-    // stays, no extra words or blocks around the move, the feed in its plain word.
-    if (s.GeneralBlocksOnly || s.RotaryActive || s.CylinderSurface ||
-        s.Value(NcTable::NumberFormat) != NfDefault || s.Value(NcTable::XWord) != XwX ||
-        s.Value(NcTable::YWord) != YwY || s.Value(NcTable::ZWord) != ZwNegated ||
-        s.Value(NcTable::FeedRule) != FrAppend || s.Value(NcTable::FeedWord) != FwMmMin)
+    // stays, no angles.
+    if (s.RotaryActive || s.CylinderSurface || s.Value(NcTable::NumberFormat) != NfDefault ||
+        s.Value(NcTable::XWord) != XwX || s.Value(NcTable::YWord) != YwY ||
+        s.Value(NcTable::ZWord) != ZwNegated || s.Has(NcTrait::SkipsStandingPositions) ||
+        s.Has(NcTrait::WritesEveryAxis) || s.Has(NcTrait::ToolAngles))
         return;
-    for (const NcTrait t :
-         {NcTrait::ToolAngles, NcTrait::FeedMovesKeepZ, NcTrait::SkipsStandingPositions,
-          NcTrait::WritesEveryAxis, NcTrait::SciBlock, NcTrait::BareFeedAndMWords})
-        if (s.Has(t)) return;
+    s.DirectPositions = true;
+    // The feed in its plain word.
+    if (s.Value(NcTable::FeedWord) != FwMmMin) return;
     // The arcs of the families whose words are the end point and the centre in the plain
     // forms, their feed word in the block, their command without a block before it.
     int32_t family = s.Value(NcTable::ArcFamily);
     if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;
     const int32_t direction = s.Value(NcTable::ArcDirection);
-    s.DirectArcFamily = -1;
     if (direction != AdCir && direction != AdCirc && !s.Has(NcTrait::ArcFeedOwnBlock) &&
         (family == FamA || family == FamB || family == FamC || family == FamD || family == FamE ||
          family == FamG || family == FamJ))
         s.DirectArcFamily = family;
+    // Moves with no extra words or blocks around them, the feed word appended.
+    if (s.Value(NcTable::FeedRule) != FrAppend || s.Has(NcTrait::FeedMovesKeepZ) ||
+        s.Has(NcTrait::SciBlock) || s.Has(NcTrait::BareFeedAndMWords))
+        return;
     // The templates whose block is the command and the words as they stand.
     switch (s.Value(NcTable::MoveTemplate)) {
     case MtG1:
@@ -398,30 +404,34 @@ void EndDirectBlock(NcWriterState& s, char* p) {
     s.BytesWritten += total;
 }
 
-bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
-    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
+bool PutDirectPositionBlock(NcWriterState& s, std::string_view command, const TVectorRecord& target,
+                            const float* feed) {
     const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
                 z = StepRounded(s, 2, target.Z);
     const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
-    // A move to where the tool stands has no words and no block; the feed stays as it was.
+    // A position where the tool stands has no words and no block; the feed stays as it was.
     if (!newX && !newY && !newZ) return true;
     if (!(InDirectRange(x) && InDirectRange(y) && InDirectRange(z) &&
-          InDirectRange(feed * 1000.0f)))
+          (!feed || InDirectRange(*feed * 1000.0f))))
         return false;
     // The command and four words.
-    char* p = BeginDirectBlock(s, 8 + 4 * (2 + kNcNumberRoom));
-    const std::string_view command = s.DirectMove;
+    char* p = BeginDirectBlock(s, command.size() + 4 * (2 + kNcNumberRoom));
     std::memcpy(p, command.data(), command.size());
     p += command.size();
     if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
     if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
     if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));
-    if (s.CurrentFeed != feed) {
-        s.CurrentFeed = feed;
-        if (feed > 0.01f) p = PutNcThousandthsWord(p, " F", feed * 1000.0f);
+    if (feed && s.CurrentFeed != *feed) {
+        s.CurrentFeed = *feed;
+        if (*feed > 0.01f) p = PutNcThousandthsWord(p, " F", *feed * 1000.0f);
     }
     EndDirectBlock(s, p);
     return true;
+}
+
+bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
+    return PutDirectPositionBlock(s, s.DirectMove, target, &feed);
 }
 
 void EmitNcBlock(NcWriterState& s, std::string_view text) {

@@ -154,6 +154,11 @@ struct NcWriterState {
     // the family DirectArcFamily are written so too (-1: the arcs take the general way).
     std::string_view DirectMove;
     int32_t DirectArcFamily = -1;
+    // The positions of the same tool go as one block of this command and the position words,
+    // without the script of the dialect (empty: the script runs); DirectPositions: the words of
+    // such a block (the rapid to a path start) are written straight into the output buffer.
+    std::string_view PositioningCommand;
+    bool DirectPositions = false;
     // The run takes the general way for every block (what the direct one must equal).
     bool GeneralBlocksOnly = false;
 
@@ -362,6 +367,14 @@ void ChooseDirectMoves(NcWriterState& s);
 // where the move needs the general way (the spindle or coolant still to be switched, a number
 // beyond the plain format's short form).
 bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed);
+// The block of command and the position words of target, with the feed word where feed is given
+// and changes, written straight into the output buffer; false, with nothing written or changed,
+// where a number is beyond the short forms. No block where the tool stands at target already.
+bool PutDirectPositionBlock(NcWriterState& s, std::string_view command, const TVectorRecord& target,
+                            const float* feed);
+// The command of a dialect whose positioning of the same tool is one block of the command and
+// the position words; empty for the others.
+std::string_view NcPlainPositioningCommand(int32_t code);
 // The arc block of WriteArc written straight into the output buffer (the arc of the state's
 // ArcRecord to end); false, with nothing done, where a number is beyond the short forms.
 bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed);

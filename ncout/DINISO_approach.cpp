@@ -197,6 +197,12 @@ std::string CompensationWord(const NcWriterState& s) {
 // rapid to the path start is written again.
 void RapidToPathStart(NcWriterState& s, std::string_view before = "", std::string_view after = "") {
     const bool changing = s.CurrentTool != s.RequestedTool;
+    // The positioning block alone: its words go straight into the output buffer.
+    if (!changing && s.DirectPositions && !s.PositioningCommand.empty() && before.empty() &&
+        after.empty()) {
+        s.NumberNextBlock = 1;
+        if (PutDirectPositionBlock(s, s.PositioningCommand, s.PathStart, nullptr)) return;
+    }
     std::string& words = s.RapidWords;
     words.assign(before);
     AppendNcPositionWords(words, s, s.PathStart);
