@@ -113,9 +113,11 @@ char* PutFarNcThousandthsWord(char* to, std::string_view letter, double x);
 // AppendNcFixedWord's characters of (letter, v, 3, 3, true) for a float: the plain format, which
 // most controllers take and which the writer writes millions of, with the text of the
 // thousandths taken from a table. Written from to on (letter.size() + kNcNumberRoom characters
-// of room); returns its end, or nullptr (nothing written) where Fixed would ask printf. Inline:
-// with its letter known at the call the letter is one store.
-inline char* PutNcThousandthsWord(char* to, std::string_view letter, float v) {
+// of room); returns its end, or nullptr (nothing written) where Fixed would ask printf. Always
+// inline: with its letter known at the call the letter is one store, and the call is as long as
+// the rest.
+[[gnu::always_inline]] inline char* PutNcThousandthsWord(char* to, std::string_view letter,
+                                                         float v) {
     const double x = v;
     const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
     if (!(units <= 4294967295.0)) return PutFarNcThousandthsWord(to, letter, x);

@@ -199,8 +199,9 @@ namespace {
 // The block number prefix of the next block written to out, which holds kPrefixCapacity
 // characters (":" or "N", at most 10 digits, "0 "); its length.
 constexpr size_t kPrefixCapacity = 16;
-size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
-inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
+[[gnu::noinline]] size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
+// Inline where no number is written: most blocks.
+[[gnu::always_inline]] inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
     const uint16_t mode = s.Group14.BlockNumbering;
     // Most blocks go without a number: numbering off, or only the block after a mark numbered.
     if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||

@@ -16,6 +16,7 @@
 #include "state/VecRecords.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -329,7 +330,15 @@ float RoundedToDialectStep(int32_t code, float v);
 // coordinate on its way in and again as it writes the words: the value rounded last on that
 // axis, or what that gave, comes back without rounding again (rounding to the step is
 // idempotent for every step of the table, which the tests check).
-float StepRounded(NcWriterState& s, int axis, float v);
+// Inline: the record loop asks at every coordinate, and mostly for the value it rounded last.
+float StepRoundedAnew(NcWriterState& s, int axis, float v); // the rounding, kept in the memo
+inline float StepRounded(NcWriterState& s, int axis, float v) {
+    const NcWriterState::TStepMemo& m = s.StepMemo[axis];
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
+    if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
+    return StepRoundedAnew(s, axis, v);
+}
 std::string FormatNcInteger(float v);
 std::string FormatZeroPadded(int16_t n, int16_t width);
 std::string NcToolChangeMWord(const NcWriterState& s);
