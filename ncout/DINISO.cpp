@@ -340,12 +340,12 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
 } // namespace
 
 void ChooseDirectMoves(NcWriterState& s) {
-    s.DirectMove = {};
+    s.DirectMove = TNcBlockHead();
     s.DirectArcFamily = -1;
     s.DirectPositions = false;
-    s.PositioningCommand = {};
+    s.PositioningCommand = TNcBlockHead();
     if (s.GeneralBlocksOnly) return;
-    s.PositioningCommand = NcPlainPositioningCommand(s.Code);
+    s.PositioningCommand = TNcBlockHead(NcPlainPositioningCommand(s.Code));
     // The words of the plain forms only: no rotary or cylinder words, no axis written where it
     // stays, no angles.
     if (s.RotaryActive || s.CylinderSurface || s.Value(NcTable::NumberFormat) != NfDefault ||
@@ -372,16 +372,16 @@ void ChooseDirectMoves(NcWriterState& s) {
     // The templates whose block is the command and the words as they stand.
     switch (s.Value(NcTable::MoveTemplate)) {
     case MtG1:
-        s.DirectMove = "G1";
+        s.DirectMove = TNcBlockHead("G1");
         break;
     case MtG01:
-        s.DirectMove = "G01";
+        s.DirectMove = TNcBlockHead("G01");
         break;
     case MtLin:
-        s.DirectMove = "LIN";
+        s.DirectMove = TNcBlockHead("LIN");
         break;
     case MtMoveAbs:
-        s.DirectMove = "MOVEABS";
+        s.DirectMove = TNcBlockHead("MOVEABS");
         break;
     default:
         break;
@@ -405,8 +405,8 @@ void EndDirectBlock(NcWriterState& s, char* p) {
     s.BytesWritten += total;
 }
 
-bool PutDirectPositionBlock(NcWriterState& s, std::string_view command, const TVectorRecord& target,
-                            const float* feed) {
+bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
+                            const TVectorRecord& target, const float* feed) {
     const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
                 z = StepRounded(s, 2, target.Z);
     const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
@@ -416,9 +416,9 @@ bool PutDirectPositionBlock(NcWriterState& s, std::string_view command, const TV
           (!feed || InDirectRange(*feed * 1000.0f))))
         return false;
     // The command and four words.
-    char* p = BeginDirectBlock(s, command.size() + 4 * (2 + kNcNumberRoom));
-    std::memcpy(p, command.data(), command.size());
-    p += command.size();
+    char* p = BeginDirectBlock(s, command.Text.size() + 4 * (2 + kNcNumberRoom));
+    std::memcpy(p, command.Text.data(), command.Text.size());
+    p += command.Size;
     if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
     if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
     if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));

@@ -50,6 +50,21 @@ struct NcPathPreparation {
     TPathRebuilder Rebuilder; // writes to Paths
 };
 
+// The command at the head of a block written straight into the output buffer, at most 15
+// characters, copied in one piece of 16 (only Size of them count). A longer one stays empty.
+struct TNcBlockHead {
+    std::array<char, 16> Text{};
+    uint8_t Size = 0;
+    constexpr TNcBlockHead() = default;
+    constexpr explicit TNcBlockHead(std::string_view t) {
+        if (t.size() >= Text.size()) return;
+        for (size_t i = 0; i < t.size(); ++i) Text[i] = t[i];
+        Size = static_cast<uint8_t>(t.size());
+    }
+    constexpr std::string_view view() const { return {Text.data(), Size}; }
+    constexpr bool empty() const { return Size == 0; }
+};
+
 // Everything of one run of the writer; it lives for one call of WriteNcProgram.
 struct NcWriterState {
     int32_t Code = 0; // the dialect being written
@@ -153,12 +168,12 @@ struct NcWriterState {
     // The command of a feed move that is written straight into the output buffer, chosen once
     // for the run by ChooseDirectMoves; empty where the moves take the general way. The arcs of
     // the family DirectArcFamily are written so too (-1: the arcs take the general way).
-    std::string_view DirectMove;
+    TNcBlockHead DirectMove;
     int32_t DirectArcFamily = -1;
     // The positions of the same tool go as one block of this command and the position words,
     // without the script of the dialect (empty: the script runs); DirectPositions: the words of
     // such a block (the rapid to a path start) are written straight into the output buffer.
-    std::string_view PositioningCommand;
+    TNcBlockHead PositioningCommand;
     bool DirectPositions = false;
     // The run takes the general way for every block (what the direct one must equal).
     bool GeneralBlocksOnly = false;
@@ -379,8 +394,8 @@ bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float fee
 // The block of command and the position words of target, with the feed word where feed is given
 // and changes, written straight into the output buffer; false, with nothing written or changed,
 // where a number is beyond the short forms. No block where the tool stands at target already.
-bool PutDirectPositionBlock(NcWriterState& s, std::string_view command, const TVectorRecord& target,
-                            const float* feed);
+bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
+                            const TVectorRecord& target, const float* feed);
 // The command of a dialect whose positioning of the same tool is one block of the command and
 // the position words; empty for the others.
 std::string_view NcPlainPositioningCommand(int32_t code);

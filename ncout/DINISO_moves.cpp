@@ -460,24 +460,26 @@ bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed) {
         s.M14Written = 1;
     }
     // The command and five words.
-    char* p = BeginDirectBlock(s, 8 + 5 * (2 + kNcNumberRoom));
-    std::string_view command;
+    static constexpr TNcBlockHead kG02("G02"), kG03("G03"), kCw("CWABS"), kCcw("CCWABS"), kG2("G2"),
+        kG3("G3");
+    const TNcBlockHead* command = nullptr;
     switch (s.Value(NcTable::ArcDirection)) {
     case AdG02:
-        command = ccw ? "G03" : "G02";
+        command = ccw ? &kG03 : &kG02;
         break;
     case AdIsel:
-        command = ccw ? "CCWABS" : "CWABS";
+        command = ccw ? &kCcw : &kCw;
         break;
     case AdInverted:
-        command = ccw ? "G2" : "G3";
+        command = ccw ? &kG2 : &kG3;
         break;
     default:
-        command = ccw ? "G3" : "G2";
+        command = ccw ? &kG3 : &kG2;
         break;
     }
-    std::memcpy(p, command.data(), command.size());
-    p += command.size();
+    char* p = BeginDirectBlock(s, command->Text.size() + 5 * (2 + kNcNumberRoom));
+    std::memcpy(p, command->Text.data(), command->Text.size());
+    p += command->Size;
     switch (s.DirectArcFamily) {
     case FamA:
         p = PutD4Word(p, " I", cx), p = PutD4Word(p, " J", cy), p = PutArcEndWords(p, s, end);

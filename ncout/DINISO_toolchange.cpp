@@ -419,7 +419,7 @@ void WriteToolChange(NcWriterState& s, std::string_view positionWords) {
     s.NumberNextBlock = 1;
     if (s.CurrentTool == s.RequestedTool && !s.PositioningCommand.empty()) {
         if (!positionWords.empty())
-            EmitNcBlock(s, s.PositioningCommand, positionWords.substr(0, 255));
+            EmitNcBlock(s, s.PositioningCommand.view(), positionWords.substr(0, 255));
         return;
     }
     TNcScriptContext context;

@@ -479,7 +479,7 @@ TEST_F(NcTest, TheDirectBlocksAreTheGeneralBlocksInEveryDialect) {
     EXPECT_GE(direct, 40);
     const auto plain = State(0);
     ChooseDirectMoves(*plain);
-    EXPECT_EQ(plain->DirectMove, "G1");
+    EXPECT_EQ(plain->DirectMove.view(), "G1");
 }
 
 } // namespace VUMO_TEST_LOCAL
