@@ -417,8 +417,7 @@ bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
         return false;
     // The command and four words.
     char* p = BeginDirectBlock(s, command.Text.size() + 4 * (2 + kNcNumberRoom));
-    std::memcpy(p, command.Text.data(), command.Text.size());
-    p += command.Size;
+    p = PutBlockHead(p, command);
     if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
     if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
     if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));

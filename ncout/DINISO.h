@@ -64,6 +64,11 @@ struct TNcBlockHead {
     constexpr std::string_view view() const { return {Text.data(), Size}; }
     constexpr bool empty() const { return Size == 0; }
 };
+// The head written at p (room for all 16); returns its end.
+inline char* PutBlockHead(char* p, const TNcBlockHead& head) {
+    std::memcpy(p, head.Text.data(), head.Text.size());
+    return p + head.Size;
+}
 
 // Everything of one run of the writer; it lives for one call of WriteNcProgram.
 struct NcWriterState {

@@ -173,6 +173,15 @@ void RetractToClearance(NcWriterState& s) {
             }
             break;
         default: {
+            // The positioning block of the same tool, straight into the output buffer.
+            if (s.DirectPositions && !s.PositioningCommand.empty() &&
+                s.CurrentTool == s.RequestedTool && InDirectRange(h)) {
+                s.NumberNextBlock = 1;
+                char* p = BeginDirectBlock(s, s.PositioningCommand.Text.size() + 2 + kNcNumberRoom);
+                p = PutBlockHead(p, s.PositioningCommand);
+                EndDirectBlock(s, PutNcThousandthsWord(p, " Z", WithoutNegativeZero(h)));
+                break;
+            }
             std::string word = " Z";
             AppendNcNumber(word, s.Code, h);
             WriteToolChange(s, word);

@@ -412,21 +412,21 @@ TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float c
 namespace {
 
 // Fixed's text of v with four decimals (AppendD4's word) written from to on: at most 15
-// characters for a number in the direct range.
+// characters for a number in the direct range, copied in one piece of kNcNumberRoom (the
+// room a word has).
 char* PutD4Word(char* to, std::string_view letter, float v) {
-    char text[kFixedTextCapacity];
-    char* const end = text + sizeof text;
-    const char* start = CutFixedBefore(end, v, 4, 0, false);
-    size_t n = 0;
-    if (start) {
-        n = static_cast<size_t>(end - start);
-    } else {
-        n = FixedTo(text, 0, 4, v);
-        start = text;
-    }
     CopyNcLetter(to, letter);
     to += letter.size();
-    std::memcpy(to, start, n);
+    // The text ends in the middle of the buffer, so that the piece after its start is in it.
+    char text[2 * kNcNumberRoom] = {};
+    char* const end = text + kNcNumberRoom;
+    if (const char* start = CutFixedBefore(end, v, 4, 0, false); start && start >= text) {
+        std::memcpy(to, start, kNcNumberRoom);
+        return to + (end - start);
+    }
+    char wide[kFixedTextCapacity];
+    const size_t n = FixedTo(wide, 0, 4, v);
+    std::memcpy(to, wide, n);
     return to + n;
 }
 
@@ -478,8 +478,7 @@ bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed) {
         break;
     }
     char* p = BeginDirectBlock(s, command->Text.size() + 5 * (2 + kNcNumberRoom));
-    std::memcpy(p, command->Text.data(), command->Text.size());
-    p += command->Size;
+    p = PutBlockHead(p, *command);
     switch (s.DirectArcFamily) {
     case FamA:
         p = PutD4Word(p, " I", cx), p = PutD4Word(p, " J", cy), p = PutArcEndWords(p, s, end);
