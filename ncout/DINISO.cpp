@@ -370,22 +370,15 @@ void ChooseDirectMoves(NcWriterState& s) {
         s.Has(NcTrait::SciBlock) || s.Has(NcTrait::BareFeedAndMWords))
         return;
     // The templates whose block is the command and the words as they stand.
-    switch (s.Value(NcTable::MoveTemplate)) {
-    case MtG1:
-        s.DirectMove = TNcBlockHead("G1");
-        break;
-    case MtG01:
-        s.DirectMove = TNcBlockHead("G01");
-        break;
-    case MtLin:
-        s.DirectMove = TNcBlockHead("LIN");
-        break;
-    case MtMoveAbs:
-        s.DirectMove = TNcBlockHead("MOVEABS");
-        break;
-    default:
-        break;
-    }
+    struct TTemplateCommand {
+        int32_t kind;
+        std::string_view command;
+    };
+    static constexpr TTemplateCommand kPlainTemplates[] = {
+        {MtG1, "G1"}, {MtG01, "G01"}, {MtLin, "LIN"}, {MtMoveAbs, "MOVEABS"}};
+    const int32_t kind = s.Value(NcTable::MoveTemplate);
+    for (const TTemplateCommand& t : kPlainTemplates)
+        if (t.kind == kind) s.DirectMove = TNcBlockHead(t.command);
 }
 
 char* BeginDirectBlock(NcWriterState& s, size_t room) {
