@@ -469,13 +469,28 @@ void WriteStartApproachXY(NcWriterState& s);
 // The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's
 // rapid positioning block for the given words (nothing for empty words).
 void WriteToolChange(NcWriterState& s, std::string_view positionWords);
-void ApproachPathStart(NcWriterState& s, float depth);
+// The approach of a pending path start or depth change; the record loop asks at every line, so
+// the test that nothing is pending is inline.
+void ApproachPendingPathStart(NcWriterState& s, float depth);
+inline void ApproachPathStart(NcWriterState& s, float depth) {
+    if (s.ApproachPending || s.ZChangePending) ApproachPendingPathStart(s, depth);
+}
 void RetractToClearance(NcWriterState& s);
 // True when the run changes to a sister tool after a length of cut: sister tools are on and the
 // tool has a life (the lengths are added up only then).
-bool CountsToolLife(const NcWriterState& s);
-void AddLineLength(NcWriterState& s, const TVectorRecord& record);
-void CheckToolLife(NcWriterState& s);
+inline bool CountsToolLife(const NcWriterState& s) {
+    return static_cast<int16_t>(s.Group14.SisterToolStep) > 0 && s.ToolLifeLength < kNoToolLife;
+}
+void AddCountedLineLength(NcWriterState& s, const TVectorRecord& record);
+inline void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
+    if (CountsToolLife(s)) AddCountedLineLength(s, record);
+}
+// The change to a sister tool once the length of cut reaches the tool's life.
+void ChangeToSisterTool(NcWriterState& s);
+inline void CheckToolLife(NcWriterState& s) {
+    if (!s.ApproachPending && CountsToolLife(s) && !(s.PathLength < s.ToolLifeLength))
+        ChangeToSisterTool(s);
+}
 // The window's status line and preview mark of a sister tool change.
 void InstallToolLifeMark(NcWriterUi& ui);
 

@@ -289,8 +289,7 @@ void ApproachByDialect(NcWriterState& s) {
 
 } // namespace
 
-void ApproachPathStart(NcWriterState& s, float depth) {
-    if (!s.ApproachPending && !s.ZChangePending) return;
+void ApproachPendingPathStart(NcWriterState& s, float depth) {
     if (s.ApproachPending)
         ApproachByDialect(s);
     else
@@ -318,20 +317,14 @@ void ApproachPathStart(NcWriterState& s, float depth) {
     s.ResumeDepth = s.SurfaceDepth;
 }
 
-bool CountsToolLife(const NcWriterState& s) {
-    return static_cast<int16_t>(s.Group14.SisterToolStep) > 0 && s.ToolLifeLength < kNoToolLife;
-}
-
-void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
-    if (!CountsToolLife(s)) return; // the length only serves the change to a sister tool
+void AddCountedLineLength(NcWriterState& s, const TVectorRecord& record) {
     const double dx = static_cast<double>(record.X) - s.CurrentX(),
                  dy = static_cast<double>(record.Y) - s.CurrentY();
     s.PathLength += std::sqrt(dx * dx + dy * dy);
 }
 
-void CheckToolLife(NcWriterState& s) {
+void ChangeToSisterTool(NcWriterState& s) {
     const int16_t step = static_cast<int16_t>(s.Group14.SisterToolStep);
-    if (s.ApproachPending || !CountsToolLife(s) || s.PathLength < s.ToolLifeLength) return;
     s.ApproachPending = 1;
     // The path goes on from here at this depth; the tool change itself stays at the clearance
     // height, as at any path start, so that no rapid goes down to the interrupted depth.
