@@ -459,9 +459,13 @@ TEST_F(NcTest, TheDirectBlocksAreTheGeneralBlocksInEveryDialect) {
             ChooseDirectMoves(*s);
             if (!s->DirectMove.empty()) ++direct;
         }
-        for (uint16_t numbering = 0; numbering <= 4; ++numbering) {
+        // Every kind of block numbering; the arcs' centres both ways where the dialect asks.
+        const bool switchesFamily = DialectValue(NcTable::ArcFamily, code) == FamAOrC;
+        for (uint16_t numbering = 0; numbering <= 5; ++numbering) {
+            if (numbering == 5 && !switchesFamily) continue;
             TNcOutputSettings g = Settings();
-            g.BlockNumbering = numbering;
+            g.BlockNumbering = numbering % 5;
+            g.ArcCentreAbsolute = numbering == 5 ? 1 : 2;
             Store(g);
             std::string programs[2];
             for (const NcBlockWay way : {NcBlockWay::Direct, NcBlockWay::General}) {
@@ -475,7 +479,7 @@ TEST_F(NcTest, TheDirectBlocksAreTheGeneralBlocksInEveryDialect) {
             ASSERT_EQ(programs[0], programs[1]) << "code " << code << " numbering " << numbering;
         }
     }
-    // The common path serves most dialects, the benchmark's among them.
+    // The common path serves many dialects, the benchmark's among them.
     EXPECT_GE(direct, 40);
     const auto plain = State(0);
     ChooseDirectMoves(*plain);
