@@ -422,11 +422,6 @@ bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
     return true;
 }
 
-bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
-    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
-    return PutDirectPositionBlock(s, s.DirectMove, target, &feed);
-}
-
 void EmitNcBlock(NcWriterState& s, std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.empty()) return;

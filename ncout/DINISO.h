@@ -391,16 +391,19 @@ void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
 // Chooses the way of the run's feed moves (DirectMove) from its dialect and what the run set up
 // (rotary axis, cylinder surface); the record loop calls it before its first record.
 void ChooseDirectMoves(NcWriterState& s);
-// The block of a feed move written straight into the output buffer: the command, the words of
-// the axes that move and the feed word where the feed changes. False, with nothing written,
-// where the move needs the general way (the spindle or coolant still to be switched, a number
-// beyond the plain format's short form).
-bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed);
 // The block of command and the position words of target, with the feed word where feed is given
 // and changes, written straight into the output buffer; false, with nothing written or changed,
 // where a number is beyond the short forms. No block where the tool stands at target already.
 bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
                             const TVectorRecord& target, const float* feed);
+// The block of a feed move written straight into the output buffer: the command, the words of
+// the axes that move and the feed word where the feed changes. False, with nothing written,
+// where the move needs the general way (the spindle or coolant still to be switched, a number
+// beyond the plain format's short form).
+inline bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
+    return PutDirectPositionBlock(s, s.DirectMove, target, &feed);
+}
 // The command of a dialect whose positioning of the same tool is one block of the command and
 // the position words; empty for the others.
 std::string_view NcPlainPositioningCommand(int32_t code);

@@ -338,14 +338,22 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
 
 // ---- Arcs ---------------------------------------------------------------------------------
 
-float RoundedArcCoordinate(int32_t code, float v) {
-    const double scale = DialectValue(NcTable::ArcRoundScale, code);
+namespace {
+
+// v rounded to the arc resolution of scale steps per unit.
+float RoundedToArcScale(double scale, float v) {
     const double p = static_cast<double>(v) * scale; // exact: 24 bits times a scale below 2^29
     // On the resolution already: the division would give v back.
     if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0 &&
         p == RoundHalfEven(p))
         return v;
     return static_cast<float>(RoundHalfEven(p) / scale);
+}
+
+} // namespace
+
+float RoundedArcCoordinate(int32_t code, float v) {
+    return RoundedToArcScale(DialectValue(NcTable::ArcRoundScale, code), v);
 }
 
 void RoundArcCoordinate(int32_t code, float& v) {
@@ -433,10 +441,12 @@ char* PutD4Word(char* to, std::string_view letter, float v) {
 // An arc's end words (AppendArcEndWords) written from to on.
 char* PutArcEndWords(char* to, NcWriterState& s, TVectorRecord& end) {
     const bool both = s.Has(NcTrait::BothArcEndWords);
-    end.X = RoundedArcCoordinate(s.Code, end.X);
+    // The scale from the state's row of its dialect, as RoundedArcCoordinate's from the table.
+    const double scale = s.Value(NcTable::ArcRoundScale);
+    end.X = RoundedToArcScale(scale, end.X);
     if (end.X != s.CurrentX() || both)
         s.CurrentX() = end.X, to = PutNcThousandthsWord(to, " X", WithoutNegativeZero(end.X));
-    end.Y = RoundedArcCoordinate(s.Code, end.Y);
+    end.Y = RoundedToArcScale(scale, end.Y);
     if (end.Y != s.CurrentY() || both)
         s.CurrentY() = end.Y, to = PutNcThousandthsWord(to, " Y", WithoutNegativeZero(end.Y));
     return to;
