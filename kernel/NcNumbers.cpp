@@ -48,14 +48,10 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
     return TrimLeading(buf, CutZeros(buf, n, static_cast<size_t>(width), steps));
 }
 
-// The text of each number of thousandths (0 to 999) after the whole number: the point and the
-// digits without their trailing zeros, nothing for 0.
-struct TThousandthsText {
-    char text[4];
-    uint8_t length;
-};
-constexpr std::array<TThousandthsText, 1000> kThousandths = [] {
-    std::array<TThousandthsText, 1000> table{};
+} // namespace
+
+const std::array<TNcThousandthsText, 1000> kNcThousandths = [] {
+    std::array<TNcThousandthsText, 1000> table{};
     for (int f = 1; f < 1000; ++f) {
         int digits = 3;
         for (int rest = f; rest % 10 == 0; rest /= 10) --digits;
@@ -68,61 +64,31 @@ constexpr std::array<TThousandthsText, 1000> kThousandths = [] {
     return table;
 }();
 
-// RoundHalfEven of a value from 0 to 4294967295 as a whole number: the sum with 1.5 * 2^52 holds
-// the whole number in its low bits (a unit in its last place is 1, and the sum rounds as
-// RoundHalfEven's does), so that neither taking the shift back nor a conversion waits on it.
-uint32_t RoundedUnits(double units) {
-    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
-    return static_cast<uint32_t>(std::bit_cast<uint64_t>(units + kShift));
+char* PutFarNcThousandthsWord(char* to, std::string_view letter, double x) {
+    char text[32];
+    char* const end = text + sizeof text;
+    const char* const start = CutFixedBefore(end, x, 3, 3, true);
+    if (!start) return nullptr;
+    CopyNcLetter(to, letter);
+    to += letter.size();
+    const auto n = static_cast<size_t>(end - start);
+    std::memcpy(to, start, n);
+    return to + n;
 }
-
-// The letter of a word copied in front of its number: the short ones (every letter the writer
-// uses) in pieces of a known size, without a call to the library's copy for two characters.
-void CopyLetter(char* to, std::string_view letter) {
-    const char* from = letter.data();
-    switch (letter.size()) {
-    case 0:
-        return;
-    case 1:
-        to[0] = from[0];
-        return;
-    case 2:
-        std::memcpy(to, from, 2);
-        return;
-    case 3:
-        std::memcpy(to, from, 2);
-        to[2] = from[2];
-        return;
-    case 4:
-        std::memcpy(to, from, 4);
-        return;
-    default:
-        letter.copy(to, letter.size());
-        return;
-    }
-}
-
-} // namespace
 
 bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v) {
-    const double x = v;
-    const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
-    if (!(units <= 4294967295.0)) return AppendNcFixedWord(out, letter, x, 3, 3, true);
-    const uint32_t w = RoundedUnits(units);
-    // The whole number ends where the thousandths begin; the letter goes in front of it.
-    char text[40];
-    char* const point = text + 24;
-    char* start = DigitsBefore(point, w / 1000);
-    if (std::signbit(x)) *--start = '-';
-    if (letter.size() <= static_cast<size_t>(start - text)) {
-        start -= letter.size();
-        CopyLetter(start, letter);
-    } else {
+    constexpr size_t kShortLetter = 8;
+    char text[kShortLetter + kNcNumberRoom];
+    if (letter.size() > kShortLetter) {
+        const char* const end = PutNcThousandthsWord(text, {}, v);
+        if (!end) return false;
         out += letter;
+        out.append(text, static_cast<size_t>(end - text));
+        return true;
     }
-    const TThousandthsText& f = kThousandths[w % 1000];
-    std::memcpy(point, f.text, sizeof f.text); // only f.length of them count
-    out.append(start, static_cast<size_t>(point - start) + f.length);
+    const char* const end = PutNcThousandthsWord(text, letter, v);
+    if (!end) return false;
+    out.append(text, static_cast<size_t>(end - text));
     return true;
 }
 

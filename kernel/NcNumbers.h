@@ -5,7 +5,12 @@
 
 #include "platform/FixedDigits.h"
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,9 +55,85 @@ inline bool AppendNcFixedWord(std::string& out, std::string_view letter, double 
     out.append(start, static_cast<size_t>(end - start));
     return true;
 }
-// AppendNcFixedWord(out, letter, v, 3, 3, true) for a float, the same characters: the plain
-// format, which most controllers take and which the writer writes millions of, with the text of
-// the thousandths taken from a table.
+// The room PutNcThousandthsWord needs after its letter (Fixed's text is at most 22 characters).
+constexpr size_t kNcNumberRoom = 24;
+
+// The text of each number of thousandths (0 to 999) after the whole number: the point and the
+// digits without their trailing zeros, nothing for 0.
+struct TNcThousandthsText {
+    char text[4];
+    uint8_t length;
+};
+extern const std::array<TNcThousandthsText, 1000> kNcThousandths;
+
+// RoundHalfEven of a value from 0 to 4294967295 as a whole number: the sum with 1.5 * 2^52 holds
+// the whole number in its low bits (a unit in its last place is 1, and the sum rounds as
+// RoundHalfEven's does), so that neither taking the shift back nor a conversion waits on it.
+inline uint32_t NcRoundedUnits(double units) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    return static_cast<uint32_t>(std::bit_cast<uint64_t>(units + kShift));
+}
+
+// The letter of a word copied in front of its number: the short ones (every letter the writer
+// uses) in pieces of a known size, without a call to the library's copy for two characters.
+inline void CopyNcLetter(char* to, std::string_view letter) {
+    const char* from = letter.data();
+    switch (letter.size()) {
+    case 0:
+        return;
+    case 1:
+        to[0] = from[0];
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 3:
+        std::memcpy(to, from, 2);
+        to[2] = from[2];
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    default:
+        letter.copy(to, letter.size());
+        return;
+    }
+}
+
+// The number of decimal digits of v (at least one).
+inline int DecimalLength(uint32_t v) {
+    return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) +
+           (v >= 1000000) + (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
+}
+
+// PutNcThousandthsWord for a value of more than 2^32 thousandths (Fixed's digits, as the other
+// formats take them).
+char* PutFarNcThousandthsWord(char* to, std::string_view letter, double x);
+
+// AppendNcFixedWord's characters of (letter, v, 3, 3, true) for a float: the plain format, which
+// most controllers take and which the writer writes millions of, with the text of the
+// thousandths taken from a table. Written from to on (letter.size() + kNcNumberRoom characters
+// of room); returns its end, or nullptr (nothing written) where Fixed would ask printf. Always
+// inline: with its letter known at the call the letter is one store, and the call is as long as
+// the rest.
+[[gnu::always_inline]] inline char* PutNcThousandthsWord(char* to, std::string_view letter,
+                                                         float v) {
+    const double x = v;
+    const double units = std::fabs(x) * 1000.0; // exact: 24 bits times 10 bits
+    if (!(units <= 4294967295.0)) return PutFarNcThousandthsWord(to, letter, x);
+    const uint32_t w = NcRoundedUnits(units);
+    CopyNcLetter(to, letter);
+    char* p = to + letter.size();
+    if (std::signbit(x)) *p++ = '-';
+    // The whole number ends where the thousandths begin.
+    const uint32_t whole = w / 1000;
+    p += DecimalLength(whole);
+    DigitsBefore(p, whole);
+    const TNcThousandthsText& f = kNcThousandths[w % 1000];
+    std::memcpy(p, f.text, sizeof f.text); // only f.length of them count
+    return p + f.length;
+}
+// The same word appended to out; false (nothing appended) where Fixed would ask printf.
 bool AppendNcThousandthsWord(std::string& out, std::string_view letter, float v);
 // The value in one of the number formats (NfDefault, NfMicro, ...), appended to out.
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);

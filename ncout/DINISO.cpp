@@ -199,8 +199,9 @@ namespace {
 // The block number prefix of the next block written to out, which holds kPrefixCapacity
 // characters (":" or "N", at most 10 digits, "0 "); its length.
 constexpr size_t kPrefixCapacity = 16;
-size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
-inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
+[[gnu::noinline]] size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
+// Inline where no number is written: most blocks.
+[[gnu::always_inline]] inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
     const uint16_t mode = s.Group14.BlockNumbering;
     // Most blocks go without a number: numbering off, or only the block after a mark numbered.
     if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||
@@ -317,8 +318,8 @@ void WriteBlockInParts(NcWriterState& s, std::string_view end, std::string_view 
 
 // The block of the two texts one after the other, its leading blank already gone.
 void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
-    const TBlockEndText& endText = BlockEndText(s.Code);
-    const std::string_view end = endText.view();
+    const NcWriterState::TDialectRow& row = s.Row();
+    const std::string_view end(row.End.data(), row.EndSize);
     // The common case, put together in place: the block fits the buffer as it stands and is
     // short enough that nothing is cut (the block end is at most 4 characters).
     if (s.OutFill + kPrefixCapacity + head.size() + text.size() + 4 >=
@@ -329,7 +330,7 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
     char* p = start + WriteBlockNumberPrefix(s, start);
     if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
-    std::memcpy(p, endText.text, sizeof endText.text); // only end.size() of them count
+    std::memcpy(p, row.End.data(), row.End.size()); // only end.size() of them count
     p += end.size();
     const auto total = static_cast<uint16_t>(p - start);
     s.OutFill = static_cast<uint16_t>(s.OutFill + total);
@@ -337,6 +338,89 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
 }
 
 } // namespace
+
+void ChooseDirectMoves(NcWriterState& s) {
+    s.DirectMove = TNcBlockHead();
+    s.DirectArcFamily = -1;
+    s.DirectPositions = false;
+    s.PositioningCommand = TNcBlockHead();
+    if (s.GeneralBlocksOnly) return;
+    s.PositioningCommand = TNcBlockHead(NcPlainPositioningCommand(s.Code));
+    // The words of the plain forms only: no rotary or cylinder words, no axis written where it
+    // stays, no angles.
+    if (s.RotaryActive || s.CylinderSurface || s.Value(NcTable::NumberFormat) != NfDefault ||
+        s.Value(NcTable::XWord) != XwX || s.Value(NcTable::YWord) != YwY ||
+        s.Value(NcTable::ZWord) != ZwNegated || s.Has(NcTrait::SkipsStandingPositions) ||
+        s.Has(NcTrait::WritesEveryAxis) || s.Has(NcTrait::ToolAngles))
+        return;
+    s.DirectPositions = true;
+    // The feed in its plain word.
+    if (s.Value(NcTable::FeedWord) != FwMmMin) return;
+    // The arcs of the families whose words are the end point and the centre in the plain
+    // forms, their feed word in the block, their command without a block before it.
+    int32_t family = s.Value(NcTable::ArcFamily);
+    if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;
+    const int32_t direction = s.Value(NcTable::ArcDirection);
+    if (direction != AdCir && direction != AdCirc && !s.Has(NcTrait::ArcFeedOwnBlock) &&
+        (family == FamA || family == FamB || family == FamC || family == FamD || family == FamE ||
+         family == FamG || family == FamJ))
+        s.DirectArcFamily = family;
+    // Moves with no extra words or blocks around them, the feed word appended.
+    if (s.Value(NcTable::FeedRule) != FrAppend || s.Has(NcTrait::FeedMovesKeepZ) ||
+        s.Has(NcTrait::SciBlock) || s.Has(NcTrait::BareFeedAndMWords))
+        return;
+    // The templates whose block is the command and the words as they stand.
+    struct TTemplateCommand {
+        int32_t kind;
+        std::string_view command;
+    };
+    static constexpr TTemplateCommand kPlainTemplates[] = {
+        {MtG1, "G1"}, {MtG01, "G01"}, {MtLin, "LIN"}, {MtMoveAbs, "MOVEABS"}};
+    const int32_t kind = s.Value(NcTable::MoveTemplate);
+    for (const TTemplateCommand& t : kPlainTemplates)
+        if (t.kind == kind) s.DirectMove = TNcBlockHead(t.command);
+}
+
+char* BeginDirectBlock(NcWriterState& s, size_t room) {
+    // The block end takes at most 4 characters.
+    if (s.OutFill + kPrefixCapacity + room + 4 >= static_cast<size_t>(kNcOutBufferSize))
+        FlushNcBuffer(s);
+    char* const start = s.OutBuffer.data() + s.OutFill;
+    return start + WriteBlockNumberPrefix(s, start);
+}
+
+void EndDirectBlock(NcWriterState& s, char* p) {
+    const NcWriterState::TDialectRow& row = s.Row();
+    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
+    p += row.EndSize;
+    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
+    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    s.BytesWritten += total;
+}
+
+bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
+                            const TVectorRecord& target, const float* feed) {
+    const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
+                z = StepRounded(s, 2, target.Z);
+    const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
+    // A position where the tool stands has no words and no block; the feed stays as it was.
+    if (!newX && !newY && !newZ) return true;
+    if (!(InDirectRange(x) && InDirectRange(y) && InDirectRange(z) &&
+          (!feed || InDirectRange(*feed * 1000.0f))))
+        return false;
+    // The command and four words.
+    char* p = BeginDirectBlock(s, command.Text.size() + 4 * (2 + kNcNumberRoom));
+    p = PutBlockHead(p, command);
+    if (newX) s.CurrentX() = x, p = PutNcThousandthsWord(p, " X", WithoutNegativeZero(x));
+    if (newY) s.CurrentY() = y, p = PutNcThousandthsWord(p, " Y", WithoutNegativeZero(y));
+    if (newZ) s.CurrentZ() = z, p = PutNcThousandthsWord(p, " Z", WithoutNegativeZero(-z));
+    if (feed && s.CurrentFeed != *feed) {
+        s.CurrentFeed = *feed;
+        if (*feed > 0.01f) p = PutNcThousandthsWord(p, " F", *feed * 1000.0f);
+    }
+    EndDirectBlock(s, p);
+    return true;
+}
 
 void EmitNcBlock(NcWriterState& s, std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -456,6 +540,9 @@ void NcWriterState::FillDialectRow() const {
         if (DialectHas(static_cast<NcTrait>(t), Code)) DialectRow.Traits |= uint64_t{1} << t;
     for (size_t t = 0; t < DialectRow.Values.size(); ++t)
         DialectRow.Values[t] = DialectValue(static_cast<NcTable>(t), Code);
+    const TBlockEndText& end = BlockEndText(Code);
+    std::memcpy(DialectRow.End.data(), end.text, sizeof end.text);
+    DialectRow.EndSize = static_cast<uint8_t>(end.size);
 }
 
 // ---- Start of a run -------------------------------------------------------------------------
@@ -980,6 +1067,7 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     s.ZChangePending = 0;
     s.ResumeDepth = s.SurfaceDepth;
     s.ToolBlockCount = -1;
+    ChooseDirectMoves(s);
     bool arcPending = false, cancelled = false;
     int32_t done = 0;
     std::vector<TVectorRecord> block(kTransferBlock);
@@ -1030,7 +1118,7 @@ bool RefuseUnknownNcCode(int32_t code) {
 
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
-                           bool ownOptionRow) {
+                           bool ownOptionRow, NcBlockWay blocks) {
     // A code outside the table is refused before any of its rows is read.
     if (RefuseUnknownNcCode(code)) return NcRunResult::BadCode;
     auto state = std::make_unique<NcWriterState>();
@@ -1040,6 +1128,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     s.OutputName = outputFile;
     s.ProgramName = programName;
     s.Auto = automatic;
+    s.GeneralBlocksOnly = blocks == NcBlockWay::General;
     TNcOutputSettings settings{};
     ReadNcOutputSettings(settings);
     if (ownOptionRow) settings.ControllerIndex = static_cast<int16_t>(code);

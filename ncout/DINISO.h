@@ -16,6 +16,8 @@
 #include "state/VecRecords.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +49,26 @@ struct NcPathPreparation {
     std::vector<TVectorRecord> Snapped, Paths;
     TPathRebuilder Rebuilder; // writes to Paths
 };
+
+// The command at the head of a block written straight into the output buffer, at most 15
+// characters, copied in one piece of 16 (only Size of them count). A longer one stays empty.
+struct TNcBlockHead {
+    std::array<char, 16> Text{};
+    uint8_t Size = 0;
+    constexpr TNcBlockHead() = default;
+    constexpr explicit TNcBlockHead(std::string_view t) {
+        if (t.size() >= Text.size()) return;
+        for (size_t i = 0; i < t.size(); ++i) Text[i] = t[i];
+        Size = static_cast<uint8_t>(t.size());
+    }
+    constexpr std::string_view view() const { return {Text.data(), Size}; }
+    constexpr bool empty() const { return Size == 0; }
+};
+// The head written at p (room for all 16); returns its end.
+inline char* PutBlockHead(char* p, const TNcBlockHead& head) {
+    std::memcpy(p, head.Text.data(), head.Text.size());
+    return p + head.Size;
+}
 
 // Everything of one run of the writer; it lives for one call of WriteNcProgram.
 struct NcWriterState {
@@ -148,6 +170,19 @@ struct NcWriterState {
     // block costs no allocation.
     std::string MoveWords, MoveText, RapidWords, ScriptText;
 
+    // The command of a feed move that is written straight into the output buffer, chosen once
+    // for the run by ChooseDirectMoves; empty where the moves take the general way. The arcs of
+    // the family DirectArcFamily are written so too (-1: the arcs take the general way).
+    TNcBlockHead DirectMove;
+    int32_t DirectArcFamily = -1;
+    // The positions of the same tool go as one block of this command and the position words,
+    // without the script of the dialect (empty: the script runs); DirectPositions: the words of
+    // such a block (the rapid to a path start) are written straight into the output buffer.
+    TNcBlockHead PositioningCommand;
+    bool DirectPositions = false;
+    // The run takes the general way for every block (what the direct one must equal).
+    bool GeneralBlocksOnly = false;
+
     // The coordinates live in packed records; these refer to them without misaligned references.
     class FloatField {
       public:
@@ -184,6 +219,10 @@ struct NcWriterState {
         int32_t Code = std::numeric_limits<int32_t>::min(); // the code they are of
         uint64_t Traits = 0;
         std::array<int32_t, static_cast<size_t>(NcTable::Count)> Values{};
+        // The block end, in a word of four characters of which EndSize count: a block takes
+        // it with one store of constant bytes.
+        std::array<char, 4> End{};
+        uint8_t EndSize = 0;
     };
     const TDialectRow& Row() const {
         if (DialectRow.Code != Code) FillDialectRow();
@@ -245,9 +284,12 @@ enum class NcRunResult {
 // prepared paths cannot be opened) still writes the program end and tells the user so.
 // ownOptionRow: the run reads the option row of its own code where it would read that of the stored
 // controller (a hand-over, which must not change the stored controller).
+// blocks: General writes every block the general way, word by word into texts that are copied
+// into the output (the same bytes as the direct way, which serves the common dialects).
+enum class NcBlockWay { Direct, General };
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
-                           bool ownOptionRow = false);
+                           bool ownOptionRow = false, NcBlockWay blocks = NcBlockWay::Direct);
 // The largest magnitude of a number that the writer takes from a path file (a kilometre in mm,
 // far beyond any machine; speeds and feeds stay well below it).
 constexpr float kNcValueLimit = 1.0e6f;
@@ -308,7 +350,15 @@ float RoundedToDialectStep(int32_t code, float v);
 // coordinate on its way in and again as it writes the words: the value rounded last on that
 // axis, or what that gave, comes back without rounding again (rounding to the step is
 // idempotent for every step of the table, which the tests check).
-float StepRounded(NcWriterState& s, int axis, float v);
+// Inline: the record loop asks at every coordinate, and mostly for the value it rounded last.
+float StepRoundedAnew(NcWriterState& s, int axis, float v); // the rounding, kept in the memo
+inline float StepRounded(NcWriterState& s, int axis, float v) {
+    const NcWriterState::TStepMemo& m = s.StepMemo[axis];
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
+    if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
+    return StepRoundedAnew(s, axis, v);
+}
 std::string FormatNcInteger(float v);
 std::string FormatZeroPadded(int16_t n, int16_t width);
 std::string NcToolChangeMWord(const NcWriterState& s);
@@ -338,6 +388,38 @@ void EmitRapidXYBlock(NcWriterState& s, const TVectorRecord& p);
 void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
 
 // ---- Moves and arcs -----------------------------------------------------------------------
+// Chooses the way of the run's feed moves (DirectMove) from its dialect and what the run set up
+// (rotary axis, cylinder surface); the record loop calls it before its first record.
+void ChooseDirectMoves(NcWriterState& s);
+// The block of command and the position words of target, with the feed word where feed is given
+// and changes, written straight into the output buffer; false, with nothing written or changed,
+// where a number is beyond the short forms. No block where the tool stands at target already.
+bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
+                            const TVectorRecord& target, const float* feed);
+// The block of a feed move written straight into the output buffer: the command, the words of
+// the axes that move and the feed word where the feed changes. False, with nothing written,
+// where the move needs the general way (the spindle or coolant still to be switched, a number
+// beyond the plain format's short form).
+inline bool PutDirectMoveBlock(NcWriterState& s, const TVectorRecord& target, float feed) {
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CoolantPending) return false;
+    return PutDirectPositionBlock(s, s.DirectMove, target, &feed);
+}
+// The command of a dialect whose positioning of the same tool is one block of the command and
+// the position words; empty for the others.
+std::string_view NcPlainPositioningCommand(int32_t code);
+// The arc block of WriteArc written straight into the output buffer (the arc of the state's
+// ArcRecord to end); false, with nothing done, where a number is beyond the short forms.
+bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed);
+// A block written straight into the output buffer: Begin makes room for the block number and
+// room characters more (the buffer written out where less is left) and writes the number;
+// the block's text goes where it returns. End puts the block end after the text ending at p.
+char* BeginDirectBlock(NcWriterState& s, size_t room);
+void EndDirectBlock(NcWriterState& s, char* p);
+// Whether a number of a word has the short form of the plain formats (at most 7 digits before
+// the point): a block of such words fits its room and the limit of 255 characters.
+inline bool InDirectRange(float v) {
+    return std::fabs(v) < 4.0e6f;
+}
 void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed);
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
@@ -390,13 +472,28 @@ void WriteStartApproachXY(NcWriterState& s);
 // The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's
 // rapid positioning block for the given words (nothing for empty words).
 void WriteToolChange(NcWriterState& s, std::string_view positionWords);
-void ApproachPathStart(NcWriterState& s, float depth);
+// The approach of a pending path start or depth change; the record loop asks at every line, so
+// the test that nothing is pending is inline.
+void ApproachPendingPathStart(NcWriterState& s, float depth);
+inline void ApproachPathStart(NcWriterState& s, float depth) {
+    if (s.ApproachPending || s.ZChangePending) ApproachPendingPathStart(s, depth);
+}
 void RetractToClearance(NcWriterState& s);
 // True when the run changes to a sister tool after a length of cut: sister tools are on and the
 // tool has a life (the lengths are added up only then).
-bool CountsToolLife(const NcWriterState& s);
-void AddLineLength(NcWriterState& s, const TVectorRecord& record);
-void CheckToolLife(NcWriterState& s);
+inline bool CountsToolLife(const NcWriterState& s) {
+    return static_cast<int16_t>(s.Group14.SisterToolStep) > 0 && s.ToolLifeLength < kNoToolLife;
+}
+void AddCountedLineLength(NcWriterState& s, const TVectorRecord& record);
+inline void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
+    if (CountsToolLife(s)) AddCountedLineLength(s, record);
+}
+// The change to a sister tool once the length of cut reaches the tool's life.
+void ChangeToSisterTool(NcWriterState& s);
+inline void CheckToolLife(NcWriterState& s) {
+    if (!s.ApproachPending && CountsToolLife(s) && !(s.PathLength < s.ToolLifeLength))
+        ChangeToSisterTool(s);
+}
 // The window's status line and preview mark of a sister tool change.
 void InstallToolLifeMark(NcWriterUi& ui);
 

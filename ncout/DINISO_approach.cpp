@@ -173,6 +173,15 @@ void RetractToClearance(NcWriterState& s) {
             }
             break;
         default: {
+            // The positioning block of the same tool, straight into the output buffer.
+            if (s.DirectPositions && !s.PositioningCommand.empty() &&
+                s.CurrentTool == s.RequestedTool && InDirectRange(h)) {
+                s.NumberNextBlock = 1;
+                char* p = BeginDirectBlock(s, s.PositioningCommand.Text.size() + 2 + kNcNumberRoom);
+                p = PutBlockHead(p, s.PositioningCommand);
+                EndDirectBlock(s, PutNcThousandthsWord(p, " Z", WithoutNegativeZero(h)));
+                break;
+            }
             std::string word = " Z";
             AppendNcNumber(word, s.Code, h);
             WriteToolChange(s, word);
@@ -197,6 +206,12 @@ std::string CompensationWord(const NcWriterState& s) {
 // rapid to the path start is written again.
 void RapidToPathStart(NcWriterState& s, std::string_view before = "", std::string_view after = "") {
     const bool changing = s.CurrentTool != s.RequestedTool;
+    // The positioning block alone: its words go straight into the output buffer.
+    if (!changing && s.DirectPositions && !s.PositioningCommand.empty() && before.empty() &&
+        after.empty()) {
+        s.NumberNextBlock = 1;
+        if (PutDirectPositionBlock(s, s.PositioningCommand, s.PathStart, nullptr)) return;
+    }
     std::string& words = s.RapidWords;
     words.assign(before);
     AppendNcPositionWords(words, s, s.PathStart);
@@ -274,8 +289,7 @@ void ApproachByDialect(NcWriterState& s) {
 
 } // namespace
 
-void ApproachPathStart(NcWriterState& s, float depth) {
-    if (!s.ApproachPending && !s.ZChangePending) return;
+void ApproachPendingPathStart(NcWriterState& s, float depth) {
     if (s.ApproachPending)
         ApproachByDialect(s);
     else
@@ -303,20 +317,14 @@ void ApproachPathStart(NcWriterState& s, float depth) {
     s.ResumeDepth = s.SurfaceDepth;
 }
 
-bool CountsToolLife(const NcWriterState& s) {
-    return static_cast<int16_t>(s.Group14.SisterToolStep) > 0 && s.ToolLifeLength < kNoToolLife;
-}
-
-void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
-    if (!CountsToolLife(s)) return; // the length only serves the change to a sister tool
+void AddCountedLineLength(NcWriterState& s, const TVectorRecord& record) {
     const double dx = static_cast<double>(record.X) - s.CurrentX(),
                  dy = static_cast<double>(record.Y) - s.CurrentY();
     s.PathLength += std::sqrt(dx * dx + dy * dy);
 }
 
-void CheckToolLife(NcWriterState& s) {
+void ChangeToSisterTool(NcWriterState& s) {
     const int16_t step = static_cast<int16_t>(s.Group14.SisterToolStep);
-    if (s.ApproachPending || !CountsToolLife(s) || s.PathLength < s.ToolLifeLength) return;
     s.ApproachPending = 1;
     // The path goes on from here at this depth; the tool change itself stays at the clearance
     // height, as at any path start, so that no rapid goes down to the interrupted depth.

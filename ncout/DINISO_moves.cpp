@@ -8,6 +8,7 @@
 #include "platform/Rounding.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace vumo {
@@ -43,6 +44,7 @@ void CutTo(std::string& text, size_t n) {
 // back in pieces that straddle those writes, a stall at every move.
 void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
                    float feed) {
+    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
     std::string& words = s.MoveWords;
     words.clear();
     if (s.CylinderSurface) {
@@ -336,14 +338,22 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
 
 // ---- Arcs ---------------------------------------------------------------------------------
 
-float RoundedArcCoordinate(int32_t code, float v) {
-    const double scale = DialectValue(NcTable::ArcRoundScale, code);
+namespace {
+
+// v rounded to the arc resolution of scale steps per unit.
+float RoundedToArcScale(double scale, float v) {
     const double p = static_cast<double>(v) * scale; // exact: 24 bits times a scale below 2^29
     // On the resolution already: the division would give v back.
     if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0 &&
         p == RoundHalfEven(p))
         return v;
     return static_cast<float>(RoundHalfEven(p) / scale);
+}
+
+} // namespace
+
+float RoundedArcCoordinate(int32_t code, float v) {
+    return RoundedToArcScale(DialectValue(NcTable::ArcRoundScale, code), v);
 }
 
 void RoundArcCoordinate(int32_t code, float& v) {
@@ -407,7 +417,121 @@ TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float c
     return ArcPointAtAngle(start, startAngle, radius, static_cast<float>(startAngle + sweep / 2));
 }
 
+namespace {
+
+// Fixed's text of v with four decimals (AppendD4's word) written from to on: at most 15
+// characters for a number in the direct range, copied in one piece of kNcNumberRoom (the
+// room a word has).
+char* PutD4Word(char* to, std::string_view letter, float v) {
+    CopyNcLetter(to, letter);
+    to += letter.size();
+    // The text ends in the middle of the buffer, so that the piece after its start is in it.
+    char text[2 * kNcNumberRoom] = {};
+    char* const end = text + kNcNumberRoom;
+    if (const char* start = CutFixedBefore(end, v, 4, 0, false); start && start >= text) {
+        std::memcpy(to, start, kNcNumberRoom);
+        return to + (end - start);
+    }
+    char wide[kFixedTextCapacity];
+    const size_t n = FixedTo(wide, 0, 4, v);
+    std::memcpy(to, wide, n);
+    return to + n;
+}
+
+// An arc's end words (AppendArcEndWords) written from to on.
+char* PutArcEndWords(char* to, NcWriterState& s, TVectorRecord& end) {
+    const bool both = s.Has(NcTrait::BothArcEndWords);
+    // The scale from the state's row of its dialect, as RoundedArcCoordinate's from the table.
+    const double scale = s.Value(NcTable::ArcRoundScale);
+    end.X = RoundedToArcScale(scale, end.X);
+    if (end.X != s.CurrentX() || both)
+        s.CurrentX() = end.X, to = PutNcThousandthsWord(to, " X", WithoutNegativeZero(end.X));
+    end.Y = RoundedToArcScale(scale, end.Y);
+    if (end.Y != s.CurrentY() || both)
+        s.CurrentY() = end.Y, to = PutNcThousandthsWord(to, " Y", WithoutNegativeZero(end.Y));
+    return to;
+}
+
+char* PutNumberWord(char* to, std::string_view letter, float v) {
+    return PutNcThousandthsWord(to, letter, WithoutNegativeZero(v));
+}
+
+} // namespace
+
+bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed) {
+    const bool ccw = s.ArcRecord.Z != 0;
+    const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;
+    const float rx = cx - s.CurrentX(), ry = cy - s.CurrentY();
+    for (const float v : {cx, cy, rx, ry, end.X, end.Y, feed * 1000.0f})
+        if (!InDirectRange(v)) return false;
+    if (CountsToolLife(s)) s.PathLength += ArcLength(s, ccw, cx, cy, end.X, end.Y);
+    if (s.Has(NcTrait::M14BeforeArcs) && s.M14Written != 1) {
+        EmitNcBlock(s, "M14");
+        s.M14Written = 1;
+    }
+    // The command and five words.
+    static constexpr TNcBlockHead kG02("G02"), kG03("G03"), kCw("CWABS"), kCcw("CCWABS"), kG2("G2"),
+        kG3("G3");
+    const TNcBlockHead* command = nullptr;
+    switch (s.Value(NcTable::ArcDirection)) {
+    case AdG02:
+        command = ccw ? &kG03 : &kG02;
+        break;
+    case AdIsel:
+        command = ccw ? &kCcw : &kCw;
+        break;
+    case AdInverted:
+        command = ccw ? &kG2 : &kG3;
+        break;
+    default:
+        command = ccw ? &kG3 : &kG2;
+        break;
+    }
+    char* p = BeginDirectBlock(s, command->Text.size() + 5 * (2 + kNcNumberRoom));
+    p = PutBlockHead(p, *command);
+    switch (s.DirectArcFamily) {
+    case FamA:
+        p = PutD4Word(p, " I", cx), p = PutD4Word(p, " J", cy), p = PutArcEndWords(p, s, end);
+        break;
+    case FamB:
+        p = PutNumberWord(p, " I", cx), p = PutNumberWord(p, " J", cy);
+        p = PutArcEndWords(p, s, end);
+        break;
+    case FamC:
+        p = PutArcEndWords(p, s, end), p = PutD4Word(p, " I", rx), p = PutD4Word(p, " J", ry);
+        break;
+    case FamD:
+        p = PutArcEndWords(p, s, end);
+        p = PutNumberWord(p, " I", rx), p = PutNumberWord(p, " J", ry);
+        break;
+    case FamE:
+        p = PutArcEndWords(p, s, end);
+        p = PutNumberWord(p, " I", cx), p = PutNumberWord(p, " J", cy);
+        break;
+    case FamG:
+        p = PutD4Word(p, " I", rx), p = PutD4Word(p, " J", ry), p = PutArcEndWords(p, s, end);
+        break;
+    default: // FamJ
+        p = PutNumberWord(p, " I", rx), p = PutNumberWord(p, " J", ry);
+        p = PutArcEndWords(p, s, end);
+        break;
+    }
+    if (s.CurrentFeed != feed) {
+        s.CurrentFeed = feed;
+        if (!s.Has(NcTrait::NoArcFeed) && feed > 0.01f)
+            p = PutNcThousandthsWord(p, " F", feed * 1000.0f);
+    }
+    EndDirectBlock(s, p);
+    return true;
+}
+
 void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
+    if (s.DirectArcFamily >= 0 && PutDirectArcBlock(s, end, feed)) {
+        if (!(s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)
+            NcUi.PreviewArcEnd(end.X, end.Y);
+        CheckToolLife(s);
+        return;
+    }
     const int32_t code = s.Code;
     const bool ccw = s.ArcRecord.Z != 0;
     const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;

@@ -401,8 +401,27 @@ const std::vector<const char*>* ToolChangeScript(int stage, int32_t code) {
 
 } // namespace
 
+std::string_view NcPlainPositioningCommand(int32_t code) {
+    const std::vector<const char*>* steps = ToolChangeScript(1, code);
+    if (!steps || steps->size() != 1) return {};
+    // A step that the interpreter writes as its command and the words (see EmitExpanded).
+    constexpr std::string_view kPosition = "{POS}";
+    const std::string_view step = steps->front();
+    if (step.size() <= kPosition.size() || !step.ends_with(kPosition)) return {};
+    const std::string_view command = step.substr(0, step.size() - kPosition.size());
+    if (command.find_first_of("{") != std::string_view::npos ||
+        std::string_view(" ~=?!").find(command.front()) != std::string_view::npos)
+        return {};
+    return command;
+}
+
 void WriteToolChange(NcWriterState& s, std::string_view positionWords) {
     s.NumberNextBlock = 1;
+    if (s.CurrentTool == s.RequestedTool && !s.PositioningCommand.empty()) {
+        if (!positionWords.empty())
+            EmitNcBlock(s, s.PositioningCommand.view(), positionWords.substr(0, 255));
+        return;
+    }
     TNcScriptContext context;
     context.Position = positionWords.substr(0, 255);
     context.OldSpeed = s.CurrentSpindleSpeed;

@@ -53,11 +53,8 @@ float RoundedToDialectStep(int32_t code, float v) {
     return RoundedToSteps(DialectValue(NcTable::DialectStep, code), v);
 }
 
-float StepRounded(NcWriterState& s, int axis, float v) {
+float StepRoundedAnew(NcWriterState& s, int axis, float v) {
     NcWriterState::TStepMemo& m = s.StepMemo[axis];
-    const uint32_t bits = std::bit_cast<uint32_t>(v);
-    if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
-    if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
     m.In = v;
     // The step from the state's row of its dialect, as RoundedToDialectStep's from the table.
     m.Out = RoundedToSteps(s.Value(NcTable::DialectStep), v);

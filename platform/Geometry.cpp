@@ -575,6 +575,18 @@ double CornerLimitFromAngle(double degrees) {
 
 bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
                    double limit) {
+    // A turn of a right angle or more is a corner for every limit above 2 (the sum of the two
+    // unit vectors below has the squared length 2 + 2 cos of the turn: at most 2, and the
+    // rounding of the lengths to floats adds less than 1e-6), found without the roots and
+    // quotients: the differences and products in doubles are off by a few 1e-16 of their size,
+    // so a sum at or below 0 leaves a cosine of that much at most. The paths of machining turn
+    // so at most of their corners.
+    const double x1 = static_cast<double>(b.X) - a.X, y1 = static_cast<double>(b.Y) - a.Y;
+    const double x2 = static_cast<double>(c.X) - b.X, y2 = static_cast<double>(c.Y) - b.Y;
+    const double dot = x1 * x2 + y1 * y2; // finite only where every difference is
+    if (limit > 2.001 && dot <= 0 && std::isfinite(dot) && (x1 != 0 || y1 != 0) &&
+        (x2 != 0 || y2 != 0))
+        return true;
     const double g = DistanceXY(a, b);
     if (!(g > 0.0)) return false;
     const double h = DistanceXY(b, c);

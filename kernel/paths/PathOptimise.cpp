@@ -67,7 +67,7 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
 // What is kept of one record written to out (room for two): how many were written. The
 // records are read and written field by field: a whole packed record read back right after its
 // fields were written is read in pieces that straddle those writes, a stall at every record.
-size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
+inline size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
     TVectorRecord* const first = out;
     auto put = [&out](const TVectorRecord& r) {
         out->Op = r.Op, out->X = r.X, out->Y = r.Y, out->Z = r.Z;

@@ -37,7 +37,8 @@ class TPathSnapper {
     void Finish(std::vector<TVectorRecord>& out);
 
   private:
-    size_t Put(const TVectorRecord& in, TVectorRecord* out);
+    // Inline in the loop of a block: it runs at every record of a path file.
+    [[gnu::always_inline]] inline size_t Put(const TVectorRecord& in, TVectorRecord* out);
 
     uint8_t flags_;
     float step_;

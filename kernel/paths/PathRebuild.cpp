@@ -87,7 +87,8 @@ class TRebuild {
         lastFeed_ = feedTemplate_.X;
     }
 
-    void Take(const TVectorRecord& r) {
+    // Inline in the loop over a block of records.
+    [[gnu::always_inline]] void Take(const TVectorRecord& r) {
         if (afterCentre_ && IsLineOp(r.Op)) {
             // The end point of a kept arc record passes unchanged and anchors what follows.
             afterCentre_ = false;
@@ -170,14 +171,15 @@ class TRebuild {
         Restart(r);
     }
 
-    void WriteFeed(float feed) {
+    // Inline: every record kept goes through these two.
+    [[gnu::always_inline]] void WriteFeed(float feed) {
         if (feed == lastFeed_) return;
         if (settings_.On)
             out_.push_back(TVectorRecord{OpTool7, feed, feedTemplate_.Y, feedTemplate_.Z});
         lastFeed_ = feed;
     }
 
-    void Write(const TVectorRecord& r) {
+    [[gnu::always_inline]] void Write(const TVectorRecord& r) {
         if (IsLineOp(r.Op)) WriteFeed(std::min(+feedTemplate_.X, +settings_.MaxFeed));
         out_.push_back(r);
     }

@@ -426,5 +426,65 @@ TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {
     EXPECT_EQ(NcAnswers::notes.back(), "Warnung: Achse C <> 0!");
 }
 
+// The blocks of the moves written straight into the output buffer (the dialects whose moves
+// take the plain forms) are byte for byte the blocks of the general way, in every dialect and
+// every kind of block numbering: a job with arcs, feed changes, tool changes at other speeds, a
+// tool at the surface (depth 0), 3D lines and numbers beyond the short form of the words.
+TEST_F(NcTest, TheDirectBlocksAreTheGeneralBlocksInEveryDialect) {
+    std::vector<TVectorRecord> f = PathFile();
+    // A third tool at the surface whose feed (5000 m/min) has no short form, at another speed.
+    const std::vector<TVectorRecord> third = ToolBlock(3, 0.0f, 1.0f, 5000.0f, 0.4f, 24000, "PEN");
+    f.insert(f.end(), third.begin(), third.end());
+    for (const TVectorRecord& r : Square(5, 5, 12.345f)) f.push_back(r);
+    f.push_back(R(OpLine, 999999.123f, 5));
+    f.push_back(R(OpToolEnd));
+    // A fourth tool cutting 3D lines at changing depths, one of them back to the surface.
+    const std::vector<TVectorRecord> fourth = ToolBlock(4, 1.0f, 2.0f, 0.75f, 0.25f, 9000, "BALL");
+    f.insert(f.end(), fourth.begin(), fourth.end());
+    f.push_back(R(OpMove, 20, 20));
+    for (int k = 0; k < 12; ++k)
+        f.push_back(R(OpLine3D, 20.0f + 1.5f * static_cast<float>(k),
+                      20.0f + 0.25f * static_cast<float>(k * k),
+                      0.125f * static_cast<float>(k % 5)));
+    f.push_back(R(OpToolEnd));
+
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 125; ++c) codes.push_back(c);
+    codes.push_back(999);
+    int direct = 0;
+    for (const int32_t code : codes) {
+        // The dialects whose moves are written the direct way.
+        {
+            const auto s = State(code);
+            ChooseDirectMoves(*s);
+            if (!s->DirectMove.empty()) ++direct;
+        }
+        // Every kind of block numbering; the arcs' centres both ways where the dialect asks.
+        const bool switchesFamily = DialectValue(NcTable::ArcFamily, code) == FamAOrC;
+        for (uint16_t numbering = 0; numbering <= 5; ++numbering) {
+            if (numbering == 5 && !switchesFamily) continue;
+            TNcOutputSettings g = Settings();
+            g.BlockNumbering = numbering % 5;
+            g.ArcCentreAbsolute = numbering == 5 ? 1 : 2;
+            Store(g);
+            std::string programs[2];
+            for (const NcBlockWay way : {NcBlockWay::Direct, NcBlockWay::General}) {
+                WriteRecords(kVekAR1, f);
+                ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code, false, way),
+                          NcRunResult::Written)
+                    << "code " << code;
+                programs[way == NcBlockWay::Direct ? 0 : 1] = ReadFile("OUT.NC");
+            }
+            ASSERT_FALSE(programs[1].empty()) << "code " << code;
+            ASSERT_EQ(programs[0], programs[1]) << "code " << code << " numbering " << numbering;
+        }
+    }
+    // The common path serves many dialects, the benchmark's among them.
+    EXPECT_GE(direct, 40);
+    const auto plain = State(0);
+    ChooseDirectMoves(*plain);
+    EXPECT_EQ(plain->DirectMove.view(), "G1");
+}
+
 } // namespace VUMO_TEST_LOCAL
 } // namespace vumo::test

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -299,6 +304,60 @@ TEST(Paths, TurningSenseOfClosedPaths) {
     EXPECT_FALSE(IsPathCounterClockwise(tri.data(), 3));
     EXPECT_FALSE(IsPathCounterClockwise(dot.data(), 5));
     EXPECT_TRUE(IsPathCounterClockwise(diamond.data(), 6));
+}
+
+// The corner test as its formula reads: the sum of the unit vectors of the two segments against
+// the limit, a length ratio beyond 10 always a corner, a segment of no length never.
+bool CornerByFormula(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
+                     double limit) {
+    const double g = DistanceXY(a, b), h = DistanceXY(b, c);
+    if (!(g > 0.0) || !(h > 0.0)) return false;
+    const double ratio = g > h ? g / h : h / g;
+    if (ratio > 10.0) return true;
+    const double ux = (static_cast<double>(b.X) - a.X) / g + (static_cast<double>(c.X) - b.X) / h;
+    const double uy = (static_cast<double>(b.Y) - a.Y) / g + (static_cast<double>(c.Y) - b.Y) / h;
+    return ux * ux + uy * uy < limit;
+}
+
+// The corner test answers as its formula at every turn, the right angles and the turns near
+// them, short and long segments, points far out and points that are no numbers among them.
+TEST(Paths, TheCornerTestAnswersAsItsFormula) {
+    std::mt19937 random(5113);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::array<TVectorRecord, 3>> triples = {
+        {R(10, 0, 0), R(10, 1, 0), R(10, 1, 1)},                // a right angle
+        {R(10, 0, 0), R(10, 1, 0), R(10, 0, 0.001f)},           // back almost the same way
+        {R(10, 0, 0), R(10, 1, 0), R(10, 2, 1e-7f)},            // straight on
+        {R(10, 0, 0), R(10, 0, 0), R(10, 2, 0)},                // no first segment
+        {R(10, 0, 0), R(10, 1e-44f, 0), R(10, 1e-44f, 1e-44f)}, // the smallest floats
+        {R(10, -3e38f, 0), R(10, 3e38f, 0), R(10, 3e38f, 1)},   // lengths beyond a float
+        {R(10, 0, 0), R(10, inf, 0), R(10, inf, 1)},
+        {R(10, 0, 0), R(10, 1, 0), R(10, std::nanf(""), 1)},
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const float scale = std::pow(10.0f, static_cast<float>(i % 9) - 4.0f);
+        TVectorRecord a = R(10, unit(random) * scale, unit(random) * scale);
+        TVectorRecord b = R(10, unit(random) * scale, unit(random) * scale);
+        TVectorRecord c = R(10, unit(random) * scale, unit(random) * scale);
+        // Turns of a right angle give or take a rounding: the second segment turned exactly.
+        if (i % 4 == 0) c = R(10, b.X - (b.Y - a.Y), b.Y + (b.X - a.X));
+        triples.push_back({a, b, c});
+    }
+    int corners = 0;
+    for (const double limit : {CornerLimitFromAngle(30), CornerLimitFromAngle(50), 3.2855752,
+                               CornerLimitFromAngle(90), CornerLimitFromAngle(120)})
+        for (const auto& [a, b, c] : triples) {
+            const bool expected = CornerByFormula(a, b, c, limit);
+            auto point = [](const TVectorRecord& p) {
+                return std::to_string(+p.X) + "," + std::to_string(+p.Y) + " ";
+            };
+            ASSERT_EQ(IsCornerPoint(a, b, c, limit), expected)
+                << point(a) << point(b) << point(c) << "limit " << limit;
+            corners += expected;
+        }
+    EXPECT_GT(corners, 20000); // both answers are met often
+    EXPECT_LT(corners, 80000);
 }
 
 TEST(Paths, CornersAndToolWidths) {
