@@ -258,6 +258,43 @@ struct TRowSpread {
 };
 #endif
 
+#if defined(__SSE2__)
+// TRowSpread in single precision, four points a step: half the work of the double sums, but each
+// difference may be off by a few thousandths of a step, so it decides only where the range stays
+// clear of the limit by more than that.
+struct TRowSpreadF {
+    __m128 hi = _mm_set1_ps(-INFINITY), lo = _mm_set1_ps(INFINITY);
+    __m128i low = _mm_set1_epi16(INT16_MAX);
+
+    void Take(const int16_t* z, const float* plane, int64_t from, int64_t to, float add) {
+        const __m128 a = _mm_set1_ps(add);
+        const auto step = [&](int64_t dc) {
+            const __m128i z16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(z + dc));
+            low = _mm_min_epi16(low, z16);
+            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z16, z16), 16));
+            const __m128 d = _mm_sub_ps(_mm_add_ps(a, _mm_loadu_ps(plane + dc)), zf);
+            hi = _mm_max_ps(hi, d), lo = _mm_min_ps(lo, d);
+        };
+        int64_t dc = from;
+        for (; dc + 4 <= to; dc += 4) step(dc);
+        if (dc < to) step(to - 4);
+    }
+    // 1: some point is off, 0: none is, -1: too near the limit to tell.
+    int Off(double limit) const {
+        const __m128i empty = _mm_cmpgt_epi16(_mm_set1_epi16(kEmptyReliefHeight + 1), low);
+        if (_mm_movemask_epi8(empty) != 0) return 1;
+        __m128 h = _mm_max_ps(hi, _mm_movehl_ps(hi, hi)), l = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+        h = _mm_max_ss(h, _mm_shuffle_ps(h, h, 1)), l = _mm_min_ss(l, _mm_shuffle_ps(l, l, 1));
+        const double high = _mm_cvtss_f32(h), least = _mm_cvtss_f32(l);
+        if (high > limit + kMargin || least < -limit - kMargin) return 1;
+        if (high <= limit - kMargin && least >= -limit + kMargin) return 0;
+        return -1;
+    }
+    // Far more than the single precision sums of heights below 2^16 can stray.
+    static constexpr double kMargin = 1.0 / 32;
+};
+#endif
+
 // Whether a point of the row z[0, count) lies further than the limit from its plane height (left
 // of split base + left[dc], from split on right[dc] + across), or is empty.
 bool RowOff(const int16_t* z, const double* left, const double* right, int64_t split, int64_t count,
@@ -343,16 +380,31 @@ class TMesher {
                      d1110 = sums.d1110;
         left_.resize(size_t(w) + 1);
         right_.resize(size_t(w) + 1);
+        leftF_.resize(size_t(w) + 1);
+        rightF_.resize(size_t(w) + 1);
         for (size_t dc = 0; dc <= size_t(w); ++dc) {
             left_[dc] = u[dc] * d1110;
             right_[dc] = z00 + u[dc] * d01;
+            leftF_[dc] = float(left_[dc]);
+            rightF_[dc] = float(right_[dc]);
         }
         // split: the first column on or right of the diagonal, dc x h >= dr x w.
         const auto rowOff = [&](int64_t dr, int64_t split) {
             const int16_t* z = grid_.Rows[size_t(r0 + dr)].data() + c0;
             const double v = double(dr) / double(h);
-            return RowOff(z, left_.data(), right_.data(), split, w + 1, z00 + v * d10, v * d11,
-                          limit_);
+            const double base = z00 + v * d10, across = v * d11;
+#if defined(__SSE2__)
+            // The single precision sums first; the row is taken again in double only where they
+            // cannot tell.
+            if (split >= 4 && w + 1 - split >= 4) {
+                TRowSpreadF spread;
+                spread.Take(z, leftF_.data(), 0, split, float(base));
+                spread.Take(z, rightF_.data(), split, w + 1, float(across));
+                const int off = spread.Off(limit_);
+                if (off >= 0) return off == 1;
+            }
+#endif
+            return RowOff(z, left_.data(), right_.data(), split, w + 1, base, across, limit_);
         };
         // The rows of a rectangle lie apart in memory, where the processor does not look
         // ahead by itself: the points are mostly waited for rather than computed. The rows
@@ -553,7 +605,8 @@ class TMesher {
     std::array<std::array<double, kTiny>, kTiny> tinyU_{};
     std::array<std::array<std::array<std::array<double, kTiny>, kTiny>, kTiny>, kTiny> tinySide_{};
     static constexpr double kAllBits = std::bit_cast<double>(~uint64_t(0));
-    std::vector<double> left_, right_; // of the rectangle being tested
+    std::vector<double> left_, right_;  // of the rectangle being tested
+    std::vector<float> leftF_, rightF_; // the same in single precision
 };
 
 bool GridUsable(const TReliefGrid& grid) {
