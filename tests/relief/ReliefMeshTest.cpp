@@ -366,6 +366,16 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
         z = int16_t(below ? z - 1 : z + 2);
         reliefs.emplace_back("high plane " + std::to_string(x) + "," + std::to_string(r), high);
     }
+    // Ramps too steep and cliffs too high for the eighths a block of points is summed in, beside
+    // gentle slopes.
+    TReliefGrid cliffs = TestRelief(130, 100);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 130; ++c)
+            cliffs.Rows[size_t(r)][size_t(c)] = int16_t((c % 23 < 12   ? 300 * (c % 23)
+                                                         : c % 23 < 17 ? -5000
+                                                                       : 3 * c) +
+                                                        50 * r);
+    reliefs.emplace_back("cliffs", cliffs);
     size_t compared = 0;
     for (const auto& [name, g] : reliefs)
         for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
