@@ -631,7 +631,7 @@ class TMesher {
         const int64_t w = c1 - c0, h = r1 - r0;
         if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
-        const std::vector<double>& u = Across(w);
+        const std::vector<double>& u = Across(across_, w);
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
@@ -648,7 +648,7 @@ class TMesher {
             }
         };
 #if defined(__SSE2__)
-        const float* uF = AcrossF(w).data();
+        const float* uF = Across(acrossF_, w).data();
         const float z00F = float(z00), d1110F = float(d1110), d01F = float(d01);
         // The row's points from..to - 1 in single precision, split: the row's first column on or
         // right of the diagonal.
@@ -864,24 +864,14 @@ class TMesher {
         return true;
     }
 
-    // dc / w in single precision, kept by width.
-    const std::vector<float>& AcrossF(int64_t w) {
-        if (size_t(w) >= acrossF_.size()) acrossF_.resize(size_t(w) + 1);
-        std::vector<float>& u = acrossF_[size_t(w)];
-        if (u.empty()) {
-            u.resize(size_t(w) + 1);
-            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = float(double(dc) / double(w));
-        }
-        return u;
-    }
-
     // dc / w for dc = 0 .. w, kept by width: the rectangles of a block come in few widths.
-    const std::vector<double>& Across(int64_t w) {
-        if (size_t(w) >= across_.size()) across_.resize(size_t(w) + 1);
-        std::vector<double>& u = across_[size_t(w)];
+    template <class T>
+    static const std::vector<T>& Across(std::vector<std::vector<T>>& byWidth, int64_t w) {
+        if (size_t(w) >= byWidth.size()) byWidth.resize(size_t(w) + 1);
+        std::vector<T>& u = byWidth[size_t(w)];
         if (u.empty()) {
             u.resize(size_t(w) + 1);
-            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = double(dc) / double(w);
+            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = T(double(dc) / double(w));
         }
         return u;
     }
