@@ -8,8 +8,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
+#include <tuple>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -258,6 +261,56 @@ struct TRowSpread {
 };
 #endif
 
+#if defined(__SSE2__)
+// TRowSpread in single precision, four points a step: half the work of the double sums, but each
+// difference may be off by a few thousandths of a step, so it decides only where the range stays
+// clear of the limit by more than that.
+struct TRowSpreadF {
+    __m128 hi = _mm_set1_ps(-INFINITY), lo = _mm_set1_ps(INFINITY);
+    __m128i low = _mm_set1_epi16(INT16_MAX);
+
+    // The points z[from, to) with plane heights add + (offset + u[dc] x slope), their u = dc / w
+    // in single precision; parts of fewer than four points one by one.
+    void Take(const int16_t* z, const float* u, int64_t from, int64_t to, float add, float offset,
+              float slope) {
+        if (to - from < 4) {
+            for (int64_t dc = from; dc < to; ++dc) {
+                const __m128 d = _mm_set_ss(add + (offset + u[dc] * slope) - float(z[dc]));
+                hi = _mm_max_ss(hi, d), lo = _mm_min_ss(lo, d);
+                low = _mm_min_epi16(low, _mm_set1_epi16(z[dc]));
+            }
+            return;
+        }
+        const __m128 a = _mm_set1_ps(add), o = _mm_set1_ps(offset), m = _mm_set1_ps(slope);
+        const auto step = [&](int64_t dc) {
+            const __m128i z16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(z + dc));
+            low = _mm_min_epi16(low, z16);
+            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z16, z16), 16));
+            const __m128 plane = _mm_add_ps(o, _mm_mul_ps(_mm_loadu_ps(u + dc), m));
+            const __m128 d = _mm_sub_ps(_mm_add_ps(a, plane), zf);
+            hi = _mm_max_ps(hi, d), lo = _mm_min_ps(lo, d);
+        };
+        int64_t dc = from;
+        for (; dc + 4 <= to; dc += 4) step(dc);
+        if (dc < to) step(to - 4);
+    }
+    // 1: some point is off, 0: none is, -1: too near the limit to tell.
+    int Off(double limit) const {
+        const __m128i empty = _mm_cmpgt_epi16(_mm_set1_epi16(kEmptyReliefHeight + 1), low);
+        if (_mm_movemask_epi8(empty) != 0) return 1;
+        __m128 h = _mm_max_ps(hi, _mm_movehl_ps(hi, hi)), l = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+        h = _mm_max_ss(h, _mm_shuffle_ps(h, h, 1)), l = _mm_min_ss(l, _mm_shuffle_ps(l, l, 1));
+        const double high = _mm_cvtss_f32(h), least = _mm_cvtss_f32(l);
+        if (high > limit + kMargin || least < -limit - kMargin) return 1;
+        if (high <= limit - kMargin && least >= -limit + kMargin) return 0;
+        return -1;
+    }
+    // Far more than the single precision sums of heights below 2^16 and their differences
+    // below 2^17 can stray.
+    static constexpr double kMargin = 1.0 / 8;
+};
+#endif
+
 // Whether a point of the row z[0, count) lies further than the limit from its plane height (left
 // of split base + left[dc], from split on right[dc] + across), or is empty.
 bool RowOff(const int16_t* z, const double* left, const double* right, int64_t split, int64_t count,
@@ -280,6 +333,130 @@ bool RowOff(const int16_t* z, const double* left, const double* right, int64_t s
 #endif
 }
 
+// The grid in tiles of 8 x 8 points, each with a plane of its own (through its top left point,
+// its slopes in eighths of a step per point taken from its corners) and the range of its points'
+// heights about that plane, in eighths of a step, made in one pass over the grid. A rectangle's
+// plane differs from a tile's by a plane, whose extremes over a stretch of points lie at its
+// corners: with the tile's range it bounds the distance of every point the two share without
+// reading one. A tile with an empty point, or heights too far apart for the eighths, has no range.
+class TTileSpreads {
+  public:
+    static constexpr int32_t kSide = 8;
+    struct TTile {
+        int16_t z0, kx, ky; // the plane: z0 + (kx x dc + ky x dr) / 8
+        int16_t low, high;  // eighths of a step; low > high: no range
+    };
+
+    // Each row of tiles is kept field by field, padded with tiles without a range to a whole
+    // number of vector steps and one more, so that tiles are taken four at a time.
+    static constexpr int32_t kStep = 4;
+    explicit TTileSpreads(const TReliefGrid& grid)
+        : grid_(grid), columns_(int32_t(grid.Header.Columns) / kSide),
+          rows_(int32_t(grid.Header.Rows) / kSide),
+          stride_((columns_ + kStep - 1) / kStep * kStep + kStep) {
+        // One array for all fields, so that it is asked for in large pages.
+        const size_t n = size_t(stride_) * size_t(rows_);
+        fields_.resize(5 * n);
+        std::fill(fields_.begin() + ptrdiff_t(kLow * n), fields_.begin() + ptrdiff_t(kHigh * n),
+                  INT16_MAX);
+        std::fill(fields_.begin() + ptrdiff_t(kHigh * n), fields_.end(), INT16_MIN);
+    }
+    enum : size_t { kZ0, kKx, kKy, kLow, kHigh };
+    // A field of the tiles of a row of tiles, from its first.
+    const int16_t* Field(size_t field, int32_t tr) const {
+        return fields_.data() + (field * size_t(rows_) + size_t(tr)) * size_t(stride_);
+    }
+
+    // Makes the tiles down to the one holding the row, if not made yet. The blocks are meshed
+    // row of blocks by row, so the tiles are made just before they are asked for, while they and
+    // the grid's rows they were made from are still near at hand.
+    void Reach(int32_t row) {
+        std::array<const int16_t*, kSide> at{};
+        for (; made_ < std::min(row / kSide + 1, rows_); ++made_) {
+            for (int32_t dr = 0; dr < kSide; ++dr)
+                at[size_t(dr)] = grid_.Rows[size_t(made_ * kSide + dr)].data();
+            for (int32_t tc = 0; tc < columns_; ++tc) {
+                const TTile t = Make(at, tc * kSide);
+                const size_t i = size_t(made_) * size_t(stride_) + size_t(tc);
+                const size_t n = size_t(stride_) * size_t(rows_);
+                int16_t* f = fields_.data() + i;
+                f[kZ0 * n] = t.z0, f[kKx * n] = t.kx, f[kKy * n] = t.ky;
+                f[kLow * n] = t.low, f[kHigh * n] = t.high;
+            }
+        }
+    }
+    int32_t Columns() const { return columns_; }
+    int32_t Rows() const { return rows_; }
+
+  private:
+    // Slopes beyond this many eighths could take the plane's heights out of 16 bits.
+    static constexpr int32_t kSteepest = 2000;
+    // Heights further than this from the tile's first would leave 16 bits once made eighths.
+    static constexpr int32_t kFurthest = 4095;
+
+    static TTile Make(const std::array<const int16_t*, kSide>& row, int32_t c) {
+        constexpr int32_t e = kSide - 1;
+        const int32_t z0 = row[0][c];
+        const int32_t dx = row[0][c + e] - z0 + row[e][c + e] - row[e][c];
+        const int32_t dy = row[e][c] - z0 + row[e][c + e] - row[0][c + e];
+        // The slopes in eighths, rounded: 8 x d / (2 x 7).
+        const auto eighths = [](int32_t d) { return (8 * d + (d < 0 ? -e : e)) / (2 * e); };
+        const int32_t kx = eighths(dx), ky = eighths(dy);
+        TTile t{int16_t(z0), 0, 0, INT16_MAX, INT16_MIN};
+        if (std::abs(kx) > kSteepest || std::abs(ky) > kSteepest) return t;
+        t.kx = int16_t(kx), t.ky = int16_t(ky);
+        int32_t zLow, zHigh, low, high;
+#if defined(__SSE2__)
+        // Eight points a step: a point's height about the plane in eighths, 8 (z - z0) - plane,
+        // saturated, so that a range that reaches the ends of 16 bits is not taken.
+        const __m128i first = _mm_set1_epi16(int16_t(z0));
+        __m128i plane =
+            _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(t.kx));
+        const __m128i down = _mm_set1_epi16(t.ky);
+        __m128i zl = _mm_set1_epi16(INT16_MAX), zh = _mm_set1_epi16(INT16_MIN), rl = zl, rh = zh;
+        for (int32_t dr = 0; dr < kSide; ++dr) {
+            const __m128i z =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[size_t(dr)] + c));
+            zl = _mm_min_epi16(zl, z), zh = _mm_max_epi16(zh, z);
+            const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
+            rl = _mm_min_epi16(rl, r), rh = _mm_max_epi16(rh, r);
+            plane = _mm_add_epi16(plane, down);
+        }
+        // The lowest of the eight lanes of two at once: zl with rl, and the highest of zh, rh
+        // taken as the lowest of their complements.
+        const auto lowest = [](__m128i a, __m128i b) {
+            __m128i m = _mm_min_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+            m = _mm_min_epi16(m, _mm_shuffle_epi32(m, 0xB1));
+            m = _mm_min_epi16(m, _mm_shufflelo_epi16(_mm_shufflehi_epi16(m, 0xB1), 0xB1));
+            return std::pair{int32_t(int16_t(_mm_extract_epi16(m, 0))),
+                             int32_t(int16_t(_mm_extract_epi16(m, 4)))};
+        };
+        const __m128i all = _mm_set1_epi16(-1);
+        std::tie(zLow, low) = lowest(zl, rl);
+        std::tie(zHigh, high) = lowest(_mm_xor_si128(zh, all), _mm_xor_si128(rh, all));
+        zHigh = ~zHigh, high = ~high;
+#else
+        zLow = low = INT32_MAX, zHigh = high = INT32_MIN;
+        for (int32_t dr = 0; dr < kSide; ++dr)
+            for (int32_t dc = 0; dc < kSide; ++dc) {
+                const int32_t z = row[size_t(dr)][c + dc];
+                const int32_t r = std::clamp(8 * (z - z0) - (kx * dc + ky * dr), -32768, 32767);
+                zLow = std::min(zLow, z), zHigh = std::max(zHigh, z);
+                low = std::min(low, r), high = std::max(high, r);
+            }
+#endif
+        if (IsEmpty(zLow) || zHigh - z0 > kFurthest || z0 - zLow > kFurthest) return t;
+        if (low <= INT16_MIN || high >= INT16_MAX) return t;
+        t.low = int16_t(low), t.high = int16_t(high);
+        return t;
+    }
+
+    const TReliefGrid& grid_;
+    int32_t columns_, rows_, stride_;
+    TLargeArray<int16_t> fields_;
+    int32_t made_ = 0; // the rows of tiles made
+};
+
 // The corner height and differences a quad's plane heights are summed from.
 struct TPlaneSums {
     explicit TPlaneSums(const TMeshQuad& q)
@@ -288,12 +465,129 @@ struct TPlaneSums {
     double z00, d01, d11, d10, d1110;
 };
 
+// A rectangle of grid points, columns ca - cb and rows ra - rb, all included.
+struct TStretch {
+    int32_t ca, cb, ra, rb;
+};
+
+// A rectangle's two planes, the one right of the diagonal (upper) and the one left of it (lower),
+// as heights at the rectangle's top left point (c0, r0) and rises per column and per row.
+struct TRectanglePlanes {
+    double z;
+    std::array<double, 2> column, row; // upper, lower
+    int32_t c0, r0;
+};
+
+#if defined(__SSE2__)
+// The tiles of one row of tiles that a rectangle reaches, told four at a time. With the tile's
+// plane t (z0 + (kx dc + ky dr) / 8, about which its points lie within low / 8 .. high / 8) the
+// difference of a rectangle's plane and the tile's is a plane whose extremes over the stretch the
+// two share lie at the stretch's corners: the distances of its points from the rectangle's plane
+// lie within that plane's middle less the points' middle, plus or minus half of both spans. The
+// sums are taken in single precision, with a margin of a quarter of a step, far more than such
+// sums of heights below 2^18 can stray.
+class TTileRow {
+  public:
+    // upperFrom: the first column of the stretch's top row on or right of the diagonal (the
+    // upper plane reaches every stretch that ends there or right of it); lowerTo: that of its
+    // bottom row (the lower plane reaches every stretch that starts left of it); both counted
+    // from the rectangle's left column.
+    TTileRow(const TTileSpreads& tiles, int32_t tr, const TRectanglePlanes& p, int32_t ra,
+             int32_t rb, int32_t c1, int64_t upperFrom, int64_t lowerTo)
+        : z0_(tiles.Field(TTileSpreads::kZ0, tr)), kx_(tiles.Field(TTileSpreads::kKx, tr)),
+          ky_(tiles.Field(TTileSpreads::kKy, tr)), low_(tiles.Field(TTileSpreads::kLow, tr)),
+          high_(tiles.Field(TTileSpreads::kHigh, tr)) {
+        constexpr int32_t side = TTileSpreads::kSide;
+        const double dr = ra - p.r0;
+        baseU_ = _mm_set1_ps(float(p.z + dr * p.row[0]));
+        baseL_ = _mm_set1_ps(float(p.z + dr * p.row[1]));
+        columnU_ = _mm_set1_ps(float(p.column[0])), columnL_ = _mm_set1_ps(float(p.column[1]));
+        rowU_ = _mm_set1_ps(float(p.row[0])), rowL_ = _mm_set1_ps(float(p.row[1]));
+        tall_ = _mm_set1_ps(float(rb - ra)), down_ = _mm_set1_ps(float(ra - tr * side));
+        c0_ = _mm_set1_ps(float(p.c0));
+        c1_ = _mm_set1_ps(float(c1));
+        // Whole columns of a grid (below 2^16) and places up to one past them: exact in single
+        // precision.
+        upperFrom_ = _mm_set1_ps(float(std::min<int64_t>(upperFrom, c1 - p.c0 + 1)));
+        lowerTo_ = _mm_set1_ps(float(std::min<int64_t>(lowerTo, c1 - p.c0 + 1)));
+    }
+
+    // Tiles tc .. tc + 3 (those up to last): whether one has every point off, and the mask of
+    // those that cannot be told.
+    std::pair<bool, int> Tell(int32_t tc, int32_t last, double limit) const {
+        constexpr float side = TTileSpreads::kSide;
+        const auto field = [&](const int16_t* f) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + tc));
+            return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+        };
+        const __m128i lowI = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low_ + tc)),
+                      highI = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high_ + tc));
+        const __m128 kx = _mm_mul_ps(field(kx_), _mm_set1_ps(0.125f)),
+                     ky = _mm_mul_ps(field(ky_), _mm_set1_ps(0.125f));
+        const __m128 low = field(low_), high = field(high_);
+        const __m128 first = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(tc)), _mm_setr_ps(0, 1, 2, 3)),
+                                        _mm_set1_ps(side));
+        const __m128 ca = _mm_max_ps(c0_, first),
+                     cb = _mm_min_ps(c1_, _mm_add_ps(first, _mm_set1_ps(side - 1)));
+        const __m128 dc = _mm_sub_ps(ca, c0_), wide = _mm_sub_ps(cb, ca);
+        const __m128 tile =
+            _mm_add_ps(_mm_add_ps(field(z0_), _mm_mul_ps(_mm_sub_ps(ca, first), kx)),
+                       _mm_add_ps(_mm_mul_ps(down_, ky),
+                                  _mm_mul_ps(_mm_add_ps(low, high), _mm_set1_ps(0.0625f))));
+        const __m128 pointsHalf = _mm_mul_ps(_mm_sub_ps(high, low), _mm_set1_ps(0.0625f));
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX));
+        const auto reach = [&](__m128 base, __m128 column, __m128 row, __m128& lo, __m128& hi) {
+            const __m128 across = _mm_mul_ps(_mm_sub_ps(column, kx), wide),
+                         down = _mm_mul_ps(_mm_sub_ps(row, ky), tall_);
+            const __m128 middle =
+                _mm_add_ps(_mm_sub_ps(_mm_add_ps(base, _mm_mul_ps(dc, column)), tile),
+                           _mm_mul_ps(_mm_add_ps(across, down), _mm_set1_ps(0.5f)));
+            const __m128 half = _mm_add_ps(
+                _mm_mul_ps(_mm_add_ps(_mm_and_ps(across, magnitude), _mm_and_ps(down, magnitude)),
+                           _mm_set1_ps(0.5f)),
+                pointsHalf);
+            lo = _mm_sub_ps(middle, half), hi = _mm_add_ps(middle, half);
+        };
+        __m128 loU, hiU, loL, hiL;
+        reach(baseU_, columnU_, rowU_, loU, hiU);
+        reach(baseL_, columnL_, rowL_, loL, hiL);
+        const __m128 useU = _mm_cmpge_ps(_mm_sub_ps(cb, c0_), upperFrom_),
+                     useL = _mm_cmplt_ps(dc, lowerTo_);
+        const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
+        const auto pick = [](__m128 use, __m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(use, a), _mm_andnot_ps(use, b));
+        };
+        const __m128 lo = _mm_min_ps(pick(useU, loU, up), pick(useL, loL, up));
+        const __m128 hi = _mm_max_ps(pick(useU, hiU, down), pick(useL, hiL, down));
+        const __m128 inner = _mm_set1_ps(float(limit - kMargin)),
+                     outer = _mm_set1_ps(float(limit + kMargin));
+        const __m128 zero = _mm_setzero_ps();
+        const int usable = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(
+                               _mm_cmpgt_epi16(lowI, highI), _mm_cmpgt_epi16(lowI, highI)))) &
+                           15;
+        const int off = _mm_movemask_ps(
+            _mm_or_ps(_mm_cmpgt_ps(lo, outer), _mm_cmplt_ps(hi, _mm_sub_ps(zero, outer))));
+        const int near = _mm_movemask_ps(
+            _mm_or_ps(_mm_cmpgt_ps(hi, inner), _mm_cmplt_ps(lo, _mm_sub_ps(zero, inner))));
+        const int valid = (1 << std::min(TTileSpreads::kStep, last - tc + 1)) - 1;
+        return {(off & usable & valid) != 0, (near | ~usable) & valid};
+    }
+
+  private:
+    static constexpr double kMargin = 0.25;
+    const int16_t *z0_, *kx_, *ky_, *low_, *high_;
+    __m128 baseU_, baseL_, columnU_, columnL_, rowU_, rowL_, tall_, down_, c0_, c1_, upperFrom_,
+        lowerTo_;
+};
+#endif
+
 // The adaptive subdivision of blocks into quads that are flat within the tolerance.
 class TMesher {
   public:
     TMesher(const TReliefGrid& grid, float tolerance,
             const std::function<void(const TMeshQuad&)>& emit)
-        : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit) {
+        : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit),
+          tiles_(grid) {
         // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
         limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
         for (int64_t w = 1; w < kSmall; ++w)
@@ -337,60 +631,152 @@ class TMesher {
         const int64_t w = c1 - c0, h = r1 - r0;
         if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
-        const std::vector<double>& u = Across(w);
+        const std::vector<double>& u = Across(across_, w);
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
-        left_.resize(size_t(w) + 1);
-        right_.resize(size_t(w) + 1);
-        for (size_t dc = 0; dc <= size_t(w); ++dc) {
-            left_[dc] = u[dc] * d1110;
-            right_[dc] = z00 + u[dc] * d01;
-        }
+        // The double sums' row-independent parts, made when a row must be taken in double.
+        bool exact = false;
+        const auto exactParts = [&] {
+            if (exact) return;
+            exact = true;
+            left_.resize(size_t(w) + 1);
+            right_.resize(size_t(w) + 1);
+            for (size_t dc = 0; dc <= size_t(w); ++dc) {
+                left_[dc] = u[dc] * d1110;
+                right_[dc] = z00 + u[dc] * d01;
+            }
+        };
+#if defined(__SSE2__)
+        const float* uF = Across(acrossF_, w).data();
+        const float z00F = float(z00), d1110F = float(d1110), d01F = float(d01);
+        // The row's points from..to - 1 in single precision, split: the row's first column on or
+        // right of the diagonal.
+        const auto takeF = [&](TRowSpreadF& spread, const int16_t* z, int64_t from, int64_t to,
+                               int64_t split, double base, double across) {
+            const int64_t at = std::clamp(split, from, to);
+            if (at > from) spread.Take(z, uF, from, at, float(base), 0, d1110F);
+            if (to > at) spread.Take(z, uF, at, to, float(across), z00F, d01F);
+        };
+#endif
         // split: the first column on or right of the diagonal, dc x h >= dr x w.
         const auto rowOff = [&](int64_t dr, int64_t split) {
             const int16_t* z = grid_.Rows[size_t(r0 + dr)].data() + c0;
             const double v = double(dr) / double(h);
-            return RowOff(z, left_.data(), right_.data(), split, w + 1, z00 + v * d10, v * d11,
-                          limit_);
+            const double base = z00 + v * d10, across = v * d11;
+#if defined(__SSE2__)
+            // The single precision sums first; the row is taken again in double only where they
+            // cannot tell.
+            TRowSpreadF spread;
+            takeF(spread, z, 0, w + 1, split, base, across);
+            const int off = spread.Off(limit_);
+            if (off >= 0) return off == 1;
+#endif
+            exactParts();
+            return RowOff(z, left_.data(), right_.data(), split, w + 1, base, across, limit_);
         };
-        // The rows of a rectangle lie apart in memory, where the processor does not look
-        // ahead by itself: the points are mostly waited for rather than computed. The rows
-        // about to be taken are asked for early, about 1 KiB ahead of the one taken.
-        const auto fetch = [&](int64_t dr) {
-            if (dr > h) return;
-            const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r0 + dr)].data() + c0);
-            for (int64_t b = 0; b < 2 * (w + 1); b += 64) __builtin_prefetch(at + b);
-            __builtin_prefetch(at + 2 * w);
-        };
-        const int64_t ahead = std::clamp<int64_t>(512 / (w + 1), 2, 16);
         const auto splitAt = [&](int64_t dr) { return (dr * w + h - 1) / h; };
-        const int64_t middle = h / 2, step = std::max<int64_t>(1, h / 8);
-        fetch(middle);
-        if (step > 1)
-            for (int64_t dr = 0; dr <= h; dr += step) fetch(dr);
+        const int64_t middle = h / 2;
         if (rowOff(middle, splitAt(middle))) return false;
-        if (step > 1)
-            for (int64_t dr = 0; dr <= h; dr += step)
-                if (dr != middle && rowOff(dr, splitAt(dr))) return false;
-        // The rows not yet taken, in order, the diagonal's column followed without a division.
-        for (int64_t dr = 0; dr < ahead && dr <= h; ++dr) fetch(dr);
-        int64_t split = 0;
-        for (int64_t dr = 0, nextStep = 0; dr <= h; ++dr) {
-            fetch(dr + ahead);
-            while (split * h < dr * w) ++split;
-            if (step > 1 && dr == nextStep) {
-                nextStep += step;
+        // The tiles the rectangle touches: most are told by their ranges; the points of the
+        // others are taken one by one, as the rows would take them.
+        const auto exactOff = [&](const TStretch& t) {
+            exactParts();
+            const int64_t from = t.ca - c0, count = t.cb - t.ca + 1;
+            for (int64_t dr = t.ra - r0; dr <= t.rb - r0; ++dr) {
+                const int16_t* z = grid_.Rows[size_t(r0 + dr)].data() + t.ca;
+                const double v = double(dr) / double(h);
+                const int64_t split = std::clamp<int64_t>(splitAt(dr) - from, 0, count);
+                if (RowOff(z, left_.data() + from, right_.data() + from, split, count,
+                           z00 + v * d10, v * d11, limit_))
+                    return true;
+            }
+            return false;
+        };
+        // A stretch's points in single precision sums, told in one at the end, and again in
+        // double only where they cannot tell.
+        const auto stretchOff = [&](const TStretch& t) {
+#if defined(__SSE2__)
+            const int64_t from = t.ca - c0, to = t.cb - c0 + 1;
+            TRowSpreadF spread;
+            int64_t split = splitAt(t.ra - r0);
+            for (int64_t dr = t.ra - r0; dr <= t.rb - r0; ++dr) {
+                while (split * h < dr * w) ++split;
+                const int16_t* z = grid_.Rows[size_t(r0 + dr)].data() + c0;
+                const double v = double(dr) / double(h);
+                takeF(spread, z, from, to, split, z00 + v * d10, v * d11);
+            }
+            const int off = spread.Off(limit_);
+            if (off >= 0) return off == 1;
+#endif
+            return exactOff(t);
+        };
+        size_t undecided = 0;
+#if defined(__SSE2__)
+        const TRectanglePlanes planes{
+            z00, {d01 / double(w), d1110 / double(w)}, {d11 / double(h), d10 / double(h)}, c0, r0};
+        constexpr int32_t side = TTileSpreads::kSide;
+        tiles_.Reach(r1);
+        const size_t touched =
+            size_t(r1 / side - r0 / side + 1) * size_t(c1 / side - c0 / side + 1);
+        if (undecided_.size() < touched) undecided_.resize(touched);
+        for (int32_t tr = r0 / side; tr <= r1 / side; ++tr) {
+            const int32_t ra = std::max(r0, tr * side), rb = std::min(r1, tr * side + side - 1);
+            const int32_t tc0 = c0 / side, tc1 = c1 / side;
+            const auto stretchOf = [&](int32_t tc) {
+                return TStretch{std::max(c0, tc * side), std::min(c1, tc * side + side - 1), ra,
+                                rb};
+            };
+            if (tr >= tiles_.Rows()) {
+                for (int32_t tc = tc0; tc <= tc1; ++tc) undecided_[undecided++] = stretchOf(tc);
                 continue;
             }
-            if (dr != middle && rowOff(dr, split)) return false;
+            const TTileRow row(tiles_, tr, planes, ra, rb, c1, splitAt(ra - r0), splitAt(rb - r0));
+            for (int32_t tc = tc0; tc <= tc1; tc += TTileSpreads::kStep) {
+                const auto [off, unsure] = row.Tell(tc, tc1, limit_);
+                if (off) return false;
+                for (int bits = unsure; bits != 0; bits &= bits - 1)
+                    undecided_[undecided++] = stretchOf(tc + std::countr_zero(unsigned(bits)));
+            }
+        }
+#else
+        undecided_.assign(1, TStretch{c0, c1, r0, r1});
+        undecided = 1;
+#endif
+        // Stretches side by side on the same rows are taken as one, so that the points are taken
+        // in long runs.
+        size_t runs = 0;
+        for (size_t i = 0; i < undecided; ++i) {
+            const TStretch& t = undecided_[i];
+            TStretch& last = undecided_[runs - (runs > 0)];
+            if (runs > 0 && last.ra == t.ra && last.rb == t.rb && last.cb + 1 == t.ca)
+                last.cb = t.cb;
+            else
+                undecided_[runs++] = t;
+        }
+        // The rows of a stretch lie apart in memory, where the processor does not look ahead by
+        // itself: those of the stretch after next are asked for while one is taken.
+        const auto fetch = [&](size_t i) {
+            if (i >= runs) return;
+            const TStretch& t = undecided_[i];
+            for (int32_t r = t.ra; r <= t.rb; ++r) {
+                const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
+                for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
+                __builtin_prefetch(at + 2 * (t.cb - t.ca));
+            }
+        };
+        fetch(0), fetch(1);
+        for (size_t i = 0; i < runs; ++i) {
+            fetch(i + 2);
+            if (stretchOff(undecided_[i])) return false;
         }
         return true;
     }
 
-    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns taken
-    // alike in every row, so that the answer is the only branch. The columns past the width
-    // repeat the last one (its u of 1, its side of the diagonal), which leaves the answer as it is.
+    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns
+    // taken alike in every row, so that the answer is the only branch. The columns past the
+    // width repeat the last one (its u of 1, its side of the diagonal), which leaves the
+    // answer as it is.
     static constexpr int64_t kTiny = 4;
     bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
@@ -446,8 +832,8 @@ class TMesher {
     }
 
     // Flat for the small rectangles, which are most of those tested: the same sums point by
-    // point, without the tables to fill, the prefetching and the vector steps a long row pays
-    // for, and without a division (dc / w and dr / h are kept for every small width).
+    // point, without the tables to fill, the prefetching and the vector steps a long row
+    // pays for, and without a division (dc / w and dr / h are kept for every small width).
     static constexpr int64_t kSmall = 16;
     bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
@@ -479,12 +865,13 @@ class TMesher {
     }
 
     // dc / w for dc = 0 .. w, kept by width: the rectangles of a block come in few widths.
-    const std::vector<double>& Across(int64_t w) {
-        if (size_t(w) >= across_.size()) across_.resize(size_t(w) + 1);
-        std::vector<double>& u = across_[size_t(w)];
+    template <class T>
+    static const std::vector<T>& Across(std::vector<std::vector<T>>& byWidth, int64_t w) {
+        if (size_t(w) >= byWidth.size()) byWidth.resize(size_t(w) + 1);
+        std::vector<T>& u = byWidth[size_t(w)];
         if (u.empty()) {
             u.resize(size_t(w) + 1);
-            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = double(dc) / double(w);
+            for (int64_t dc = 0; dc <= w; ++dc) u[size_t(dc)] = T(double(dc) / double(w));
         }
         return u;
     }
@@ -553,7 +940,10 @@ class TMesher {
     std::array<std::array<double, kTiny>, kTiny> tinyU_{};
     std::array<std::array<std::array<std::array<double, kTiny>, kTiny>, kTiny>, kTiny> tinySide_{};
     static constexpr double kAllBits = std::bit_cast<double>(~uint64_t(0));
-    std::vector<double> left_, right_; // of the rectangle being tested
+    std::vector<double> left_, right_;        // of the rectangle being tested
+    std::vector<std::vector<float>> acrossF_; // by width
+    TTileSpreads tiles_;
+    std::vector<TStretch> undecided_; // of the rectangle being tested
 };
 
 bool GridUsable(const TReliefGrid& grid) {
@@ -587,8 +977,8 @@ bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProg
 }
 
 // The quads of the seam forms in the order they are written, kept in 2 MB pieces that never
-// move: gathered in one array that grew by doubling, a large relief's quads were copied over and
-// over, each time into pages faulted in anew, which took longer than meshing them.
+// move: gathered in one array that grew by doubling, a large relief's quads were copied
+// over and over, each time into pages faulted in anew, which took longer than meshing them.
 class TQuadStore {
   public:
     void Add(const TMeshQuad& q) {
@@ -609,14 +999,14 @@ class TQuadStore {
     size_t size_ = 0;
 };
 
-// The quads of one line of edges, sorted along it, with the stretch each covers along it, kept
-// beside them so that a search along the line reads no quad.
+// The quads of one line of edges, sorted along it, with the stretch each covers along it,
+// kept beside them so that a search along the line reads no quad.
 struct TEdgeLine {
     std::span<const int32_t> quads, from, to;
 };
 
-// The quads of one kind of edge by its row or column: all lines in one array, a line's list from
-// its start to the next line's.
+// The quads of one kind of edge by its row or column: all lines in one array, a line's list
+// from its start to the next line's.
 class TEdgeLines {
   public:
     TEdgeLines(int32_t lines, size_t quads)
@@ -631,9 +1021,9 @@ class TEdgeLines {
     int32_t From(size_t at) const { return from_[at]; }
     int32_t To(size_t at) const { return to_[at]; }
 
-    // The quads taken in the order given, each put on its line: a line's list keeps that order.
-    // A counting sort: no comparison, and no quad is looked at more than twice.
-    // from and to: the quad's first and last row or column along the line.
+    // The quads taken in the order given, each put on its line: a line's list keeps that
+    // order. A counting sort: no comparison, and no quad is looked at more than twice. from
+    // and to: the quad's first and last row or column along the line.
     template <class Order, class Line, class From, class To>
     void Fill(const TQuadStore& quads, Order order, Line line, From from, To to) {
         std::fill(start_.begin(), start_.end(), 0);
@@ -652,15 +1042,17 @@ class TEdgeLines {
     TLargeArray<int32_t> items_, from_, to_;
 };
 
-// Quads by the rows and columns of their edges, each list sorted along the edge, so that the
-// seam passes find the neighbours of an edge without looking at every quad. No two quads of a
-// line share their place along it, so the lists are the same whatever sort made them.
+// Quads by the rows and columns of their edges, each list sorted along the edge, so that
+// the seam passes find the neighbours of an edge without looking at every quad. No two
+// quads of a line share their place along it, so the lists are the same whatever sort made
+// them.
 struct TEdgeIndex {
     TEdgeLines byTop, byBottom, byLeft, byRight;
-    // Each quad's first place on the lines of its neighbours below (byTop of its bottom row),
-    // left (byRight of its left column), above (byBottom of its top row) and right (byLeft of its
-    // right column) whose quad reaches past its own start along the line: the seam passes start
-    // there instead of searching each line, which missed the cache at nearly every step.
+    // Each quad's first place on the lines of its neighbours below (byTop of its bottom
+    // row), left (byRight of its left column), above (byBottom of its top row) and right
+    // (byLeft of its right column) whose quad reaches past its own start along the line:
+    // the seam passes start there instead of searching each line, which missed the cache at
+    // nearly every step.
     enum : size_t { kBelow, kLeft, kAbove, kRight };
     TLargeArray<std::array<int32_t, 4>> near;
 
@@ -680,9 +1072,9 @@ struct TEdgeIndex {
                     for (const int32_t i : lines[size_t(k)].quads) take(i);
             };
         };
-        // byLeft first holds the quads by left column in store order; taken column by column,
-        // they fill the lists along rows in order, and those taken row by row the lists along
-        // columns.
+        // byLeft first holds the quads by left column in store order; taken column by
+        // column, they fill the lists along rows in order, and those taken row by row the
+        // lists along columns.
         byLeft.Fill(quads, inStore, c0, r0, r1);
         byTop.Fill(quads, lineByLine(byLeft, columns), r0, c0, c1);
         byBottom.Fill(quads, lineByLine(byLeft, columns), r1, c0, c1);
@@ -696,8 +1088,8 @@ struct TEdgeIndex {
     }
 
   private:
-    // The quads of each line of edges met with those on the same line from its other side, both
-    // sorted along it: one walk along the two lists.
+    // The quads of each line of edges met with those on the same line from its other side,
+    // both sorted along it: one walk along the two lists.
     void Meet(const TEdgeLines& edges, const TEdgeLines& other, int32_t lines, size_t side) {
         for (size_t k = 0; k < size_t(lines); ++k) {
             const TEdgeLine line = edges[k];
@@ -711,17 +1103,17 @@ struct TEdgeIndex {
     }
 };
 
-// The quads of a line, from the place given on, that reach into the stretch (low, high) along
-// it, by index, with their first and last row or column along it. The quads of a line do not
-// overlap.
+// The quads of a line, from the place given on, that reach into the stretch (low, high)
+// along it, by index, with their first and last row or column along it. The quads of a line
+// do not overlap.
 template <class Visit>
 void Overlapping(const TEdgeLines& lines, size_t line, size_t at, int32_t high, Visit visit) {
     for (const size_t end = lines.Start(line + 1); at < end && lines.From(at) < high; ++at)
         visit(size_t(lines.Quad(at)), lines.From(at), lines.To(at));
 }
 
-// The quads of a line, from the place given on, whose first row or column lies strictly between
-// low and high, by index: past the place given, at most one quad reaches over low.
+// The quads of a line, from the place given on, whose first row or column lies strictly
+// between low and high, by index: past the place given, at most one quad reaches over low.
 template <class Visit>
 void StrictlyBetween(const TEdgeLines& lines, size_t line, size_t at, int32_t low, int32_t high,
                      Visit visit) {
@@ -738,10 +1130,10 @@ TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
     return z;
 }
 
-// Two triangles per quad, each a fan that takes in the corners of the neighbouring quads lying
-// strictly inside its two outer edges (lower left: bottom and left edges; upper right: top and
-// right edges), so that the seams have no open edges. The corners of an edge are taken in their
-// order along it.
+// Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
+// lying strictly inside its two outer edges (lower left: bottom and left edges; upper
+// right: top and right edges), so that the seams have no open edges. The corners of an edge
+// are taken in their order along it.
 bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdgeIndex& index,
                    TMeshOutput& out, TProgress& progress) {
     const TGridPlace& p = out.Place();
@@ -764,8 +1156,8 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdge
                         [&](size_t n) { top.push_back(corner(n, 2)); });
         StrictlyBetween(index.byLeft, size_t(q.c1), size_t(near[TEdgeIndex::kRight]), q.r0, q.r1,
                         [&](size_t n) { right.push_back(corner(n, 0)); });
-        // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom edge's
-        // first point over the left edge.
+        // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
+        // edge's first point over the left edge.
         TPoint brStand = br, tlStand = tl;
         if (!bottom.empty()) {
             bottom.push_back(br);
@@ -778,8 +1170,8 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdge
             tlStand = left.back();
         }
         out.Triangle(tlStand, bl, brStand);
-        // Upper-right triangle, fanned from BR over the top edge, then from the top edge's last
-        // point over the right edge.
+        // Upper-right triangle, fanned from BR over the top edge, then from the top edge's
+        // last point over the right edge.
         TPoint tlStand2 = tl, brStand2 = br;
         if (!top.empty()) {
             out.Triangle(br, top[0], tl);
@@ -793,8 +1185,9 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdge
             brStand2 = right.front();
         }
         out.Triangle(brStand2, tr, tlStand2);
-        // The count and the question for Esc go to the screen once a run of quads, as the direct
-        // forms give them once a block: per quad the window spent far longer than the mesh.
+        // The count and the question for Esc go to the screen once a run of quads, as the
+        // direct forms give them once a block: per quad the window spent far longer than
+        // the mesh.
         const size_t done = qi + 1;
         if (done % kQuadsPerReport == 0) {
             out.Report();
@@ -806,8 +1199,8 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdge
     return true;
 }
 
-// Moves every corner of a quad that lies strictly inside an edge of another quad onto that edge
-// (linear along it), in file order, each quad's edges as they stand at that moment.
+// Moves every corner of a quad that lies strictly inside an edge of another quad onto that
+// edge (linear along it), in file order, each quad's edges as they stand at that moment.
 bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& index,
                  const TGridPlace& p, TProgress& progress) {
     const auto along = [](float a, float b, double t0, double t1, double t) {

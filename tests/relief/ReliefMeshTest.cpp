@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -344,6 +345,37 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
             if ((r * 7 + c * 3) % 97 == 0 || (r > 40 && r < 44 && c > 110))
                 holes.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
     reliefs.emplace_back("holes", holes);
+    // A high plane of thirds of steps (0.003 mm) with one point a step further below or above
+    // it: that point lies 5/3 steps from the plane, within a ten-millionth of a step of the limit
+    // at 0.01 mm, where sums that round to a few thousandths of a step could take it either way.
+    for (const auto& [c, r, below] : {std::tuple{50, 50, true},
+                                      {30, 60, false},
+                                      {72, 15, true},
+                                      {12, 81, false},
+                                      {60, 30, false},
+                                      {15, 72, true}}) {
+        TReliefGrid high = TestRelief(97, 97, 0.003f);
+        const auto thirds = [](int x, int y) { return 7 * x + 5 * y; };
+        for (int y = 0; y < 97; ++y)
+            for (int x = 0; x < 97; ++x)
+                high.Rows[size_t(y)][size_t(x)] = int16_t(30000 + thirds(x, y) / 3);
+        // The point's plane height a third (above) or two thirds (below) past a whole step.
+        int x = c;
+        while (thirds(x, r) % 3 != (below ? 2 : 1)) ++x;
+        int16_t& z = high.Rows[size_t(r)][size_t(x)];
+        z = int16_t(below ? z - 1 : z + 2);
+        reliefs.emplace_back("high plane " + std::to_string(x) + "," + std::to_string(r), high);
+    }
+    // Ramps too steep and cliffs too high for the eighths a block of points is summed in, beside
+    // gentle slopes.
+    TReliefGrid cliffs = TestRelief(130, 100);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 130; ++c)
+            cliffs.Rows[size_t(r)][size_t(c)] = int16_t((c % 23 < 12   ? 300 * (c % 23)
+                                                         : c % 23 < 17 ? -5000
+                                                                       : 3 * c) +
+                                                        50 * r);
+    reliefs.emplace_back("cliffs", cliffs);
     size_t compared = 0;
     for (const auto& [name, g] : reliefs)
         for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
