@@ -61,13 +61,20 @@ class TLeastCpu {
     double least_ = std::numeric_limits<double>::infinity();
 };
 
+// Reports measured / baseline as the counter `name` and returns it.
+inline double ReportRatio(benchmark::State& state, const std::string& name,
+                          const TLeastCpu& measured, const TLeastCpu& baseline) {
+    const double ratio = measured.Seconds() / std::max(baseline.Seconds(), 1e-9);
+    state.counters[name] = ratio;
+    return ratio;
+}
+
 // Reports measured / baseline as the counter `name` and fails the benchmark when it is beyond
 // the limit in a build whose times hold. A run of one iteration is not judged: it is the
 // framework's first estimate (or the smoke run), whose one time pays what a program does once.
 inline void GuardRatio(benchmark::State& state, const std::string& name, const TLeastCpu& measured,
                        const TLeastCpu& baseline, double limit) {
-    const double ratio = measured.Seconds() / std::max(baseline.Seconds(), 1e-9);
-    state.counters[name] = ratio;
+    const double ratio = ReportRatio(state, name, measured, baseline);
     state.counters[name + "_limit"] = limit;
     auto ms = [](const TLeastCpu& t) { return std::to_string(t.Seconds() * 1e3) + " ms"; };
     if (kTimesHold && state.iterations() >= 2 && !(ratio <= limit)) {
