@@ -437,26 +437,28 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // written over them once the parents are found: its pages are faulted in once, and asked
     // for large before they are.
     host::ReserveLarge(out, closed.size() + open.size());
+    // The records are moved in two passes: the contours' places in the copy are counted out in
+    // the order taken, then the input is read front to back and each contour written to its
+    // place. A large drawing's records read in the order taken would leap over all of it and
+    // wait for every read; scattered writes do not hold the copy up.
     TPath& zr = out;
-    // The records are taken from all over the input: the ones taken a few contours later are
-    // asked for ahead, so that their reads overlap instead of waiting one after the other.
-    constexpr int32_t kAhead = 8;
-    for (int32_t z = 0; z < n; ++z) {
-        if (z + kAhead < n) {
-            const TSortPath& later = p[order[static_cast<size_t>(z + kAhead)]];
-            // Its first four cache lines (a long contour's rest the reading streams in).
-            const auto* from =
-                reinterpret_cast<const char*>(&closed[static_cast<size_t>(later.first)]);
-            const auto bytes =
-                static_cast<size_t>(later.last - later.first + 1) * sizeof(TVectorRecord);
-            for (size_t at = 0; at < bytes && at < 256; at += 64) __builtin_prefetch(from + at);
+    {
+        std::vector<int32_t> at(static_cast<size_t>(n)); // each contour's first record in the copy
+        int32_t filled = 0;
+        constexpr int32_t kAhead = 16; // the contours asked for ahead of their turn
+        for (int32_t z = 0; z < n; ++z) {
+            if (z + kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + kAhead)]]);
+            const auto i = static_cast<size_t>(order[static_cast<size_t>(z)]);
+            TSortPath& c = zp.emplace_back(p[i]);
+            at[i] = filled;
+            filled += c.last - c.first + 1;
+            c.first = at[i];
+            c.last = filled - 1;
         }
-        if (z + 2 * kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + 2 * kAhead)]]);
-        const TSortPath& q = p[order[static_cast<size_t>(z)]];
-        TSortPath& c = zp.emplace_back(q);
-        c.first = static_cast<int32_t>(zr.size());
-        zr.insert(zr.end(), closed.begin() + q.first, closed.begin() + q.last + 1);
-        c.last = static_cast<int32_t>(zr.size()) - 1;
+        zr.resize(static_cast<size_t>(filled));
+        for (size_t i = 0; i < p.size(); ++i)
+            std::copy(closed.begin() + p[i].first, closed.begin() + p[i].last + 1,
+                      zr.begin() + at[i]);
     }
     auto lineHeight = [&](int32_t i) {
         const TSortPath& q = zp[static_cast<size_t>(i)];
