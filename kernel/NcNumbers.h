@@ -100,10 +100,17 @@ inline void CopyNcLetter(char* to, std::string_view letter) {
     }
 }
 
-// The number of decimal digits of v (at least one).
+// The powers of ten that a uint32_t holds.
+inline constexpr uint32_t kPowersOfTen32[10] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+// The number of decimal digits of v (at least one): from its bits, 1233 / 4096 being just above
+// log10(2), the guess is the digits or one more, which one compare with its power settles. Its
+// lowest bit set, 0 counts as 1 and no other number changes its length (the powers from 10 on
+// are even).
 inline int DecimalLength(uint32_t v) {
-    return 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) +
-           (v >= 1000000) + (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
+    const uint32_t odd = v | 1u;
+    const int guess = static_cast<int>((std::bit_width(odd) * 1233u) >> 12);
+    return guess + 1 - (odd < kPowersOfTen32[guess]);
 }
 
 // PutNcThousandthsWord for a value of more than 2^32 thousandths (Fixed's digits, as the other

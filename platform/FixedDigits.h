@@ -10,33 +10,34 @@
 
 namespace vumo {
 
+// The text of each number from 0 to 99 as two digits.
+inline constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                      "25262728293031323334353637383940414243444546474849"
+                                      "50515253545556575859606162636465666768697071727374"
+                                      "75767778798081828384858687888990919293949596979899";
+
+// The two digits of v (0 to 99) ending just before end.
+inline char* PairBefore(char* end, uint32_t v) {
+    end -= 2;
+    end[0] = kDigitPairs[v * 2], end[1] = kDigitPairs[v * 2 + 1];
+    return end;
+}
+
 // The decimal digits of v ending just before end, at least one; returns where they start. Two
 // digits a step, in 32 bits once the value allows.
 inline char* DigitsBefore(char* end, uint64_t v) {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                     "25262728293031323334353637383940414243444546474849"
-                                     "50515253545556575859606162636465666768697071727374"
-                                     "75767778798081828384858687888990919293949596979899";
     char* p = end;
     while (v > 0xFFFFFFFFu) {
-        const size_t pair = static_cast<size_t>(v % 100) * 2;
+        p = PairBefore(p, static_cast<uint32_t>(v % 100));
         v /= 100;
-        p -= 2;
-        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
     }
     uint32_t w = static_cast<uint32_t>(v);
     while (w >= 100) {
-        const uint32_t pair = w % 100 * 2;
+        p = PairBefore(p, w % 100);
         w /= 100;
-        p -= 2;
-        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
     }
-    if (w >= 10) {
-        p -= 2;
-        p[0] = kPairs[w * 2], p[1] = kPairs[w * 2 + 1];
-    } else {
-        *--p = static_cast<char>('0' + w);
-    }
+    if (w >= 10) return PairBefore(p, w);
+    *--p = static_cast<char>('0' + w);
     return p;
 }
 
@@ -45,8 +46,11 @@ inline char* DigitsBefore(char* end, uint64_t v) {
 inline char* WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
     char* p = end;
     if (scaled <= 0xFFFFFFFFu) {
+        // Two decimals a step, as the whole number's digits.
         uint32_t w = static_cast<uint32_t>(scaled);
-        for (int i = 0; i < decimals; ++i, w /= 10) *--p = static_cast<char>('0' + w % 10);
+        int i = 0;
+        for (; i + 2 <= decimals; i += 2, w /= 100) p = PairBefore(p, w % 100);
+        if (i < decimals) *--p = static_cast<char>('0' + w % 10), w /= 10;
         scaled = w;
     } else {
         for (int i = 0; i < decimals; ++i, scaled /= 10)
@@ -66,7 +70,10 @@ bool FixedScaled(double x, int decimals, uint64_t& scaled);
 // point too when they were all the decimals and pointGoes; written back to front so that it ends
 // just before end (at most 22 characters). Returns where it starts, or nullptr where Fixed would
 // ask printf (the caller then takes Fixed's way).
-inline char* CutFixedBefore(char* end, double x, int decimals, int zeros, bool pointGoes) {
+// Always inline: its callers give it decimals, zeros and pointGoes as constants, which leave
+// the short path of their one case.
+[[gnu::always_inline]] inline char* CutFixedBefore(char* end, double x, int decimals, int zeros,
+                                                   bool pointGoes) {
     uint64_t scaled = 0;
     int cut = 0;
     // The common case first: a float's value (as every word's number is) below 2^32 units,

@@ -164,6 +164,23 @@ std::string ReferenceNcNumber(int32_t code, float v) {
 // value rounds to itself, for every step the dialects use. Values of every size, halves and
 // their neighbours, and random bit patterns; then the reusing rounding against the plain one on a
 // run of coordinates that repeat and come back rounded.
+// The length of a number's digits is that of its decimal text: at each power of ten and its
+// neighbours (where a guess from the bits may be one off), at each power of two and at the ends.
+TEST(NcNumbers, DecimalLengthIsTheLengthOfTheDecimalText) {
+    std::vector<uint32_t> values = {0, 1, 2, 4294967295u};
+    for (uint64_t p = 10; p <= 4294967295u; p *= 10)
+        values.insert(values.end(), {static_cast<uint32_t>(p - 1), static_cast<uint32_t>(p),
+                                     static_cast<uint32_t>(p + 1)});
+    for (int bit = 0; bit < 32; ++bit) {
+        const uint32_t two = 1u << bit;
+        values.insert(values.end(), {two - 1, two, two + 1});
+    }
+    std::mt19937 random(1233);
+    for (int i = 0; i < 10000; ++i) values.push_back(static_cast<uint32_t>(random()) >> (i % 32));
+    for (const uint32_t v : values)
+        EXPECT_EQ(DecimalLength(v), static_cast<int>(std::to_string(v).size())) << v;
+}
+
 TEST(NcNumbers, RoundingToTheStepIsIdempotentAndTheReusedRoundingAgrees) {
     std::map<int32_t, int32_t> codeOfStep;
     for (int32_t code = 0; code < 125; ++code)
