@@ -1153,12 +1153,16 @@ TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdgeIndex& index,
+// Without moved heights (z null) the corners' heights are the grid's, taken from the quads
+// themselves: the connected form needs no table of them.
+bool ConnectedPass(const TQuadStore& quads, const TCornerHeights* z, const TEdgeIndex& index,
                    TMeshOutput& out, TProgress& progress) {
     const TGridPlace& p = out.Place();
     const auto corner = [&](size_t i, int k) {
         const TMeshQuad& q = quads[i];
-        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
+        const int32_t steps[4] = {q.z00, q.z01, q.z10, q.z11};
+        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0),
+                      z ? (*z)[i][size_t(k)] : p.Z(steps[k])};
     };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
@@ -1293,12 +1297,14 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
     if (finished && !direct) {
         const TEdgeIndex index(quads, grid.Header.Rows, grid.Header.Columns);
-        TCornerHeights z = GridCornerHeights(quads, out.Place());
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
-        if (form == TMeshForm::StlClosed)
+        TCornerHeights z;
+        if (form == TMeshForm::StlClosed) {
+            z = GridCornerHeights(quads, out.Place());
             finished = ClosingPass(quads, z, index, out.Place(), progress);
-        finished = finished && ConnectedPass(quads, z, index, out, progress);
+        }
+        finished = finished && ConnectedPass(quads, z.empty() ? nullptr : &z, index, out, progress);
     }
     return out.End(finished);
 }
