@@ -999,47 +999,61 @@ class TQuadStore {
     size_t size_ = 0;
 };
 
-// The quads of one line of edges, sorted along it, with the stretch each covers along it,
-// kept beside them so that a search along the line reads no quad.
-struct TEdgeLine {
-    std::span<const int32_t> quads, from, to;
+// A quad of one line of edges: its place in the store and the stretch it covers along the
+// line, kept together so that a look along the line reads one place for all three.
+struct TEdgeItem {
+    int32_t quad, from, to;
 };
+
+// A quad's place in the store with its rows and columns, as the sorts that make the edge index
+// carry it: taken in the order of a line, the store itself was read all over, which the index
+// waited for more than for anything else.
+struct TQuadSpan {
+    int32_t quad, c0, r0, c1, r1;
+};
+
+// The n items get(0 .. n - 1) put each on its line (0 .. lines - 1), a line's in the order
+// given: a counting sort, no comparison. start: each line's first place, and the end.
+template <class Get, class Line, class Put>
+void SortByLine(size_t n, size_t lines, Get get, Line line, Put put, std::vector<size_t>& start) {
+    start.assign(lines + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++start[size_t(line(get(i))) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<size_t> at(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const TQuadSpan item = get(i);
+        put(at[size_t(line(item))]++, item);
+    }
+}
 
 // The quads of one kind of edge by its row or column: all lines in one array, a line's list
 // from its start to the next line's.
 class TEdgeLines {
   public:
-    TEdgeLines(int32_t lines, size_t quads)
-        : start_(size_t(lines) + 1, 0), items_(quads), from_(quads), to_(quads) {}
-    TEdgeLine operator[](size_t k) const {
-        const size_t a = start_[k], n = start_[k + 1] - a;
-        return {{items_.data() + a, n}, {from_.data() + a, n}, {to_.data() + a, n}};
+    TEdgeLines(int32_t lines, size_t quads) : lines_(size_t(lines)), items_(quads) {}
+    std::span<const TEdgeItem> operator[](size_t k) const {
+        return {items_.data() + start_[k], start_[k + 1] - start_[k]};
     }
     // The places of all lines one after the other: line k takes [Start(k), Start(k + 1)).
     size_t Start(size_t k) const { return start_[k]; }
-    int32_t Quad(size_t at) const { return items_[at]; }
-    int32_t From(size_t at) const { return from_[at]; }
-    int32_t To(size_t at) const { return to_[at]; }
+    const TEdgeItem& At(size_t at) const { return items_[at]; }
 
-    // The quads taken in the order given, each put on its line: a line's list keeps that
-    // order. A counting sort: no comparison, and no quad is looked at more than twice. from
+    // The quads in the order given, each put on its line: a line's list keeps that order. from
     // and to: the quad's first and last row or column along the line.
-    template <class Order, class Line, class From, class To>
-    void Fill(const TQuadStore& quads, Order order, Line line, From from, To to) {
-        std::fill(start_.begin(), start_.end(), 0);
-        for (size_t i = 0; i < quads.size(); ++i) ++start_[size_t(line(quads[i])) + 1];
-        for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-        std::vector<size_t> at(start_.begin(), start_.end() - 1);
-        order([&](int32_t i) {
-            const TMeshQuad& q = quads[size_t(i)];
-            const size_t k = at[size_t(line(q))]++;
-            items_[k] = i, from_[k] = from(q), to_[k] = to(q);
-        });
+    template <class Line, class From, class To>
+    void Fill(const TLargeArray<TQuadSpan>& spans, Line line, From from, To to) {
+        SortByLine(
+            spans.size(), lines_, [&](size_t i) { return spans[i]; }, line,
+            [&](size_t k, const TQuadSpan& s) {
+                items_[k] = {s.quad, from(s), to(s)};
+            },
+            start_);
     }
 
   private:
+    size_t lines_;
     std::vector<size_t> start_;
-    TLargeArray<int32_t> items_, from_, to_;
+    TLargeArray<TEdgeItem> items_;
 };
 
 // Quads by the rows and columns of their edges, each list sorted along the edge, so that
@@ -1059,28 +1073,31 @@ struct TEdgeIndex {
     TEdgeIndex(const TQuadStore& quads, int32_t rows, int32_t columns)
         : byTop(rows, quads.size()), byBottom(rows, quads.size()), byLeft(columns, quads.size()),
           byRight(columns, quads.size()) {
-        const auto inStore = [&](auto take) {
-            for (size_t i = 0; i < quads.size(); ++i) take(int32_t(i));
-        };
-        const auto c0 = [](const TMeshQuad& q) { return q.c0; };
-        const auto c1 = [](const TMeshQuad& q) { return q.c1; };
-        const auto r0 = [](const TMeshQuad& q) { return q.r0; };
-        const auto r1 = [](const TMeshQuad& q) { return q.r1; };
-        const auto lineByLine = [](const TEdgeLines& lines, int32_t count) {
-            return [&lines, count](auto take) {
-                for (int32_t k = 0; k < count; ++k)
-                    for (const int32_t i : lines[size_t(k)].quads) take(i);
-            };
-        };
-        // byLeft first holds the quads by left column in store order; taken column by
-        // column, they fill the lists along rows in order, and those taken row by row the
-        // lists along columns.
-        byLeft.Fill(quads, inStore, c0, r0, r1);
-        byTop.Fill(quads, lineByLine(byLeft, columns), r0, c0, c1);
-        byBottom.Fill(quads, lineByLine(byLeft, columns), r1, c0, c1);
-        byLeft.Fill(quads, lineByLine(byTop, rows), c0, r0, r1);
-        byRight.Fill(quads, lineByLine(byTop, rows), c1, r0, r1);
-        near.resize(quads.size());
+        const auto c0 = [](const TQuadSpan& s) { return s.c0; };
+        const auto c1 = [](const TQuadSpan& s) { return s.c1; };
+        const auto r0 = [](const TQuadSpan& s) { return s.r0; };
+        const auto r1 = [](const TQuadSpan& s) { return s.r1; };
+        // The quads by left column, and those by top row: the second sort keeps the first's
+        // order, so each row's quads lie by column, and every list below is filled in order
+        // along its lines from one of the two, read straight through.
+        const size_t n = quads.size();
+        TLargeArray<TQuadSpan> byColumn(n), byRow(n);
+        std::vector<size_t> start;
+        SortByLine(
+            n, size_t(columns),
+            [&](size_t i) {
+                const TMeshQuad& q = quads[i];
+                return TQuadSpan{int32_t(i), q.c0, q.r0, q.c1, q.r1};
+            },
+            c0, [&](size_t k, const TQuadSpan& s) { byColumn[k] = s; }, start);
+        SortByLine(
+            n, size_t(rows), [&](size_t i) { return byColumn[i]; }, r0,
+            [&](size_t k, const TQuadSpan& s) { byRow[k] = s; }, start);
+        byBottom.Fill(byColumn, r1, c0, c1);
+        byTop.Fill(byRow, r0, c0, c1);
+        byLeft.Fill(byRow, c0, r0, r1);
+        byRight.Fill(byRow, c1, r0, r1);
+        near.resize(n);
         Meet(byBottom, byTop, rows, kBelow);
         Meet(byLeft, byRight, columns, kLeft);
         Meet(byTop, byBottom, rows, kAbove);
@@ -1092,12 +1109,11 @@ struct TEdgeIndex {
     // both sorted along it: one walk along the two lists.
     void Meet(const TEdgeLines& edges, const TEdgeLines& other, int32_t lines, size_t side) {
         for (size_t k = 0; k < size_t(lines); ++k) {
-            const TEdgeLine line = edges[k];
             size_t at = other.Start(k);
             const size_t end = other.Start(k + 1);
-            for (size_t i = 0; i < line.quads.size(); ++i) {
-                while (at < end && other.To(at) <= line.from[i]) ++at;
-                near[size_t(line.quads[i])][side] = int32_t(at);
+            for (const TEdgeItem& e : edges[k]) {
+                while (at < end && other.At(at).to <= e.from) ++at;
+                near[size_t(e.quad)][side] = int32_t(at);
             }
         }
     }
@@ -1108,8 +1124,11 @@ struct TEdgeIndex {
 // do not overlap.
 template <class Visit>
 void Overlapping(const TEdgeLines& lines, size_t line, size_t at, int32_t high, Visit visit) {
-    for (const size_t end = lines.Start(line + 1); at < end && lines.From(at) < high; ++at)
-        visit(size_t(lines.Quad(at)), lines.From(at), lines.To(at));
+    for (const size_t end = lines.Start(line + 1); at < end; ++at) {
+        const TEdgeItem& e = lines.At(at);
+        if (e.from >= high) break;
+        visit(size_t(e.quad), e.from, e.to);
+    }
 }
 
 // The quads of a line, from the place given on, whose first row or column lies strictly
@@ -1117,7 +1136,7 @@ void Overlapping(const TEdgeLines& lines, size_t line, size_t at, int32_t high, 
 template <class Visit>
 void StrictlyBetween(const TEdgeLines& lines, size_t line, size_t at, int32_t low, int32_t high,
                      Visit visit) {
-    if (at < lines.Start(line + 1) && lines.From(at) <= low) ++at;
+    if (at < lines.Start(line + 1) && lines.At(at).from <= low) ++at;
     Overlapping(lines, line, at, high, [&](size_t quad, int32_t, int32_t) { visit(quad); });
 }
 
@@ -1134,12 +1153,16 @@ TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-bool ConnectedPass(const TQuadStore& quads, const TCornerHeights& z, const TEdgeIndex& index,
+// Without moved heights (z null) the corners' heights are the grid's, taken from the quads
+// themselves: the connected form needs no table of them.
+bool ConnectedPass(const TQuadStore& quads, const TCornerHeights* z, const TEdgeIndex& index,
                    TMeshOutput& out, TProgress& progress) {
     const TGridPlace& p = out.Place();
     const auto corner = [&](size_t i, int k) {
         const TMeshQuad& q = quads[i];
-        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0), z[i][size_t(k)]};
+        const int32_t steps[4] = {q.z00, q.z01, q.z10, q.z11};
+        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0),
+                      z ? (*z)[i][size_t(k)] : p.Z(steps[k])};
     };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
@@ -1274,12 +1297,14 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
     if (finished && !direct) {
         const TEdgeIndex index(quads, grid.Header.Rows, grid.Header.Columns);
-        TCornerHeights z = GridCornerHeights(quads, out.Place());
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
-        if (form == TMeshForm::StlClosed)
+        TCornerHeights z;
+        if (form == TMeshForm::StlClosed) {
+            z = GridCornerHeights(quads, out.Place());
             finished = ClosingPass(quads, z, index, out.Place(), progress);
-        finished = finished && ConnectedPass(quads, z, index, out, progress);
+        }
+        finished = finished && ConnectedPass(quads, z.empty() ? nullptr : &z, index, out, progress);
     }
     return out.End(finished);
 }
