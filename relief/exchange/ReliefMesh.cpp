@@ -1235,28 +1235,31 @@ bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& i
         const std::array<float, 4> cz = z[ci];
         const std::array<int32_t, 4>& near = index.near[ci];
         const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
+        // The corners first and second of the quads met along one edge of this quad, from
+        // this quad's corners ends0 and ends1 of that edge, by columns or by rows.
+        const auto onto = [&](bool byColumns, int first, int second, int end0, int end1) {
+            const int32_t low = byColumns ? c.c0 : c.r0, high = byColumns ? c.c1 : c.r1;
+            const double t0 = byColumns ? x1 : y1, t1 = byColumns ? x2 : y2;
+            return [&, byColumns, first, second, end0, end1, low, high, t0,
+                    t1](size_t qi, int32_t a, int32_t b) {
+                const auto at = [&](int32_t v) { return byColumns ? p.X(v) : p.Y(v); };
+                if (inside(a, low, high))
+                    z[qi][size_t(first)] = along(cz[size_t(end0)], cz[size_t(end1)], t0, t1, at(a));
+                if (inside(b, low, high))
+                    z[qi][size_t(second)] =
+                        along(cz[size_t(end0)], cz[size_t(end1)], t0, t1, at(b));
+            };
+        };
         // Quads above the top edge and below the bottom edge: their corners on that edge.
         Overlapping(index.byBottom, size_t(c.r0), size_t(near[TEdgeIndex::kAbove]), c.c1,
-                    [&](size_t qi, int32_t a, int32_t b) {
-                        if (inside(a, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, p.X(a));
-                        if (inside(b, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, p.X(b));
-                    });
+                    onto(true, 2, 3, 0, 1));
         Overlapping(index.byTop, size_t(c.r1), size_t(near[TEdgeIndex::kBelow]), c.c1,
-                    [&](size_t qi, int32_t a, int32_t b) {
-                        if (inside(a, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, p.X(a));
-                        if (inside(b, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, p.X(b));
-                    });
+                    onto(true, 0, 1, 2, 3));
         // Quads left of the left edge and right of the right edge.
         Overlapping(index.byRight, size_t(c.c0), size_t(near[TEdgeIndex::kLeft]), c.r1,
-                    [&](size_t qi, int32_t a, int32_t b) {
-                        if (inside(a, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, p.Y(a));
-                        if (inside(b, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, p.Y(b));
-                    });
+                    onto(false, 1, 3, 0, 2));
         Overlapping(index.byLeft, size_t(c.c1), size_t(near[TEdgeIndex::kRight]), c.r1,
-                    [&](size_t qi, int32_t a, int32_t b) {
-                        if (inside(a, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, p.Y(a));
-                        if (inside(b, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, p.Y(b));
-                    });
+                    onto(false, 0, 2, 1, 3));
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
