@@ -42,11 +42,13 @@ constexpr float kUnknownPosition = -9999.999f;
 struct NcPathPreparation {
     NcPathPreparation(float step, float maxSweep, float tolerance,
                       const TPathPostSettings& settings);
-    // The prepared paths of the next block of the input (the last block ends the paths).
-    void Take(const TVectorRecord* records, size_t count, bool last);
+    // The prepared paths of the next block of the input (the last block ends the paths). The
+    // block is snapped where it stands: records[-1] is room the snapping may take (a dot held
+    // back from the block before).
+    void Take(TVectorRecord* records, size_t count, bool last);
 
     TPathSnapper Snapper;
-    std::vector<TVectorRecord> Snapped, Paths;
+    std::vector<TVectorRecord> Paths;
     TPathRebuilder Rebuilder; // writes to Paths
 };
 
