@@ -194,22 +194,8 @@ std::string_view NcBlockEnd(int32_t code) {
     return BlockEndText(code).view();
 }
 
-namespace {
+namespace {} // namespace
 
-// The block number prefix of the next block written to out, which holds kPrefixCapacity
-// characters (":" or "N", at most 10 digits, "0 "); its length.
-constexpr size_t kPrefixCapacity = 16;
-[[gnu::noinline]] size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
-// Inline where no number is written: most blocks.
-[[gnu::always_inline]] inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
-    const uint16_t mode = s.Group14.BlockNumbering;
-    // Most blocks go without a number: numbering off, or only the block after a mark numbered.
-    if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||
-        (mode == 4 && s.NumberToolBlock))
-        return WriteNumberedBlockPrefix(s, out, mode);
-    if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
-    return 0;
-}
 size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     char number[32];
     size_t length = 0;
@@ -292,8 +278,6 @@ size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
     return n;
 }
-
-} // namespace
 
 std::string BlockNumberPrefix(NcWriterState& s) {
     char prefix[kPrefixCapacity];
@@ -379,23 +363,6 @@ void ChooseDirectMoves(NcWriterState& s) {
     const int32_t kind = s.Value(NcTable::MoveTemplate);
     for (const TTemplateCommand& t : kPlainTemplates)
         if (t.kind == kind) s.DirectMove = TNcBlockHead(t.command);
-}
-
-char* BeginDirectBlock(NcWriterState& s, size_t room) {
-    // The block end takes at most 4 characters.
-    if (s.OutFill + kPrefixCapacity + room + 4 >= static_cast<size_t>(kNcOutBufferSize))
-        FlushNcBuffer(s);
-    char* const start = s.OutBuffer.data() + s.OutFill;
-    return start + WriteBlockNumberPrefix(s, start);
-}
-
-void EndDirectBlock(NcWriterState& s, char* p) {
-    const NcWriterState::TDialectRow& row = s.Row();
-    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
-    p += row.EndSize;
-    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
-    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
-    s.BytesWritten += total;
 }
 
 bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
