@@ -194,8 +194,6 @@ std::string_view NcBlockEnd(int32_t code) {
     return BlockEndText(code).view();
 }
 
-namespace {} // namespace
-
 size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     char number[32];
     size_t length = 0;
