@@ -194,22 +194,6 @@ std::string_view NcBlockEnd(int32_t code) {
     return BlockEndText(code).view();
 }
 
-namespace {
-
-// The block number prefix of the next block written to out, which holds kPrefixCapacity
-// characters (":" or "N", at most 10 digits, "0 "); its length.
-constexpr size_t kPrefixCapacity = 16;
-[[gnu::noinline]] size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
-// Inline where no number is written: most blocks.
-[[gnu::always_inline]] inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
-    const uint16_t mode = s.Group14.BlockNumbering;
-    // Most blocks go without a number: numbering off, or only the block after a mark numbered.
-    if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||
-        (mode == 4 && s.NumberToolBlock))
-        return WriteNumberedBlockPrefix(s, out, mode);
-    if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
-    return 0;
-}
 size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     char number[32];
     size_t length = 0;
@@ -292,8 +276,6 @@ size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
     return n;
 }
-
-} // namespace
 
 std::string BlockNumberPrefix(NcWriterState& s) {
     char prefix[kPrefixCapacity];
@@ -379,23 +361,6 @@ void ChooseDirectMoves(NcWriterState& s) {
     const int32_t kind = s.Value(NcTable::MoveTemplate);
     for (const TTemplateCommand& t : kPlainTemplates)
         if (t.kind == kind) s.DirectMove = TNcBlockHead(t.command);
-}
-
-char* BeginDirectBlock(NcWriterState& s, size_t room) {
-    // The block end takes at most 4 characters.
-    if (s.OutFill + kPrefixCapacity + room + 4 >= static_cast<size_t>(kNcOutBufferSize))
-        FlushNcBuffer(s);
-    char* const start = s.OutBuffer.data() + s.OutFill;
-    return start + WriteBlockNumberPrefix(s, start);
-}
-
-void EndDirectBlock(NcWriterState& s, char* p) {
-    const NcWriterState::TDialectRow& row = s.Row();
-    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
-    p += row.EndSize;
-    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
-    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
-    s.BytesWritten += total;
 }
 
 bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
@@ -719,71 +684,99 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     float minX = s.Extents.Min.X, minY = s.Extents.Min.Y, maxX = s.Extents.Max.X,
           maxY = s.Extents.Max.Y;
     int16_t lastTool = -1; // the entry of the tool whose paths follow
-    auto take = [&](const TVectorRecord& r) {
-        TToolRecord& e = s.ToolTable[s.ToolCount];
-        switch (r.Op) {
-        case OpLine:
-        case OpMove:
-        case OpLine3D:
-        case OpPoint:
-        case OpDisplayMove: {
-            // A line of a path cuts: in 2D at the tool's depth, in 3D at its own.
-            if (lastTool >= 0 && (r.Op == OpLine || r.Op == OpLine3D)) {
-                const TToolRecord& t = s.ToolTable[lastTool];
-                if (r.Op == OpLine && s.ToolAtSurface < 0 && !(t.FEt > 0))
-                    s.ToolAtSurface = lastTool;
-                if (s.ToolWithoutSpeed < 0 && !(t.Spd > 0)) s.ToolWithoutSpeed = lastTool;
+    // The entry's depth and speed are asked about at the next line only after a tool record
+    // changed them (a 2D line asks both, a 3D line the speed): not at every line of a path.
+    bool surfaceOpen = false, speedOpen = false;
+    // The range check goes with the pass (the first record out of range ends it: the run is
+    // refused), so that each record is read once.
+    const bool check = firstOutOfRange != nullptr;
+    int32_t before = 0, bad = 0;
+    auto inLimit = [](float v) { return std::fabs(v) <= kNcValueLimit; }; // false for NaN
+    auto takeBlock = [&](const TVectorRecord* records, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const TVectorRecord& r = records[i];
+            const uint8_t op = r.Op;
+            switch (op) {
+            case OpLine:
+            case OpMove:
+            case OpLine3D:
+            case OpPoint:
+            case OpDisplayMove: {
+                const float x = r.X, y = r.Y, z = r.Z;
+                if (check && !(inLimit(x) && inLimit(y) && inLimit(z))) {
+                    bad = before + static_cast<int32_t>(i) + 1;
+                    return false;
+                }
+                // A line of a path cuts: in 2D at the tool's depth, in 3D at its own.
+                if ((surfaceOpen || speedOpen) && (op == OpLine || op == OpLine3D)) {
+                    const TToolRecord& t = s.ToolTable[lastTool];
+                    if (op == OpLine && surfaceOpen) {
+                        if (s.ToolAtSurface < 0 && !(t.FEt > 0)) s.ToolAtSurface = lastTool;
+                        surfaceOpen = false;
+                    }
+                    if (speedOpen) {
+                        if (s.ToolWithoutSpeed < 0 && !(t.Spd > 0)) s.ToolWithoutSpeed = lastTool;
+                        speedOpen = false;
+                    }
+                }
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+                deepest = std::max(deepest, z);
+                if (firstMove && op != OpLine && op != OpLine3D) s.FirstMove = r, firstMove = false;
+                continue;
             }
-            const float x = r.X, y = r.Y, z = r.Z;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-            deepest = std::max(deepest, z);
-            if (firstMove && r.Op != OpLine && r.Op != OpLine3D) s.FirstMove = r, firstMove = false;
-            break;
-        }
-        case OpAngles:
-            s.Op131Seen = 1;
-            break;
-        case OpCarried158:
-            s.Op158Z = r.Z;
-            break;
-        case OpTool1:
-        case OpTool2:
-        case OpToolName1:
-        case OpToolName2:
-        case OpTool6:
-            ApplyToolBlockRecord(r, e);
-            break;
-        case OpTool7:
-            ApplyToolBlockRecord(r, e);
-            if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
-            deepest = std::max(deepest, +r.Y);
-            break;
-        case OpTool8:
-            ApplyToolBlockRecord(r, e);
-            if (firstTool) {
-                s.FirstToolSpeed = r.X;
-                s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
-                s.ToolName = e.Name.view();
-                firstTool = false;
+            default:
+                break;
             }
-            lastTool = s.ToolCount;
-            if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
-            break;
-        default:
-            break;
+            if (check && !NcRecordInRange(r)) {
+                bad = before + static_cast<int32_t>(i) + 1;
+                return false;
+            }
+            TToolRecord& e = s.ToolTable[s.ToolCount];
+            switch (op) {
+            case OpAngles:
+                s.Op131Seen = 1;
+                continue;
+            case OpCarried158:
+                s.Op158Z = r.Z;
+                continue;
+            case OpTool1:
+            case OpTool2:
+            case OpToolName1:
+            case OpToolName2:
+            case OpTool6:
+                ApplyToolBlockRecord(r, e);
+                break;
+            case OpTool7:
+                ApplyToolBlockRecord(r, e);
+                if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
+                deepest = std::max(deepest, +r.Y);
+                break;
+            case OpTool8:
+                ApplyToolBlockRecord(r, e);
+                if (firstTool) {
+                    s.FirstToolSpeed = r.X;
+                    s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
+                    s.ToolName = e.Name.view();
+                    firstTool = false;
+                }
+                lastTool = s.ToolCount;
+                if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
+                break;
+            default:
+                continue;
+            }
+            // A tool record: the entry of the paths that follow may have changed (the last
+            // entry of a full table takes the records of every tool after it).
+            surfaceOpen = speedOpen = lastTool >= 0;
         }
+        before += static_cast<int32_t>(n);
+        return true;
     };
-    TFirstOutOfRange range;
-    const bool opened =
-        ForEachNcInputBlock(s.InputName.view(), [&](const TVectorRecord* r, size_t n) {
-            if (firstOutOfRange) range.Take(r, n);
-            std::for_each(r, r + n, take);
-            return true;
-        });
-    if (firstOutOfRange) *firstOutOfRange = range.bad;
+    const bool opened = ForEachNcInputBlock(s.InputName.view(), takeBlock);
+    if (firstOutOfRange) *firstOutOfRange = bad;
     s.Extents.Min.X = minX, s.Extents.Min.Y = minY, s.Extents.Max.X = maxX, s.Extents.Max.Y = maxY;
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
@@ -815,12 +808,12 @@ NcPathPreparation::NcPathPreparation(float step, float maxSweep, float tolerance
                                      const TPathPostSettings& settings)
     : Snapper(1, step), Rebuilder(Paths, 1, maxSweep, tolerance, 10000.0f, settings) {}
 
-void NcPathPreparation::Take(const TVectorRecord* records, size_t count, bool last) {
-    Snapped.clear();
+void NcPathPreparation::Take(TVectorRecord* records, size_t count, bool last) {
     Paths.clear();
-    Snapper.Take(records, count, Snapped);
-    if (last) Snapper.Finish(Snapped);
-    Rebuilder.Take(Snapped.data(), Snapped.size());
+    TVectorRecord* const snapped = records - 1;
+    TVectorRecord* end = Snapper.Take(records, count, snapped);
+    if (last) end = Snapper.Finish(end);
+    Rebuilder.Take(snapped, static_cast<size_t>(end - snapped));
     if (last) Rebuilder.Finish();
 }
 
@@ -1070,19 +1063,20 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     ChooseDirectMoves(s);
     bool arcPending = false, cancelled = false;
     int32_t done = 0;
-    std::vector<TVectorRecord> block(kTransferBlock);
+    // A block of the input behind the room of one record: the preparation snaps it in place.
+    std::vector<TVectorRecord> block(kTransferBlock + 1);
     uint16_t n = kTransferBlock;
     while (n == kTransferBlock && !s.WriteError) {
         n = 0;
-        ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        ReadDataRecordsTo(handle, block.data() + 1, kTransferBlock, n);
         if (n > 0) {
             done += n;
             if (NcUi.Progress) NcUi.Progress(done, total);
         }
-        TVectorRecord* records = block.data();
+        TVectorRecord* records = block.data() + 1;
         size_t count = n;
         if (s.Preparation) {
-            s.Preparation->Take(block.data(), n, n < kTransferBlock);
+            s.Preparation->Take(block.data() + 1, n, n < kTransferBlock);
             records = s.Preparation->Paths.data();
             count = s.Preparation->Paths.size();
         }

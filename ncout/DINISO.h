@@ -10,6 +10,7 @@
 #include "ncout/NcWriteBehind.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FixedDigits.h"
+#include "platform/Rounding.h"
 #include "platform/RunTime.h"
 #include "state/NcSettings.h"
 #include "state/ShortString.h"
@@ -42,11 +43,13 @@ constexpr float kUnknownPosition = -9999.999f;
 struct NcPathPreparation {
     NcPathPreparation(float step, float maxSweep, float tolerance,
                       const TPathPostSettings& settings);
-    // The prepared paths of the next block of the input (the last block ends the paths).
-    void Take(const TVectorRecord* records, size_t count, bool last);
+    // The prepared paths of the next block of the input (the last block ends the paths). The
+    // block is snapped where it stands: records[-1] is room the snapping may take (a dot held
+    // back from the block before).
+    void Take(TVectorRecord* records, size_t count, bool last);
 
     TPathSnapper Snapper;
-    std::vector<TVectorRecord> Snapped, Paths;
+    std::vector<TVectorRecord> Paths;
     TPathRebuilder Rebuilder; // writes to Paths
 };
 
@@ -344,20 +347,37 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords);
 std::string_view NcBlockEnd(int32_t code);
 
 // ---- Dialect words ------------------------------------------------------------------------
+// v rounded to the nearest of f steps per unit (the dialect's step table), a zero without its
+// sign. Inline in both of its callers: the record loop rounds every coordinate it writes.
+inline float RoundedToSteps(double f, float v) {
+    const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
+        // Below 2^53 the whole number is exact as a double, as RoundClamped's would be. A value
+        // on the step already comes back unchanged from the division (a zero without its sign,
+        // as the whole number gives it), so the division is left out.
+        const double whole = RoundHalfEven(p);
+        if (whole == p) return p == 0 ? 0.0f : v;
+        return whole == 0 ? 0.0f : static_cast<float>(whole / f); // as the whole number: no sign
+    }
+    return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
+}
 void RoundToDialectStep(int32_t code, float& v);
 float RoundedToDialectStep(int32_t code, float v);
 // RoundedToDialectStep for one axis (0 X, 1 Y, 2 Z) of the record loop, which rounds each
 // coordinate on its way in and again as it writes the words: the value rounded last on that
 // axis, or what that gave, comes back without rounding again (rounding to the step is
 // idempotent for every step of the table, which the tests check).
-// Inline: the record loop asks at every coordinate, and mostly for the value it rounded last.
-float StepRoundedAnew(NcWriterState& s, int axis, float v); // the rounding, kept in the memo
+// Inline, the rounding too: the record loop asks at every coordinate, mostly for the value it
+// rounded last, and the snapped paths bring a new one at almost every point.
 inline float StepRounded(NcWriterState& s, int axis, float v) {
-    const NcWriterState::TStepMemo& m = s.StepMemo[axis];
+    NcWriterState::TStepMemo& m = s.StepMemo[axis];
     const uint32_t bits = std::bit_cast<uint32_t>(v);
     if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
     if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
-    return StepRoundedAnew(s, axis, v);
+    m.In = v;
+    // The step from the state's row of its dialect, as RoundedToDialectStep's from the table.
+    m.Out = RoundedToSteps(s.Value(NcTable::DialectStep), v);
+    return m.Out;
 }
 std::string FormatNcInteger(float v);
 std::string FormatZeroPadded(int16_t n, int16_t width);
@@ -410,11 +430,39 @@ std::string_view NcPlainPositioningCommand(int32_t code);
 // The arc block of WriteArc written straight into the output buffer (the arc of the state's
 // ArcRecord to end); false, with nothing done, where a number is beyond the short forms.
 bool PutDirectArcBlock(NcWriterState& s, TVectorRecord& end, float feed);
+// The block number prefix of the next block written to out, which holds kPrefixCapacity
+// characters (":" or "N", at most 10 digits, "0 "); its length.
+constexpr size_t kPrefixCapacity = 16;
+[[gnu::noinline]] size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
+// Inline where no number is written: most blocks.
+[[gnu::always_inline]] inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
+    const uint16_t mode = s.Group14.BlockNumbering;
+    // Most blocks go without a number: numbering off, or only the block after a mark numbered.
+    if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||
+        (mode == 4 && s.NumberToolBlock))
+        return WriteNumberedBlockPrefix(s, out, mode);
+    if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
+    return 0;
+}
 // A block written straight into the output buffer: Begin makes room for the block number and
 // room characters more (the buffer written out where less is left) and writes the number;
 // the block's text goes where it returns. End puts the block end after the text ending at p.
-char* BeginDirectBlock(NcWriterState& s, size_t room);
-void EndDirectBlock(NcWriterState& s, char* p);
+// Inline: every direct block of the record loop takes them.
+[[gnu::always_inline]] inline char* BeginDirectBlock(NcWriterState& s, size_t room) {
+    // The block end takes at most 4 characters.
+    if (s.OutFill + kPrefixCapacity + room + 4 >= static_cast<size_t>(kNcOutBufferSize))
+        FlushNcBuffer(s);
+    char* const start = s.OutBuffer.data() + s.OutFill;
+    return start + WriteBlockNumberPrefix(s, start);
+}
+[[gnu::always_inline]] inline void EndDirectBlock(NcWriterState& s, char* p) {
+    const NcWriterState::TDialectRow& row = s.Row();
+    std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
+    p += row.EndSize;
+    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
+    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    s.BytesWritten += total;
+}
 // Whether a number of a word has the short form of the plain formats (at most 7 digits before
 // the point): a block of such words fits its room and the limit of 255 characters.
 inline bool InDirectRange(float v) {

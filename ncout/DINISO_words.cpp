@@ -30,35 +30,8 @@ std::string Decimal(int64_t n) {
 
 } // namespace
 
-namespace {
-
-// v rounded to the nearest of f steps per unit (the dialect's step table), a zero without its
-// sign. Inline in both of its callers: the record loop rounds every coordinate it writes.
-inline float RoundedToSteps(double f, float v) {
-    const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
-    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
-        // Below 2^53 the whole number is exact as a double, as RoundClamped's would be. A value
-        // on the step already comes back unchanged from the division (a zero without its sign,
-        // as the whole number gives it), so the division is left out.
-        const double whole = RoundHalfEven(p);
-        if (whole == p) return p == 0 ? 0.0f : v;
-        return whole == 0 ? 0.0f : static_cast<float>(whole / f); // as the whole number: no sign
-    }
-    return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
-}
-
-} // namespace
-
 float RoundedToDialectStep(int32_t code, float v) {
     return RoundedToSteps(DialectValue(NcTable::DialectStep, code), v);
-}
-
-float StepRoundedAnew(NcWriterState& s, int axis, float v) {
-    NcWriterState::TStepMemo& m = s.StepMemo[axis];
-    m.In = v;
-    // The step from the state's row of its dialect, as RoundedToDialectStep's from the table.
-    m.Out = RoundedToSteps(s.Value(NcTable::DialectStep), v);
-    return m.Out;
 }
 
 void RoundToDialectStep(int32_t code, float& v) {

@@ -67,29 +67,30 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
 // What is kept of one record written to out (room for two): how many were written. The
 // records are read and written field by field: a whole packed record read back right after its
 // fields were written is read in pieces that straddle those writes, a stall at every record.
+// The record is read whole before anything is written, so that out may stand where it lies.
 inline size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
     TVectorRecord* const first = out;
-    auto put = [&out](const TVectorRecord& r) {
-        out->Op = r.Op, out->X = r.X, out->Y = r.Y, out->Z = r.Z;
+    const uint8_t op = in.Op;
+    const float inX = in.X, inY = in.Y, inZ = in.Z;
+    auto put = [&out](uint8_t o, float x, float y, float z) {
+        out->Op = o, out->X = x, out->Y = y, out->Z = z;
         ++out;
     };
     auto writeHeld = [&] {
-        if (hasHeld_) put(held_), hasHeld_ = false;
+        if (hasHeld_) put(held_.Op, held_.X, held_.Y, held_.Z), hasHeld_ = false;
     };
-    const uint8_t op = in.Op;
     switch (op) {
     case OpLine:
     case OpMove: {
-        const float x = SnapToStep(in.X, step_, inverse_), y = SnapToStep(in.Y, step_, inverse_);
-        const float z = in.Z;
+        const float x = SnapToStep(inX, step_, inverse_), y = SnapToStep(inY, step_, inverse_);
+        const float z = inZ;
         const bool repeated = hasPrev_ && prev_.Op != OpLine3D && prev_.X == x && prev_.Y == y;
         if (op == OpMove)
             writeHeld();
         else
             hasHeld_ = false;
         if (!repeated) {
-            out->Op = op, out->X = x, out->Y = y, out->Z = z;
-            ++out;
+            put(op, x, y, z);
             prev_.Op = op, prev_.X = x, prev_.Y = y, prev_.Z = z, hasPrev_ = true;
         } else if (prev_.Op == OpMove && op == OpLine) {
             // A zero-length line after a move survives only when the path ends there: a dot.
@@ -100,11 +101,10 @@ inline size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
     case OpLine3D:
     case OpPoint: {
         hasHeld_ = false;
-        const float x = SnapToStep(in.X, step_, inverse_), y = SnapToStep(in.Y, step_, inverse_);
-        const float z = in.Z;
+        const float x = SnapToStep(inX, step_, inverse_), y = SnapToStep(inY, step_, inverse_);
+        const float z = inZ;
         if (!hasPrev_ || prev_.Op == OpMove || prev_.X != x || prev_.Y != y || prev_.Z != z) {
-            out->Op = op, out->X = x, out->Y = y, out->Z = z;
-            ++out;
+            put(op, x, y, z);
             prev_.Op = op, prev_.X = x, prev_.Y = y, prev_.Z = z, hasPrev_ = true;
         }
         break;
@@ -112,11 +112,11 @@ inline size_t TPathSnapper::Put(const TVectorRecord& in, TVectorRecord* out) {
     case OpLayer:
         if (flags_ & kSnapDropLayerMarks) break;
         writeHeld();
-        put(in);
+        put(op, inX, inY, inZ);
         break;
     default:
         writeHeld();
-        put(in);
+        put(op, inX, inY, inZ);
         hasPrev_ = false;
         break;
     }
@@ -128,14 +128,23 @@ void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
     out.insert(out.end(), kept, kept + Put(r, kept));
 }
 
+TVectorRecord* TPathSnapper::Take(const TVectorRecord* records, size_t count, TVectorRecord* out) {
+    for (size_t i = 0; i < count; ++i) out += Put(records[i], out);
+    return out;
+}
+
 void TPathSnapper::Take(const TVectorRecord* records, size_t count,
                         std::vector<TVectorRecord>& out) {
     // At most one more than it takes (a dot held back): written in place, the rest cut off.
     const size_t start = out.size();
     out.resize(start + count + 1);
-    TVectorRecord* p = out.data() + start;
-    for (size_t i = 0; i < count; ++i) p += Put(records[i], p);
-    out.resize(static_cast<size_t>(p - out.data()));
+    TVectorRecord* const end = Take(records, count, out.data() + start);
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
+TVectorRecord* TPathSnapper::Finish(TVectorRecord* out) {
+    if (hasHeld_) *out++ = held_, hasHeld_ = false;
+    return out;
 }
 
 void TPathSnapper::Finish(std::vector<TVectorRecord>& out) {

@@ -34,7 +34,12 @@ class TPathSnapper {
     void Take(TVectorRecord r, std::vector<TVectorRecord>& out);
     // The same for count records at once (the streaming callers' way: one call a block).
     void Take(const TVectorRecord* records, size_t count, std::vector<TVectorRecord>& out);
+    // The same into out, which takes at most count + 1 records and may stand one record before
+    // the records themselves (the block snapped in place, a dot held back in the room before
+    // it); the end of what was written.
+    TVectorRecord* Take(const TVectorRecord* records, size_t count, TVectorRecord* out);
     void Finish(std::vector<TVectorRecord>& out);
+    TVectorRecord* Finish(TVectorRecord* out);
 
   private:
     // Inline in the loop of a block: it runs at every record of a path file.

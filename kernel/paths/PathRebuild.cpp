@@ -9,7 +9,9 @@
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -20,6 +22,27 @@ namespace {
 constexpr float kNoZ = -99999.0f;
 constexpr double kCornerLimit = 3.2855752; // a turn of more than 50 degrees
 constexpr size_t kRunLimit = 1000;
+
+// The run of points being fitted, in room of its own: the test at kRunLimit points ends a run,
+// so that adding a point is a copy and a count (no check for room, at every point of a path).
+class TRunPoints {
+  public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    void clear() { n_ = 0; }
+    void push_back(const TVectorRecord& r) { p_[n_++] = r; }
+    TVectorRecord& operator[](size_t i) { return p_[i]; }
+    const TVectorRecord& back() const { return p_[n_ - 1]; }
+    TVectorRecord* data() { return p_.data(); }
+    void erase_front(size_t count) {
+        std::memmove(p_.data(), p_.data() + count, (n_ - count) * sizeof(TVectorRecord));
+        n_ -= count;
+    }
+
+  private:
+    std::array<TVectorRecord, kRunLimit> p_;
+    size_t n_ = 0;
+};
 
 // Moves the anchor up until it lies on the level of neither other point, so that the three
 // points can define a circle: by 0.0001 mm, or by the float's own step where that is larger
@@ -146,7 +169,7 @@ class TRebuild {
     uint8_t mode_;
     float maxSweep_, tolerance_, maxRadius_;
     const TPathPostSettings& settings_;
-    std::vector<TVectorRecord> run_;
+    TRunPoints run_;
     float currentZ_ = kNoZ;
     double lastChord_ = 0;
     TVectorRecord feedTemplate_{};
@@ -161,7 +184,7 @@ class TRebuild {
     }
 
     void DropFront(size_t count) {
-        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(count));
+        run_.erase_front(count);
         fit_.Forget();
     }
 

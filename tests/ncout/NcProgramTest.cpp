@@ -1,6 +1,7 @@
 // Whole runs of the NC writer: a path file with lines, arcs and two tools at two depths becomes
 // a program in every dialect; for the ISO-like dialects a small G-code reader replays the
 // program and its cutting moves must be the input path.
+#include "kernel/ToolTable.h"
 #include "ncout/DINISO_tables.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -261,6 +263,145 @@ TEST_F(NcTest, AProgramOfDialectZero) {
                            "G0 X10 Y50\r\nG1 Z-1.5 F200 M8\r\n"),
               std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n");
+}
+
+// The first pass against a plain walk over the records: the extents, the first move, the
+// deepest cut, the tools asked about (a tool record among the paths changes its tool; a full
+// table lends its last entry to every tool after it) and the first record out of range.
+TEST_F(NcTest, TheFirstPassGathersWhatAWalkOverTheRecordsGives) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> place(-300.0f, 300.0f);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const float kFar = 2.0e6f;
+    for (int job = 0; job < 60; ++job) {
+        SCOPED_TRACE(job);
+        std::vector<TVectorRecord> in;
+        const int tools = job % 10 == 9 ? 230 : 1 + job % 4; // beyond the table's 200 entries
+        for (int t = 0; t < tools; ++t) {
+            // In the jobs of many tools every tool is set up: only a tool record among the
+            // paths of the tools that share the table's last entry is asked about.
+            const bool many = tools > 100;
+            const float depth = !many && pick(random) < 30 ? 0.0f : 0.5f;
+            const float speed = !many && pick(random) < 30 ? 0.0f : 12000.0f;
+            for (const TVectorRecord& r : ToolBlock(t + 1, depth, 2.0f, 0.6f, 0.3f, speed, "T"))
+                in.push_back(r);
+            const int records = tools > 100 && t < 195 ? 3 : 40;
+            for (int k = 0; k < records; ++k) {
+                const int what = pick(random);
+                const float x = place(random), y = place(random);
+                if (what < 10)
+                    in.push_back(R(OpMove, x, y));
+                else if (what < 55)
+                    in.push_back(R(OpLine, x, y));
+                else if (what < 80)
+                    in.push_back(R(OpLine3D, x, y, std::fabs(place(random)) / 100));
+                else if (what < 85)
+                    in.push_back(R(OpPoint, x, y, 0.2f));
+                else if (what < 95 && many && t < 200) // none before the table is full
+                    in.push_back(R(OpLine, x, y));
+                else if (what < 90) // a tool record among the paths
+                    in.push_back(R(OpTool7, 0.6f, pick(random) < 50 ? 0.0f : 0.8f, 2.0f));
+                else if (what < 95)
+                    in.push_back(R(OpTool8, pick(random) < 50 ? 0.0f : 9000.0f, 0, 1));
+                else
+                    in.push_back(R(OpLayer, 1));
+            }
+        }
+        // One number out of range in a third of the jobs, anywhere.
+        size_t badAt = 0;
+        if (job % 3 == 1) {
+            badAt = static_cast<size_t>(pick(random)) * in.size() / 100;
+            TVectorRecord& r = in[badAt];
+            if (r.Op == OpToolName1 || r.Op == OpToolName2) r = R(OpTool1);
+            (job % 2 ? r.X : r.Z) = job % 6 == 1 ? kFar : std::numeric_limits<float>::quiet_NaN();
+            if (NcRecordInRange(r)) badAt = 0; // a Z that holds an integer
+        }
+
+        // The walk: every record taken in turn, the tool of each line looked at where it is.
+        std::vector<TToolRecord> table(kNcToolTableSize);
+        for (TToolRecord& t : table) InitToolRecord(t, 0);
+        int count = 0, last = -1, atSurface = -1, withoutSpeed = -1;
+        float minX = 10000, minY = 10000, maxX = -10000, maxY = -10000, deepest = 0;
+        float firstDepth = 0;
+        bool firstTool = true, moved = false;
+        TVectorRecord firstMove{};
+        int32_t firstBad = 0;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const TVectorRecord& r = in[i];
+            if (!firstBad && !NcRecordInRange(r)) firstBad = static_cast<int32_t>(i) + 1;
+            switch (r.Op) {
+            case OpLine:
+            case OpLine3D:
+                if (last >= 0 && r.Op == OpLine && atSurface < 0 && !(table[last].FEt > 0))
+                    atSurface = last;
+                if (last >= 0 && withoutSpeed < 0 && !(table[last].Spd > 0)) withoutSpeed = last;
+                [[fallthrough]];
+            case OpMove:
+            case OpPoint:
+                minX = std::min(minX, +r.X), maxX = std::max(maxX, +r.X);
+                minY = std::min(minY, +r.Y), maxY = std::max(maxY, +r.Y);
+                deepest = std::max(deepest, +r.Z);
+                if (!moved && r.Op != OpLine && r.Op != OpLine3D) firstMove = r, moved = true;
+                break;
+            case OpTool1:
+            case OpTool2:
+            case OpToolName1:
+            case OpToolName2:
+            case OpTool6:
+            case OpTool7:
+            case OpTool8:
+                ApplyToolBlockRecord(r, table[static_cast<size_t>(count)]);
+                if (r.Op == OpTool7) {
+                    if (firstTool) firstDepth = r.Y;
+                    deepest = std::max(deepest, +r.Y);
+                }
+                if (r.Op == OpTool8) {
+                    firstTool = false;
+                    last = count;
+                    if (count < kNcToolTableSize - 1) ++count;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        ASSERT_EQ(firstBad, badAt ? static_cast<int32_t>(badAt) + 1 : 0);
+
+        WriteRecords("JOB.TMP", in);
+        auto s = State(0);
+        s->InputName = "JOB.TMP";
+        int32_t bad = -1;
+        ASSERT_TRUE(ScanNcInput(*s, &bad));
+        EXPECT_EQ(bad, firstBad);
+        if (firstBad) continue; // the run is refused: nothing else counts
+        EXPECT_EQ(s->ToolAtSurface, atSurface);
+        EXPECT_EQ(s->ToolWithoutSpeed, withoutSpeed);
+        EXPECT_EQ(s->ToolCount, count);
+        EXPECT_EQ(+s->Extents.Min.X, minX);
+        EXPECT_EQ(+s->Extents.Min.Y, minY);
+        EXPECT_EQ(+s->Extents.Max.X, maxX);
+        EXPECT_EQ(+s->Extents.Max.Y, maxY);
+        EXPECT_EQ(+s->Extents.Min.Z, -std::max(deepest, firstDepth));
+        EXPECT_EQ(+s->FirstMove.X, +firstMove.X);
+        EXPECT_EQ(+s->FirstMove.Y, +firstMove.Y);
+    }
+    // Every tool set up, the table full: the depth of the last entry set to 0 among the paths
+    // of the last tool is asked about at the line after it, and only there.
+    std::vector<TVectorRecord> in;
+    for (int t = 0; t < kNcToolTableSize + 1; ++t)
+        for (const TVectorRecord& r : ToolBlock(t + 1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "T"))
+            in.push_back(r);
+    for (const TVectorRecord& r : {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpTool7, 0.6f, 0, 2.0f),
+                                   R(OpLine3D, 5, 5, 0.2f), R(OpLine, 0, 5)})
+        in.push_back(r);
+    for (const bool lineAfter : {false, true}) {
+        WriteRecords("JOB.TMP", lineAfter ? in : std::vector(in.begin(), in.end() - 1));
+        auto s = State(0);
+        s->InputName = "JOB.TMP";
+        ASSERT_TRUE(ScanNcInput(*s));
+        EXPECT_EQ(s->ToolAtSurface, lineAfter ? kNcToolTableSize - 1 : -1);
+        EXPECT_EQ(s->ToolWithoutSpeed, -1);
+    }
 }
 
 // A program that fills the output buffer several times: the buffers go to the file in their

@@ -163,12 +163,13 @@ TEST(PathRebuild, FedInPiecesGivesWhatTheWholeRecordsGive) {
         const float x = static_cast<float>(k % 8) * 50, y = static_cast<float>(k / 8) * 50;
         for (const TVectorRecord& r : FlatArc(x, y, 3.0 + k, 10.0 * k, 10.0 * k + 200, 1.5))
             in.push_back(r);
-        // Off the grid: points that snap together, a dot, a straight run and a level 3D run.
+        // Off the grid: points that snap together, a dot, a straight run, a level 3D run and a dot
+        // before a layer mark.
         in.insert(in.end(), {R(OpLine, x + 0.0004f, y), R(OpLine, x + 0.0002f, y + 0.0001f),
                              R(OpMove, x + 7, y), R(OpLine, x + 7.0003f, y), R(OpMove, x, y + 20),
                              R(OpLine, x + 10, y + 20), R(OpLine, x + 20, y + 20),
                              R(OpLine3D, x + 21, y + 20, 0.5f), R(OpLine3D, x + 22, y + 21, 0.5f),
-                             R(OpLayer, 3)});
+                             R(OpMove, x + 9, y), R(OpLine, x + 9.0002f, y), R(OpLayer, 3)});
     }
     std::vector<TVectorRecord> whole = in;
     SnapPathRecords(whole, 1, 0.001f);
@@ -193,6 +194,34 @@ TEST(PathRebuild, FedInPiecesGivesWhatTheWholeRecordsGive) {
         all.insert(all.end(), out.begin(), out.end());
         ASSERT_EQ(all.size(), expected.size()) << "pieces of " << piece;
         EXPECT_EQ(std::memcmp(all.data(), expected.data(), all.size() * sizeof(TVectorRecord)), 0)
+            << "pieces of " << piece;
+    }
+    // Each piece snapped where it stands in a block behind the room of one record (a dot held
+    // back across two pieces takes that room): the same records.
+    for (const size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{500}, in.size()}) {
+        std::vector<TVectorRecord> all, expectedSnap;
+        TPathSnapper whole(1, 0.001f), inPlace(1, 0.001f);
+        whole.Take(in.data(), in.size(), expectedSnap);
+        whole.Finish(expectedSnap);
+        const auto dot = std::adjacent_find(expectedSnap.begin(), expectedSnap.end(),
+                                            [](const TVectorRecord& a, const TVectorRecord& b) {
+                                                return a.Op == OpMove && b.Op == OpLine &&
+                                                       a.X == b.X && a.Y == b.Y;
+                                            });
+        ASSERT_NE(dot, expectedSnap.end()) << "a dot is held back and kept";
+        std::vector<TVectorRecord> block(piece + 1);
+        for (size_t first = 0; first < in.size(); first += piece) {
+            const size_t n = std::min(piece, in.size() - first);
+            std::memset(block.data(), 0xAB, block.size() * sizeof(TVectorRecord));
+            std::memcpy(block.data() + 1, in.data() + first, n * sizeof(TVectorRecord));
+            TVectorRecord* end = inPlace.Take(block.data() + 1, n, block.data());
+            if (first + n >= in.size()) end = inPlace.Finish(end);
+            ASSERT_LE(end, block.data() + n + 1);
+            all.insert(all.end(), block.data(), end);
+        }
+        ASSERT_EQ(all.size(), expectedSnap.size()) << "pieces of " << piece;
+        EXPECT_EQ(std::memcmp(all.data(), expectedSnap.data(), all.size() * sizeof(TVectorRecord)),
+                  0)
             << "pieces of " << piece;
     }
 }
