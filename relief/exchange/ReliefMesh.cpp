@@ -956,14 +956,19 @@ bool GridUsable(const TReliefGrid& grid) {
     return true;
 }
 
+// The side of the blocks in intervals: min(ceil(columns / divisor), ceil(rows / divisor)).
+int32_t BlockSide(const TReliefGrid& grid, int32_t divisor) {
+    const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
+    divisor = std::max(divisor, 1);
+    return std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+}
+
 // Runs the blocks; false when the user stopped it.
 bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProgress& progress,
                 const std::function<void(const TMeshQuad&)>& emit,
                 const std::function<void()>& afterBlock) {
     const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
-    divisor = std::max(divisor, 1);
-    const int32_t n =
-        std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+    const int32_t n = BlockSide(grid, divisor);
     TMesher mesher(grid, tolerance, emit);
     progress.Begin(rows);
     for (int32_t r = 0; r < rows; r += n) {
@@ -1011,87 +1016,106 @@ static_assert(std::numeric_limits<decltype(TReliefHeader::Rows)>::max() <= UINT1
               std::numeric_limits<decltype(TReliefHeader::Columns)>::max() <= UINT16_MAX + 1);
 
 // Which grid points are corners of the seam forms' quads, and which corner each is: a bit per
-// point and kind, the points row after row (column c of row r is bit r x columns + c), the
-// four kinds of 64 points side by side. No two quads share a corner of the same kind, so the
-// neighbours met along an edge are told by the corners on it: a look along an edge reads its
-// bits, half a byte a point, where lists of quads sorted by their edges took 100 bytes a quad
-// to make and keep.
+// point and kind, the four kinds of 64 points side by side with the word of all four. No two
+// quads share a corner of the same kind, so the neighbours met along an edge are told by the
+// corners on it: a look along an edge reads its bits (five a point), where lists of quads
+// sorted by their edges took 100 bytes a quad to make and keep. The points lie block by block, as
+// the quads are written (each block's rows one after the other, the last blocks filled up to a
+// whole block), so that the passes over the quads read their neighbours' bits and heights near
+// those just read.
 class TCornerBits {
   public:
-    enum : size_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAny };
+    enum : size_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAny, kWords };
 
-    TCornerBits(int32_t rows, int32_t columns)
-        : columns_(size_t(columns)), words_(kAny * ((size_t(rows) * columns_ + 63) / 64)) {}
+    // side: the blocks' side in intervals.
+    TCornerBits(int32_t rows, int32_t columns, int32_t side)
+        : side_(size_t(side)), across_(size_t(columns)), down_(size_t(rows)) {
+        const size_t blocksAcross = (size_t(columns) + side_ - 1) / side_;
+        for (size_t c = 0; c < across_.size(); ++c)
+            across_[c] = c / side_ * side_ * side_ + c % side_;
+        for (size_t r = 0; r < down_.size(); ++r)
+            down_[r] = (r / side_ * blocksAcross * side_ + r % side_) * side_;
+        const size_t points = (down_.size() + side_ - 1) / side_ * side_ * blocksAcross * side_;
+        words_.resize(kWords * ((points + 63) / 64));
+    }
 
     void Add(const TQuadPlace& q) {
         Set(kTopLeft, q.c0, q.r0), Set(kTopRight, q.c1, q.r0);
         Set(kBottomLeft, q.c0, q.r1), Set(kBottomRight, q.c1, q.r1);
     }
     // visit(c) for the columns strictly between low and high of row r that hold a corner of the
-    // kind (kAny: of any kind), left to right.
+    // kind (kAny: of any kind), left to right. The stretch lies within one block, as every
+    // quad's edges do.
     template <class Visit>
     void Across(size_t kind, int32_t r, int32_t low, int32_t high, Visit visit) const {
         if (high - low < 2) return;
-        const size_t row = Bit(0, r), first = row + size_t(low) + 1, last = row + size_t(high) - 1;
+        const size_t first = Bit(low + 1, r), last = first + size_t(high - low - 2);
         for (size_t w = first >> 6; w <= last >> 6; ++w) {
             uint64_t bits = Word(kind, w);
             if (w == first >> 6) bits &= ~uint64_t(0) << (first & 63);
             if (w == last >> 6) bits &= ~uint64_t(0) >> (63 - (last & 63));
             for (; bits != 0; bits &= bits - 1)
-                visit(int32_t(w * 64 + size_t(std::countr_zero(bits)) - row));
+                visit(low + 1 + int32_t(w * 64 + size_t(std::countr_zero(bits)) - first));
         }
     }
     // visit(r) for the rows strictly between low and high of column c that hold a corner of the
     // kind, top to bottom.
     template <class Visit>
     void Down(size_t kind, int32_t c, int32_t low, int32_t high, Visit visit) const {
+        const size_t column = across_[size_t(c)];
         for (int32_t r = low + 1; r < high; ++r) {
-            const size_t b = Bit(c, r);
+            const size_t b = column + down_[size_t(r)];
             if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
         }
     }
 
-    size_t Bit(int32_t c, int32_t r) const { return size_t(r) * columns_ + size_t(c); }
-    size_t Words() const { return words_.size() / kAny; }
-    uint64_t Word(size_t kind, size_t w) const {
-        const uint64_t* four = words_.data() + w * kAny;
-        return kind == kAny ? four[0] | four[1] | four[2] | four[3] : four[kind];
+    size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    size_t Words() const { return words_.size() / kWords; }
+    uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
+    // visit(c, r) for every corner, in the order of the bits.
+    template <class Visit> void Corners(Visit visit) const {
+        const size_t columns = across_.size(), rows = down_.size();
+        for (size_t r0 = 0; r0 < rows; r0 += side_)
+            for (size_t c0 = 0; c0 < columns; c0 += side_)
+                for (size_t r = r0; r < std::min(r0 + side_, rows); ++r) {
+                    const int32_t wide = int32_t(std::min(side_, columns - c0));
+                    Across(kAny, int32_t(r), int32_t(c0) - 1, int32_t(c0) + wide,
+                           [&](int32_t c) { visit(c, int32_t(r)); });
+                }
     }
-    size_t Columns() const { return columns_; }
 
   private:
     void Set(size_t kind, int32_t c, int32_t r) {
         const size_t b = Bit(c, r);
-        words_[(b >> 6) * kAny + kind] |= uint64_t(1) << (b & 63);
+        uint64_t* words = words_.data() + (b >> 6) * kWords;
+        words[kind] |= uint64_t(1) << (b & 63);
+        words[kAny] |= uint64_t(1) << (b & 63);
     }
 
-    size_t columns_;
+    size_t side_;
+    // A point's bit: that of its column plus that of its row.
+    std::vector<size_t> across_, down_;
     TLargeArray<uint64_t> words_;
 };
 
 // The heights (mm) of the quads' corners for the closed form, which moves them onto the edges
 // of larger neighbours: one per grid point that is a corner, shared by every quad with a corner
 // there, since a point lies strictly inside the edge of one quad at most and is then a corner
-// only of the quads beyond that edge, all moved together. Kept in the points' order, a point's
-// place counted from the corner bits before it.
+// only of the quads beyond that edge, all moved together. Kept in the order of the corner bits,
+// a point's place counted from the corners before it.
 class TCornerHeights {
   public:
     TCornerHeights(const TCornerBits& bits, const TReliefGrid& grid, const TGridPlace& p)
-        : bits_(bits), before_(bits.Words()) {
+        : bits_(bits), counts_(bits.Words()) {
         uint64_t count = 0;
-        for (size_t w = 0; w < before_.size(); ++w) {
-            before_[w] = count;
-            count += uint64_t(std::popcount(bits.Word(TCornerBits::kAny, w)));
+        for (size_t w = 0; w < counts_.size(); ++w) {
+            const uint64_t any = bits.Word(TCornerBits::kAny, w);
+            counts_[w] = {any, count};
+            count += uint64_t(std::popcount(any));
         }
         z_.resize(count);
-        size_t k = 0, row = 0, next = bits.Columns();
-        int32_t r = 0;
-        for (size_t w = 0; w < before_.size(); ++w)
-            for (uint64_t set = bits.Word(TCornerBits::kAny, w); set != 0; set &= set - 1) {
-                const size_t b = w * 64 + size_t(std::countr_zero(set));
-                for (; b >= next; next += bits.Columns()) row = next, ++r;
-                z_[k++] = p.Z(grid.Rows[size_t(r)][b - row]);
-            }
+        size_t k = 0;
+        bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
     float& At(int32_t c, int32_t r) { return z_[Place(c, r)]; }
     float At(int32_t c, int32_t r) const { return z_[Place(c, r)]; }
@@ -1099,13 +1123,17 @@ class TCornerHeights {
   private:
     size_t Place(int32_t c, int32_t r) const {
         const size_t b = bits_.Bit(c, r);
+        const TCount& count = counts_[b >> 6];
         const uint64_t below = (uint64_t(1) << (b & 63)) - 1;
-        return size_t(before_[b >> 6]) +
-               size_t(std::popcount(bits_.Word(TCornerBits::kAny, b >> 6) & below));
+        return size_t(count.before) + size_t(std::popcount(count.any & below));
     }
 
+    // The corners of a word of bits, and the count of those before it.
+    struct TCount {
+        uint64_t any, before;
+    };
     const TCornerBits& bits_;
-    TLargeArray<uint64_t> before_; // the corners before each word of bits
+    TLargeArray<TCount> counts_;
     TLargeArray<float> z_;
 };
 
@@ -1241,7 +1269,7 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     const bool direct = form == TMeshForm::StlQuads || form == TMeshForm::Dxf;
     TQuadStore<TQuadPlace> quads;
     TCornerBits corners(direct ? 0 : int32_t(grid.Header.Rows),
-                        direct ? 0 : int32_t(grid.Header.Columns));
+                        direct ? 0 : int32_t(grid.Header.Columns), BlockSide(grid, divisor));
     const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
         if (direct) {
             out.Quad(q);
