@@ -609,8 +609,10 @@ TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
     const TReliefGrid holes = HoledRelief(), spiked = SpikedPlane();
     size_t most = 0;
     int32_t widest = 0;
+    // Narrow and flat reliefs too, whose last blocks are cut short across or down.
     for (const TReliefGrid& g :
-         {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), holes, spiked})
+         {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), TestRelief(2, 2),
+          TestRelief(300, 7), TestRelief(11, 260), holes, spiked})
         for (float tolerance : {0.001f, 0.01f})
             for (TMeshForm form : {TMeshForm::StlConnected, TMeshForm::StlClosed}) {
                 SCOPED_TRACE(testing::Message()
