@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -955,14 +956,19 @@ bool GridUsable(const TReliefGrid& grid) {
     return true;
 }
 
+// The side of the blocks in intervals: min(ceil(columns / divisor), ceil(rows / divisor)).
+int32_t BlockSide(const TReliefGrid& grid, int32_t divisor) {
+    const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
+    divisor = std::max(divisor, 1);
+    return std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+}
+
 // Runs the blocks; false when the user stopped it.
 bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProgress& progress,
                 const std::function<void(const TMeshQuad&)>& emit,
                 const std::function<void()>& afterBlock) {
     const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
-    divisor = std::max(divisor, 1);
-    const int32_t n =
-        std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
+    const int32_t n = BlockSide(grid, divisor);
     TMesher mesher(grid, tolerance, emit);
     progress.Begin(rows);
     for (int32_t r = 0; r < rows; r += n) {
@@ -979,9 +985,9 @@ bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProg
 // The quads of the seam forms in the order they are written, kept in 2 MB pieces that never
 // move: gathered in one array that grew by doubling, a large relief's quads were copied
 // over and over, each time into pages faulted in anew, which took longer than meshing them.
-class TQuadStore {
+template <class T> class TQuadStore {
   public:
-    void Add(const TMeshQuad& q) {
+    void Add(const T& q) {
         if ((size_ & kMask) == 0) {
             pieces_.emplace_back(kPiece);
             last_ = pieces_.back().data();
@@ -990,195 +996,177 @@ class TQuadStore {
         ++size_;
     }
     size_t size() const { return size_; }
-    const TMeshQuad& operator[](size_t i) const { return pieces_[i >> kShift][i & kMask]; }
+    const T& operator[](size_t i) const { return pieces_[i >> kShift][i & kMask]; }
 
   private:
-    static constexpr size_t kShift = 16, kPiece = size_t(1) << kShift, kMask = kPiece - 1;
-    std::vector<TLargeArray<TMeshQuad>> pieces_;
-    TMeshQuad* last_ = nullptr;
+    static_assert(std::has_single_bit(sizeof(T)));
+    static constexpr size_t kShift = 21 - std::countr_zero(sizeof(T)), kPiece = size_t(1) << kShift,
+                            kMask = kPiece - 1;
+    std::vector<TLargeArray<T>> pieces_;
+    T* last_ = nullptr;
     size_t size_ = 0;
 };
 
-// A quad of one line of edges: its place in the store and the stretch it covers along the
-// line, kept together so that a look along the line reads one place for all three.
-struct TEdgeItem {
-    int32_t quad, from, to;
+// A quad of the seam forms: its corners' heights are read from the grid, not kept, and its
+// rows and columns fit 16 bits, as those of every relief do.
+struct TQuadPlace {
+    uint16_t c0, r0, c1, r1;
 };
+static_assert(std::numeric_limits<decltype(TReliefHeader::Rows)>::max() <= UINT16_MAX + 1 &&
+              std::numeric_limits<decltype(TReliefHeader::Columns)>::max() <= UINT16_MAX + 1);
 
-// A quad's place in the store with its rows and columns, as the sorts that make the edge index
-// carry it: taken in the order of a line, the store itself was read all over, which the index
-// waited for more than for anything else.
-struct TQuadSpan {
-    int32_t quad, c0, r0, c1, r1;
-};
-
-// The n items get(0 .. n - 1) put each on its line (0 .. lines - 1), a line's in the order
-// given: a counting sort, no comparison. start: each line's first place, and the end.
-template <class Get, class Line, class Put>
-void SortByLine(size_t n, size_t lines, Get get, Line line, Put put, std::vector<size_t>& start) {
-    start.assign(lines + 1, 0);
-    for (size_t i = 0; i < n; ++i) ++start[size_t(line(get(i))) + 1];
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<size_t> at(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        const TQuadSpan item = get(i);
-        put(at[size_t(line(item))]++, item);
-    }
-}
-
-// The quads of one kind of edge by its row or column: all lines in one array, a line's list
-// from its start to the next line's.
-class TEdgeLines {
+// Which grid points are corners of the seam forms' quads, and which corner each is: a bit per
+// point and kind, the four kinds of 64 points side by side with the word of all four. No two
+// quads share a corner of the same kind, so the neighbours met along an edge are told by the
+// corners on it: a look along an edge reads its bits (five a point), where lists of quads
+// sorted by their edges took 100 bytes a quad to make and keep. The points lie block by block, as
+// the quads are written (each block's rows one after the other, the last blocks filled up to a
+// whole block), so that the passes over the quads read their neighbours' bits and heights near
+// those just read.
+class TCornerBits {
   public:
-    TEdgeLines(int32_t lines, size_t quads) : lines_(size_t(lines)), items_(quads) {}
-    std::span<const TEdgeItem> operator[](size_t k) const {
-        return {items_.data() + start_[k], start_[k + 1] - start_[k]};
-    }
-    // The places of all lines one after the other: line k takes [Start(k), Start(k + 1)).
-    size_t Start(size_t k) const { return start_[k]; }
-    const TEdgeItem& At(size_t at) const { return items_[at]; }
+    enum : size_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAny, kWords };
 
-    // The quads in the order given, each put on its line: a line's list keeps that order. from
-    // and to: the quad's first and last row or column along the line.
-    template <class Line, class From, class To>
-    void Fill(const TLargeArray<TQuadSpan>& spans, Line line, From from, To to) {
-        SortByLine(
-            spans.size(), lines_, [&](size_t i) { return spans[i]; }, line,
-            [&](size_t k, const TQuadSpan& s) {
-                items_[k] = {s.quad, from(s), to(s)};
-            },
-            start_);
+    // side: the blocks' side in intervals.
+    TCornerBits(int32_t rows, int32_t columns, int32_t side)
+        : side_(size_t(side)), across_(size_t(columns)), down_(size_t(rows)) {
+        const size_t blocksAcross = (size_t(columns) + side_ - 1) / side_;
+        for (size_t c = 0; c < across_.size(); ++c)
+            across_[c] = c / side_ * side_ * side_ + c % side_;
+        for (size_t r = 0; r < down_.size(); ++r)
+            down_[r] = (r / side_ * blocksAcross * side_ + r % side_) * side_;
+        const size_t points = (down_.size() + side_ - 1) / side_ * side_ * blocksAcross * side_;
+        words_.resize(kWords * ((points + 63) / 64));
     }
 
-  private:
-    size_t lines_;
-    std::vector<size_t> start_;
-    TLargeArray<TEdgeItem> items_;
-};
-
-// Quads by the rows and columns of their edges, each list sorted along the edge, so that
-// the seam passes find the neighbours of an edge without looking at every quad. No two
-// quads of a line share their place along it, so the lists are the same whatever sort made
-// them.
-struct TEdgeIndex {
-    TEdgeLines byTop, byBottom, byLeft, byRight;
-    // Each quad's first place on the lines of its neighbours below (byTop of its bottom
-    // row), left (byRight of its left column), above (byBottom of its top row) and right
-    // (byLeft of its right column) whose quad reaches past its own start along the line:
-    // the seam passes start there instead of searching each line, which missed the cache at
-    // nearly every step.
-    enum : size_t { kBelow, kLeft, kAbove, kRight };
-    TLargeArray<std::array<int32_t, 4>> near;
-
-    TEdgeIndex(const TQuadStore& quads, int32_t rows, int32_t columns)
-        : byTop(rows, quads.size()), byBottom(rows, quads.size()), byLeft(columns, quads.size()),
-          byRight(columns, quads.size()) {
-        const auto c0 = [](const TQuadSpan& s) { return s.c0; };
-        const auto c1 = [](const TQuadSpan& s) { return s.c1; };
-        const auto r0 = [](const TQuadSpan& s) { return s.r0; };
-        const auto r1 = [](const TQuadSpan& s) { return s.r1; };
-        // The quads by left column, and those by top row: the second sort keeps the first's
-        // order, so each row's quads lie by column, and every list below is filled in order
-        // along its lines from one of the two, read straight through.
-        const size_t n = quads.size();
-        TLargeArray<TQuadSpan> byColumn(n), byRow(n);
-        std::vector<size_t> start;
-        SortByLine(
-            n, size_t(columns),
-            [&](size_t i) {
-                const TMeshQuad& q = quads[i];
-                return TQuadSpan{int32_t(i), q.c0, q.r0, q.c1, q.r1};
-            },
-            c0, [&](size_t k, const TQuadSpan& s) { byColumn[k] = s; }, start);
-        SortByLine(
-            n, size_t(rows), [&](size_t i) { return byColumn[i]; }, r0,
-            [&](size_t k, const TQuadSpan& s) { byRow[k] = s; }, start);
-        byBottom.Fill(byColumn, r1, c0, c1);
-        byTop.Fill(byRow, r0, c0, c1);
-        byLeft.Fill(byRow, c0, r0, r1);
-        byRight.Fill(byRow, c1, r0, r1);
-        near.resize(n);
-        Meet(byBottom, byTop, rows, kBelow);
-        Meet(byLeft, byRight, columns, kLeft);
-        Meet(byTop, byBottom, rows, kAbove);
-        Meet(byRight, byLeft, columns, kRight);
+    void Add(const TQuadPlace& q) {
+        Set(kTopLeft, q.c0, q.r0), Set(kTopRight, q.c1, q.r0);
+        Set(kBottomLeft, q.c0, q.r1), Set(kBottomRight, q.c1, q.r1);
     }
-
-  private:
-    // The quads of each line of edges met with those on the same line from its other side,
-    // both sorted along it: one walk along the two lists.
-    void Meet(const TEdgeLines& edges, const TEdgeLines& other, int32_t lines, size_t side) {
-        for (size_t k = 0; k < size_t(lines); ++k) {
-            size_t at = other.Start(k);
-            const size_t end = other.Start(k + 1);
-            for (const TEdgeItem& e : edges[k]) {
-                while (at < end && other.At(at).to <= e.from) ++at;
-                near[size_t(e.quad)][side] = int32_t(at);
-            }
+    // visit(c) for the columns strictly between low and high of row r that hold a corner of the
+    // kind (kAny: of any kind), left to right. The stretch lies within one block, as every
+    // quad's edges do.
+    template <class Visit>
+    void Across(size_t kind, int32_t r, int32_t low, int32_t high, Visit visit) const {
+        if (high - low < 2) return;
+        const size_t first = Bit(low + 1, r), last = first + size_t(high - low - 2);
+        for (size_t w = first >> 6; w <= last >> 6; ++w) {
+            uint64_t bits = Word(kind, w);
+            if (w == first >> 6) bits &= ~uint64_t(0) << (first & 63);
+            if (w == last >> 6) bits &= ~uint64_t(0) >> (63 - (last & 63));
+            for (; bits != 0; bits &= bits - 1)
+                visit(low + 1 + int32_t(w * 64 + size_t(std::countr_zero(bits)) - first));
         }
     }
+    // visit(r) for the rows strictly between low and high of column c that hold a corner of the
+    // kind, top to bottom.
+    template <class Visit>
+    void Down(size_t kind, int32_t c, int32_t low, int32_t high, Visit visit) const {
+        const size_t column = across_[size_t(c)];
+        for (int32_t r = low + 1; r < high; ++r) {
+            const size_t b = column + down_[size_t(r)];
+            if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
+        }
+    }
+
+    size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    size_t Words() const { return words_.size() / kWords; }
+    uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
+    // visit(c, r) for every corner, in the order of the bits.
+    template <class Visit> void Corners(Visit visit) const {
+        const size_t columns = across_.size(), rows = down_.size();
+        for (size_t r0 = 0; r0 < rows; r0 += side_)
+            for (size_t c0 = 0; c0 < columns; c0 += side_)
+                for (size_t r = r0; r < std::min(r0 + side_, rows); ++r) {
+                    const int32_t wide = int32_t(std::min(side_, columns - c0));
+                    Across(kAny, int32_t(r), int32_t(c0) - 1, int32_t(c0) + wide,
+                           [&](int32_t c) { visit(c, int32_t(r)); });
+                }
+    }
+
+  private:
+    void Set(size_t kind, int32_t c, int32_t r) {
+        const size_t b = Bit(c, r);
+        uint64_t* words = words_.data() + (b >> 6) * kWords;
+        words[kind] |= uint64_t(1) << (b & 63);
+        words[kAny] |= uint64_t(1) << (b & 63);
+    }
+
+    size_t side_;
+    // A point's bit: that of its column plus that of its row.
+    std::vector<size_t> across_, down_;
+    TLargeArray<uint64_t> words_;
 };
 
-// The quads of a line, from the place given on, that reach into the stretch (low, high)
-// along it, by index, with their first and last row or column along it. The quads of a line
-// do not overlap.
-template <class Visit>
-void Overlapping(const TEdgeLines& lines, size_t line, size_t at, int32_t high, Visit visit) {
-    for (const size_t end = lines.Start(line + 1); at < end; ++at) {
-        const TEdgeItem& e = lines.At(at);
-        if (e.from >= high) break;
-        visit(size_t(e.quad), e.from, e.to);
+// The heights (mm) of the quads' corners for the closed form, which moves them onto the edges
+// of larger neighbours: one per grid point that is a corner, shared by every quad with a corner
+// there, since a point lies strictly inside the edge of one quad at most and is then a corner
+// only of the quads beyond that edge, all moved together. Kept in the order of the corner bits,
+// a point's place counted from the corners before it.
+class TCornerHeights {
+  public:
+    TCornerHeights(const TCornerBits& bits, const TReliefGrid& grid, const TGridPlace& p)
+        : bits_(bits), counts_(bits.Words()) {
+        uint64_t count = 0;
+        for (size_t w = 0; w < counts_.size(); ++w) {
+            const uint64_t any = bits.Word(TCornerBits::kAny, w);
+            counts_[w] = {any, count};
+            count += uint64_t(std::popcount(any));
+        }
+        z_.resize(count);
+        size_t k = 0;
+        bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
-}
+    float& At(int32_t c, int32_t r) { return z_[Place(c, r)]; }
+    float At(int32_t c, int32_t r) const { return z_[Place(c, r)]; }
 
-// The quads of a line, from the place given on, whose first row or column lies strictly
-// between low and high, by index: past the place given, at most one quad reaches over low.
-template <class Visit>
-void StrictlyBetween(const TEdgeLines& lines, size_t line, size_t at, int32_t low, int32_t high,
-                     Visit visit) {
-    if (at < lines.Start(line + 1) && lines.At(at).from <= low) ++at;
-    Overlapping(lines, line, at, high, [&](size_t quad, int32_t, int32_t) { visit(quad); });
-}
+  private:
+    size_t Place(int32_t c, int32_t r) const {
+        const size_t b = bits_.Bit(c, r);
+        const TCount& count = counts_[b >> 6];
+        const uint64_t below = (uint64_t(1) << (b & 63)) - 1;
+        return size_t(count.before) + size_t(std::popcount(count.any & below));
+    }
 
-using TCornerHeights = TLargeArray<std::array<float, 4>>; // mm: TL, TR, BL, BR
-
-TCornerHeights GridCornerHeights(const TQuadStore& quads, const TGridPlace& p) {
-    TCornerHeights z(quads.size());
-    for (size_t i = 0; i < quads.size(); ++i)
-        z[i] = {p.Z(quads[i].z00), p.Z(quads[i].z01), p.Z(quads[i].z10), p.Z(quads[i].z11)};
-    return z;
-}
+    // The corners of a word of bits, and the count of those before it.
+    struct TCount {
+        uint64_t any, before;
+    };
+    const TCornerBits& bits_;
+    TLargeArray<TCount> counts_;
+    TLargeArray<float> z_;
+};
 
 // Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// Without moved heights (z null) the corners' heights are the grid's, taken from the quads
-// themselves: the connected form needs no table of them.
-bool ConnectedPass(const TQuadStore& quads, const TCornerHeights* z, const TEdgeIndex& index,
-                   TMeshOutput& out, TProgress& progress) {
+// Without moved heights (z null) the corners' heights are the grid's.
+bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
+                   const TCornerHeights* z, const TReliefGrid& grid, TMeshOutput& out,
+                   TProgress& progress) {
     const TGridPlace& p = out.Place();
-    const auto corner = [&](size_t i, int k) {
-        const TMeshQuad& q = quads[i];
-        const int32_t steps[4] = {q.z00, q.z01, q.z10, q.z11};
-        return TPoint{p.X(k & 1 ? q.c1 : q.c0), p.Y(k & 2 ? q.r1 : q.r0),
-                      z ? (*z)[i][size_t(k)] : p.Z(steps[k])};
+    const auto at = [&](int32_t c, int32_t r) {
+        return TPoint{p.X(c), p.Y(r), z ? z->At(c, r) : p.Z(grid.Rows[size_t(r)][size_t(c)])};
     };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
-        const TMeshQuad& q = quads[qi];
-        const std::array<int32_t, 4>& near = index.near[qi];
-        const TPoint tl = corner(qi, 0), tr = corner(qi, 1), bl = corner(qi, 2), br = corner(qi, 3);
+        const TQuadPlace& q = quads[qi];
+        const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
+                     br = at(q.c1, q.r1);
         bottom.clear(), left.clear(), top.clear(), right.clear();
-        StrictlyBetween(index.byTop, size_t(q.r1), size_t(near[TEdgeIndex::kBelow]), q.c0, q.c1,
-                        [&](size_t n) { bottom.push_back(corner(n, 0)); });
-        StrictlyBetween(index.byRight, size_t(q.c0), size_t(near[TEdgeIndex::kLeft]), q.r0, q.r1,
-                        [&](size_t n) { left.push_back(corner(n, 1)); });
-        StrictlyBetween(index.byBottom, size_t(q.r0), size_t(near[TEdgeIndex::kAbove]), q.c0, q.c1,
-                        [&](size_t n) { top.push_back(corner(n, 2)); });
-        StrictlyBetween(index.byLeft, size_t(q.c1), size_t(near[TEdgeIndex::kRight]), q.r0, q.r1,
-                        [&](size_t n) { right.push_back(corner(n, 0)); });
+        // Below: the top left corners on the bottom edge; left: the top right corners on the
+        // left edge; above: the bottom left corners on the top edge; right: the top left corners
+        // on the right edge.
+        bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
+                    [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
+        bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
+                  [&](int32_t r) { left.push_back(at(q.c0, r)); });
+        bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
+                    [&](int32_t c) { top.push_back(at(c, q.r0)); });
+        bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
+                  [&](int32_t r) { right.push_back(at(q.c1, r)); });
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
         // edge's first point over the left edge.
         TPoint brStand = br, tlStand = tl;
@@ -1223,43 +1211,33 @@ bool ConnectedPass(const TQuadStore& quads, const TCornerHeights* z, const TEdge
 }
 
 // Moves every corner of a quad that lies strictly inside an edge of another quad onto that
-// edge (linear along it), in file order, each quad's edges as they stand at that moment.
-bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& index,
+// edge (linear along it), in file order, each quad's edges as they stand at that moment. A
+// point strictly inside an edge is a corner only of quads beyond it, so every corner there is
+// one of those moved.
+bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, TCornerHeights& z,
                  const TGridPlace& p, TProgress& progress) {
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
-    const auto inside = [](int32_t v, int32_t low, int32_t high) { return v > low && v < high; };
     for (size_t ci = 0; ci < quads.size(); ++ci) {
-        const TMeshQuad& c = quads[ci];
-        const std::array<float, 4> cz = z[ci];
-        const std::array<int32_t, 4>& near = index.near[ci];
+        const TQuadPlace& c = quads[ci];
+        const float z00 = z.At(c.c0, c.r0), z01 = z.At(c.c1, c.r0), z10 = z.At(c.c0, c.r1),
+                    z11 = z.At(c.c1, c.r1);
         const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
-        // The corners first and second of the quads met along one edge of this quad, from
-        // this quad's corners ends0 and ends1 of that edge, by columns or by rows.
-        const auto onto = [&](bool byColumns, int first, int second, int end0, int end1) {
-            const int32_t low = byColumns ? c.c0 : c.r0, high = byColumns ? c.c1 : c.r1;
-            const double t0 = byColumns ? x1 : y1, t1 = byColumns ? x2 : y2;
-            return [&, byColumns, first, second, end0, end1, low, high, t0,
-                    t1](size_t qi, int32_t a, int32_t b) {
-                const auto at = [&](int32_t v) { return byColumns ? p.X(v) : p.Y(v); };
-                if (inside(a, low, high))
-                    z[qi][size_t(first)] = along(cz[size_t(end0)], cz[size_t(end1)], t0, t1, at(a));
-                if (inside(b, low, high))
-                    z[qi][size_t(second)] =
-                        along(cz[size_t(end0)], cz[size_t(end1)], t0, t1, at(b));
-            };
+        // The top and bottom edges, from their left corners to their right ones; the left and
+        // right edges, from their top corners to their bottom ones.
+        const auto across = [&](int32_t r, float a, float b) {
+            bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
+                        [&](int32_t v) { z.At(v, r) = along(a, b, x1, x2, p.X(v)); });
         };
-        // Quads above the top edge and below the bottom edge: their corners on that edge.
-        Overlapping(index.byBottom, size_t(c.r0), size_t(near[TEdgeIndex::kAbove]), c.c1,
-                    onto(true, 2, 3, 0, 1));
-        Overlapping(index.byTop, size_t(c.r1), size_t(near[TEdgeIndex::kBelow]), c.c1,
-                    onto(true, 0, 1, 2, 3));
-        // Quads left of the left edge and right of the right edge.
-        Overlapping(index.byRight, size_t(c.c0), size_t(near[TEdgeIndex::kLeft]), c.r1,
-                    onto(false, 1, 3, 0, 2));
-        Overlapping(index.byLeft, size_t(c.c1), size_t(near[TEdgeIndex::kRight]), c.r1,
-                    onto(false, 0, 2, 1, 3));
+        const auto down = [&](int32_t col, float a, float b) {
+            bits.Down(TCornerBits::kAny, col, c.r0, c.r1,
+                      [&](int32_t v) { z.At(col, v) = along(a, b, y1, y2, p.Y(v)); });
+        };
+        across(c.r0, z00, z01);
+        across(c.r1, z10, z11);
+        down(c.c0, z00, z10);
+        down(c.c1, z01, z11);
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
@@ -1270,7 +1248,7 @@ bool ClosingPass(const TQuadStore& quads, TCornerHeights& z, const TEdgeIndex& i
 std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor, float tolerance,
                                        TProgress& progress, const TMeshWatch& watch) {
     if (!GridUsable(grid)) return {};
-    TQuadStore store;
+    TQuadStore<TMeshQuad> store;
     const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
         store.Add(q);
         if (watch.Quad) watch.Quad(q);
@@ -1289,25 +1267,28 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     TMeshOutput out(form, grid, watch);
     if (!out.Begin(outputFile)) return TMeshError::CannotCreate;
     const bool direct = form == TMeshForm::StlQuads || form == TMeshForm::Dxf;
-    TQuadStore quads;
+    TQuadStore<TQuadPlace> quads;
+    TCornerBits corners(direct ? 0 : int32_t(grid.Header.Rows),
+                        direct ? 0 : int32_t(grid.Header.Columns), BlockSide(grid, divisor));
     const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
-        if (direct)
+        if (direct) {
             out.Quad(q);
-        else
-            quads.Add(q);
+        } else {
+            const TQuadPlace place{uint16_t(q.c0), uint16_t(q.r0), uint16_t(q.c1), uint16_t(q.r1)};
+            quads.Add(place);
+            corners.Add(place);
+        }
         if (watch.Quad) watch.Quad(q);
     };
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
-    if (finished && !direct) {
-        const TEdgeIndex index(quads, grid.Header.Rows, grid.Header.Columns);
+    if (finished && form == TMeshForm::StlConnected)
+        finished = ConnectedPass(quads, corners, nullptr, grid, out, progress);
+    if (finished && form == TMeshForm::StlClosed) {
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
-        TCornerHeights z;
-        if (form == TMeshForm::StlClosed) {
-            z = GridCornerHeights(quads, out.Place());
-            finished = ClosingPass(quads, z, index, out.Place(), progress);
-        }
-        finished = finished && ConnectedPass(quads, z.empty() ? nullptr : &z, index, out, progress);
+        TCornerHeights z(corners, grid, out.Place());
+        finished = ClosingPass(quads, corners, z, out.Place(), progress) &&
+                   ConnectedPass(quads, corners, &z, grid, out, progress);
     }
     return out.End(finished);
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -584,10 +585,34 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
     return bytes;
 }
 
+// A tilted plane of 820 x 790 points with three single-point spikes and a hole: its
+// blocks (132 intervals a side, the last ones cut short) are mostly whole quads, whose edges meet
+// the corners of the small quads around a spike over more than two words of corner bits.
+TReliefGrid SpikedPlane() {
+    TReliefGrid g;
+    const int columns = 820, rows = 790;
+    BuildReliefHeader(g.Header, uint16_t(rows), uint16_t(columns), 0, 0, 0.25f, 0.25f, 0.001f,
+                      -3.0f, 2.0f, 0.5f, "spiked plane");
+    for (int r = 0; r < rows; ++r) {
+        g.Rows.emplace_back(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            g.Rows.back()[size_t(c)] = int16_t(c + 2 * r); // flat at any tolerance
+    }
+    for (const auto& [c, r] : {std::pair{100, 150}, {601, 40}, {450, 700}})
+        g.Rows[size_t(r)][size_t(c)] += 1000;
+    for (int r = 420; r < 423; ++r)
+        for (int c = 650; c < 653; ++c) g.Rows[size_t(r)][size_t(c)] = kEmptyReliefHeight;
+    return g;
+}
+
 TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
-    const TReliefGrid holes = HoledRelief();
+    const TReliefGrid holes = HoledRelief(), spiked = SpikedPlane();
     size_t most = 0;
-    for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), holes})
+    int32_t widest = 0;
+    // Narrow and flat reliefs too, whose last blocks are cut short across or down.
+    for (const TReliefGrid& g :
+         {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), TestRelief(2, 2),
+          TestRelief(300, 7), TestRelief(11, 260), holes, spiked})
         for (float tolerance : {0.001f, 0.01f})
             for (TMeshForm form : {TMeshForm::StlConnected, TMeshForm::StlClosed}) {
                 SCOPED_TRACE(testing::Message()
@@ -599,8 +624,11 @@ TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
                 ASSERT_EQ(written.size(), plain.size());
                 EXPECT_TRUE(written == plain);
                 most = std::max(most, quads.size());
+                for (const TMeshQuad& q : quads)
+                    widest = std::max({widest, q.c1 - q.c0, q.r1 - q.r0});
             }
     EXPECT_GT(most, 2000u);
+    EXPECT_GT(widest, 128); // edges longer than two words of corner bits
 }
 
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
