@@ -31,7 +31,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <numeric>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -105,8 +107,8 @@ using pathsort::TSortPaths;
 
 // The contours as the parent search reads them, in the order it takes them: a contour whose
 // records after its start are all lines (every closed contour of a drawing) has the places of its
-// records copied, 8 bytes a record where the records take 16, so that the scans and the indexes
-// read half as much memory; any other contour is read from the input.
+// records copied, 8 bytes a record where the records take 13, so that the scans and the indexes
+// read less memory; any other contour is read from the input.
 struct TXY {
     float X, Y;
 };
@@ -115,17 +117,12 @@ struct TNestPath {
     float box[4];
 };
 struct TNestPaths {
-    TLargeArray<TNestPath> path;
+    TNestPath* path = nullptr;
+    size_t count = 0;
     TXY* xy = nullptr; // the copy, filled contour by contour (not zeroed first)
-    size_t xyCount = 0;
     const TVectorRecord* input = nullptr;
-    TNestPaths() = default;
-    TNestPaths(const TNestPaths&) = delete;
-    TNestPaths& operator=(const TNestPaths&) = delete;
-    ~TNestPaths() {
-        if (xy) TLargeAllocator<TXY>().deallocate(xy, xyCount);
-    }
-    size_t size() const { return path.size(); }
+    TLargeArray<TNestPath> own; // the contours, where the room of the copy does not hold them
+    size_t size() const { return count; }
 };
 
 // Calls f(records, first, last, isLine) over contour j's records, from the copy or the input.
@@ -316,7 +313,7 @@ const TIntervalIndex& ByHeight(TNestIndex& index, const TNestPaths& c) {
 const TNumberIds& Heights(TNestIndex& index, const TNestPaths& c) {
     if (!index.heightsBuilt) {
         size_t records = 0;
-        for (const TNestPath& q : c.path)
+        for (const TNestPath& q : std::span(c.path, c.count))
             records += static_cast<size_t>(q.last - (q.first >= 0 ? q.first : -1 - q.first) + 1);
         index.heights.Reserve(records);
         for (int32_t j = 0; j < static_cast<int32_t>(c.size()); ++j)
@@ -469,10 +466,29 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // ties between contours are still settled by their places in the file.
     const std::vector<int32_t> order = NearbyOrder(p);
     TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
+    // The copy lies in the room of the output, which is as large as the input and is written
+    // over it once the parents are found: its pages are faulted in once for both, asked for large
+    // before they are, and no room of the copy is given back to the system between calls.
+    host::ReserveLarge(out, closed.size() + open.size());
     {
         TNestPaths c;
         c.input = closed.data();
-        c.path.reserve(static_cast<size_t>(n));
+        c.count = static_cast<size_t>(n);
+        std::byte* room = reinterpret_cast<std::byte*>(out.data());
+        const size_t roomBytes = out.capacity() * sizeof(TVectorRecord);
+        // The places of every record fit (8 bytes of 13); the contours after them where they fit.
+        const size_t xyBytes = closed.size() * sizeof(TXY);
+        auto objects = [](auto* at, size_t count) { // begun in the room (no code: plain data)
+            std::uninitialized_default_construct_n(at, count);
+            return std::launder(at);
+        };
+        c.xy = objects(reinterpret_cast<TXY*>(room), closed.size());
+        if (xyBytes + c.count * sizeof(TNestPath) <= roomBytes) {
+            c.path = objects(reinterpret_cast<TNestPath*>(room + xyBytes), c.count);
+        } else {
+            c.own.resize(c.count);
+            c.path = c.own.data();
+        }
         // The records are copied in two passes: the contours' places in the copy are counted out
         // in the order taken, then the input is read front to back and each contour written to
         // its place. A large drawing's records read in the order taken would leap over all of it
@@ -488,13 +504,10 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
             const auto i = static_cast<size_t>(order[static_cast<size_t>(z)]);
             const TSortPath& q = p[i];
             const int32_t count = q.last - q.first + 1;
-            c.path.push_back(
-                {filled, filled + count - 1, {q.box[0], q.box[1], q.box[2], q.box[3]}});
+            c.path[z] = {filled, filled + count - 1, {q.box[0], q.box[1], q.box[2], q.box[3]}};
             place[i] = {z, filled};
             filled += count;
         }
-        c.xyCount = static_cast<size_t>(filled);
-        c.xy = TLargeAllocator<TXY>().allocate(c.xyCount);
         // The same pass finds the largest record height of the drawing, records outside the
         // contours included: it sets how near a record's height is too near a test line.
         float most = 0; // the largest size of a finite height
@@ -574,9 +587,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
             }
         }
     }
-    // The output is asked for only now that the copy and the indexes are given back, so that it
-    // can take their room; its pages are asked for large.
-    host::ReserveLarge(out, closed.size() + open.size());
     std::vector<int32_t> parent(static_cast<size_t>(n));
     for (int32_t z = 0; z < n; ++z) {
         const int32_t j = zparent[static_cast<size_t>(z)];
@@ -635,7 +645,11 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         next.clear();
         for (const int32_t i : level) {
             if (taken[i] || parent[i] != -1) continue;
+            // The start of every contour but the level's first joins it to the one before, marked
+            // as the records are written rather than in a pass over the level afterwards.
+            const size_t start = out.size();
             out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+            if (start > at) out[start].Op = OpLine, out[start].Z = kJoinedPathZ;
             taken[i] = 255;
             next.insert(next.end(), childList.begin() + childAt[i],
                         childList.begin() + childAt[i + 1]);
@@ -644,12 +658,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         if (out.size() - at < 4) break;
         std::sort(next.begin(), next.end());
         level.swap(next);
-        bool first = true;
-        for (size_t k = at; k < out.size(); ++k)
-            if (out[k].Op == OpMove) {
-                if (!first) out[k].Op = OpLine, out[k].Z = kJoinedPathZ;
-                first = false;
-            }
     }
     // Contours never reached from an outermost one (a cycle of parents) keep their place behind.
     for (int32_t i = 0; i < n; ++i)
