@@ -154,11 +154,13 @@ class TValuesNearNumbers {
         while (slots_[at] != k && slots_[at] != kEmpty) at = (at + 1) & mask_;
         return at;
     }
-    // The numbers kept, sorted once the offers are over.
+    // The numbers kept, sorted once the offers are over, and a bit for each slot that they met.
     void Settle() {
         if (settled_) return;
         std::sort(met_.begin(), met_.end());
         std::sort(small_.begin(), small_.end());
+        metSlots_.assign(mask_ / 64 + 1, 0);
+        for (const TMet& m : met_) metSlots_[m.slot / 64] |= uint64_t{1} << (m.slot % 64);
         settled_ = true;
     }
 
@@ -171,7 +173,10 @@ class TValuesNearNumbers {
     std::vector<uint32_t> slots_;
     std::vector<uint8_t> filter_; // a bit for each eighth of a slot: set where a key's hash lies
     std::vector<TMet> met_;       // the offered numbers at a key: its slot, their ids
-    double smallest_ = -1;        // numbers up to this are kept for the dense values
+    // Whether an offered number met each slot: a value near one number is asked about by a bit
+    // (a set small enough to stay in the cache) rather than by a search of met_.
+    std::vector<uint64_t> metSlots_;
+    double smallest_ = -1; // numbers up to this are kept for the dense values
     std::vector<TSmall> small_;
     bool settled_ = false;
     bool beyond_ = false; // a value lies beyond the largest number
