@@ -157,6 +157,10 @@ TScan ScanPath(const TNestPaths& c, int32_t j, double y, bool leftmost, double r
                     break;
                 }
                 if (!isLine(b) || b.Y == a.Y) continue;
+                // A segment with both ends on one side of the line gives no t in (0, 1): the
+                // rounded differences keep their order. Most segments are passed over so,
+                // without the division.
+                if ((a.Y < y) == (b.Y < y)) continue;
                 const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
                 if (!(t > 0 && t < 1)) continue;
                 const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
@@ -193,7 +197,7 @@ void Crossings(const TNestPaths& c, int32_t j, double y, std::vector<double>& xs
                     again = true;
                     break;
                 }
-                if (!isLine(b) || b.Y == a.Y) continue;
+                if (!isLine(b) || b.Y == a.Y || (a.Y < y) == (b.Y < y)) continue;
                 const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
                 if (!(t > 0 && t < 1)) continue;
                 const double cx = a.X + t * (static_cast<double>(b.X) - a.X);

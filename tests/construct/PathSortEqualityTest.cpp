@@ -486,6 +486,21 @@ TEST_F(PathSortEquality, AVertexOnTheTestLineMovesThatContoursLineUp) {
     CheckInsideFirst(closed, {}, "vertex on the line");
 }
 
+// Heights that are not numbers, infinite or huge, in a contour now and then: a segment to or from
+// such a height is crossed, or passed over, as the scan of every contour does it.
+TEST_F(PathSortEquality, ContoursWithOddHeightsNestAsByTheScanOfEveryContour) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e37f, -3e37f};
+    for (uint32_t seed = 1; seed <= 100 && !HasFailure(); ++seed) {
+        TRecs closed = RandomDrawing(seed, true);
+        if (closed.size() < 4) continue;
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 1 + static_cast<int>(seed % 3); ++k)
+            closed[rng() % closed.size()].Y = odd[rng() % 5];
+        CheckInsideFirst(closed, {}, "seed " + std::to_string(seed));
+    }
+}
+
 // Contours that hold records other than lines after their start (a tool record, say): the sort
 // reads such contours whole from the input rather than from its copy of the places, and must
 // cross them the same way (the record is passed over as a segment's end but still is the next
