@@ -75,7 +75,9 @@ class TNumberIds {
 // with the place (a place beyond the grid in the nearest cell), so that an interval lies in every
 // cell from that of its low end to that of its high one.
 inline std::size_t GridCell(double v, double origin, double scale, int32_t count) {
-    const double t = std::floor((v - origin) * scale);
+    // Not negative, the place rounds down as it is cut to a whole number: no call of floor,
+    // which a build for every x86-64 makes a call of the C library.
+    const double t = (v - origin) * scale;
     if (!(t >= 0)) return 0;
     return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
 }
