@@ -31,7 +31,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <numeric>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -103,6 +105,34 @@ using pathsort::CollectPaths;
 using pathsort::TSortPath;
 using pathsort::TSortPaths;
 
+// The contours as the parent search reads them, in the order it takes them: a contour whose
+// records after its start are all lines (every closed contour of a drawing) has the places of its
+// records copied, 8 bytes a record where the records take 13, so that the scans and the indexes
+// read less memory; any other contour is read from the input.
+struct TXY {
+    float X, Y;
+};
+struct TNestPath {
+    int32_t first, last; // records [first, last] of the copy, or [-1 - first, last] of the input
+    float box[4];
+};
+struct TNestPaths {
+    TNestPath* path = nullptr;
+    size_t count = 0;
+    TXY* xy = nullptr; // the copy, filled contour by contour (not zeroed first)
+    const TVectorRecord* input = nullptr;
+    TLargeArray<TNestPath> own; // the contours, where the room of the copy does not hold them
+    size_t size() const { return count; }
+};
+
+// Calls f(records, first, last, isLine) over contour j's records, from the copy or the input.
+template <class F> decltype(auto) WithRecords(const TNestPaths& c, int32_t j, F&& f) {
+    const TNestPath& q = c.path[static_cast<size_t>(j)];
+    if (q.first >= 0) return f(c.xy, q.first, q.last, [](const TXY&) { return true; });
+    return f(c.input, -1 - q.first, q.last,
+             [](const TVectorRecord& rec) { return IsLineOp(rec.Op); });
+}
+
 // The crossings of one path's segments with the line at y: the leftmost kind (smallest X) or
 // the left-of kind (counted strictly left of refX, the largest kept). A vertex on the line moves
 // the line up by 0.00002 and the scan starts again.
@@ -111,62 +141,72 @@ struct TScan {
     double x = 0;
 };
 
-TScan ScanPath(const TVectorRecord* r, const TSortPath& p, double y, bool leftmost, double refX) {
-    TScan s;
-    if (y < p.box[1] || y > p.box[3]) return s;
-    for (int pass = 0; pass < 1000; ++pass) {
-        s.count = 0;
-        s.x = leftmost ? 10000 : -10000;
-        bool again = false;
-        for (int32_t k = p.first + 1; k <= p.last && !again; ++k) {
-            const TVectorRecord &a = r[k - 1], &b = r[k];
-            if (a.Y == y || b.Y == y) {
-                again = true;
-                break;
+TScan ScanPath(const TNestPaths& c, int32_t j, double y, bool leftmost, double refX) {
+    const TNestPath& p = c.path[static_cast<size_t>(j)];
+    if (y < p.box[1] || y > p.box[3]) return {};
+    return WithRecords(c, j, [&](const auto* r, int32_t first, int32_t last, auto isLine) {
+        TScan s;
+        for (int pass = 0; pass < 1000; ++pass) {
+            s.count = 0;
+            s.x = leftmost ? 10000 : -10000;
+            bool again = false;
+            for (int32_t k = first + 1; k <= last && !again; ++k) {
+                const auto &a = r[k - 1], &b = r[k];
+                if (a.Y == y || b.Y == y) {
+                    again = true;
+                    break;
+                }
+                if (!isLine(b) || b.Y == a.Y) continue;
+                // A segment with both ends on one side of the line gives no t in (0, 1): the
+                // rounded differences keep their order. Most segments are passed over so,
+                // without the division.
+                if ((a.Y < y) == (b.Y < y)) continue;
+                const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+                if (!(t > 0 && t < 1)) continue;
+                const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
+                if (leftmost) {
+                    s.x = std::min(s.x, cx);
+                } else if (cx < refX) {
+                    ++s.count;
+                    s.x = std::max(s.x, cx);
+                }
             }
-            if (!IsLineOp(b.Op) || b.Y == a.Y) continue;
-            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
-            if (!(t > 0 && t < 1)) continue;
-            const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
-            if (leftmost) {
-                s.x = std::min(s.x, cx);
-            } else if (cx < refX) {
-                ++s.count;
-                s.x = std::max(s.x, cx);
-            }
+            if (!again) break;
+            y += 0.00002;
         }
-        if (!again) break;
-        y += 0.00002;
-    }
-    if (leftmost) s.x -= 0.0005;
-    return s;
+        if (leftmost) s.x -= 0.0005;
+        return s;
+    });
 }
 
 // Every crossing of one path with the line at y, found as ScanPath finds them (the line moved
 // off the path's vertices the same way), sorted, those that are not numbers left out (they are
 // never counted): ScanPath's left-of count for any refX is the number of them below refX, and
 // its X the largest of those (at least -10000).
-void Crossings(const TVectorRecord* r, const TSortPath& p, double y, std::vector<double>& xs) {
+void Crossings(const TNestPaths& c, int32_t j, double y, std::vector<double>& xs) {
     xs.clear();
+    const TNestPath& p = c.path[static_cast<size_t>(j)];
     if (y < p.box[1] || y > p.box[3]) return;
-    for (int pass = 0; pass < 1000; ++pass) {
-        xs.clear();
-        bool again = false;
-        for (int32_t k = p.first + 1; k <= p.last; ++k) {
-            const TVectorRecord &a = r[k - 1], &b = r[k];
-            if (a.Y == y || b.Y == y) {
-                again = true;
-                break;
+    WithRecords(c, j, [&](const auto* r, int32_t first, int32_t last, auto isLine) {
+        for (int pass = 0; pass < 1000; ++pass) {
+            xs.clear();
+            bool again = false;
+            for (int32_t k = first + 1; k <= last; ++k) {
+                const auto &a = r[k - 1], &b = r[k];
+                if (a.Y == y || b.Y == y) {
+                    again = true;
+                    break;
+                }
+                if (!isLine(b) || b.Y == a.Y || (a.Y < y) == (b.Y < y)) continue;
+                const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+                if (!(t > 0 && t < 1)) continue;
+                const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
+                if (cx == cx) xs.push_back(cx);
             }
-            if (!IsLineOp(b.Op) || b.Y == a.Y) continue;
-            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
-            if (!(t > 0 && t < 1)) continue;
-            const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
-            if (cx == cx) xs.push_back(cx);
+            if (!again) break;
+            y += 0.00002;
         }
-        if (!again) break;
-        y += 0.00002;
-    }
+    });
     std::sort(xs.begin(), xs.end());
 }
 
@@ -216,46 +256,43 @@ struct TNestIndex {
     std::vector<double> crossings;
 };
 
-// The contours of p (records in r) by place, and the records near each contour's test line (at
-// lineHeights); the nearness of record heights is measured against every record of the drawing,
-// all.
-void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& p,
-                    std::vector<double> lineHeights, TNestIndex& index) {
-    double most = 0;
-    for (const TVectorRecord& rec : all)
-        if (std::isfinite(rec.Y)) most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
-    index.near = 1e-14 * most + 1e-300;
+// The contours of c by place, and the records near each contour's test line (at lineHeights);
+// index.near, the nearness of record heights, is set.
+void BuildNestIndex(const TNestPaths& c, std::vector<double> lineHeights, TNestIndex& index) {
     // The test lines near a record's height are found in the same pass over the records as the
     // contours' places, with no sort of the records' heights.
     index.lines = std::make_unique<TValuesNearNumbers>(std::move(lineHeights), index.near);
     TValuesNearNumbers& lines = *index.lines;
     const double inf = std::numeric_limits<double>::infinity();
-    index.reaching.Reserve(p.size());
-    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
-        double right = -inf;
-        bool finite = true;
-        for (int32_t k = p[j].first; k <= p[j].last; ++k) {
-            finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
-            right = std::max(right, static_cast<double>(r[k].X));
-            lines.Offer(r[k].Y, j);
-        }
-        if (!finite) {
-            index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
-            continue;
-        }
-        // A crossing lies at most a rounding beyond the rightmost point.
-        right += 1e-9 * std::fabs(right) + 1e-300;
-        index.reaching.Add(p[j].box[0], p[j].box[1], right, p[j].box[3], j);
-        for (int32_t k = p[j].first + 1; k <= p[j].last;) {
-            if (!IsLineOp(r[k].Op)) {
-                ++k;
-                continue;
+    index.reaching.Reserve(c.size());
+    for (int32_t j = 0; j < static_cast<int32_t>(c.size()); ++j) {
+        const float* box = c.path[static_cast<size_t>(j)].box;
+        WithRecords(c, j, [&](const auto* r, int32_t first, int32_t last, auto isLine) {
+            double right = -inf;
+            bool finite = true;
+            for (int32_t k = first; k <= last; ++k) {
+                finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
+                right = std::max(right, static_cast<double>(r[k].X));
+                lines.Offer(r[k].Y, j);
             }
-            int32_t e = k;
-            while (e + 1 <= p[j].last && IsLineOp(r[e + 1].Op)) ++e;
-            if (r[k - 1].Y != r[e].Y) index.openRuns.Add(r[k - 1].Y, r[e].Y, j);
-            k = e + 1;
-        }
+            if (!finite) {
+                index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
+                return;
+            }
+            // A crossing lies at most a rounding beyond the rightmost point.
+            right += 1e-9 * std::fabs(right) + 1e-300;
+            index.reaching.Add(box[0], box[1], right, box[3], j);
+            for (int32_t k = first + 1; k <= last;) {
+                if (!isLine(r[k])) {
+                    ++k;
+                    continue;
+                }
+                int32_t e = k;
+                while (e + 1 <= last && isLine(r[e + 1])) ++e;
+                if (r[k - 1].Y != r[e].Y) index.openRuns.Add(r[k - 1].Y, r[e].Y, j);
+                k = e + 1;
+            }
+        });
     }
     index.reaching.Build();
     index.openRuns.Build();
@@ -263,11 +300,12 @@ void BuildNestIndex(const TPath& all, const TVectorRecord* r, const TSortPaths& 
 
 // The contours by their height: asked for only where a test line comes near a record's height
 // or a coordinate is not finite, which in a traced drawing is seldom.
-const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
+const TIntervalIndex& ByHeight(TNestIndex& index, const TNestPaths& c) {
     if (!index.byHeightBuilt) {
-        index.byHeight.Reserve(p.size());
-        for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
-            index.byHeight.Add(p[j].box[1], p[j].box[3], j);
+        index.byHeight.Reserve(c.size());
+        for (int32_t j = 0; j < static_cast<int32_t>(c.size()); ++j)
+            index.byHeight.Add(c.path[static_cast<size_t>(j)].box[1],
+                               c.path[static_cast<size_t>(j)].box[3], j);
         index.byHeight.Build();
         index.byHeightBuilt = true;
     }
@@ -276,14 +314,17 @@ const TIntervalIndex& ByHeight(TNestIndex& index, const TSortPaths& p) {
 
 // The records' heights: asked for only where a test line beyond every single-precision number
 // comes near one of them, which needs a nearness without bound.
-const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p) {
+const TNumberIds& Heights(TNestIndex& index, const TNestPaths& c) {
     if (!index.heightsBuilt) {
         size_t records = 0;
-        for (const TSortPath& q : p) records += static_cast<size_t>(q.last - q.first + 1);
+        for (const TNestPath& q : std::span(c.path, c.count))
+            records += static_cast<size_t>(q.last - (q.first >= 0 ? q.first : -1 - q.first) + 1);
         index.heights.Reserve(records);
-        for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j)
-            for (int32_t k = p[j].first; k <= p[j].last; ++k)
-                if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
+        for (int32_t j = 0; j < static_cast<int32_t>(c.size()); ++j)
+            WithRecords(c, j, [&](const auto* r, int32_t first, int32_t last, auto) {
+                for (int32_t k = first; k <= last; ++k)
+                    if (std::isfinite(r[k].Y)) index.heights.Add(r[k].Y, j);
+            });
         index.heights.Build();
         index.heightsBuilt = true;
     }
@@ -292,20 +333,19 @@ const TNumberIds& Heights(TNestIndex& index, const TVectorRecord* r, const TSort
 
 // The contours that may hold the line's crossing left of refX, in file order; close: the line
 // is near a record's height.
-const std::vector<int32_t>& MetContours(TNestIndex& index, const TVectorRecord* r,
-                                        const TSortPaths& p, int32_t i, double y, double refX,
-                                        bool close) {
+const std::vector<int32_t>& MetContours(TNestIndex& index, const TNestPaths& c, int32_t i, double y,
+                                        double refX, bool close) {
     index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (!std::isfinite(y) || !std::isfinite(refX)) {
-        ByHeight(index, p).ForEachHolding(y, take);
+        ByHeight(index, c).ForEachHolding(y, take);
     } else {
         index.reaching.ForEachHolding(refX, y, take);
         index.openRuns.ForEachHolding(y, take);
         if (close && index.lines->Listed(static_cast<size_t>(i)))
             index.lines->ForEachNear(static_cast<size_t>(i), take);
         else if (close)
-            Heights(index, r, p).ForEachNear(y, index.near, take);
+            Heights(index, c).ForEachNear(y, index.near, take);
     }
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
@@ -315,27 +355,26 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, const TVectorRecord* 
 // The row table of the line at y (near a record's height) over every contour it meets, or
 // nullptr where the line is met the first time (a table costs more than one scan), where it met
 // few contours, or where a coordinate is not finite.
-const TNestIndex::TRow* RowTable(TNestIndex& index, const TVectorRecord* r, const TSortPaths& p,
-                                 double y, double refX) {
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TNestPaths& c, double y, double refX) {
     if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
     const auto [seen, first] = index.rowAt.try_emplace(y, TNestIndex::kFewMet);
     if (first) return nullptr;
     if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
     if (seen->second != TNestIndex::kManyMet) return nullptr;
     seen->second = static_cast<int32_t>(index.rows.size());
-    const TIntervalIndex& byHeight = ByHeight(index, p);
+    const TIntervalIndex& byHeight = ByHeight(index, c);
     TNestIndex::TRow& row = index.rows.emplace_back();
     const double inf = std::numeric_limits<double>::infinity();
     const double most = std::numeric_limits<double>::max();
     byHeight.ForEachHolding(y, [&](int32_t j) {
         std::vector<double>& xs = index.crossings;
-        Crossings(r, p[static_cast<size_t>(j)], y, xs);
+        Crossings(c, j, y, xs);
         for (size_t k = 0; k < xs.size(); k += 2) {
             const double to = k + 1 < xs.size() ? xs[k + 1] : inf;
             if (!(xs[k] < to)) continue;
             // The contour is passed over where its box begins at or right of refX.
             double from = xs[k];
-            const double left = p[static_cast<size_t>(j)].box[0];
+            const double left = c.path[static_cast<size_t>(j)].box[0];
             if (left > from) from = left;
             if (!(from < to)) continue;
             row.index.Add(std::max(from, -most), std::min(to, most),
@@ -349,14 +388,14 @@ const TNestIndex::TRow* RowTable(TNestIndex& index, const TVectorRecord* r, cons
 
 // The parent that the scan of every contour met gives: the one whose nearest crossing left of
 // refX is nearest, the first in the file of equally near ones, none beyond 10000.
-int32_t ParentInRow(const TNestIndex::TRow& row, const TSortPaths& p, const int32_t* fileOrder,
+int32_t ParentInRow(const TNestIndex::TRow& row, const TNestPaths& c, const int32_t* fileOrder,
                     int32_t i, double refX) {
     int32_t parent = -1;
     double bestGap = 10000;
     row.index.ForEachHolding(refX, [&](int32_t s) {
         const TNestIndex::TSpan& span = row.spans[static_cast<size_t>(s)];
         const int32_t j = span.contour;
-        if (j == i || p[static_cast<size_t>(j)].box[0] >= refX) return;
+        if (j == i || c.path[static_cast<size_t>(j)].box[0] >= refX) return;
         if (!(span.from < refX && refX <= span.to)) return;
         const double gap = refX - std::max(-10000.0, span.from);
         if (gap < bestGap || (gap == bestGap && parent >= 0 && fileOrder[j] < fileOrder[parent]))
@@ -430,88 +469,128 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     // every lookup of a large drawing misses the cache. Ids below are places in that order;
     // ties between contours are still settled by their places in the file.
     const std::vector<int32_t> order = NearbyOrder(p);
-    // Filled as taken, not zeroed first: on a large drawing fresh memory costs.
-    TSortPaths zp;
-    zp.reserve(static_cast<size_t>(n));
-    // The copied records take the room of the output, which is as large as the input and is
-    // written over them once the parents are found: its pages are faulted in once, and asked
-    // for large before they are.
+    TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
+    // The copy lies in the room of the output, which is as large as the input and is written
+    // over it once the parents are found: its pages are faulted in once for both, asked for large
+    // before they are, and no room of the copy is given back to the system between calls.
     host::ReserveLarge(out, closed.size() + open.size());
-    // The records are moved in two passes: the contours' places in the copy are counted out in
-    // the order taken, then the input is read front to back and each contour written to its
-    // place. A large drawing's records read in the order taken would leap over all of it and
-    // wait for every read; scattered writes do not hold the copy up.
-    TPath& zr = out;
     {
-        std::vector<int32_t> at(static_cast<size_t>(n)); // each contour's first record in the copy
+        TNestPaths c;
+        c.input = closed.data();
+        c.count = static_cast<size_t>(n);
+        std::byte* room = reinterpret_cast<std::byte*>(out.data());
+        const size_t roomBytes = out.capacity() * sizeof(TVectorRecord);
+        // The places of every record fit (8 bytes of 13); the contours after them where they fit.
+        const size_t xyBytes = closed.size() * sizeof(TXY);
+        auto objects = [](auto* at, size_t count) { // begun in the room (no code: plain data)
+            std::uninitialized_default_construct_n(at, count);
+            return std::launder(at);
+        };
+        c.xy = objects(reinterpret_cast<TXY*>(room), closed.size());
+        if (xyBytes + c.count * sizeof(TNestPath) <= roomBytes) {
+            c.path = objects(reinterpret_cast<TNestPath*>(room + xyBytes), c.count);
+        } else {
+            c.own.resize(c.count);
+            c.path = c.own.data();
+        }
+        // The records are copied in two passes: the contours' places in the copy are counted out
+        // in the order taken, then the input is read front to back and each contour written to
+        // its place. A large drawing's records read in the order taken would leap over all of it
+        // and wait for every read; scattered writes do not hold the copy up.
+        struct TPlace {
+            int32_t z, first; // in the order taken, and its first record in the copy
+        };
+        std::vector<TPlace> place(static_cast<size_t>(n)); // of each contour in file order
         int32_t filled = 0;
         constexpr int32_t kAhead = 16; // the contours asked for ahead of their turn
         for (int32_t z = 0; z < n; ++z) {
             if (z + kAhead < n) __builtin_prefetch(&p[order[static_cast<size_t>(z + kAhead)]]);
             const auto i = static_cast<size_t>(order[static_cast<size_t>(z)]);
-            TSortPath& c = zp.emplace_back(p[i]);
-            at[i] = filled;
-            filled += c.last - c.first + 1;
-            c.first = at[i];
-            c.last = filled - 1;
+            const TSortPath& q = p[i];
+            const int32_t count = q.last - q.first + 1;
+            c.path[z] = {filled, filled + count - 1, {q.box[0], q.box[1], q.box[2], q.box[3]}};
+            place[i] = {z, filled};
+            filled += count;
         }
-        zr.resize(static_cast<size_t>(filled));
-        for (size_t i = 0; i < p.size(); ++i)
-            std::copy(closed.begin() + p[i].first, closed.begin() + p[i].last + 1,
-                      zr.begin() + at[i]);
-    }
-    auto lineHeight = [&](int32_t i) {
-        const TSortPath& q = zp[static_cast<size_t>(i)];
-        return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
-    };
-    TNestIndex index;
-    {
-        std::vector<double> ys(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = lineHeight(i);
-        BuildNestIndex(closed, zr.data(), zp, std::move(ys), index);
-    }
-    // Whether each contour's test line comes near a record's height.
-    std::vector<uint8_t> closeAt(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        closeAt[static_cast<size_t>(i)] = index.lines->Near(static_cast<size_t>(i));
-    BeginProgress(n);
-    TLargeArray<int32_t> zparent(static_cast<size_t>(n), -1);
-    for (int32_t i = 0; i < n; ++i) {
-        const TSortPath& q = zp[static_cast<size_t>(i)];
-        const double y = lineHeight(i);
-        const double refX = ScanPath(zr.data(), q, y, true, 0).x;
-        const bool close = closeAt[static_cast<size_t>(i)] != 0;
-        const TNestIndex::TRow* row = close ? RowTable(index, zr.data(), zp, y, refX) : nullptr;
-        if (row) {
-            zparent[static_cast<size_t>(i)] = ParentInRow(*row, zp, order.data(), i, refX);
-        } else {
-            double bestGap = 10000;
-            int32_t best = -1;
-            const std::vector<int32_t>& met = MetContours(index, zr.data(), zp, i, y, refX, close);
-            if (close && met.size() >= TNestIndex::kRowMet) {
-                const auto line = index.rowAt.find(y);
-                if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)
-                    line->second = TNestIndex::kManyMet;
+        // The same pass finds the largest record height of the drawing, records outside the
+        // contours included: it sets how near a record's height is too near a test line.
+        float most = 0; // the largest size of a finite height
+        auto fold = [&most](float y) {
+            const float size = std::fabs(y);
+            most = size > most && size <= std::numeric_limits<float>::max() ? size : most;
+        };
+        int32_t done = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const TSortPath& q = p[i];
+            for (int32_t k = done; k < q.first; ++k) fold(closed[static_cast<size_t>(k)].Y);
+            TXY* xy = c.xy + place[i].first;
+            const TVectorRecord* rec = &closed[static_cast<size_t>(q.first)];
+            *xy++ = {rec->X, rec->Y};
+            fold(rec->Y);
+            bool others = false; // records other than lines after the start
+            for (int32_t k = q.first + 1; k <= q.last; ++k) {
+                ++rec;
+                *xy++ = {rec->X, rec->Y};
+                fold(rec->Y);
+                others |= !IsLineOp(rec->Op);
             }
-            // Of equal gaps the contour first in the file is the parent.
-            for (const int32_t j : met) {
-                if (j == i || zp[static_cast<size_t>(j)].box[0] >= refX) continue;
-                const TScan s = ScanPath(zr.data(), zp[static_cast<size_t>(j)], y, false, refX);
-                if (s.count % 2 == 0) continue;
-                const double gap = refX - s.x;
-                if (gap < bestGap || (gap == bestGap && best >= 0 && order[j] < order[best]))
-                    bestGap = gap, best = j;
+            if (others) {
+                TNestPath& to = c.path[static_cast<size_t>(place[i].z)];
+                to.first = -1 - q.first, to.last = q.last;
             }
-            zparent[static_cast<size_t>(i)] = best;
+            done = q.last + 1;
         }
-        StepProgress(i);
-        if (CheckEscCancel()) {
-            ClearProgressBar();
-            out.clear();
-            return 1;
+        for (size_t k = static_cast<size_t>(done); k < closed.size(); ++k) fold(closed[k].Y);
+        auto lineHeight = [&](int32_t i) {
+            const TNestPath& q = c.path[static_cast<size_t>(i)];
+            return (static_cast<double>(q.box[1]) + q.box[3]) / 2;
+        };
+        TNestIndex index;
+        index.near = 1e-14 * static_cast<double>(most) + 1e-300;
+        {
+            std::vector<double> ys(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = lineHeight(i);
+            BuildNestIndex(c, std::move(ys), index);
+        }
+        // Whether each contour's test line comes near a record's height.
+        std::vector<uint8_t> closeAt(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            closeAt[static_cast<size_t>(i)] = index.lines->Near(static_cast<size_t>(i));
+        BeginProgress(n);
+        for (int32_t i = 0; i < n; ++i) {
+            const double y = lineHeight(i);
+            const double refX = ScanPath(c, i, y, true, 0).x;
+            const bool close = closeAt[static_cast<size_t>(i)] != 0;
+            const TNestIndex::TRow* row = close ? RowTable(index, c, y, refX) : nullptr;
+            if (row) {
+                zparent[static_cast<size_t>(i)] = ParentInRow(*row, c, order.data(), i, refX);
+            } else {
+                double bestGap = 10000;
+                int32_t best = -1;
+                const std::vector<int32_t>& met = MetContours(index, c, i, y, refX, close);
+                if (close && met.size() >= TNestIndex::kRowMet) {
+                    const auto line = index.rowAt.find(y);
+                    if (line != index.rowAt.end() && line->second == TNestIndex::kFewMet)
+                        line->second = TNestIndex::kManyMet;
+                }
+                // Of equal gaps the contour first in the file is the parent.
+                for (const int32_t j : met) {
+                    if (j == i || c.path[static_cast<size_t>(j)].box[0] >= refX) continue;
+                    const TScan s = ScanPath(c, j, y, false, refX);
+                    if (s.count % 2 == 0) continue;
+                    const double gap = refX - s.x;
+                    if (gap < bestGap || (gap == bestGap && best >= 0 && order[j] < order[best]))
+                        bestGap = gap, best = j;
+                }
+                zparent[static_cast<size_t>(i)] = best;
+            }
+            StepProgress(i);
+            if (CheckEscCancel()) {
+                ClearProgressBar();
+                return 1;
+            }
         }
     }
-    out.clear();
     std::vector<int32_t> parent(static_cast<size_t>(n));
     for (int32_t z = 0; z < n; ++z) {
         const int32_t j = zparent[static_cast<size_t>(z)];
@@ -570,7 +649,11 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         next.clear();
         for (const int32_t i : level) {
             if (taken[i] || parent[i] != -1) continue;
+            // The start of every contour but the level's first joins it to the one before, marked
+            // as the records are written rather than in a pass over the level afterwards.
+            const size_t start = out.size();
             out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+            if (start > at) out[start].Op = OpLine, out[start].Z = kJoinedPathZ;
             taken[i] = 255;
             next.insert(next.end(), childList.begin() + childAt[i],
                         childList.begin() + childAt[i + 1]);
@@ -579,12 +662,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         if (out.size() - at < 4) break;
         std::sort(next.begin(), next.end());
         level.swap(next);
-        bool first = true;
-        for (size_t k = at; k < out.size(); ++k)
-            if (out[k].Op == OpMove) {
-                if (!first) out[k].Op = OpLine, out[k].Z = kJoinedPathZ;
-                first = false;
-            }
     }
     // Contours never reached from an outermost one (a cycle of parents) keep their place behind.
     for (int32_t i = 0; i < n; ++i)

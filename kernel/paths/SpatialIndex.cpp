@@ -206,6 +206,10 @@ bool TValuesNearNumbers::Near(size_t i) {
     if (kind_[i] == kBeyond)
         // Beyond every number: the nearest is the largest or the smallest.
         return least_ <= most_ && (y > 0 ? Close(most_, y) : Close(least_, y));
+    if (kind_[i] == kKey) {
+        Settle();
+        return (metSlots_[slotOf_[i] / 64] >> (slotOf_[i] % 64) & 1) != 0;
+    }
     bool any = false;
     ForEachNear(i, [&](int32_t) { any = true; });
     return any;

@@ -75,7 +75,9 @@ class TNumberIds {
 // with the place (a place beyond the grid in the nearest cell), so that an interval lies in every
 // cell from that of its low end to that of its high one.
 inline std::size_t GridCell(double v, double origin, double scale, int32_t count) {
-    const double t = std::floor((v - origin) * scale);
+    // Not negative, the place rounds down as it is cut to a whole number: no call of floor,
+    // which a build for every x86-64 makes a call of the C library.
+    const double t = (v - origin) * scale;
     if (!(t >= 0)) return 0;
     return t < count ? static_cast<std::size_t>(t) : static_cast<std::size_t>(count - 1);
 }
@@ -154,11 +156,13 @@ class TValuesNearNumbers {
         while (slots_[at] != k && slots_[at] != kEmpty) at = (at + 1) & mask_;
         return at;
     }
-    // The numbers kept, sorted once the offers are over.
+    // The numbers kept, sorted once the offers are over, and a bit for each slot that they met.
     void Settle() {
         if (settled_) return;
         std::sort(met_.begin(), met_.end());
         std::sort(small_.begin(), small_.end());
+        metSlots_.assign(mask_ / 64 + 1, 0);
+        for (const TMet& m : met_) metSlots_[m.slot / 64] |= uint64_t{1} << (m.slot % 64);
         settled_ = true;
     }
 
@@ -171,7 +175,10 @@ class TValuesNearNumbers {
     std::vector<uint32_t> slots_;
     std::vector<uint8_t> filter_; // a bit for each eighth of a slot: set where a key's hash lies
     std::vector<TMet> met_;       // the offered numbers at a key: its slot, their ids
-    double smallest_ = -1;        // numbers up to this are kept for the dense values
+    // Whether an offered number met each slot: a value near one number is asked about by a bit
+    // (a set small enough to stay in the cache) rather than by a search of met_.
+    std::vector<uint64_t> metSlots_;
+    double smallest_ = -1; // numbers up to this are kept for the dense values
     std::vector<TSmall> small_;
     bool settled_ = false;
     bool beyond_ = false; // a value lies beyond the largest number

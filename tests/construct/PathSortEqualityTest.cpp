@@ -486,6 +486,57 @@ TEST_F(PathSortEquality, AVertexOnTheTestLineMovesThatContoursLineUp) {
     CheckInsideFirst(closed, {}, "vertex on the line");
 }
 
+// Heights that are not numbers, infinite or huge, in a contour now and then: a segment to or from
+// such a height is crossed, or passed over, as the scan of every contour does it.
+TEST_F(PathSortEquality, ContoursWithOddHeightsNestAsByTheScanOfEveryContour) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e37f, -3e37f};
+    for (uint32_t seed = 1; seed <= 100 && !HasFailure(); ++seed) {
+        TRecs closed = RandomDrawing(seed, true);
+        if (closed.size() < 4) continue;
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 1 + static_cast<int>(seed % 3); ++k)
+            closed[rng() % closed.size()].Y = odd[rng() % 5];
+        CheckInsideFirst(closed, {}, "seed " + std::to_string(seed));
+    }
+}
+
+// Contours that hold records other than lines after their start (a tool record, say): the sort
+// reads such contours whole from the input rather than from its copy of the places, and must
+// cross them the same way (the record is passed over as a segment's end but still is the next
+// segment's start).
+TEST_F(PathSortEquality, ContoursHoldingOtherRecordsNestAsByTheScanOfEveryContour) {
+    int holding = 0;
+    for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
+        const TRecs plain = RandomDrawing(seed, true);
+        std::mt19937 rng(seed);
+        TRecs closed;
+        for (size_t k = 0; k < plain.size(); ++k) {
+            closed.push_back(plain[k]);
+            // Now and then after a start or a line, at a vertex of the drawing or beside it.
+            if (k + 1 < plain.size() && plain[k + 1].Op != OpMove && rng() % 4 == 0) {
+                const TVectorRecord& at = plain[rng() % plain.size()];
+                closed.push_back(R(OpTool7, at.X + static_cast<float>(rng() % 3), at.Y));
+            }
+        }
+        if (closed.size() < 4) continue;
+        // The case is the one meant: such contours nest in others or hold others.
+        int32_t head = 0;
+        const std::vector<reference::TSortPath> p = reference::CollectPaths(closed, head);
+        auto holds = [&](int32_t i) {
+            for (int32_t k = p[i].first + 1; k <= p[i].last; ++k)
+                if (closed[k].Op == OpTool7) return true;
+            return false;
+        };
+        const std::vector<int32_t> parent = reference::Parents(closed);
+        for (int32_t i = 0; i < static_cast<int32_t>(p.size()); ++i)
+            holding += parent[i] >= 0 && (holds(i) || holds(parent[i]));
+        CheckInsideFirst(closed, {R(OpMove, 0, 0), R(OpLine, 5, 5)},
+                         "seed " + std::to_string(seed));
+    }
+    EXPECT_GT(holding, 50);
+}
+
 // A field of small irregular contours as a traced scan gives, some with a hole, their points on
 // a coarse grid: the test line of many a contour runs exactly through a vertex of another
 // contour (beside it, left of it or wholly left of its point), which the sort looks up by the
