@@ -471,21 +471,25 @@ struct TStretch {
 };
 
 // A rectangle's two planes, the one right of the diagonal (upper) and the one left of it (lower),
-// as heights at the rectangle's top left point (c0, r0) and rises per column and per row.
+// as heights at the rectangle's top left point (c0, r0) and rises per column and per row; its
+// width and height in intervals, which its diagonal runs across.
 struct TRectanglePlanes {
     double z;
     std::array<double, 2> column, row; // upper, lower
-    int32_t c0, r0;
+    int32_t c0, r0, w, h;
 };
 
 #if defined(__SSE2__)
 // The tiles of one row of tiles that a rectangle reaches, told four at a time. With the tile's
 // plane t (z0 + (kx dc + ky dr) / 8, about which its points lie within low / 8 .. high / 8) the
-// difference of a rectangle's plane and the tile's is a plane whose extremes over the stretch the
-// two share lie at the stretch's corners: the distances of its points from the rectangle's plane
-// lie within that plane's middle less the points' middle, plus or minus half of both spans. The
-// sums are taken in single precision, with a margin of a quarter of a step, far more than such
-// sums of heights below 2^18 can stray.
+// difference of a rectangle's plane and the tile's is a plane whose extremes over the part of the
+// stretch the two share where that plane holds lie at that part's corners: the stretch's corners
+// on its side of the diagonal and, where the diagonal crosses the stretch, the two places it
+// crosses its edges (where the two planes meet). The distances of the points from the rectangle's
+// plane lie within those extremes less the points' middle, widened by half their span. The sums
+// are taken in single precision, with a margin of a quarter of a step, far more than such sums of
+// heights below 2^18 can stray; the places the diagonal crosses are found in double, as
+// fractions of the edges they lie on.
 class TTileRow {
   public:
     // upperFrom: the first column of the stretch's top row on or right of the diagonal (the
@@ -510,6 +514,10 @@ class TTileRow {
         // precision.
         upperFrom_ = _mm_set1_ps(float(std::min<int64_t>(upperFrom, c1 - p.c0 + 1)));
         lowerTo_ = _mm_set1_ps(float(std::min<int64_t>(lowerTo, c1 - p.c0 + 1)));
+        // Where the diagonal crosses the stretch's top and bottom rows (columns from the
+        // rectangle's left), and its rows per column.
+        top_ = double(ra - p.r0) * p.w / p.h, bottom_ = double(rb - p.r0) * p.w / p.h;
+        steep_ = double(p.h) / p.w, first_ = ra - p.r0;
     }
 
     // Tiles tc .. tc + 3 (those up to last): whether one has every point off, and the mask of
@@ -535,47 +543,109 @@ class TTileRow {
                        _mm_add_ps(_mm_mul_ps(down_, ky),
                                   _mm_mul_ps(_mm_add_ps(low, high), _mm_set1_ps(0.0625f))));
         const __m128 pointsHalf = _mm_mul_ps(_mm_sub_ps(high, low), _mm_set1_ps(0.0625f));
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX));
-        const auto reach = [&](__m128 base, __m128 column, __m128 row, __m128& lo, __m128& hi) {
+        // Each plane less the tile's middle at the stretch's corners.
+        struct TCorners {
+            __m128 tl, tr, bl, br;
+        };
+        const auto corners = [&](__m128 base, __m128 column, __m128 row) {
             const __m128 across = _mm_mul_ps(_mm_sub_ps(column, kx), wide),
                          down = _mm_mul_ps(_mm_sub_ps(row, ky), tall_);
-            const __m128 middle =
-                _mm_add_ps(_mm_sub_ps(_mm_add_ps(base, _mm_mul_ps(dc, column)), tile),
-                           _mm_mul_ps(_mm_add_ps(across, down), _mm_set1_ps(0.5f)));
-            const __m128 half = _mm_add_ps(
-                _mm_mul_ps(_mm_add_ps(_mm_and_ps(across, magnitude), _mm_and_ps(down, magnitude)),
-                           _mm_set1_ps(0.5f)),
-                pointsHalf);
-            lo = _mm_sub_ps(middle, half), hi = _mm_add_ps(middle, half);
+            const __m128 tl = _mm_sub_ps(_mm_add_ps(base, _mm_mul_ps(dc, column)), tile);
+            const __m128 tr = _mm_add_ps(tl, across);
+            return TCorners{tl, tr, _mm_add_ps(tl, down), _mm_add_ps(tr, down)};
         };
-        __m128 loU, hiU, loL, hiL;
-        reach(baseU_, columnU_, rowU_, loU, hiU);
-        reach(baseL_, columnL_, rowL_, loL, hiL);
-        const __m128 useU = _mm_cmpge_ps(_mm_sub_ps(cb, c0_), upperFrom_),
-                     useL = _mm_cmplt_ps(dc, lowerTo_);
-        const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
+        const TCorners upper = corners(baseU_, columnU_, rowU_),
+                       lower = corners(baseL_, columnL_, rowL_);
+        // The corners on or right of the diagonal: a column at or past the first such of its row.
+        const __m128 right = _mm_sub_ps(cb, c0_);
+        const __m128 tlU = _mm_cmpge_ps(dc, upperFrom_), trU = _mm_cmpge_ps(right, upperFrom_),
+                     blU = _mm_cmpge_ps(dc, lowerTo_), brU = _mm_cmpge_ps(right, lowerTo_);
         const auto pick = [](__m128 use, __m128 a, __m128 b) {
             return _mm_or_ps(_mm_and_ps(use, a), _mm_andnot_ps(use, b));
         };
-        const __m128 lo = _mm_min_ps(pick(useU, loU, up), pick(useL, loL, up));
-        const __m128 hi = _mm_max_ps(pick(useU, hiU, down), pick(useL, hiL, down));
+        const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
+        __m128 lo = up, hi = down;
+        const auto take = [&](__m128 use, __m128 value) {
+            lo = _mm_min_ps(lo, pick(use, value, up)), hi = _mm_max_ps(hi, pick(use, value, down));
+        };
+        // First each plane at all four corners of a stretch it reaches (the upper one where the
+        // top right corner lies on or right of the diagonal, the lower one where the bottom left
+        // lies left of it): that tells most tiles.
+        const __m128 upperIn = trU, lowerIn = _mm_andnot_ps(blU, all_);
+        for (const __m128 corner : {upper.tl, upper.tr, upper.bl, upper.br}) take(upperIn, corner);
+        for (const __m128 corner : {lower.tl, lower.tr, lower.bl, lower.br}) take(lowerIn, corner);
         const __m128 inner = _mm_set1_ps(float(limit - kMargin)),
                      outer = _mm_set1_ps(float(limit + kMargin));
         const __m128 zero = _mm_setzero_ps();
         const int usable = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(
                                _mm_cmpgt_epi16(lowI, highI), _mm_cmpgt_epi16(lowI, highI)))) &
                            15;
-        const int off = _mm_movemask_ps(
-            _mm_or_ps(_mm_cmpgt_ps(lo, outer), _mm_cmplt_ps(hi, _mm_sub_ps(zero, outer))));
-        const int near = _mm_movemask_ps(
-            _mm_or_ps(_mm_cmpgt_ps(hi, inner), _mm_cmplt_ps(lo, _mm_sub_ps(zero, inner))));
         const int valid = (1 << std::min(TTileSpreads::kStep, last - tc + 1)) - 1;
-        return {(off & usable & valid) != 0, (near | ~usable) & valid};
+        const auto tell = [&](__m128 least, __m128 most) {
+            least = _mm_sub_ps(least, pointsHalf), most = _mm_add_ps(most, pointsHalf);
+            const int off = _mm_movemask_ps(
+                _mm_or_ps(_mm_cmpgt_ps(least, outer), _mm_cmplt_ps(most, _mm_sub_ps(zero, outer))));
+            const int near = _mm_movemask_ps(
+                _mm_or_ps(_mm_cmpgt_ps(most, inner), _mm_cmplt_ps(least, _mm_sub_ps(zero, inner))));
+            return std::pair{off & usable & valid, (near | ~usable) & valid};
+        };
+        auto [off, near] = tell(lo, hi);
+        // The diagonal crosses the stretch where its top right corner lies on or right of it and
+        // its bottom left one left of it: there each plane is taken again only where it holds,
+        // at its own corners and the two places the diagonal crosses the edges, for the tiles
+        // the first look could not tell.
+        const __m128 crossed = _mm_andnot_ps(blU, trU);
+        if ((off != 0) | ((near & usable & _mm_movemask_ps(crossed)) == 0)) return {off != 0, near};
+        // The first place on the top edge when the top left corner lies left of the diagonal,
+        // else on the left edge; the second on the bottom edge when the bottom right corner lies
+        // right of it, else on the right edge; each as the fraction of its edge.
+        const auto offset = [](double at, __m128 from) {
+            const __m128d a = _mm_set1_pd(at);
+            return _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtps_pd(from))),
+                _mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtps_pd(_mm_movehl_ps(from, from)))));
+        };
+        const auto rowsAt = [&](__m128 column) {
+            const __m128d s = _mm_set1_pd(steep_), f = _mm_set1_pd(first_);
+            const __m128d l = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(column), s), f),
+                          h = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(column, column)), s),
+                                         f);
+            return _mm_movelh_ps(_mm_cvtpd_ps(l), _mm_cvtpd_ps(h));
+        };
+        // A fraction of an edge without length, or a place just past its end, is held to the edge.
+        const auto fraction = [](__m128 part, __m128 length) {
+            return _mm_max_ps(_mm_min_ps(_mm_div_ps(part, length), _mm_set1_ps(1)),
+                              _mm_setzero_ps());
+        };
+        const __m128 sTop = fraction(offset(top_, dc), wide),
+                     sBottom = fraction(offset(bottom_, dc), wide),
+                     sLeft = fraction(rowsAt(dc), tall_), sRight = fraction(rowsAt(right), tall_);
+        const auto along = [](__m128 a, __m128 b, __m128 s) {
+            return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), s));
+        };
+        const auto crossings = [&](const TCorners& k) {
+            return std::pair{pick(tlU, along(k.tl, k.bl, sLeft), along(k.tl, k.tr, sTop)),
+                             pick(brU, along(k.bl, k.br, sBottom), along(k.tr, k.br, sRight))};
+        };
+        const auto [upperFirst, upperSecond] = crossings(upper);
+        const auto [lowerFirst, lowerSecond] = crossings(lower);
+        const __m128 looseLo = lo, looseHi = hi;
+        lo = up, hi = down;
+        take(tlU, upper.tl), take(trU, upper.tr), take(blU, upper.bl), take(brU, upper.br);
+        take(_mm_andnot_ps(tlU, all_), lower.tl), take(_mm_andnot_ps(trU, all_), lower.tr);
+        take(_mm_andnot_ps(blU, all_), lower.bl), take(_mm_andnot_ps(brU, all_), lower.br);
+        // The two planes meet on the diagonal: both values of each place are taken for both.
+        for (const __m128 place : {upperFirst, upperSecond, lowerFirst, lowerSecond})
+            take(all_, place);
+        std::tie(off, near) = tell(pick(crossed, lo, looseLo), pick(crossed, hi, looseHi));
+        return {off != 0, near};
     }
 
   private:
     static constexpr double kMargin = 0.25;
     const int16_t *z0_, *kx_, *ky_, *low_, *high_;
+    double top_, bottom_, steep_, first_;
+    const __m128 all_ = _mm_castsi128_ps(_mm_set1_epi32(-1));
     __m128 baseU_, baseL_, columnU_, columnL_, rowU_, rowL_, tall_, down_, c0_, c1_, upperFrom_,
         lowerTo_;
 };
@@ -713,8 +783,13 @@ class TMesher {
         };
         size_t undecided = 0;
 #if defined(__SSE2__)
-        const TRectanglePlanes planes{
-            z00, {d01 / double(w), d1110 / double(w)}, {d11 / double(h), d10 / double(h)}, c0, r0};
+        const TRectanglePlanes planes{z00,
+                                      {d01 / double(w), d1110 / double(w)},
+                                      {d11 / double(h), d10 / double(h)},
+                                      c0,
+                                      r0,
+                                      int32_t(w),
+                                      int32_t(h)};
         constexpr int32_t side = TTileSpreads::kSide;
         tiles_.Reach(r1);
         const size_t touched =
