@@ -571,9 +571,15 @@ class TTileRow {
         // First each plane at all four corners of a stretch it reaches (the upper one where the
         // top right corner lies on or right of the diagonal, the lower one where the bottom left
         // lies left of it): that tells most tiles.
-        const __m128 upperIn = trU, lowerIn = _mm_andnot_ps(blU, all_);
-        for (const __m128 corner : {upper.tl, upper.tr, upper.bl, upper.br}) take(upperIn, corner);
-        for (const __m128 corner : {lower.tl, lower.tr, lower.bl, lower.br}) take(lowerIn, corner);
+        const auto least = [](const TCorners& k) {
+            return _mm_min_ps(_mm_min_ps(k.tl, k.tr), _mm_min_ps(k.bl, k.br));
+        };
+        const auto most = [](const TCorners& k) {
+            return _mm_max_ps(_mm_max_ps(k.tl, k.tr), _mm_max_ps(k.bl, k.br));
+        };
+        const __m128 lowerIn = _mm_andnot_ps(blU, all_);
+        lo = _mm_min_ps(pick(trU, least(upper), up), pick(lowerIn, least(lower), up));
+        hi = _mm_max_ps(pick(trU, most(upper), down), pick(lowerIn, most(lower), down));
         const __m128 inner = _mm_set1_ps(float(limit - kMargin)),
                      outer = _mm_set1_ps(float(limit + kMargin));
         const __m128 zero = _mm_setzero_ps();
