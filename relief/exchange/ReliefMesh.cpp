@@ -375,18 +375,45 @@ class TTileSpreads {
         for (; made_ < std::min(row / kSide + 1, rows_); ++made_) {
             for (int32_t dr = 0; dr < kSide; ++dr)
                 at[size_t(dr)] = grid_.Rows[size_t(made_ * kSide + dr)].data();
+            const size_t n = size_t(stride_) * size_t(rows_);
+#if defined(__SSE2__)
+            // Eight tiles at a time; the last few from a copy of their points, padded.
+            for (int32_t tc = 0; tc < columns_; tc += kGroup) {
+                const int32_t count = std::min(kGroup, columns_ - tc);
+                std::array<std::array<int16_t, kGroup>, 5> made;
+                if (count == kGroup) {
+                    MakeGroup(at, tc * kSide, made);
+                } else {
+                    std::array<const int16_t*, kSide> padded{};
+                    for (int32_t dr = 0; dr < kSide; ++dr) {
+                        int16_t* to = tail_[size_t(dr)].data();
+                        std::memcpy(to, at[size_t(dr)] + tc * kSide,
+                                    sizeof(int16_t) * size_t(count * kSide));
+                        std::fill(to + count * kSide, to + kGroup * kSide, int16_t(0));
+                        padded[size_t(dr)] = to;
+                    }
+                    MakeGroup(padded, 0, made);
+                }
+                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                for (size_t field = kZ0; field <= kHigh; ++field)
+                    std::memcpy(f + field * n, made[field].data(), sizeof(int16_t) * size_t(count));
+            }
+#else
             for (int32_t tc = 0; tc < columns_; ++tc) {
                 const TTile t = Make(at, tc * kSide);
-                const size_t i = size_t(made_) * size_t(stride_) + size_t(tc);
-                const size_t n = size_t(stride_) * size_t(rows_);
-                int16_t* f = fields_.data() + i;
+                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
                 f[kZ0 * n] = t.z0, f[kKx * n] = t.kx, f[kKy * n] = t.ky;
                 f[kLow * n] = t.low, f[kHigh * n] = t.high;
             }
+#endif
         }
     }
-    int32_t Columns() const { return columns_; }
-    int32_t Rows() const { return rows_; }
+    int32_t Columns() const {
+        return columns_;
+    }
+    int32_t Rows() const {
+        return rows_;
+    }
 
   private:
     // Slopes beyond this many eighths could take the plane's heights out of 16 bits.
@@ -394,6 +421,7 @@ class TTileSpreads {
     // Heights further than this from the tile's first would leave 16 bits once made eighths.
     static constexpr int32_t kFurthest = 4095;
 
+#if !defined(__SSE2__)
     static TTile Make(const std::array<const int16_t*, kSide>& row, int32_t c) {
         constexpr int32_t e = kSide - 1;
         const int32_t z0 = row[0][c];
@@ -406,36 +434,6 @@ class TTileSpreads {
         if (std::abs(kx) > kSteepest || std::abs(ky) > kSteepest) return t;
         t.kx = int16_t(kx), t.ky = int16_t(ky);
         int32_t zLow, zHigh, low, high;
-#if defined(__SSE2__)
-        // Eight points a step: a point's height about the plane in eighths, 8 (z - z0) - plane,
-        // saturated, so that a range that reaches the ends of 16 bits is not taken.
-        const __m128i first = _mm_set1_epi16(int16_t(z0));
-        __m128i plane =
-            _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(t.kx));
-        const __m128i down = _mm_set1_epi16(t.ky);
-        __m128i zl = _mm_set1_epi16(INT16_MAX), zh = _mm_set1_epi16(INT16_MIN), rl = zl, rh = zh;
-        for (int32_t dr = 0; dr < kSide; ++dr) {
-            const __m128i z =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[size_t(dr)] + c));
-            zl = _mm_min_epi16(zl, z), zh = _mm_max_epi16(zh, z);
-            const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
-            rl = _mm_min_epi16(rl, r), rh = _mm_max_epi16(rh, r);
-            plane = _mm_add_epi16(plane, down);
-        }
-        // The lowest of the eight lanes of two at once: zl with rl, and the highest of zh, rh
-        // taken as the lowest of their complements.
-        const auto lowest = [](__m128i a, __m128i b) {
-            __m128i m = _mm_min_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-            m = _mm_min_epi16(m, _mm_shuffle_epi32(m, 0xB1));
-            m = _mm_min_epi16(m, _mm_shufflelo_epi16(_mm_shufflehi_epi16(m, 0xB1), 0xB1));
-            return std::pair{int32_t(int16_t(_mm_extract_epi16(m, 0))),
-                             int32_t(int16_t(_mm_extract_epi16(m, 4)))};
-        };
-        const __m128i all = _mm_set1_epi16(-1);
-        std::tie(zLow, low) = lowest(zl, rl);
-        std::tie(zHigh, high) = lowest(_mm_xor_si128(zh, all), _mm_xor_si128(rh, all));
-        zHigh = ~zHigh, high = ~high;
-#else
         zLow = low = INT32_MAX, zHigh = high = INT32_MIN;
         for (int32_t dr = 0; dr < kSide; ++dr)
             for (int32_t dc = 0; dc < kSide; ++dc) {
@@ -444,13 +442,132 @@ class TTileSpreads {
                 zLow = std::min(zLow, z), zHigh = std::max(zHigh, z);
                 low = std::min(low, r), high = std::max(high, r);
             }
-#endif
         if (IsEmpty(zLow) || zHigh - z0 > kFurthest || z0 - zLow > kFurthest) return t;
         if (low <= INT16_MIN || high >= INT16_MAX) return t;
         t.low = int16_t(low), t.high = int16_t(high);
         return t;
     }
 
+#endif
+
+#if defined(__SSE2__)
+    static constexpr int32_t kGroup = 8;
+    // Tiles tc .. tc + 7 (columns c .. c + 63) as Make makes each, into the fields z0, kx, ky,
+    // low and high: eight points a step, a point's height about the tile's plane in eighths,
+    // 8 (z - z0) - plane, saturated, so that a range that reaches the ends of 16 bits is not taken;
+    // the slopes, the lowest and highest of each tile and what they leave without a range taken
+    // for the eight tiles at once, tile i in lane i.
+    static void MakeGroup(const std::array<const int16_t*, kSide>& row, int32_t c,
+                          std::array<std::array<int16_t, kGroup>, 5>& made) {
+        constexpr int32_t e = kSide - 1;
+        using TLanes = std::array<__m128i, kGroup>;
+        const auto load = [&](int32_t dr, int32_t i) {
+            return _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(row[size_t(dr)] + c + i * kSide));
+        };
+        // Lane i: the first (last) point of v[i].
+        const auto firsts = [](const TLanes& v, bool last) {
+            const auto u16 = last ? _mm_unpackhi_epi16 : _mm_unpacklo_epi16;
+            const auto u32 = last ? _mm_unpackhi_epi32 : _mm_unpacklo_epi32;
+            const auto u64 = last ? _mm_unpackhi_epi64 : _mm_unpacklo_epi64;
+            return u64(u32(u16(v[0], v[1]), u16(v[2], v[3])),
+                       u32(u16(v[4], v[5]), u16(v[6], v[7])));
+        };
+        // Lane i: the least (most) of v[i]'s lanes, halves taken against halves.
+        const auto fold = [](const TLanes& v, auto pick) {
+            const auto both = [&](auto lo, auto hi, __m128i a, __m128i b) {
+                return pick(lo(a, b), hi(a, b));
+            };
+            const auto u16 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi16, _mm_unpackhi_epi16, a, b);
+            };
+            const auto u32 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi32, _mm_unpackhi_epi32, a, b);
+            };
+            return both(_mm_unpacklo_epi64, _mm_unpackhi_epi64,
+                        u32(u16(v[0], v[1]), u16(v[2], v[3])),
+                        u32(u16(v[4], v[5]), u16(v[6], v[7])));
+        };
+        const auto least = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
+        const auto most = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
+        TLanes top, bottom;
+        for (int32_t i = 0; i < kGroup; ++i)
+            top[size_t(i)] = load(0, i), bottom[size_t(i)] = load(e, i);
+        const __m128i tl = firsts(top, false), tr = firsts(top, true), bl = firsts(bottom, false),
+                      br = firsts(bottom, true);
+        // The slopes in eighths, rounded: 8 x d / (2 x 7), in 32 bits; the quotient of numbers
+        // below 2^21 in single precision lies at least 1/14 from a whole number unless it is one,
+        // far more than it can stray, so that cut to a whole number it is the division's.
+        const auto widen = [](__m128i v, bool high) {
+            return _mm_srai_epi32(high ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v), 16);
+        };
+        const auto eighths = [&](__m128i a0, __m128i a1, __m128i b0, __m128i b1, bool high,
+                                 __m128i& steep) {
+            const __m128i d = _mm_add_epi32(_mm_sub_epi32(widen(a1, high), widen(a0, high)),
+                                            _mm_sub_epi32(widen(b1, high), widen(b0, high)));
+            const __m128 df = _mm_cvtepi32_ps(d);
+            const __m128 half =
+                _mm_or_ps(_mm_and_ps(df, _mm_set1_ps(-0.0f)), _mm_set1_ps(float(e)));
+            const __m128i k = _mm_cvttps_epi32(_mm_div_ps(
+                _mm_add_ps(_mm_mul_ps(df, _mm_set1_ps(8)), half), _mm_set1_ps(float(2 * e))));
+            const __m128i limit = _mm_set1_epi32(kSteepest);
+            steep = _mm_or_si128(
+                steep, _mm_or_si128(_mm_cmpgt_epi32(k, limit),
+                                    _mm_cmplt_epi32(k, _mm_sub_epi32(_mm_setzero_si128(), limit))));
+            return k;
+        };
+        __m128i steepLo = _mm_setzero_si128(), steepHi = steepLo;
+        const __m128i kxLo = eighths(tl, tr, bl, br, false, steepLo),
+                      kxHi = eighths(tl, tr, bl, br, true, steepHi);
+        const __m128i kyLo = eighths(tl, bl, tr, br, false, steepLo),
+                      kyHi = eighths(tl, bl, tr, br, true, steepHi);
+        const __m128i steep = _mm_packs_epi32(steepLo, steepHi);
+        // A steep tile keeps slopes of 0, as Make leaves it.
+        const __m128i kx = _mm_andnot_si128(steep, _mm_packs_epi32(kxLo, kxHi)),
+                      ky = _mm_andnot_si128(steep, _mm_packs_epi32(kyLo, kyHi));
+        alignas(16) std::array<int16_t, kGroup> kxs, kys, z0s;
+        _mm_store_si128(reinterpret_cast<__m128i*>(kxs.data()), kx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(kys.data()), ky);
+        _mm_store_si128(reinterpret_cast<__m128i*>(z0s.data()), tl);
+        TLanes zl, zh, rl, rh;
+        for (int32_t i = 0; i < kGroup; ++i) {
+            const __m128i first = _mm_set1_epi16(z0s[size_t(i)]);
+            __m128i plane = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm_set1_epi16(kxs[size_t(i)]));
+            const __m128i down = _mm_set1_epi16(kys[size_t(i)]);
+            __m128i l = _mm_set1_epi16(INT16_MAX), h = _mm_set1_epi16(INT16_MIN), pl = l, ph = h;
+            for (int32_t dr = 0; dr < kSide; ++dr) {
+                const __m128i z = load(dr, i);
+                l = _mm_min_epi16(l, z), h = _mm_max_epi16(h, z);
+                const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
+                pl = _mm_min_epi16(pl, r), ph = _mm_max_epi16(ph, r);
+                plane = _mm_add_epi16(plane, down);
+            }
+            zl[size_t(i)] = l, zh[size_t(i)] = h, rl[size_t(i)] = pl, rh[size_t(i)] = ph;
+        }
+        const __m128i zLow = fold(zl, least), zHigh = fold(zh, most), low = fold(rl, least),
+                      high = fold(rh, most);
+        // No range: an empty point, heights too far from the first for the eighths, or a range
+        // that reaches the ends of 16 bits.
+        const __m128i furthest = _mm_set1_epi16(kFurthest);
+        const __m128i none = _mm_or_si128(
+            _mm_or_si128(steep, _mm_cmpgt_epi16(_mm_set1_epi16(kEmptyReliefHeight + 1), zLow)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(_mm_subs_epi16(zHigh, tl), furthest),
+                                      _mm_cmpgt_epi16(_mm_subs_epi16(tl, zLow), furthest)),
+                         _mm_or_si128(_mm_cmpeq_epi16(low, _mm_set1_epi16(INT16_MIN)),
+                                      _mm_cmpeq_epi16(high, _mm_set1_epi16(INT16_MAX)))));
+        const auto pick = [&](__m128i a, int16_t b) {
+            return _mm_or_si128(_mm_andnot_si128(none, a), _mm_and_si128(none, _mm_set1_epi16(b)));
+        };
+        const auto store = [&](size_t field, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(made[field].data()), v);
+        };
+        store(kZ0, tl), store(kKx, kx), store(kKy, ky);
+        store(kLow, pick(low, INT16_MAX)), store(kHigh, pick(high, INT16_MIN));
+    }
+    // Copies of the last tiles' rows, padded to a whole group.
+    std::array<std::array<int16_t, kGroup * kSide>, kSide> tail_{};
+#endif
     const TReliefGrid& grid_;
     int32_t columns_, rows_, stride_;
     TLargeArray<int16_t> fields_;
