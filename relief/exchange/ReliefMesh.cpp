@@ -904,7 +904,37 @@ class TMesher {
 #endif
             return exactOff(t);
         };
-        size_t undecided = 0;
+        // The undecided stretches undecided_[0, count): whether a point of them is off.
+        // Stretches side by side on the same rows are taken as one, so that the points are taken
+        // in long runs. The rows of a stretch lie apart in memory, where the processor does not
+        // look ahead by itself: those of the stretch after next are asked for while one is taken.
+        const auto undecidedOff = [&](size_t count) {
+            size_t runs = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const TStretch& t = undecided_[i];
+                TStretch& last = undecided_[runs - (runs > 0)];
+                if (runs > 0 && last.ra == t.ra && last.rb == t.rb && last.cb + 1 == t.ca)
+                    last.cb = t.cb;
+                else
+                    undecided_[runs++] = t;
+            }
+            const auto fetch = [&](size_t i) {
+                if (i >= runs) return;
+                const TStretch& t = undecided_[i];
+                for (int32_t r = t.ra; r <= t.rb; ++r) {
+                    const char* at =
+                        reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
+                    for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
+                    __builtin_prefetch(at + 2 * (t.cb - t.ca));
+                }
+            };
+            fetch(0), fetch(1);
+            for (size_t i = 0; i < runs; ++i) {
+                fetch(i + 2);
+                if (stretchOff(undecided_[i])) return true;
+            }
+            return false;
+        };
 #if defined(__SSE2__)
         const TRectanglePlanes planes{z00,
                                       {d01 / double(w), d1110 / double(w)},
@@ -915,60 +945,36 @@ class TMesher {
                                       int32_t(h)};
         constexpr int32_t side = TTileSpreads::kSide;
         tiles_.Reach(r1);
-        const size_t touched =
-            size_t(r1 / side - r0 / side + 1) * size_t(c1 / side - c0 / side + 1);
-        if (undecided_.size() < touched) undecided_.resize(touched);
+        const int32_t tc0 = c0 / side, tc1 = c1 / side;
+        if (undecided_.size() < size_t(tc1 - tc0 + 1)) undecided_.resize(size_t(tc1 - tc0 + 1));
+        // Row of tiles by row, the undecided stretches of each taken before the next row of tiles
+        // is told, so that a rectangle that is not flat is mostly told before all its tiles are.
         for (int32_t tr = r0 / side; tr <= r1 / side; ++tr) {
             const int32_t ra = std::max(r0, tr * side), rb = std::min(r1, tr * side + side - 1);
-            const int32_t tc0 = c0 / side, tc1 = c1 / side;
             const auto stretchOf = [&](int32_t tc) {
                 return TStretch{std::max(c0, tc * side), std::min(c1, tc * side + side - 1), ra,
                                 rb};
             };
+            size_t undecided = 0;
             if (tr >= tiles_.Rows()) {
                 for (int32_t tc = tc0; tc <= tc1; ++tc) undecided_[undecided++] = stretchOf(tc);
-                continue;
+            } else {
+                const TTileRow row(tiles_, tr, planes, ra, rb, c1, splitAt(ra - r0),
+                                   splitAt(rb - r0));
+                for (int32_t tc = tc0; tc <= tc1; tc += TTileSpreads::kStep) {
+                    const auto [off, unsure] = row.Tell(tc, tc1, limit_);
+                    if (off) return false;
+                    for (int bits = unsure; bits != 0; bits &= bits - 1)
+                        undecided_[undecided++] = stretchOf(tc + std::countr_zero(unsigned(bits)));
+                }
             }
-            const TTileRow row(tiles_, tr, planes, ra, rb, c1, splitAt(ra - r0), splitAt(rb - r0));
-            for (int32_t tc = tc0; tc <= tc1; tc += TTileSpreads::kStep) {
-                const auto [off, unsure] = row.Tell(tc, tc1, limit_);
-                if (off) return false;
-                for (int bits = unsure; bits != 0; bits &= bits - 1)
-                    undecided_[undecided++] = stretchOf(tc + std::countr_zero(unsigned(bits)));
-            }
-        }
-#else
-        undecided_.assign(1, TStretch{c0, c1, r0, r1});
-        undecided = 1;
-#endif
-        // Stretches side by side on the same rows are taken as one, so that the points are taken
-        // in long runs.
-        size_t runs = 0;
-        for (size_t i = 0; i < undecided; ++i) {
-            const TStretch& t = undecided_[i];
-            TStretch& last = undecided_[runs - (runs > 0)];
-            if (runs > 0 && last.ra == t.ra && last.rb == t.rb && last.cb + 1 == t.ca)
-                last.cb = t.cb;
-            else
-                undecided_[runs++] = t;
-        }
-        // The rows of a stretch lie apart in memory, where the processor does not look ahead by
-        // itself: those of the stretch after next are asked for while one is taken.
-        const auto fetch = [&](size_t i) {
-            if (i >= runs) return;
-            const TStretch& t = undecided_[i];
-            for (int32_t r = t.ra; r <= t.rb; ++r) {
-                const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
-                for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
-                __builtin_prefetch(at + 2 * (t.cb - t.ca));
-            }
-        };
-        fetch(0), fetch(1);
-        for (size_t i = 0; i < runs; ++i) {
-            fetch(i + 2);
-            if (stretchOff(undecided_[i])) return false;
+            if (undecidedOff(undecided)) return false;
         }
         return true;
+#else
+        undecided_.assign(1, TStretch{c0, c1, r0, r1});
+        return !undecidedOff(1);
+#endif
     }
 
     // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns
