@@ -377,12 +377,12 @@ class TTileSpreads {
                 at[size_t(dr)] = grid_.Rows[size_t(made_ * kSide + dr)].data();
             const size_t n = size_t(stride_) * size_t(rows_);
 #if defined(__SSE2__)
-            // Eight tiles at a time; the last few from a copy of their points, padded.
+            // Eight tiles at a time; the last few from a copy of their points, padded, made aside.
             for (int32_t tc = 0; tc < columns_; tc += kGroup) {
                 const int32_t count = std::min(kGroup, columns_ - tc);
-                std::array<std::array<int16_t, kGroup>, 5> made;
+                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
                 if (count == kGroup) {
-                    MakeGroup(at, tc * kSide, made);
+                    MakeGroup(at, tc * kSide, f, n);
                 } else {
                     std::array<const int16_t*, kSide> padded{};
                     for (int32_t dr = 0; dr < kSide; ++dr) {
@@ -392,11 +392,12 @@ class TTileSpreads {
                         std::fill(to + count * kSide, to + kGroup * kSide, int16_t(0));
                         padded[size_t(dr)] = to;
                     }
-                    MakeGroup(padded, 0, made);
+                    std::array<int16_t, 5 * kGroup> made;
+                    MakeGroup(padded, 0, made.data(), kGroup);
+                    for (size_t field = kZ0; field <= kHigh; ++field)
+                        for (size_t i = 0; i < size_t(count); ++i)
+                            f[field * n + i] = made[field * kGroup + i];
                 }
-                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
-                for (size_t field = kZ0; field <= kHigh; ++field)
-                    std::memcpy(f + field * n, made[field].data(), sizeof(int16_t) * size_t(count));
             }
 #else
             for (int32_t tc = 0; tc < columns_; ++tc) {
@@ -453,12 +454,12 @@ class TTileSpreads {
 #if defined(__SSE2__)
     static constexpr int32_t kGroup = 8;
     // Tiles tc .. tc + 7 (columns c .. c + 63) as Make makes each, into the fields z0, kx, ky,
-    // low and high: eight points a step, a point's height about the tile's plane in eighths,
-    // 8 (z - z0) - plane, saturated, so that a range that reaches the ends of 16 bits is not taken;
-    // the slopes, the lowest and highest of each tile and what they leave without a range taken
-    // for the eight tiles at once, tile i in lane i.
-    static void MakeGroup(const std::array<const int16_t*, kSide>& row, int32_t c,
-                          std::array<std::array<int16_t, kGroup>, 5>& made) {
+    // low and high from f, n apart: eight points a step, a point's height about the tile's plane in
+    // eighths, 8 (z - z0) - plane, saturated, so that a range that reaches the ends of 16 bits is
+    // not taken; the slopes, the lowest and highest of each tile and what they leave without a
+    // range taken for the eight tiles at once, tile i in lane i.
+    static void MakeGroup(const std::array<const int16_t*, kSide>& row, int32_t c, int16_t* f,
+                          size_t n) {
         constexpr int32_t e = kSide - 1;
         using TLanes = std::array<__m128i, kGroup>;
         const auto load = [&](int32_t dr, int32_t i) {
@@ -560,7 +561,7 @@ class TTileSpreads {
             return _mm_or_si128(_mm_andnot_si128(none, a), _mm_and_si128(none, _mm_set1_epi16(b)));
         };
         const auto store = [&](size_t field, __m128i v) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(made[field].data()), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + field * n), v);
         };
         store(kZ0, tl), store(kKx, kx), store(kKy, ky);
         store(kLow, pick(low, INT16_MAX)), store(kHigh, pick(high, INT16_MIN));
