@@ -376,18 +376,46 @@ class TTileSpreads {
         for (; made_ < std::min(row / kSide + 1, rows_); ++made_) {
             for (int32_t dr = 0; dr < kSide; ++dr)
                 at[size_t(dr)] = grid_.Rows[size_t(made_ * kSide + dr)].data();
+            const size_t n = size_t(stride_) * size_t(rows_);
+#if defined(__SSE2__)
+            // Eight tiles at a time; the last few from a copy of their points, padded, made aside.
+            for (int32_t tc = 0; tc < columns_; tc += kGroup) {
+                const int32_t count = std::min(kGroup, columns_ - tc);
+                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                if (count == kGroup) {
+                    MakeGroup(at, tc * kSide, f, n);
+                } else {
+                    std::array<const int16_t*, kSide> padded{};
+                    for (int32_t dr = 0; dr < kSide; ++dr) {
+                        int16_t* to = tail_[size_t(dr)].data();
+                        std::memcpy(to, at[size_t(dr)] + tc * kSide,
+                                    sizeof(int16_t) * size_t(count * kSide));
+                        std::fill(to + count * kSide, to + kGroup * kSide, int16_t(0));
+                        padded[size_t(dr)] = to;
+                    }
+                    std::array<int16_t, 5 * kGroup> made;
+                    MakeGroup(padded, 0, made.data(), kGroup);
+                    for (size_t field = kZ0; field <= kHigh; ++field)
+                        for (size_t i = 0; i < size_t(count); ++i)
+                            f[field * n + i] = made[field * kGroup + i];
+                }
+            }
+#else
             for (int32_t tc = 0; tc < columns_; ++tc) {
                 const TTile t = Make(at, tc * kSide);
-                const size_t i = size_t(made_) * size_t(stride_) + size_t(tc);
-                const size_t n = size_t(stride_) * size_t(rows_);
-                int16_t* f = fields_.data() + i;
+                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
                 f[kZ0 * n] = t.z0, f[kKx * n] = t.kx, f[kKy * n] = t.ky;
                 f[kLow * n] = t.low, f[kHigh * n] = t.high;
             }
+#endif
         }
     }
-    int32_t Columns() const { return columns_; }
-    int32_t Rows() const { return rows_; }
+    int32_t Columns() const {
+        return columns_;
+    }
+    int32_t Rows() const {
+        return rows_;
+    }
 
   private:
     // Slopes beyond this many eighths could take the plane's heights out of 16 bits.
@@ -395,6 +423,7 @@ class TTileSpreads {
     // Heights further than this from the tile's first would leave 16 bits once made eighths.
     static constexpr int32_t kFurthest = 4095;
 
+#if !defined(__SSE2__)
     static TTile Make(const std::array<const int16_t*, kSide>& row, int32_t c) {
         constexpr int32_t e = kSide - 1;
         const int32_t z0 = row[0][c];
@@ -407,36 +436,6 @@ class TTileSpreads {
         if (std::abs(kx) > kSteepest || std::abs(ky) > kSteepest) return t;
         t.kx = int16_t(kx), t.ky = int16_t(ky);
         int32_t zLow, zHigh, low, high;
-#if defined(__SSE2__)
-        // Eight points a step: a point's height about the plane in eighths, 8 (z - z0) - plane,
-        // saturated, so that a range that reaches the ends of 16 bits is not taken.
-        const __m128i first = _mm_set1_epi16(int16_t(z0));
-        __m128i plane =
-            _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(t.kx));
-        const __m128i down = _mm_set1_epi16(t.ky);
-        __m128i zl = _mm_set1_epi16(INT16_MAX), zh = _mm_set1_epi16(INT16_MIN), rl = zl, rh = zh;
-        for (int32_t dr = 0; dr < kSide; ++dr) {
-            const __m128i z =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[size_t(dr)] + c));
-            zl = _mm_min_epi16(zl, z), zh = _mm_max_epi16(zh, z);
-            const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
-            rl = _mm_min_epi16(rl, r), rh = _mm_max_epi16(rh, r);
-            plane = _mm_add_epi16(plane, down);
-        }
-        // The lowest of the eight lanes of two at once: zl with rl, and the highest of zh, rh
-        // taken as the lowest of their complements.
-        const auto lowest = [](__m128i a, __m128i b) {
-            __m128i m = _mm_min_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-            m = _mm_min_epi16(m, _mm_shuffle_epi32(m, 0xB1));
-            m = _mm_min_epi16(m, _mm_shufflelo_epi16(_mm_shufflehi_epi16(m, 0xB1), 0xB1));
-            return std::pair{int32_t(int16_t(_mm_extract_epi16(m, 0))),
-                             int32_t(int16_t(_mm_extract_epi16(m, 4)))};
-        };
-        const __m128i all = _mm_set1_epi16(-1);
-        std::tie(zLow, low) = lowest(zl, rl);
-        std::tie(zHigh, high) = lowest(_mm_xor_si128(zh, all), _mm_xor_si128(rh, all));
-        zHigh = ~zHigh, high = ~high;
-#else
         zLow = low = INT32_MAX, zHigh = high = INT32_MIN;
         for (int32_t dr = 0; dr < kSide; ++dr)
             for (int32_t dc = 0; dc < kSide; ++dc) {
@@ -445,13 +444,132 @@ class TTileSpreads {
                 zLow = std::min(zLow, z), zHigh = std::max(zHigh, z);
                 low = std::min(low, r), high = std::max(high, r);
             }
-#endif
         if (IsEmpty(zLow) || zHigh - z0 > kFurthest || z0 - zLow > kFurthest) return t;
         if (low <= INT16_MIN || high >= INT16_MAX) return t;
         t.low = int16_t(low), t.high = int16_t(high);
         return t;
     }
 
+#endif
+
+#if defined(__SSE2__)
+    static constexpr int32_t kGroup = 8;
+    // Tiles tc .. tc + 7 (columns c .. c + 63) as Make makes each, into the fields z0, kx, ky,
+    // low and high from f, n apart: eight points a step, a point's height about the tile's plane in
+    // eighths, 8 (z - z0) - plane, saturated, so that a range that reaches the ends of 16 bits is
+    // not taken; the slopes, the lowest and highest of each tile and what they leave without a
+    // range taken for the eight tiles at once, tile i in lane i.
+    static void MakeGroup(const std::array<const int16_t*, kSide>& row, int32_t c, int16_t* f,
+                          size_t n) {
+        constexpr int32_t e = kSide - 1;
+        using TLanes = std::array<__m128i, kGroup>;
+        const auto load = [&](int32_t dr, int32_t i) {
+            return _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(row[size_t(dr)] + c + i * kSide));
+        };
+        // Lane i: the first (last) point of v[i].
+        const auto firsts = [](const TLanes& v, bool last) {
+            const auto u16 = last ? _mm_unpackhi_epi16 : _mm_unpacklo_epi16;
+            const auto u32 = last ? _mm_unpackhi_epi32 : _mm_unpacklo_epi32;
+            const auto u64 = last ? _mm_unpackhi_epi64 : _mm_unpacklo_epi64;
+            return u64(u32(u16(v[0], v[1]), u16(v[2], v[3])),
+                       u32(u16(v[4], v[5]), u16(v[6], v[7])));
+        };
+        // Lane i: the least (most) of v[i]'s lanes, halves taken against halves.
+        const auto fold = [](const TLanes& v, auto pick) {
+            const auto both = [&](auto lo, auto hi, __m128i a, __m128i b) {
+                return pick(lo(a, b), hi(a, b));
+            };
+            const auto u16 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi16, _mm_unpackhi_epi16, a, b);
+            };
+            const auto u32 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi32, _mm_unpackhi_epi32, a, b);
+            };
+            return both(_mm_unpacklo_epi64, _mm_unpackhi_epi64,
+                        u32(u16(v[0], v[1]), u16(v[2], v[3])),
+                        u32(u16(v[4], v[5]), u16(v[6], v[7])));
+        };
+        const auto least = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
+        const auto most = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
+        TLanes top, bottom;
+        for (int32_t i = 0; i < kGroup; ++i)
+            top[size_t(i)] = load(0, i), bottom[size_t(i)] = load(e, i);
+        const __m128i tl = firsts(top, false), tr = firsts(top, true), bl = firsts(bottom, false),
+                      br = firsts(bottom, true);
+        // The slopes in eighths, rounded: 8 x d / (2 x 7), in 32 bits; the quotient of numbers
+        // below 2^21 in single precision lies at least 1/14 from a whole number unless it is one,
+        // far more than it can stray, so that cut to a whole number it is the division's.
+        const auto widen = [](__m128i v, bool high) {
+            return _mm_srai_epi32(high ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v), 16);
+        };
+        const auto eighths = [&](__m128i a0, __m128i a1, __m128i b0, __m128i b1, bool high,
+                                 __m128i& steep) {
+            const __m128i d = _mm_add_epi32(_mm_sub_epi32(widen(a1, high), widen(a0, high)),
+                                            _mm_sub_epi32(widen(b1, high), widen(b0, high)));
+            const __m128 df = _mm_cvtepi32_ps(d);
+            const __m128 half =
+                _mm_or_ps(_mm_and_ps(df, _mm_set1_ps(-0.0f)), _mm_set1_ps(float(e)));
+            const __m128i k = _mm_cvttps_epi32(_mm_div_ps(
+                _mm_add_ps(_mm_mul_ps(df, _mm_set1_ps(8)), half), _mm_set1_ps(float(2 * e))));
+            const __m128i limit = _mm_set1_epi32(kSteepest);
+            steep = _mm_or_si128(
+                steep, _mm_or_si128(_mm_cmpgt_epi32(k, limit),
+                                    _mm_cmplt_epi32(k, _mm_sub_epi32(_mm_setzero_si128(), limit))));
+            return k;
+        };
+        __m128i steepLo = _mm_setzero_si128(), steepHi = steepLo;
+        const __m128i kxLo = eighths(tl, tr, bl, br, false, steepLo),
+                      kxHi = eighths(tl, tr, bl, br, true, steepHi);
+        const __m128i kyLo = eighths(tl, bl, tr, br, false, steepLo),
+                      kyHi = eighths(tl, bl, tr, br, true, steepHi);
+        const __m128i steep = _mm_packs_epi32(steepLo, steepHi);
+        // A steep tile keeps slopes of 0, as Make leaves it.
+        const __m128i kx = _mm_andnot_si128(steep, _mm_packs_epi32(kxLo, kxHi)),
+                      ky = _mm_andnot_si128(steep, _mm_packs_epi32(kyLo, kyHi));
+        alignas(16) std::array<int16_t, kGroup> kxs, kys, z0s;
+        _mm_store_si128(reinterpret_cast<__m128i*>(kxs.data()), kx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(kys.data()), ky);
+        _mm_store_si128(reinterpret_cast<__m128i*>(z0s.data()), tl);
+        TLanes zl, zh, rl, rh;
+        for (int32_t i = 0; i < kGroup; ++i) {
+            const __m128i first = _mm_set1_epi16(z0s[size_t(i)]);
+            __m128i plane = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm_set1_epi16(kxs[size_t(i)]));
+            const __m128i down = _mm_set1_epi16(kys[size_t(i)]);
+            __m128i l = _mm_set1_epi16(INT16_MAX), h = _mm_set1_epi16(INT16_MIN), pl = l, ph = h;
+            for (int32_t dr = 0; dr < kSide; ++dr) {
+                const __m128i z = load(dr, i);
+                l = _mm_min_epi16(l, z), h = _mm_max_epi16(h, z);
+                const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
+                pl = _mm_min_epi16(pl, r), ph = _mm_max_epi16(ph, r);
+                plane = _mm_add_epi16(plane, down);
+            }
+            zl[size_t(i)] = l, zh[size_t(i)] = h, rl[size_t(i)] = pl, rh[size_t(i)] = ph;
+        }
+        const __m128i zLow = fold(zl, least), zHigh = fold(zh, most), low = fold(rl, least),
+                      high = fold(rh, most);
+        // No range: an empty point, heights too far from the first for the eighths, or a range
+        // that reaches the ends of 16 bits.
+        const __m128i furthest = _mm_set1_epi16(kFurthest);
+        const __m128i none = _mm_or_si128(
+            _mm_or_si128(steep, _mm_cmpgt_epi16(_mm_set1_epi16(kEmptyReliefHeight + 1), zLow)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(_mm_subs_epi16(zHigh, tl), furthest),
+                                      _mm_cmpgt_epi16(_mm_subs_epi16(tl, zLow), furthest)),
+                         _mm_or_si128(_mm_cmpeq_epi16(low, _mm_set1_epi16(INT16_MIN)),
+                                      _mm_cmpeq_epi16(high, _mm_set1_epi16(INT16_MAX)))));
+        const auto pick = [&](__m128i a, int16_t b) {
+            return _mm_or_si128(_mm_andnot_si128(none, a), _mm_and_si128(none, _mm_set1_epi16(b)));
+        };
+        const auto store = [&](size_t field, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + field * n), v);
+        };
+        store(kZ0, tl), store(kKx, kx), store(kKy, ky);
+        store(kLow, pick(low, INT16_MAX)), store(kHigh, pick(high, INT16_MIN));
+    }
+    // Copies of the last tiles' rows, padded to a whole group.
+    std::array<std::array<int16_t, kGroup * kSide>, kSide> tail_{};
+#endif
     const TReliefGrid& grid_;
     int32_t columns_, rows_, stride_;
     TLargeArray<int16_t> fields_;
@@ -472,21 +590,25 @@ struct TStretch {
 };
 
 // A rectangle's two planes, the one right of the diagonal (upper) and the one left of it (lower),
-// as heights at the rectangle's top left point (c0, r0) and rises per column and per row.
+// as heights at the rectangle's top left point (c0, r0) and rises per column and per row; its
+// width and height in intervals, which its diagonal runs across.
 struct TRectanglePlanes {
     double z;
     std::array<double, 2> column, row; // upper, lower
-    int32_t c0, r0;
+    int32_t c0, r0, w, h;
 };
 
 #if defined(__SSE2__)
 // The tiles of one row of tiles that a rectangle reaches, told four at a time. With the tile's
 // plane t (z0 + (kx dc + ky dr) / 8, about which its points lie within low / 8 .. high / 8) the
-// difference of a rectangle's plane and the tile's is a plane whose extremes over the stretch the
-// two share lie at the stretch's corners: the distances of its points from the rectangle's plane
-// lie within that plane's middle less the points' middle, plus or minus half of both spans. The
-// sums are taken in single precision, with a margin of a quarter of a step, far more than such
-// sums of heights below 2^18 can stray.
+// difference of a rectangle's plane and the tile's is a plane whose extremes over the part of the
+// stretch the two share where that plane holds lie at that part's corners: the stretch's corners
+// on its side of the diagonal and, where the diagonal crosses the stretch, the two places it
+// crosses its edges (where the two planes meet). The distances of the points from the rectangle's
+// plane lie within those extremes less the points' middle, widened by half their span. The sums
+// are taken in single precision, with a margin of a quarter of a step, far more than such sums of
+// heights below 2^18 can stray; the places the diagonal crosses are found in double, as
+// fractions of the edges they lie on.
 class TTileRow {
   public:
     // upperFrom: the first column of the stretch's top row on or right of the diagonal (the
@@ -511,6 +633,10 @@ class TTileRow {
         // precision.
         upperFrom_ = _mm_set1_ps(float(std::min<int64_t>(upperFrom, c1 - p.c0 + 1)));
         lowerTo_ = _mm_set1_ps(float(std::min<int64_t>(lowerTo, c1 - p.c0 + 1)));
+        // Where the diagonal crosses the stretch's top and bottom rows (columns from the
+        // rectangle's left), and its rows per column.
+        top_ = double(ra - p.r0) * p.w / p.h, bottom_ = double(rb - p.r0) * p.w / p.h;
+        steep_ = double(p.h) / p.w, first_ = ra - p.r0;
     }
 
     // Tiles tc .. tc + 3 (those up to last): whether one has every point off, and the mask of
@@ -536,47 +662,115 @@ class TTileRow {
                        _mm_add_ps(_mm_mul_ps(down_, ky),
                                   _mm_mul_ps(_mm_add_ps(low, high), _mm_set1_ps(0.0625f))));
         const __m128 pointsHalf = _mm_mul_ps(_mm_sub_ps(high, low), _mm_set1_ps(0.0625f));
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX));
-        const auto reach = [&](__m128 base, __m128 column, __m128 row, __m128& lo, __m128& hi) {
+        // Each plane less the tile's middle at the stretch's corners.
+        struct TCorners {
+            __m128 tl, tr, bl, br;
+        };
+        const auto corners = [&](__m128 base, __m128 column, __m128 row) {
             const __m128 across = _mm_mul_ps(_mm_sub_ps(column, kx), wide),
                          down = _mm_mul_ps(_mm_sub_ps(row, ky), tall_);
-            const __m128 middle =
-                _mm_add_ps(_mm_sub_ps(_mm_add_ps(base, _mm_mul_ps(dc, column)), tile),
-                           _mm_mul_ps(_mm_add_ps(across, down), _mm_set1_ps(0.5f)));
-            const __m128 half = _mm_add_ps(
-                _mm_mul_ps(_mm_add_ps(_mm_and_ps(across, magnitude), _mm_and_ps(down, magnitude)),
-                           _mm_set1_ps(0.5f)),
-                pointsHalf);
-            lo = _mm_sub_ps(middle, half), hi = _mm_add_ps(middle, half);
+            const __m128 tl = _mm_sub_ps(_mm_add_ps(base, _mm_mul_ps(dc, column)), tile);
+            const __m128 tr = _mm_add_ps(tl, across);
+            return TCorners{tl, tr, _mm_add_ps(tl, down), _mm_add_ps(tr, down)};
         };
-        __m128 loU, hiU, loL, hiL;
-        reach(baseU_, columnU_, rowU_, loU, hiU);
-        reach(baseL_, columnL_, rowL_, loL, hiL);
-        const __m128 useU = _mm_cmpge_ps(_mm_sub_ps(cb, c0_), upperFrom_),
-                     useL = _mm_cmplt_ps(dc, lowerTo_);
-        const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
+        const TCorners upper = corners(baseU_, columnU_, rowU_),
+                       lower = corners(baseL_, columnL_, rowL_);
+        // The corners on or right of the diagonal: a column at or past the first such of its row.
+        const __m128 right = _mm_sub_ps(cb, c0_);
+        const __m128 tlU = _mm_cmpge_ps(dc, upperFrom_), trU = _mm_cmpge_ps(right, upperFrom_),
+                     blU = _mm_cmpge_ps(dc, lowerTo_), brU = _mm_cmpge_ps(right, lowerTo_);
         const auto pick = [](__m128 use, __m128 a, __m128 b) {
             return _mm_or_ps(_mm_and_ps(use, a), _mm_andnot_ps(use, b));
         };
-        const __m128 lo = _mm_min_ps(pick(useU, loU, up), pick(useL, loL, up));
-        const __m128 hi = _mm_max_ps(pick(useU, hiU, down), pick(useL, hiL, down));
+        const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
+        __m128 lo = up, hi = down;
+        const auto take = [&](__m128 use, __m128 value) {
+            lo = _mm_min_ps(lo, pick(use, value, up)), hi = _mm_max_ps(hi, pick(use, value, down));
+        };
+        // First each plane at all four corners of a stretch it reaches (the upper one where the
+        // top right corner lies on or right of the diagonal, the lower one where the bottom left
+        // lies left of it): that tells most tiles.
+        const auto least = [](const TCorners& k) {
+            return _mm_min_ps(_mm_min_ps(k.tl, k.tr), _mm_min_ps(k.bl, k.br));
+        };
+        const auto most = [](const TCorners& k) {
+            return _mm_max_ps(_mm_max_ps(k.tl, k.tr), _mm_max_ps(k.bl, k.br));
+        };
+        const __m128 lowerIn = _mm_andnot_ps(blU, all_);
+        lo = _mm_min_ps(pick(trU, least(upper), up), pick(lowerIn, least(lower), up));
+        hi = _mm_max_ps(pick(trU, most(upper), down), pick(lowerIn, most(lower), down));
         const __m128 inner = _mm_set1_ps(float(limit - kMargin)),
                      outer = _mm_set1_ps(float(limit + kMargin));
         const __m128 zero = _mm_setzero_ps();
         const int usable = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(
                                _mm_cmpgt_epi16(lowI, highI), _mm_cmpgt_epi16(lowI, highI)))) &
                            15;
-        const int off = _mm_movemask_ps(
-            _mm_or_ps(_mm_cmpgt_ps(lo, outer), _mm_cmplt_ps(hi, _mm_sub_ps(zero, outer))));
-        const int near = _mm_movemask_ps(
-            _mm_or_ps(_mm_cmpgt_ps(hi, inner), _mm_cmplt_ps(lo, _mm_sub_ps(zero, inner))));
         const int valid = (1 << std::min(TTileSpreads::kStep, last - tc + 1)) - 1;
-        return {(off & usable & valid) != 0, (near | ~usable) & valid};
+        const auto tell = [&](__m128 least, __m128 most) {
+            least = _mm_sub_ps(least, pointsHalf), most = _mm_add_ps(most, pointsHalf);
+            const int off = _mm_movemask_ps(
+                _mm_or_ps(_mm_cmpgt_ps(least, outer), _mm_cmplt_ps(most, _mm_sub_ps(zero, outer))));
+            const int near = _mm_movemask_ps(
+                _mm_or_ps(_mm_cmpgt_ps(most, inner), _mm_cmplt_ps(least, _mm_sub_ps(zero, inner))));
+            return std::pair{off & usable & valid, (near | ~usable) & valid};
+        };
+        auto [off, near] = tell(lo, hi);
+        // The diagonal crosses the stretch where its top right corner lies on or right of it and
+        // its bottom left one left of it: there each plane is taken again only where it holds,
+        // at its own corners and the two places the diagonal crosses the edges, for the tiles
+        // the first look could not tell.
+        const __m128 crossed = _mm_andnot_ps(blU, trU);
+        if ((off != 0) | ((near & usable & _mm_movemask_ps(crossed)) == 0)) return {off != 0, near};
+        // The first place on the top edge when the top left corner lies left of the diagonal,
+        // else on the left edge; the second on the bottom edge when the bottom right corner lies
+        // right of it, else on the right edge; each as the fraction of its edge.
+        const auto offset = [](double at, __m128 from) {
+            const __m128d a = _mm_set1_pd(at);
+            return _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtps_pd(from))),
+                _mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtps_pd(_mm_movehl_ps(from, from)))));
+        };
+        const auto rowsAt = [&](__m128 column) {
+            const __m128d s = _mm_set1_pd(steep_), f = _mm_set1_pd(first_);
+            const __m128d l = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(column), s), f),
+                          h = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(column, column)), s),
+                                         f);
+            return _mm_movelh_ps(_mm_cvtpd_ps(l), _mm_cvtpd_ps(h));
+        };
+        // A fraction of an edge without length, or a place just past its end, is held to the edge.
+        const auto fraction = [](__m128 part, __m128 length) {
+            return _mm_max_ps(_mm_min_ps(_mm_div_ps(part, length), _mm_set1_ps(1)),
+                              _mm_setzero_ps());
+        };
+        const __m128 sTop = fraction(offset(top_, dc), wide),
+                     sBottom = fraction(offset(bottom_, dc), wide),
+                     sLeft = fraction(rowsAt(dc), tall_), sRight = fraction(rowsAt(right), tall_);
+        const auto along = [](__m128 a, __m128 b, __m128 s) {
+            return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), s));
+        };
+        const auto crossings = [&](const TCorners& k) {
+            return std::pair{pick(tlU, along(k.tl, k.bl, sLeft), along(k.tl, k.tr, sTop)),
+                             pick(brU, along(k.bl, k.br, sBottom), along(k.tr, k.br, sRight))};
+        };
+        const auto [upperFirst, upperSecond] = crossings(upper);
+        const auto [lowerFirst, lowerSecond] = crossings(lower);
+        const __m128 looseLo = lo, looseHi = hi;
+        lo = up, hi = down;
+        take(tlU, upper.tl), take(trU, upper.tr), take(blU, upper.bl), take(brU, upper.br);
+        take(_mm_andnot_ps(tlU, all_), lower.tl), take(_mm_andnot_ps(trU, all_), lower.tr);
+        take(_mm_andnot_ps(blU, all_), lower.bl), take(_mm_andnot_ps(brU, all_), lower.br);
+        // The two planes meet on the diagonal: both values of each place are taken for both.
+        for (const __m128 place : {upperFirst, upperSecond, lowerFirst, lowerSecond})
+            take(all_, place);
+        std::tie(off, near) = tell(pick(crossed, lo, looseLo), pick(crossed, hi, looseHi));
+        return {off != 0, near};
     }
 
   private:
     static constexpr double kMargin = 0.25;
     const int16_t *z0_, *kx_, *ky_, *low_, *high_;
+    double top_, bottom_, steep_, first_;
+    const __m128 all_ = _mm_castsi128_ps(_mm_set1_epi32(-1));
     __m128 baseU_, baseL_, columnU_, columnL_, rowU_, rowL_, tall_, down_, c0_, c1_, upperFrom_,
         lowerTo_;
 };
@@ -712,66 +906,77 @@ class TMesher {
 #endif
             return exactOff(t);
         };
-        size_t undecided = 0;
+        // The undecided stretches undecided_[0, count): whether a point of them is off.
+        // Stretches side by side on the same rows are taken as one, so that the points are taken
+        // in long runs. The rows of a stretch lie apart in memory, where the processor does not
+        // look ahead by itself: those of the stretch after next are asked for while one is taken.
+        const auto undecidedOff = [&](size_t count) {
+            size_t runs = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const TStretch& t = undecided_[i];
+                TStretch& last = undecided_[runs - (runs > 0)];
+                if (runs > 0 && last.ra == t.ra && last.rb == t.rb && last.cb + 1 == t.ca)
+                    last.cb = t.cb;
+                else
+                    undecided_[runs++] = t;
+            }
+            const auto fetch = [&](size_t i) {
+                if (i >= runs) return;
+                const TStretch& t = undecided_[i];
+                for (int32_t r = t.ra; r <= t.rb; ++r) {
+                    const char* at =
+                        reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
+                    for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
+                    __builtin_prefetch(at + 2 * (t.cb - t.ca));
+                }
+            };
+            fetch(0), fetch(1);
+            for (size_t i = 0; i < runs; ++i) {
+                fetch(i + 2);
+                if (stretchOff(undecided_[i])) return true;
+            }
+            return false;
+        };
 #if defined(__SSE2__)
-        const TRectanglePlanes planes{
-            z00, {d01 / double(w), d1110 / double(w)}, {d11 / double(h), d10 / double(h)}, c0, r0};
+        const TRectanglePlanes planes{z00,
+                                      {d01 / double(w), d1110 / double(w)},
+                                      {d11 / double(h), d10 / double(h)},
+                                      c0,
+                                      r0,
+                                      int32_t(w),
+                                      int32_t(h)};
         constexpr int32_t side = TTileSpreads::kSide;
         tiles_.Reach(r1);
-        const size_t touched =
-            size_t(r1 / side - r0 / side + 1) * size_t(c1 / side - c0 / side + 1);
-        if (undecided_.size() < touched) undecided_.resize(touched);
+        const int32_t tc0 = c0 / side, tc1 = c1 / side;
+        if (undecided_.size() < size_t(tc1 - tc0 + 1)) undecided_.resize(size_t(tc1 - tc0 + 1));
+        // Row of tiles by row, the undecided stretches of each taken before the next row of tiles
+        // is told, so that a rectangle that is not flat is mostly told before all its tiles are.
         for (int32_t tr = r0 / side; tr <= r1 / side; ++tr) {
             const int32_t ra = std::max(r0, tr * side), rb = std::min(r1, tr * side + side - 1);
-            const int32_t tc0 = c0 / side, tc1 = c1 / side;
             const auto stretchOf = [&](int32_t tc) {
                 return TStretch{std::max(c0, tc * side), std::min(c1, tc * side + side - 1), ra,
                                 rb};
             };
+            size_t undecided = 0;
             if (tr >= tiles_.Rows()) {
                 for (int32_t tc = tc0; tc <= tc1; ++tc) undecided_[undecided++] = stretchOf(tc);
-                continue;
+            } else {
+                const TTileRow row(tiles_, tr, planes, ra, rb, c1, splitAt(ra - r0),
+                                   splitAt(rb - r0));
+                for (int32_t tc = tc0; tc <= tc1; tc += TTileSpreads::kStep) {
+                    const auto [off, unsure] = row.Tell(tc, tc1, limit_);
+                    if (off) return false;
+                    for (int bits = unsure; bits != 0; bits &= bits - 1)
+                        undecided_[undecided++] = stretchOf(tc + std::countr_zero(unsigned(bits)));
+                }
             }
-            const TTileRow row(tiles_, tr, planes, ra, rb, c1, splitAt(ra - r0), splitAt(rb - r0));
-            for (int32_t tc = tc0; tc <= tc1; tc += TTileSpreads::kStep) {
-                const auto [off, unsure] = row.Tell(tc, tc1, limit_);
-                if (off) return false;
-                for (int bits = unsure; bits != 0; bits &= bits - 1)
-                    undecided_[undecided++] = stretchOf(tc + std::countr_zero(unsigned(bits)));
-            }
-        }
-#else
-        undecided_.assign(1, TStretch{c0, c1, r0, r1});
-        undecided = 1;
-#endif
-        // Stretches side by side on the same rows are taken as one, so that the points are taken
-        // in long runs.
-        size_t runs = 0;
-        for (size_t i = 0; i < undecided; ++i) {
-            const TStretch& t = undecided_[i];
-            TStretch& last = undecided_[runs - (runs > 0)];
-            if (runs > 0 && last.ra == t.ra && last.rb == t.rb && last.cb + 1 == t.ca)
-                last.cb = t.cb;
-            else
-                undecided_[runs++] = t;
-        }
-        // The rows of a stretch lie apart in memory, where the processor does not look ahead by
-        // itself: those of the stretch after next are asked for while one is taken.
-        const auto fetch = [&](size_t i) {
-            if (i >= runs) return;
-            const TStretch& t = undecided_[i];
-            for (int32_t r = t.ra; r <= t.rb; ++r) {
-                const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
-                for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
-                __builtin_prefetch(at + 2 * (t.cb - t.ca));
-            }
-        };
-        fetch(0), fetch(1);
-        for (size_t i = 0; i < runs; ++i) {
-            fetch(i + 2);
-            if (stretchOff(undecided_[i])) return false;
+            if (undecidedOff(undecided)) return false;
         }
         return true;
+#else
+        undecided_.assign(1, TStretch{c0, c1, r0, r1});
+        return !undecidedOff(1);
+#endif
     }
 
     // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns

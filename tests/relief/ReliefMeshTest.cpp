@@ -377,6 +377,30 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
                                                                        : 3 * c) +
                                                         50 * r);
     reliefs.emplace_back("cliffs", cliffs);
+    // Two planes folded along the diagonal of the whole relief (its corners on them) less a dip
+    // along a part of the diagonal, of 5.5 to 6.3 steps at its deepest: at 0.01 mm the points
+    // past the limit lie next to the diagonal, in blocks of points whose corners all lie within.
+    for (const auto& [w, h, fold, dip, peak, middle, tilt] :
+         {std::tuple{156, 85, 0.33, 0.475, 5.5, 75.395, 4.6},
+          {79, 125, 0.63, 0.305, 6.3, 114.125, -2.6},
+          {98, 175, 0.64, 0.315, 6.0, 22.4, 6.9},
+          {62, 118, 0.54, 0.47, 6.1, 23.836, 0.2},
+          {73, 130, 0.82, 0.46, 6.1, 118.82, 4.4},
+          {95, 172, 0.41, 0.295, 5.8, 38.7, 7.9}}) {
+        TReliefGrid folded = TestRelief(w + 1, h + 1);
+        for (int r = 0; r <= h; ++r)
+            for (int c = 0; c <= w; ++c) {
+                const double k = c - double(r) * w / h; // columns right of the diagonal
+                const bool corner = (c == 0 || c == w) && (r == 0 || r == h);
+                const double below =
+                    corner
+                        ? 0
+                        : std::max(0.0, peak - fold * std::fabs(k) - dip * std::fabs(r - middle));
+                folded.Rows[size_t(r)][size_t(c)] =
+                    int16_t(std::lround(10000 + tilt * c - fold * std::fabs(k) - below));
+            }
+        reliefs.emplace_back("folded " + std::to_string(w) + "x" + std::to_string(h), folded);
+    }
     size_t compared = 0;
     for (const auto& [name, g] : reliefs)
         for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
