@@ -541,9 +541,23 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
+    const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
     if (riseStep_ > 0 && Reach() / riseStep_ < 1e6) {
-        const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
         for (double d = 0; d <= Reach(); d += riseStep_) rises_.push_back(Rise(d) / zStep);
+        riseSteps_ = 1 / riseStep_;
+    }
+    // The rise by the squared distance: 4096 steps out to the reach, and two past it, where the
+    // cutter has ended (its rise below 0 counts as never).
+    rises2_.clear();
+    rise2Steps_ = 0;
+    if (Usable() && Reach() > 0) {
+        constexpr int32_t kSteps = 4096;
+        const double step2 = Reach() * Reach() / kSteps;
+        rise2Steps_ = 1 / step2;
+        for (int32_t k = 0; k <= kSteps + 2; ++k) {
+            const double p = Rise(std::sqrt(k * step2));
+            rises2_.push_back(p < 0 ? std::numeric_limits<double>::infinity() : p / zStep);
+        }
     }
     return TToolOffsetError::None;
 }
@@ -569,55 +583,44 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     const int32_t c1 = std::min(columns - 1, int32_t(gx) + halfX_ + 1);
     const int32_t b0 = std::max(0, int32_t(std::ceil(gy)) - halfY_ - 1);
     const int32_t b1 = std::min(rows - 1, int32_t(gy) + halfY_ + 1);
-    // The cutter rises at least as much as its profile over the distance across (or along)
-    // alone: a grid point that cannot lift the tip above the best so far even by that is passed
-    // over without the distance being worked out. Heights beyond the cutter count as never.
-    constexpr double kNever = std::numeric_limits<double>::infinity();
-    auto rise = [&](double d) {
-        d = std::fabs(d);
-        if (d > Reach()) return kNever;
-        const size_t k = size_t(d / riseStep_);
-        if (!rises_.empty()) return rises_[std::min(k, rises_.size() - 1)];
-        const double p = Rise(d);
-        return p < 0 ? kNever : p / zStep;
-    };
-    thread_local std::vector<double> across;
-    across.resize(size_t(c1 - c0 + 1));
-    for (int32_t c = c0; c <= c1; ++c) across[size_t(c - c0)] = rise((gx - c) * h.PitchX);
+    // The cutter rises at least as much as the table's bound by the squared distance: a grid
+    // point, or a block by its highest point and nearest distance, that cannot lift the tip above
+    // the best so far even by that is passed over without a root. Beyond the cutter the bound is
+    // never.
+    thread_local std::vector<double> across2;
+    across2.resize(size_t(c1 - c0 + 1));
+    for (int32_t c = c0; c <= c1; ++c) {
+        const double dx = (gx - c) * h.PitchX;
+        across2[size_t(c - c0)] = dx * dx;
+    }
     bool any = false;
     double best = floor;
-    // Block by block: a block whose highest point cannot lift the tip above the best so far,
-    // even by the cutter's rise over the block's nearest row and column, is passed over whole.
     const int32_t blockColumns = levels_[0].Columns;
     const std::vector<float>& blockMax = levels_[0].Max;
     for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb) {
         const int32_t bLow = std::max(b0, bb * kBlock),
                       bHigh = std::min(b1, bb * kBlock + kBlock - 1);
-        const double nearY = rise((gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY);
-        if (nearY == kNever) continue;
+        const double nearY = (gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY;
         for (int32_t cc = c0 / kBlock; cc <= c1 / kBlock; ++cc) {
             const int32_t cLow = std::max(c0, cc * kBlock);
             const int32_t cHigh = std::min(c1, cc * kBlock + kBlock - 1);
-            const double nearX =
-                rise((gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX);
+            const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
             if (!(double(blockMax[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
-                      std::max(nearX, nearY) >
+                      RiseAtLeastSquared(nearX * nearX + nearY * nearY) >
                   best))
                 continue;
             for (int32_t b = bLow; b <= bHigh; ++b) {
-                const double dy = (gy - b) * h.PitchY;
-                const double along = rise(dy);
-                if (along == kNever) continue;
+                const double dy = (gy - b) * h.PitchY, dy2 = dy * dy;
                 const size_t row = size_t(rows - 1 - b);
                 const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
                 const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
                 for (int32_t c = cLow; c <= cHigh; ++c) {
                     const double v = floats ? double(floats[c]) : double(ints[c]);
-                    if (!(v - std::max(along, across[size_t(c - c0)]) > best)) continue;
+                    const double d2 = across2[size_t(c - c0)] + dy2;
+                    if (!(v - RiseAtLeastSquared(d2) > best)) continue;
                     if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
                         continue;
-                    const double dx = (gx - c) * h.PitchX;
-                    const double p = Rise(std::sqrt(dx * dx + dy * dy));
+                    const double p = Rise(std::sqrt(d2));
                     if (p < 0) continue; // beyond the cutter
                     const double tip = v - p / zStep;
                     if (tip > best) best = tip, any = true;
@@ -673,10 +676,20 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
 double TToolOffsetSurface::RiseAtLeast(double d) const {
     // The table holds the rise at steps of riseStep_; a step short of d's covers the rounding of
     // both the table's distances and d.
+    // (The truncation of a positive number is its floor, without a call.)
     if (rises_.empty() || !(d > 0)) return 0;
-    const double k = std::floor(d / riseStep_) - 1;
-    if (!(k >= 0)) return 0;
-    return rises_[std::min(size_t(k), rises_.size() - 1)];
+    const double q = std::min(d * riseSteps_, double(rises_.size()));
+    if (!(q >= 1)) return 0;
+    return rises_[std::min(size_t(q) - 1, rises_.size() - 1)];
+}
+
+double TToolOffsetSurface::RiseAtLeastSquared(double d2) const {
+    // As RiseAtLeast: a step short of d2's. Past the table the cutter has ended: the rise only
+    // grows outwards until it ends, and stays ended.
+    if (rises2_.empty() || !(d2 >= 0)) return 0;
+    const double q = d2 * rise2Steps_;
+    if (!(q < double(rises2_.size()) + 1)) return std::numeric_limits<double>::infinity();
+    return q >= 1 ? rises2_[size_t(q) - 1] : rises2_[0];
 }
 
 TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy, double h0,
@@ -778,6 +791,9 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     if (cLow > cHigh || bLow > bHigh) return 0;
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
     const double length2 = ux * ux + uy * uy, length = std::sqrt(length2);
+    // The line's direction, for the distances along and across it.
+    const double perLength = length > 0 ? 1 / length : 0;
+    const double ex = ux * perLength, ey = uy * perLength;
     const double lowEnd = std::min(+h0, +h1), rise = double(h1) - h0;
     const TLineLift lift = LineLift(ux, uy, h0, h1);
     double deepest = 0;
@@ -792,24 +808,22 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     auto bound = [&](double top, double xLo, double xHi, double yLo, double yHi) {
         double nearest = 0, tLo = 0, tHi = 0;
         if (length > 0) {
-            double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
-            double pMin = aMin, pMax = -aMin;
-            // The corners of the rectangle (one for a point).
-            const double xs[4] = {xLo, xHi, xLo, xHi}, ys[4] = {yLo, yLo, yHi, yHi};
-            const int corners = xLo == xHi && yLo == yHi ? 1 : 4;
-            for (int i = 0; i < corners; ++i) {
-                const double a = (xs[i] * ux + ys[i] * uy) / length;
-                const double p = (xs[i] * uy - ys[i] * ux) / length;
-                aMin = std::min(aMin, a), aMax = std::max(aMax, a);
-                pMin = std::min(pMin, p), pMax = std::max(pMax, p);
-            }
+            // The rectangle's extent along the line and across it: each is linear in x and y,
+            // so its lowest and highest lie at the corners that the signs of the line's
+            // direction pick.
+            const double ax0 = xLo * ex, ax1 = xHi * ex, ay0 = yLo * ey, ay1 = yHi * ey;
+            const double px0 = xLo * ey, px1 = xHi * ey, py0 = yLo * ex, py1 = yHi * ex;
+            const double aMin = std::min(ax0, ax1) + std::min(ay0, ay1);
+            const double aMax = std::max(ax0, ax1) + std::max(ay0, ay1);
+            const double pMin = std::min(px0, px1) - std::max(py0, py1);
+            const double pMax = std::max(px0, px1) - std::min(py0, py1);
             const double across = pMin > 0 ? pMin : pMax < 0 ? -pMax : 0;
             // The closed bound of a round bottom over the sloped line, where the tool has one.
             if (lift.Below(top, aMin, aMax, across, std::max(deepest, care) - kSlackHeight))
                 return -std::numeric_limits<double>::infinity();
             nearest = std::max({across, aMin - length, -aMax});
-            tLo = std::clamp((aMin - R) / length - kSlackMm, 0.0, 1.0);
-            tHi = std::clamp((aMax + R) / length + kSlackMm, 0.0, 1.0);
+            tLo = std::clamp((aMin - R) * perLength - kSlackMm, 0.0, 1.0);
+            tHi = std::clamp((aMax + R) * perLength + kSlackMm, 0.0, 1.0);
         } else {
             const double dx = xLo > 0 ? xLo : xHi < 0 ? -xHi : 0;
             const double dy = yLo > 0 ? yLo : yHi < 0 ? -yHi : 0;
@@ -943,8 +957,8 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                     const double floor = std::max(deepest, care);
                     if (!(v - lowEnd > floor)) continue;
                     const double px = (c - ax) * h.PitchX;
-                    const double along = (px * ux + py * uy) / length;
-                    if (lift.Below(v, along, along, std::fabs(px * uy - py * ux) / length,
+                    const double along = px * ex + py * ey;
+                    if (lift.Below(v, along, along, std::fabs(px * ey - py * ex),
                                    floor - kSlackHeight))
                         continue;
                     point(c, b);

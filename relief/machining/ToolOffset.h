@@ -173,8 +173,14 @@ class TToolOffsetSurface {
     // the rise never falls outwards.
     double riseStep_ = 0;
     std::vector<double> rises_;
+    double riseSteps_ = 0; // 1 / riseStep_
     // A lower bound of the cutter's rise (grid units) at every distance from d to the reach.
     double RiseAtLeast(double d) const;
+    // The same by the squared distance (mm²), the table's steps equal in it: a grid point's
+    // bound without a root. +inf beyond the cutter.
+    double rise2Steps_ = 0; // table steps per mm²
+    std::vector<double> rises2_;
+    double RiseAtLeastSquared(double d2) const;
     // The highest height of each block of kBlock x kBlock grid points, rows from the bottom;
     // then of blocks of kBlock x kBlock of those, and so on while more than one is left.
     static constexpr int32_t kBlock = 4;

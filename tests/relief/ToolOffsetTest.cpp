@@ -5,7 +5,8 @@
 // effective radius; wide flat bottoms over rough ground; the errors, the cancel and the
 // description; one thread against many; the deepest dip of a line below the exact offset against
 // the tip heights sampled along it, and a search for it stopped once past a depth; the closed
-// bound of one point's lift over a sloped line against that lift sampled along it.
+// bound of one point's lift over a sloped line against that lift sampled along it; the exact
+// offset over a point against every grid point's tip height.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -547,6 +548,69 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
                 EXPECT_EQ(ReadFile("OUT.TMR"), one);
         }
         EXPECT_GT(one.size(), 128u);
+    }
+}
+
+// The exact offset over a point of the plane against every grid point's tip height worked out
+// plainly (its own profile, the 0.002 mm the cutter counts wider), on random reliefs with a step
+// and empty points, for every tool shape, in the int16 and the float route; with a floor just
+// under that height the same height comes back, with one just over it none. The grid points the
+// search passes over by its bounds are thus never the ones that hold the tip highest.
+TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
+    constexpr double kRim = 0.002;
+    uint32_t seed = 24681357u;
+    auto random = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
+    for (int relief = 0; relief < 2; ++relief) {
+        TRows rows = MakeRows(34, 46, [&](int, int) { return int(random(0, 300)); });
+        for (int r = 8; r < 34; ++r)
+            for (int c = 25; c < 46; ++c) rows[size_t(r)][size_t(c)] += 900;
+        rows[4][5] = rows[20][30] = rows[21][30] = E;
+        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+        for (const TTool& t : tools)
+            for (const bool isFloat : {false, true}) {
+                SCOPED_TRACE(std::to_string(relief) + " " + std::to_string(t.FrS) + " " +
+                             std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
+                             std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
+                const TReliefGrid& g = isFloat ? floats : ints;
+                TToolOffsetSurface exact;
+                TExactReach e;
+                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
+                const TReliefHeader& h = exact.Header();
+                // Near a rounding of the float heights: a thousandth of a step.
+                const double close = isFloat ? 0.005e-3 : 1e-3;
+                for (int k = 0; k < 60; ++k) {
+                    // Grid points, and points between them.
+                    const double gx = k % 5 == 0 ? double(int(random(0, 45))) : random(0, 45);
+                    const double gy = k % 5 == 0 ? double(int(random(0, 33))) : random(0, 33);
+                    const float x = float(h.OriginX + gx * h.PitchX);
+                    const float y = float(h.OriginY + gy * h.PitchY);
+                    double want = -std::numeric_limits<double>::infinity();
+                    for (int r = 0; r < h.Rows; ++r)
+                        for (int c = 0; c < h.Columns; ++c) {
+                            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                     : double(g.Rows[size_t(r)][size_t(c)]);
+                            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight)
+                                continue;
+                            const double d =
+                                std::hypot(h.OriginX + c * h.PitchX - double(x),
+                                           h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y));
+                            if (d > e.R) continue;
+                            const double p = RefProfile(std::max(0.0, d - kRim), e.reach);
+                            want = std::max(want, v - p / e.zStep);
+                        }
+                    float got = 0;
+                    ASSERT_TRUE(exact.HeightAt(x, y, got)) << k;
+                    EXPECT_NEAR(got, want, close) << k;
+                    float above = 0;
+                    ASSERT_TRUE(exact.HeightAbove(x, y, float(want - 40 * close), above)) << k;
+                    EXPECT_EQ(above, got) << k;
+                    EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
+                }
+            }
     }
 }
 
