@@ -595,39 +595,50 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     }
     bool any = false;
     double best = floor;
-    const int32_t blockColumns = levels_[0].Columns;
-    const std::vector<float>& blockMax = levels_[0].Max;
-    for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb) {
-        const int32_t bLow = std::max(b0, bb * kBlock),
-                      bHigh = std::min(b1, bb * kBlock + kBlock - 1);
+    // Blocks of blocks first, then blocks, then points: a block (clipped to the reach) whose
+    // highest point cannot lift the tip above the best so far, even by the bound at its nearest
+    // distance, is passed over whole.
+    auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
+        const TBlockLevel& L = levels_[level];
+        const int32_t cLow = std::max(c0, bc * L.Side),
+                      cHigh = std::min(c1, bc * L.Side + L.Side - 1);
+        const int32_t bLow = std::max(b0, bb * L.Side),
+                      bHigh = std::min(b1, bb * L.Side + L.Side - 1);
+        if (cLow > cHigh || bLow > bHigh) return;
+        const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
         const double nearY = (gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY;
-        for (int32_t cc = c0 / kBlock; cc <= c1 / kBlock; ++cc) {
-            const int32_t cLow = std::max(c0, cc * kBlock);
-            const int32_t cHigh = std::min(c1, cc * kBlock + kBlock - 1);
-            const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
-            if (!(double(blockMax[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
-                      RiseAtLeastSquared(nearX * nearX + nearY * nearY) >
-                  best))
-                continue;
-            for (int32_t b = bLow; b <= bHigh; ++b) {
-                const double dy = (gy - b) * h.PitchY, dy2 = dy * dy;
-                const size_t row = size_t(rows - 1 - b);
-                const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
-                const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
-                for (int32_t c = cLow; c <= cHigh; ++c) {
-                    const double v = floats ? double(floats[c]) : double(ints[c]);
-                    const double d2 = across2[size_t(c - c0)] + dy2;
-                    if (!(v - RiseAtLeastSquared(d2) > best)) continue;
-                    if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
-                        continue;
-                    const double p = Rise(std::sqrt(d2));
-                    if (p < 0) continue; // beyond the cutter
-                    const double tip = v - p / zStep;
-                    if (tip > best) best = tip, any = true;
-                }
+        if (!(double(L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)]) -
+                  RiseAtLeastSquared(nearX * nearX + nearY * nearY) >
+              best))
+            return;
+        if (level > 0) {
+            const int32_t side = levels_[level - 1].Side;
+            for (int32_t b = bLow / side; b <= bHigh / side; ++b)
+                for (int32_t c = cLow / side; c <= cHigh / side; ++c) self(self, level - 1, c, b);
+            return;
+        }
+        for (int32_t b = bLow; b <= bHigh; ++b) {
+            const double dy = (gy - b) * h.PitchY, dy2 = dy * dy;
+            const size_t row = size_t(rows - 1 - b);
+            const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
+            const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
+            for (int32_t c = cLow; c <= cHigh; ++c) {
+                const double v = floats ? double(floats[c]) : double(ints[c]);
+                const double d2 = across2[size_t(c - c0)] + dy2;
+                if (!(v - RiseAtLeastSquared(d2) > best)) continue;
+                if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
+                    continue;
+                const double p = Rise(std::sqrt(d2));
+                if (p < 0) continue; // beyond the cutter
+                const double tip = v - p / zStep;
+                if (tip > best) best = tip, any = true;
             }
         }
-    }
+    };
+    const size_t from = std::min<size_t>(1, levels_.size() - 1);
+    const int32_t side = levels_[from].Side;
+    for (int32_t bb = b0 / side; bb <= b1 / side; ++bb)
+        for (int32_t bc = c0 / side; bc <= c1 / side; ++bc) block(block, from, bc, bb);
     if (any) height = float(best);
     return any;
 }
@@ -712,6 +723,7 @@ TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy,
     lift.Flat = flat + kRimSlack + 1e-9;
     const double lean = lift.Slope * lift.ZStep;
     lift.Lean = std::sqrt(1 + lean * lean);
+    lift.Shift = std::fabs(lean) * lift.Ball / lift.Lean;
     return lift;
 }
 
@@ -756,7 +768,9 @@ bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh,
     const double need = (floor - top + low - std::fabs(Slope) * Flat) * ZStep + Ball;
     const double m2 = d > 0 ? (Ball - d) * (Ball + d) : Ball * Ball;
     if (need >= 0 && m2 * Lean * Lean <= need * need) return true;
-    // Near the ends the highest lies beyond the stretch.
+    // Near the ends the highest lies beyond the stretch; away from them (by the most the
+    // ball's highest lies from the foot) the whole line's bound is the stretch's.
+    if (Ball > 0 && aHigh + Flat >= Shift && Length - aLow + Flat >= Shift) return false;
     return !(Over(top, aLow, aHigh, across) > floor);
 }
 

@@ -145,6 +145,8 @@ class TToolOffsetSurface {
         double Ux = 0, Uy = 0, Length = 0; // the line in mm from its start
         double H0 = 0, Slope = 0;          // its height at the start, and per mm along it
         double Flat = 0, Ball = 0, ZStep = 1, Lean = 1;
+        // How far from the foot along the line the ball's bound is highest, at most.
+        double Shift = 0;
         // The bound for points of height at most top, between aLow and aHigh mm along the line
         // and at least across mm from it.
         double Over(double top, double aLow, double aHigh, double across) const;
