@@ -600,10 +600,7 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     // distance, is passed over whole.
     auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
         const TBlockLevel& L = levels_[level];
-        const int32_t cLow = std::max(c0, bc * L.Side),
-                      cHigh = std::min(c1, bc * L.Side + L.Side - 1);
-        const int32_t bLow = std::max(b0, bb * L.Side),
-                      bHigh = std::min(b1, bb * L.Side + L.Side - 1);
+        const auto [cLow, cHigh, bLow, bHigh] = L.Span(bc, bb, c0, c1, b0, b1);
         if (cLow > cHigh || bLow > bHigh) return;
         const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
         const double nearY = (gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY;
@@ -944,10 +941,7 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
         if (done()) return;
         const TBlockLevel& L = levels_[level];
-        const int32_t cFrom = std::max(c0, bc * L.Side),
-                      cTo = std::min(c1, bc * L.Side + L.Side - 1);
-        const int32_t bFrom = std::max(b0, bb * L.Side),
-                      bTo = std::min(b1, bb * L.Side + L.Side - 1);
+        const auto [cFrom, cTo, bFrom, bTo] = L.Span(bc, bb, c0, c1, b0, b1);
         if (cFrom > cTo || bFrom > bTo) return;
         const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
         if (!(bound(top, (cFrom - ax) * h.PitchX, (cTo - ax) * h.PitchX, (bFrom - ay) * h.PitchY,

@@ -14,6 +14,7 @@
 #include "vectordata/ReliefGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -189,6 +190,13 @@ class TToolOffsetSurface {
     struct TBlockLevel {
         int32_t Columns = 0, Rows = 0, Side = 0; // Side: grid points across one block
         std::vector<float> Max;
+        // The grid points of block (bc, bb) within columns c0..c1 and rows b0..b1: first and
+        // last column, first and last row (a first past the last where it lies outside).
+        std::array<int32_t, 4> Span(int32_t bc, int32_t bb, int32_t c0, int32_t c1, int32_t b0,
+                                    int32_t b1) const {
+            return {std::max(c0, bc * Side), std::min(c1, bc * Side + Side - 1),
+                    std::max(b0, bb * Side), std::min(b1, bb * Side + Side - 1)};
+        }
     };
     std::vector<TBlockLevel> levels_;
 };

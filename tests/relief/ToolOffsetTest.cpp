@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <span>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -173,6 +174,25 @@ TReliefGrid FloatGrid(const TRows& rows) {
     return g;
 }
 
+// A stream of numbers from lo to hi (a linear congruential generator: the same from every seed).
+struct TRandom {
+    uint32_t Seed;
+    double operator()(double lo, double hi) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(Seed >> 8) / double(1u << 24);
+    }
+};
+
+// Ground of random heights below `rough` steps, raised by `step` from row `fromRow` and column
+// `fromColumn` on.
+TRows RoughGroundWithStep(TRandom& random, int rows, int columns, double rough, int fromRow,
+                          int fromColumn, int step) {
+    TRows out = MakeRows(rows, columns, [&](int, int) { return int(random(0, rough)); });
+    for (int r = fromRow; r < rows; ++r)
+        for (int c = fromColumn; c < columns; ++c) out[size_t(r)][size_t(c)] += step;
+    return out;
+}
+
 // The wide flat end mill's bottom is wider than the relief in both directions.
 const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
     kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3},
@@ -214,6 +234,25 @@ class ToolOffset : public SessionTest {
         out.reach = t;
         out.reach.Snr = RefRadius(t, range);
         out.R = double(out.reach.Snr) + rim;
+    }
+
+    // Runs check on the grid of each route for every tool, the exact offset loaded, each case
+    // traced by its name, the tool and the route.
+    template <class F>
+    void EachToolAndRoute(const TRows& rows, std::span<const TTool> tools, const std::string& name,
+                          double rim, F check) {
+        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+        for (const TTool& t : tools)
+            for (const bool isFloat : {false, true}) {
+                SCOPED_TRACE(name + " " + std::to_string(t.FrS) + " " + std::to_string(t.FWi) +
+                             " " + std::to_string(t.FrK) + " " + std::to_string(t.Snr) +
+                             (isFloat ? " float" : " int16"));
+                const TReliefGrid& g = isFloat ? floats : ints;
+                TToolOffsetSurface exact;
+                TExactReach e;
+                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, rim, exact, e));
+                check(t, isFloat, g, exact, e);
+            }
     }
 };
 
@@ -558,27 +597,15 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
 // search passes over by its bounds are thus never the ones that hold the tip highest.
 TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
     constexpr double kRim = 0.002;
-    uint32_t seed = 24681357u;
-    auto random = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    TRandom random{24681357u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
     for (int relief = 0; relief < 2; ++relief) {
-        TRows rows = MakeRows(34, 46, [&](int, int) { return int(random(0, 300)); });
-        for (int r = 8; r < 34; ++r)
-            for (int c = 25; c < 46; ++c) rows[size_t(r)][size_t(c)] += 900;
+        TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
         rows[4][5] = rows[20][30] = rows[21][30] = E;
-        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
-        for (const TTool& t : tools)
-            for (const bool isFloat : {false, true}) {
-                SCOPED_TRACE(std::to_string(relief) + " " + std::to_string(t.FrS) + " " +
-                             std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
-                             std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
-                const TReliefGrid& g = isFloat ? floats : ints;
-                TToolOffsetSurface exact;
-                TExactReach e;
-                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
+        EachToolAndRoute(
+            rows, tools, std::to_string(relief), kRim,
+            [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+                const TExactReach& e) {
                 const TReliefHeader& h = exact.Header();
                 // Near a rounding of the float heights: a thousandth of a step.
                 const double close = isFloat ? 0.005e-3 : 1e-3;
@@ -610,7 +637,7 @@ TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
                     EXPECT_EQ(above, got) << k;
                     EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
                 }
-            }
+            });
     }
 }
 
@@ -627,11 +654,7 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
     rows[30][40] = rows[31][40] = rows[5][70] = E;
     const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
     constexpr double kRim = 0.002;
-    uint32_t seed = 12345;
-    auto random = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    TRandom random{12345};
     for (const TTool& t : {kBall, kFlat, kTaperedBall, kBullNose})
         for (const bool isFloat : {false, true}) {
             SCOPED_TRACE(std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
@@ -712,27 +735,15 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
 // tools with flanks inside the cutter, and is tight for the others where a point lifts the tip.
 TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
     constexpr double kRim = 0.002;
-    uint32_t seed = 987654321u;
-    auto random = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    TRandom random{987654321u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0.1f, 20, 0.3f, 0.3f}};
     for (int relief = 0; relief < 2; ++relief) {
-        TRows rows = MakeRows(36, 44, [&](int, int) { return int(random(0, 400)); });
-        for (int r = 10; r < 36; ++r)
-            for (int c = 20; c < 44; ++c) rows[size_t(r)][size_t(c)] += 1200;
+        TRows rows = RoughGroundWithStep(random, 36, 44, 400, 10, 20, 1200);
         rows[3][4] = rows[20][30] = E;
-        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
-        for (const TTool& t : tools)
-            for (const bool isFloat : {false, true}) {
-                SCOPED_TRACE(std::to_string(relief) + " " + std::to_string(t.FrS) + " " +
-                             std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
-                             std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
-                const TReliefGrid& g = isFloat ? floats : ints;
-                TToolOffsetSurface exact;
-                TExactReach e;
-                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
+        EachToolAndRoute(
+            rows, tools, std::to_string(relief), kRim,
+            [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+                const TExactReach& e) {
                 const TReliefHeader& h = exact.Header();
                 const double zStep = e.zStep, R = e.R;
                 const TTool& reach = e.reach;
@@ -812,7 +823,7 @@ TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
                     EXPECT_GT(lifting, 10);
                     EXPECT_GT(tight, lifting / 2);
                 }
-            }
+            });
     }
 }
 
