@@ -184,8 +184,11 @@ class TSurfaceDepth {
         // search may stop there.
         const double enough = perUnit > 0 && allowed >= 0 ? double(allowed) / perUnit * (1 + 1e-6)
                                                           : std::numeric_limits<double>::infinity();
+        // Both ends are points of this surface (every depth the sampler and At give is refined
+        // by the exact offset), no lower than it there but for the rounding of their depths.
+        const double endsBelow = 1e-5 * (std::fabs(double(ha)) + std::fabs(double(hb))) + 1e-6;
         const double units =
-            exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0), enough);
+            exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0), enough, endsBelow);
         lastDip_.emplace(question, float(units * perUnit));
         return lastDip_->second;
     }

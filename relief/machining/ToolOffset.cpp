@@ -538,6 +538,9 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
         }
     }
     roundBottom_ = profile_.RoundBottom();
+    // The exact offset over a point sees every grid point within a kernel's half across and
+    // along (and some beyond).
+    seenRadius_ = std::min(halfX_ * double(h.PitchX), halfY_ * double(h.PitchY)) * (1 - 1e-9);
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
@@ -783,8 +786,25 @@ double TToolOffsetSurface::LiftAtMost(float x0, float y0, float h0, float x1, fl
     return lift.Over(v, along, along, across);
 }
 
+double TToolOffsetSurface::BendRadius(double length, double budget) const {
+    if (!roundBottom_ || !(budget > 0) || !(length >= 0)) return -1;
+    // Just inside the reach the tip height is still the cutter's (past it there is none), and
+    // the heights over the ends saw the point.
+    const double inside = std::min(Reach() - 1e-6, seenRadius_);
+    const double k = tool_.BallRadius;
+    if (!(k > 0)) return inside; // a flat bottom: the tip height is the point's own
+    // Past the flat tip (and the slack) by w the ball's rise bends outwards by
+    // k² / (k² - w²)^1.5 per mm, its slope over the distance around by less; a function stays
+    // within length² / 8 times its bend of the line through its ends.
+    const double zStep = float_ || !(grid_.Header.ZStep > 0) ? 1.0 : double(grid_.Header.ZStep);
+    const double most = length * length * k * k / (8 * zStep * budget);
+    const double w2 = k * k - std::cbrt(most * most);
+    const double w = w2 > 0 ? std::sqrt(w2) * (1 - 1e-9) : 0;
+    return std::min(inside, double(tool_.TipRadius) + kRimSlack + w - 1e-9);
+}
+
 double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
-                                        double care, double enough) const {
+                                        double care, double enough, double endsBelow) const {
     if (!Usable()) return 0;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
@@ -936,6 +956,21 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         deepest = std::max({deepest, f1, f2, first, last});
     };
 
+    // With the ends no more than endsBelow under the surface, a grid point within the cutter at
+    // both ends lifts the tip over the line between them by at most that, and by how far its tip
+    // height bends away from the line through its values at the ends: nearer than the bend
+    // radius to both ends that stays within care, and the point is passed over.
+    double bent2 = -1;
+    if (endsBelow < care && ax >= 0 && ay >= 0 && bx >= 0 && by >= 0 && ax <= columns - 1 &&
+        bx <= columns - 1 && ay <= rows - 1 && by <= rows - 1) {
+        const double bent = BendRadius(length, care - endsBelow - kSlackHeight);
+        if (bent > 0) bent2 = bent * bent;
+    }
+    auto withinBend = [&](double px, double py) {
+        return bent2 > 0 && px * px + py * py <= bent2 &&
+               (px - ux) * (px - ux) + (py - uy) * (py - uy) <= bent2;
+    };
+
     // From the coarsest level of blocks down to the points, within the reach of the stretch.
     const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
     auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
@@ -943,14 +978,25 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         const TBlockLevel& L = levels_[level];
         const auto [cFrom, cTo, bFrom, bTo] = L.Span(bc, bb, c0, c1, b0, b1);
         if (cFrom > cTo || bFrom > bTo) return;
+        const double xLo = (cFrom - ax) * h.PitchX, xHi = (cTo - ax) * h.PitchX;
+        const double yLo = (bFrom - ay) * h.PitchY, yHi = (bTo - ay) * h.PitchY;
+        // Within the bend radius of both ends: its farthest corners from each are.
+        if (bent2 > 0) {
+            auto farthest2 = [&](double qx, double qy) {
+                const double dx = std::max(std::fabs(xLo - qx), std::fabs(xHi - qx));
+                const double dy = std::max(std::fabs(yLo - qy), std::fabs(yHi - qy));
+                return dx * dx + dy * dy;
+            };
+            if (farthest2(0, 0) <= bent2 && farthest2(ux, uy) <= bent2) return;
+        }
         const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
-        if (!(bound(top, (cFrom - ax) * h.PitchX, (cTo - ax) * h.PitchX, (bFrom - ay) * h.PitchY,
-                    (bTo - ay) * h.PitchY) > std::max(deepest, care)))
-            return;
+        if (!(bound(top, xLo, xHi, yLo, yHi) > std::max(deepest, care))) return;
         if (level == 0) {
             for (int32_t b = bFrom; b <= bTo && !done(); ++b) {
+                const double py = (b - ay) * h.PitchY;
                 if (!lift.Usable) {
-                    for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
+                    for (int32_t c = cFrom; c <= cTo; ++c)
+                        if (!withinBend((c - ax) * h.PitchX, py)) point(c, b);
                     continue;
                 }
                 // Most points near a line on the surface cannot lift the tip past the floor:
@@ -959,12 +1005,12 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                 const size_t row = size_t(rows - 1 - b);
                 const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
                 const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
-                const double py = (b - ay) * h.PitchY;
                 for (int32_t c = cFrom; c <= cTo; ++c) {
                     const double v = floats ? double(floats[c]) : double(ints[c]);
                     const double floor = std::max(deepest, care);
                     if (!(v - lowEnd > floor)) continue;
                     const double px = (c - ax) * h.PitchX;
+                    if (withinBend(px, py)) continue;
                     const double along = px * ex + py * ey;
                     if (lift.Below(v, along, along, std::fabs(px * ey - py * ex),
                                    floor - kSlackHeight))

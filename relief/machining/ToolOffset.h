@@ -127,9 +127,12 @@ class TToolOffsetSurface {
     // surface at most, over its whole length (grid units; 0 where it never does). A depth of
     // `care` or less is not told apart: below it the answer is only known not to pass it. Past
     // `enough` the search stops: the answer is then only known to pass it (and to be no deeper
-    // than the deepest).
+    // than the deepest). The caller that knows both ends, on the grid, to lie at most `endsBelow`
+    // under the heights HeightAt gives there (samples of the surface) says so: grid points that
+    // cannot then lift the tip past `care` are not searched.
     double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1, double care = 0,
-                        double enough = std::numeric_limits<double>::infinity()) const;
+                        double enough = std::numeric_limits<double>::infinity(),
+                        double endsBelow = std::numeric_limits<double>::infinity()) const;
     // The most a grid point of height v at (x, y) can lift the tip above the straight line from
     // (x0, y0) at h0 to (x1, y1) at h1 (grid units), worked out from the point's distance across
     // the line and the line's slope alone: never below what DeepestBelow finds for the point, -inf
@@ -158,6 +161,12 @@ class TToolOffsetSurface {
     // The tool is a flat bottom or a ball over a flat tip, up to its cutter radius (no flank):
     // the shape TLineLift bounds.
     bool roundBottom_ = false;
+    // HeightAbove sees every grid point within this distance (mm).
+    double seenRadius_ = 0;
+    // How far from both ends of a straight stretch of `length` mm a grid point's tip height keeps
+    // within `budget` (grid units) of the line through its heights at the ends; below 0 where
+    // the tool gives no such distance.
+    double BendRadius(double length, double budget) const;
     // The cutter counts this much wider (mm): the NC program rounds every point to a thousandth
     // of a millimetre, and at its rim a ball's tip rises steeply.
     static constexpr double kRimSlack = 0.002;

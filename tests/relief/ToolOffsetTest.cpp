@@ -6,7 +6,8 @@
 // description; one thread against many; the deepest dip of a line below the exact offset against
 // the tip heights sampled along it, and a search for it stopped once past a depth; the closed
 // bound of one point's lift over a sloped line against that lift sampled along it; the exact
-// offset over a point against every grid point's tip height.
+// offset over a point against every grid point's tip height; the dip between two points of the
+// surface with the grid points near both ends passed over.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -174,6 +175,9 @@ TReliefGrid FloatGrid(const TRows& rows) {
     return g;
 }
 
+// The 0.002 mm by which the exact offset counts the cutter wider.
+constexpr double kRim = 0.002;
+
 // A stream of numbers from lo to hi (a linear congruential generator: the same from every seed).
 struct TRandom {
     uint32_t Seed;
@@ -238,6 +242,13 @@ class ToolOffset : public SessionTest {
 
     // Runs check on the grid of each route for every tool, the exact offset loaded, each case
     // traced by its name, the tool and the route.
+    // The same on the reliefs 0 and 1 that make gives.
+    template <class Make, class F>
+    void EachReliefToolAndRoute(Make make, std::span<const TTool> tools, F check) {
+        for (int relief = 0; relief < 2; ++relief)
+            EachToolAndRoute(make(relief), tools, std::to_string(relief), kRim, check);
+    }
+
     template <class F>
     void EachToolAndRoute(const TRows& rows, std::span<const TTool> tools, const std::string& name,
                           double rim, F check) {
@@ -596,49 +607,48 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
 // under that height the same height comes back, with one just over it none. The grid points the
 // search passes over by its bounds are thus never the ones that hold the tip highest.
 TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
-    constexpr double kRim = 0.002;
     TRandom random{24681357u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
-    for (int relief = 0; relief < 2; ++relief) {
-        TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
-        rows[4][5] = rows[20][30] = rows[21][30] = E;
-        EachToolAndRoute(
-            rows, tools, std::to_string(relief), kRim,
-            [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
-                const TExactReach& e) {
-                const TReliefHeader& h = exact.Header();
-                // Near a rounding of the float heights: a thousandth of a step.
-                const double close = isFloat ? 0.005e-3 : 1e-3;
-                for (int k = 0; k < 60; ++k) {
-                    // Grid points, and points between them.
-                    const double gx = k % 5 == 0 ? double(int(random(0, 45))) : random(0, 45);
-                    const double gy = k % 5 == 0 ? double(int(random(0, 33))) : random(0, 33);
-                    const float x = float(h.OriginX + gx * h.PitchX);
-                    const float y = float(h.OriginY + gy * h.PitchY);
-                    double want = -std::numeric_limits<double>::infinity();
-                    for (int r = 0; r < h.Rows; ++r)
-                        for (int c = 0; c < h.Columns; ++c) {
-                            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                     : double(g.Rows[size_t(r)][size_t(c)]);
-                            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight)
-                                continue;
-                            const double d =
-                                std::hypot(h.OriginX + c * h.PitchX - double(x),
-                                           h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y));
-                            if (d > e.R) continue;
-                            const double p = RefProfile(std::max(0.0, d - kRim), e.reach);
-                            want = std::max(want, v - p / e.zStep);
-                        }
-                    float got = 0;
-                    ASSERT_TRUE(exact.HeightAt(x, y, got)) << k;
-                    EXPECT_NEAR(got, want, close) << k;
-                    float above = 0;
-                    ASSERT_TRUE(exact.HeightAbove(x, y, float(want - 40 * close), above)) << k;
-                    EXPECT_EQ(above, got) << k;
-                    EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
-                }
-            });
-    }
+    EachReliefToolAndRoute(
+        [&](int) {
+            TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
+            rows[4][5] = rows[20][30] = rows[21][30] = E;
+            return rows;
+        },
+        tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            // Near a rounding of the float heights: a thousandth of a step.
+            const double close = isFloat ? 0.005e-3 : 1e-3;
+            for (int k = 0; k < 60; ++k) {
+                // Grid points, and points between them.
+                const double gx = k % 5 == 0 ? double(int(random(0, 45))) : random(0, 45);
+                const double gy = k % 5 == 0 ? double(int(random(0, 33))) : random(0, 33);
+                const float x = float(h.OriginX + gx * h.PitchX);
+                const float y = float(h.OriginY + gy * h.PitchY);
+                double want = -std::numeric_limits<double>::infinity();
+                for (int r = 0; r < h.Rows; ++r)
+                    for (int c = 0; c < h.Columns; ++c) {
+                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                 : double(g.Rows[size_t(r)][size_t(c)]);
+                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                        const double d =
+                            std::hypot(h.OriginX + c * h.PitchX - double(x),
+                                       h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y));
+                        if (d > e.R) continue;
+                        const double p = RefProfile(std::max(0.0, d - kRim), e.reach);
+                        want = std::max(want, v - p / e.zStep);
+                    }
+                float got = 0;
+                ASSERT_TRUE(exact.HeightAt(x, y, got)) << k;
+                EXPECT_NEAR(got, want, close) << k;
+                float above = 0;
+                ASSERT_TRUE(exact.HeightAbove(x, y, float(want - 40 * close), above)) << k;
+                EXPECT_EQ(above, got) << k;
+                EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
+            }
+        });
 }
 
 // How far a straight line lies below the exact offset at most, against every grid point's tip
@@ -653,7 +663,6 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
     });
     rows[30][40] = rows[31][40] = rows[5][70] = E;
     const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
-    constexpr double kRim = 0.002;
     TRandom random{12345};
     for (const TTool& t : {kBall, kFlat, kTaperedBall, kBullNose})
         for (const bool isFloat : {false, true}) {
@@ -728,103 +737,151 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
         }
 }
 
+// Short and long stretches between two points of the exact offset (their heights from HeightAt,
+// as path samples take them): told that the ends lie on the surface, the search passes over the
+// grid points whose tip heights cannot bend past the depth cared about between the ends, and
+// answers as the whole search does (the same depth past it, within it below it), on random
+// reliefs with a step and empty points, for every round-bottomed tool and a V tool, in the int16
+// and the float route.
+TEST_F(ToolOffset, ADipBetweenTwoPointsOfTheSurfaceIsFoundWithoutTheFlatNeighbourhood) {
+    TRandom random{55555u};
+    const TTool tools[] = {kBall, kFlat, kBullNose, kV30, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute(
+        [&](int relief) {
+            // Gentle ground first, then rough ground.
+            TRows rows = RoughGroundWithStep(random, 34, 46, relief == 0 ? 20 : 300, 8, 25, 900);
+            rows[4][5] = rows[20][30] = rows[21][30] = E;
+            return rows;
+        },
+        tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid&, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            int past = 0, within = 0;
+            for (int line = 0; line < 80; ++line) {
+                const float x0 = float(h.OriginX + random(3, 42) * h.PitchX);
+                const float y0 = float(h.OriginY + random(3, 30) * h.PitchY);
+                const double length = line % 2 ? random(0.005, 0.15) : random(0.15, 1.5);
+                const double angle = random(0, 2 * std::numbers::pi);
+                const float x1 = float(x0 + length * std::cos(angle));
+                const float y1 = float(y0 + length * std::sin(angle));
+                float h0 = 0, h1 = 0;
+                if (!exact.HeightAt(x0, y0, h0) || !exact.HeightAt(x1, y1, h1)) continue;
+                const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
+                // Cared about from a tenth of a step up to a little past the dip.
+                const double care = std::max(got, 0.1 * 0.005 / e.zStep) * random(0.3, 1.3);
+                const double ends = isFloat ? 1e-6 : 1e-3;
+                const double told = exact.DeepestBelow(
+                    x0, y0, h0, x1, y1, h1, care, std::numeric_limits<double>::infinity(), ends);
+                if (got > care) {
+                    ++past;
+                    EXPECT_EQ(told, got) << line;
+                } else {
+                    ++within;
+                    EXPECT_LE(told, care) << line;
+                }
+            }
+            EXPECT_GT(past, 5);
+            EXPECT_GT(within, 5);
+        });
+}
+
 // The closed bound of how far one grid point lifts the tip over a sloped line never lies below
 // that point's lift sampled densely along the line (the cutter's own profile and the 0.002 mm
 // it counts wider), on random reliefs with steps and empty points, for every tool shape, short
 // and long lines, flat and steep, in the int16 and the float route; it gives way (no bound) for
 // tools with flanks inside the cutter, and is tight for the others where a point lifts the tip.
 TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
-    constexpr double kRim = 0.002;
     TRandom random{987654321u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0.1f, 20, 0.3f, 0.3f}};
-    for (int relief = 0; relief < 2; ++relief) {
-        TRows rows = RoughGroundWithStep(random, 36, 44, 400, 10, 20, 1200);
-        rows[3][4] = rows[20][30] = E;
-        EachToolAndRoute(
-            rows, tools, std::to_string(relief), kRim,
-            [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
-                const TExactReach& e) {
-                const TReliefHeader& h = exact.Header();
-                const double zStep = e.zStep, R = e.R;
-                const TTool& reach = e.reach;
-                // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
-                // flank, if any, starts at the cutter radius or beyond.
-                bool round = t.FWi == 0;
-                if (t.FrK > 0) {
-                    double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
-                    const double ratio = (double(reach.Snr) - t.FrS) / t.FrK;
-                    if (ratio < 1) theta = std::min(theta, std::asin(ratio));
-                    round = reach.Snr <= t.FrS + t.FrK * std::sin(theta) + 1e-6 &&
-                            reach.Snr <= t.FrS + t.FrK;
-                }
-                int tight = 0, lifting = 0;
-                for (int line = 0; line < 8; ++line) {
-                    const float x0 = float(h.OriginX + random(2, 41) * h.PitchX);
-                    const float y0 = float(h.OriginY + random(2, 33) * h.PitchY);
-                    const double length = line % 3 == 0 ? random(0.01, 0.2) : random(0.2, 3);
-                    const double angle = random(0, 2 * std::numbers::pi);
-                    const float x1 = float(x0 + length * std::cos(angle));
-                    const float y1 = float(y0 + length * std::sin(angle));
-                    // Flat, gentle and steep lines (up to 3 mm per mm) about the relief's middle.
-                    const double slope = line % 4 == 0 ? 0 : random(-3, 3);
-                    const float h0 = float(random(0, 1600) * 0.005 / zStep);
-                    const float h1 = float(h0 + slope * length / zStep);
-                    const double ux = double(x1) - x0, uy = double(y1) - y0;
-                    const double l2 = ux * ux + uy * uy;
-                    for (int r = 0; r < h.Rows; ++r)
-                        for (int c = 0; c < h.Columns; ++c) {
-                            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                     : double(g.Rows[size_t(r)][size_t(c)]);
-                            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight)
-                                continue;
-                            const double x = h.OriginX + c * h.PitchX;
-                            const double y = h.OriginY + (h.Rows - 1 - r) * h.PitchY;
-                            const double qx = x - x0, qy = y - y0;
-                            const double foot = std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0);
-                            if (std::hypot(qx - foot * ux, qy - foot * uy) > R) continue;
-                            // The ends, where the point enters and leaves the cutter, then a
-                            // dense walk.
-                            std::vector<double> at = {0, 1};
-                            const double along = qx * ux + qy * uy;
-                            const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
-                            if (disc >= 0) {
-                                at.push_back((along - std::sqrt(disc)) / l2);
-                                at.push_back((along + std::sqrt(disc)) / l2);
-                            }
-                            for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-                            double lift = -std::numeric_limits<double>::infinity();
-                            for (const double f : at) {
-                                if (!(f >= 0 && f <= 1)) continue;
-                                const double d = std::hypot(qx - f * ux, qy - f * uy);
-                                if (d > R) continue;
-                                const double p = RefProfile(std::max(0.0, d - kRim), reach);
-                                if (p < 0) continue;
-                                lift = std::max(lift, v - p / zStep - (h0 + f * (double(h1) - h0)));
-                            }
-                            const double bound =
-                                exact.LiftAtMost(x0, y0, h0, x1, y1, h1, float(x), float(y), v);
-                            if (!round) {
-                                EXPECT_EQ(bound, std::numeric_limits<double>::infinity());
-                                continue;
-                            }
-                            ASSERT_GE(bound + 1e-9, lift) << line << " " << r << " " << c;
-                            // Close, but for the flat radius times the slope: the bound
-                            // moves the point over the flat bottom to its axis.
-                            if (lift > -0.05 / zStep) {
-                                ++lifting;
-                                const double flat = t.FrK > 0 ? t.FrS : std::max(t.FrS, t.Snr);
-                                tight += bound - lift <
-                                         (0.005 + 2 * std::fabs(slope) * (flat + kRim)) / zStep;
-                            }
+    EachReliefToolAndRoute(
+        [&](int) {
+            TRows rows = RoughGroundWithStep(random, 36, 44, 400, 10, 20, 1200);
+            rows[3][4] = rows[20][30] = E;
+            return rows;
+        },
+        tools,
+        [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            const double zStep = e.zStep, R = e.R;
+            const TTool& reach = e.reach;
+            // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
+            // flank, if any, starts at the cutter radius or beyond.
+            bool round = t.FWi == 0;
+            if (t.FrK > 0) {
+                double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
+                const double ratio = (double(reach.Snr) - t.FrS) / t.FrK;
+                if (ratio < 1) theta = std::min(theta, std::asin(ratio));
+                round = reach.Snr <= t.FrS + t.FrK * std::sin(theta) + 1e-6 &&
+                        reach.Snr <= t.FrS + t.FrK;
+            }
+            int tight = 0, lifting = 0;
+            for (int line = 0; line < 8; ++line) {
+                const float x0 = float(h.OriginX + random(2, 41) * h.PitchX);
+                const float y0 = float(h.OriginY + random(2, 33) * h.PitchY);
+                const double length = line % 3 == 0 ? random(0.01, 0.2) : random(0.2, 3);
+                const double angle = random(0, 2 * std::numbers::pi);
+                const float x1 = float(x0 + length * std::cos(angle));
+                const float y1 = float(y0 + length * std::sin(angle));
+                // Flat, gentle and steep lines (up to 3 mm per mm) about the relief's middle.
+                const double slope = line % 4 == 0 ? 0 : random(-3, 3);
+                const float h0 = float(random(0, 1600) * 0.005 / zStep);
+                const float h1 = float(h0 + slope * length / zStep);
+                const double ux = double(x1) - x0, uy = double(y1) - y0;
+                const double l2 = ux * ux + uy * uy;
+                for (int r = 0; r < h.Rows; ++r)
+                    for (int c = 0; c < h.Columns; ++c) {
+                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                 : double(g.Rows[size_t(r)][size_t(c)]);
+                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                        const double x = h.OriginX + c * h.PitchX;
+                        const double y = h.OriginY + (h.Rows - 1 - r) * h.PitchY;
+                        const double qx = x - x0, qy = y - y0;
+                        const double foot = std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0);
+                        if (std::hypot(qx - foot * ux, qy - foot * uy) > R) continue;
+                        // The ends, where the point enters and leaves the cutter, then a
+                        // dense walk.
+                        std::vector<double> at = {0, 1};
+                        const double along = qx * ux + qy * uy;
+                        const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                        if (disc >= 0) {
+                            at.push_back((along - std::sqrt(disc)) / l2);
+                            at.push_back((along + std::sqrt(disc)) / l2);
                         }
-                }
-                if (round) {
-                    // Points that come near the line are bounded closely, most of them.
-                    EXPECT_GT(lifting, 10);
-                    EXPECT_GT(tight, lifting / 2);
-                }
-            });
-    }
+                        for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                        double lift = -std::numeric_limits<double>::infinity();
+                        for (const double f : at) {
+                            if (!(f >= 0 && f <= 1)) continue;
+                            const double d = std::hypot(qx - f * ux, qy - f * uy);
+                            if (d > R) continue;
+                            const double p = RefProfile(std::max(0.0, d - kRim), reach);
+                            if (p < 0) continue;
+                            lift = std::max(lift, v - p / zStep - (h0 + f * (double(h1) - h0)));
+                        }
+                        const double bound =
+                            exact.LiftAtMost(x0, y0, h0, x1, y1, h1, float(x), float(y), v);
+                        if (!round) {
+                            EXPECT_EQ(bound, std::numeric_limits<double>::infinity());
+                            continue;
+                        }
+                        ASSERT_GE(bound + 1e-9, lift) << line << " " << r << " " << c;
+                        // Close, but for the flat radius times the slope: the bound
+                        // moves the point over the flat bottom to its axis.
+                        if (lift > -0.05 / zStep) {
+                            ++lifting;
+                            const double flat = t.FrK > 0 ? t.FrS : std::max(t.FrS, t.Snr);
+                            tight += bound - lift <
+                                     (0.005 + 2 * std::fabs(slope) * (flat + kRim)) / zStep;
+                        }
+                    }
+            }
+            if (round) {
+                // Points that come near the line are bounded closely, most of them.
+                EXPECT_GT(lifting, 10);
+                EXPECT_GT(tight, lifting / 2);
+            }
+        });
 }
 
 } // namespace VUMO_TEST_LOCAL
