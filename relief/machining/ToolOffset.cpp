@@ -663,21 +663,54 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
     // The stretch in mm, for the distance of a grid point to its nearest point.
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
     const double length2 = ux * ux + uy * uy;
+    // A grid point's distance from the stretch.
+    auto distance = [&](double px, double py) {
+        const double t = length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
+        return std::hypot(px - t * ux, py - t * uy);
+    };
+    // The blocks within reach, the highest a point in each can hold the tip first: its highest
+    // point less the cutter's least rise over the distance of its centre less its half diagonal.
+    // Once a block cannot pass the best so far, none after it can.
+    struct TBlockBound {
+        double Bound;
+        int32_t Column, Row;
+    };
+    thread_local std::vector<TBlockBound> blocks;
+    blocks.clear();
+    const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
+    const TBlockLevel& L = levels_[0];
+    for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb)
+        for (int32_t bc = c0 / kBlock; bc <= c1 / kBlock; ++bc) {
+            const auto [cFrom, cTo, bFrom, bTo] = L.Span(bc, bb, c0, c1, b0, b1);
+            const double halfX = (cTo - cFrom) * 0.5 * h.PitchX;
+            const double halfY = (bTo - bFrom) * 0.5 * h.PitchY;
+            const double near = distance(((cFrom + cTo) * 0.5 - ax) * h.PitchX,
+                                         ((bFrom + bTo) * 0.5 - ay) * h.PitchY) -
+                                std::sqrt(halfX * halfX + halfY * halfY) - 1e-9;
+            if (near > Reach()) continue;
+            blocks.push_back(
+                {double(L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)]) - RiseAtLeast(near), bc,
+                 bb});
+        }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TBlockBound& a, const TBlockBound& b) { return a.Bound > b.Bound; });
     bool any = false;
     double best = -std::numeric_limits<double>::infinity();
-    for (int32_t b = int32_t(bLow); b <= int32_t(bHigh); ++b) {
-        const size_t row = size_t(rows - 1 - b);
-        for (int32_t c = int32_t(cLow); c <= int32_t(cHigh); ++c) {
-            const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
-                                    : double(grid_.Rows[row][size_t(c)]);
-            if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-            if (!(v > best)) continue; // it cannot lift the tip above the best so far
-            const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
-            const double t = length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
-            const double p = Rise(std::hypot(px - t * ux, py - t * uy));
-            if (p < 0) continue; // beyond the cutter
-            const double tip = v - p / zStep;
-            if (tip > best) best = tip, any = true;
+    for (const TBlockBound& block : blocks) {
+        if (!(block.Bound > best)) break;
+        const auto [cFrom, cTo, bFrom, bTo] = L.Span(block.Column, block.Row, c0, c1, b0, b1);
+        for (int32_t b = bFrom; b <= bTo; ++b) {
+            const size_t row = size_t(rows - 1 - b);
+            for (int32_t c = cFrom; c <= cTo; ++c) {
+                const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
+                                        : double(grid_.Rows[row][size_t(c)]);
+                if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                if (!(v > best)) continue; // it cannot lift the tip above the best so far
+                const double p = Rise(distance((c - ax) * h.PitchX, (b - ay) * h.PitchY));
+                if (p < 0) continue; // beyond the cutter
+                const double tip = v - p / zStep;
+                if (tip > best) best = tip, any = true;
+            }
         }
     }
     if (any) height = float(best);

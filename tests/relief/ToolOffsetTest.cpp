@@ -7,7 +7,8 @@
 // the tip heights sampled along it, and a search for it stopped once past a depth; the closed
 // bound of one point's lift over a sloped line against that lift sampled along it; the exact
 // offset over a point against every grid point's tip height; the dip between two points of the
-// surface with the grid points near both ends passed over.
+// surface with the grid points near both ends passed over; the highest tip along a stretch
+// against every grid point's.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
@@ -647,6 +648,61 @@ TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
                 ASSERT_TRUE(exact.HeightAbove(x, y, float(want - 40 * close), above)) << k;
                 EXPECT_EQ(above, got) << k;
                 EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
+            }
+        });
+}
+
+// The highest tip height along a straight stretch against every grid point's tip height at its
+// distance from the stretch worked out plainly, for short and long stretches and single points,
+// on random reliefs with a step and empty points, for every tool shape, in the int16 and the
+// float route: the blocks it weighs first and the ones it passes over never hide the highest.
+TEST_F(ToolOffset, TheHighestTipAlongAStretchIsTheHighestOfAnyGridPoint) {
+    TRandom random{13579u};
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute(
+        [&](int) {
+            TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
+            rows[4][5] = rows[20][30] = rows[21][30] = E;
+            return rows;
+        },
+        tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            const double close = isFloat ? 0.005e-3 : 1e-3;
+            for (int line = 0; line < 30; ++line) {
+                const float x0 = float(h.OriginX + random(0, 45) * h.PitchX);
+                const float y0 = float(h.OriginY + random(0, 33) * h.PitchY);
+                const double length = line % 5 == 0 ? 0
+                                      : line % 2    ? random(0.01, 0.3)
+                                                    : random(0.3, 3);
+                const double angle = random(0, 2 * std::numbers::pi);
+                const float x1 = float(x0 + length * std::cos(angle));
+                const float y1 = float(y0 + length * std::sin(angle));
+                const double ux = double(x1) - x0, uy = double(y1) - y0;
+                const double l2 = ux * ux + uy * uy;
+                double want = -std::numeric_limits<double>::infinity();
+                for (int r = 0; r < h.Rows; ++r)
+                    for (int c = 0; c < h.Columns; ++c) {
+                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                 : double(g.Rows[size_t(r)][size_t(c)]);
+                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                        const double qx = h.OriginX + c * h.PitchX - double(x0);
+                        const double qy = h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y0);
+                        const double f =
+                            l2 > 0 ? std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0) : 0;
+                        const double d = std::hypot(qx - f * ux, qy - f * uy);
+                        if (d > e.R) continue;
+                        want = std::max(want,
+                                        v - RefProfile(std::max(0.0, d - kRim), e.reach) / e.zStep);
+                    }
+                float got = 0;
+                if (!std::isfinite(want)) {
+                    EXPECT_FALSE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
+                    continue;
+                }
+                ASSERT_TRUE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
+                EXPECT_NEAR(got, want, close) << line;
             }
         });
 }
