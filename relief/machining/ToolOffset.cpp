@@ -549,8 +549,8 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
         for (double d = 0; d <= Reach(); d += riseStep_) rises_.push_back(Rise(d) / zStep);
         riseSteps_ = 1 / riseStep_;
     }
-    // The rise by the squared distance: 4096 steps out to the reach, and two past it, where the
-    // cutter has ended (its rise below 0 counts as never).
+    // The rise by the squared distance: 4096 steps out to the reach, two past it and the end,
+    // where the cutter has ended (its rise below 0 counts as never).
     rises2_.clear();
     rise2Steps_ = 0;
     if (Usable() && Reach() > 0) {
@@ -561,6 +561,7 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
             const double p = Rise(std::sqrt(k * step2));
             rises2_.push_back(p < 0 ? std::numeric_limits<double>::infinity() : p / zStep);
         }
+        rises2_.push_back(std::numeric_limits<double>::infinity());
     }
     return TToolOffsetError::None;
 }
@@ -730,10 +731,12 @@ double TToolOffsetSurface::RiseAtLeast(double d) const {
 double TToolOffsetSurface::RiseAtLeastSquared(double d2) const {
     // As RiseAtLeast: a step short of d2's. Past the table the cutter has ended: the rise only
     // grows outwards until it ends, and stays ended.
-    if (rises2_.empty() || !(d2 >= 0)) return 0;
-    const double q = d2 * rise2Steps_;
-    if (!(q < double(rises2_.size()) + 1)) return std::numeric_limits<double>::infinity();
-    return q >= 1 ? rises2_[size_t(q) - 1] : rises2_[0];
+    // The table ends on the cutter's end: a step past it reads that. (No branch but the clamp:
+    // the grid point loops ask this for every point.)
+    if (rises2_.empty()) return 0;
+    double q = d2 * rise2Steps_;
+    q = q >= 1 ? std::min(q, double(rises2_.size())) : 1.0;
+    return rises2_[size_t(q) - 1];
 }
 
 TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy, double h0,
