@@ -1025,8 +1025,12 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
             };
             if (farthest2(0, 0) <= bent2 && farthest2(ux, uy) <= bent2) return;
         }
+        // A block no higher than the line's lower end by the floor lifts nothing past it (the
+        // bound is never more); the geometry is not worked out.
         const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
-        if (!(bound(top, xLo, xHi, yLo, yHi) > std::max(deepest, care))) return;
+        const double floor = std::max(deepest, care);
+        if (!(top - lowEnd + kSlackHeight > floor) || !(bound(top, xLo, xHi, yLo, yHi) > floor))
+            return;
         if (level == 0) {
             for (int32_t b = bFrom; b <= bTo && !done(); ++b) {
                 const double py = (b - ay) * h.PitchY;
