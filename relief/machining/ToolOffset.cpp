@@ -606,12 +606,12 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
         const TBlockLevel& L = levels_[level];
         const auto [cLow, cHigh, bLow, bHigh] = L.Span(bc, bb, c0, c1, b0, b1);
         if (cLow > cHigh || bLow > bHigh) return;
+        // The rise is never below 0: a block no higher than the best is passed over at once.
+        const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+        if (!(top > best)) return;
         const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
         const double nearY = (gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY;
-        if (!(double(L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)]) -
-                  RiseAtLeastSquared(nearX * nearX + nearY * nearY) >
-              best))
-            return;
+        if (!(top - RiseAtLeastSquared(nearX * nearX + nearY * nearY) > best)) return;
         if (level > 0) {
             const int32_t side = levels_[level - 1].Side;
             for (int32_t b = bLow / side; b <= bHigh / side; ++b)
