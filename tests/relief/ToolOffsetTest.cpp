@@ -198,6 +198,27 @@ TRows RoughGroundWithStep(TRandom& random, int rows, int columns, double rough, 
     return out;
 }
 
+// Rough ground 34 x 46 with a step at row 8, column 25 on, and three empty points.
+TRows SteppedGroundWithHoles(TRandom& random, double rough) {
+    TRows rows = RoughGroundWithStep(random, 34, 46, rough, 8, 25, 900);
+    rows[4][5] = rows[20][30] = rows[21][30] = E;
+    return rows;
+}
+
+// Calls visit(v, qx, qy) for every grid point that holds a height: the height and the point's
+// place in mm from (x0, y0).
+template <class F>
+void ForEachHeldPoint(const TReliefGrid& g, bool isFloat, double x0, double y0, F visit) {
+    const TReliefHeader& h = g.Header;
+    for (int r = 0; r < h.Rows; ++r)
+        for (int c = 0; c < h.Columns; ++c) {
+            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                     : double(g.Rows[size_t(r)][size_t(c)]);
+            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+            visit(v, h.OriginX + c * h.PitchX - x0, h.OriginY + (h.Rows - 1 - r) * h.PitchY - y0);
+        }
+}
+
 // The wide flat end mill's bottom is wider than the relief in both directions.
 const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
     kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3},
@@ -243,6 +264,22 @@ class ToolOffset : public SessionTest {
 
     // Runs check on the grid of each route for every tool, the exact offset loaded, each case
     // traced by its name, the tool and the route.
+    // The highest tip height over the stretch (x0, y0) - (x1, y1), one point where they are the
+    // same, worked out plainly: every grid point at its distance from the stretch with the tool's
+    // own profile and the rim; -inf where none is in reach.
+    static double PlainHighestTip(const TReliefGrid& g, bool isFloat, const TExactReach& e,
+                                  double x0, double y0, double x1, double y1) {
+        const double ux = x1 - x0, uy = y1 - y0, l2 = ux * ux + uy * uy;
+        double want = -std::numeric_limits<double>::infinity();
+        ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
+            const double f = l2 > 0 ? std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0) : 0;
+            const double d = std::hypot(qx - f * ux, qy - f * uy);
+            if (d > e.R) return;
+            want = std::max(want, v - RefProfile(std::max(0.0, d - kRim), e.reach) / e.zStep);
+        });
+        return want;
+    }
+
     // The same on the reliefs 0 and 1 that make gives.
     template <class Make, class F>
     void EachReliefToolAndRoute(Make make, std::span<const TTool> tools, F check) {
@@ -611,12 +648,7 @@ TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
     TRandom random{24681357u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
     EachReliefToolAndRoute(
-        [&](int) {
-            TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
-            rows[4][5] = rows[20][30] = rows[21][30] = E;
-            return rows;
-        },
-        tools,
+        [&](int) { return SteppedGroundWithHoles(random, 300); }, tools,
         [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
             const TExactReach& e) {
             const TReliefHeader& h = exact.Header();
@@ -628,19 +660,7 @@ TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
                 const double gy = k % 5 == 0 ? double(int(random(0, 33))) : random(0, 33);
                 const float x = float(h.OriginX + gx * h.PitchX);
                 const float y = float(h.OriginY + gy * h.PitchY);
-                double want = -std::numeric_limits<double>::infinity();
-                for (int r = 0; r < h.Rows; ++r)
-                    for (int c = 0; c < h.Columns; ++c) {
-                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                 : double(g.Rows[size_t(r)][size_t(c)]);
-                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-                        const double d =
-                            std::hypot(h.OriginX + c * h.PitchX - double(x),
-                                       h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y));
-                        if (d > e.R) continue;
-                        const double p = RefProfile(std::max(0.0, d - kRim), e.reach);
-                        want = std::max(want, v - p / e.zStep);
-                    }
+                const double want = PlainHighestTip(g, isFloat, e, x, y, x, y);
                 float got = 0;
                 ASSERT_TRUE(exact.HeightAt(x, y, got)) << k;
                 EXPECT_NEAR(got, want, close) << k;
@@ -659,52 +679,32 @@ TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
 TEST_F(ToolOffset, TheHighestTipAlongAStretchIsTheHighestOfAnyGridPoint) {
     TRandom random{13579u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
-    EachReliefToolAndRoute(
-        [&](int) {
-            TRows rows = RoughGroundWithStep(random, 34, 46, 300, 8, 25, 900);
-            rows[4][5] = rows[20][30] = rows[21][30] = E;
-            return rows;
-        },
-        tools,
-        [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
-            const TExactReach& e) {
-            const TReliefHeader& h = exact.Header();
-            const double close = isFloat ? 0.005e-3 : 1e-3;
-            for (int line = 0; line < 30; ++line) {
-                const float x0 = float(h.OriginX + random(0, 45) * h.PitchX);
-                const float y0 = float(h.OriginY + random(0, 33) * h.PitchY);
-                const double length = line % 5 == 0 ? 0
-                                      : line % 2    ? random(0.01, 0.3)
-                                                    : random(0.3, 3);
-                const double angle = random(0, 2 * std::numbers::pi);
-                const float x1 = float(x0 + length * std::cos(angle));
-                const float y1 = float(y0 + length * std::sin(angle));
-                const double ux = double(x1) - x0, uy = double(y1) - y0;
-                const double l2 = ux * ux + uy * uy;
-                double want = -std::numeric_limits<double>::infinity();
-                for (int r = 0; r < h.Rows; ++r)
-                    for (int c = 0; c < h.Columns; ++c) {
-                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                 : double(g.Rows[size_t(r)][size_t(c)]);
-                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-                        const double qx = h.OriginX + c * h.PitchX - double(x0);
-                        const double qy = h.OriginY + (h.Rows - 1 - r) * h.PitchY - double(y0);
-                        const double f =
-                            l2 > 0 ? std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0) : 0;
-                        const double d = std::hypot(qx - f * ux, qy - f * uy);
-                        if (d > e.R) continue;
-                        want = std::max(want,
-                                        v - RefProfile(std::max(0.0, d - kRim), e.reach) / e.zStep);
-                    }
-                float got = 0;
-                if (!std::isfinite(want)) {
-                    EXPECT_FALSE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
-                    continue;
-                }
-                ASSERT_TRUE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
-                EXPECT_NEAR(got, want, close) << line;
-            }
-        });
+    EachReliefToolAndRoute([&](int) { return SteppedGroundWithHoles(random, 300); }, tools,
+                           [&](const TTool&, bool isFloat, const TReliefGrid& g,
+                               const TToolOffsetSurface& exact, const TExactReach& e) {
+                               const TReliefHeader& h = exact.Header();
+                               const double close = isFloat ? 0.005e-3 : 1e-3;
+                               for (int line = 0; line < 30; ++line) {
+                                   const float x0 = float(h.OriginX + random(0, 45) * h.PitchX);
+                                   const float y0 = float(h.OriginY + random(0, 33) * h.PitchY);
+                                   const double length = line % 5 == 0 ? 0
+                                                         : line % 2    ? random(0.01, 0.3)
+                                                                       : random(0.3, 3);
+                                   const double angle = random(0, 2 * std::numbers::pi);
+                                   const float x1 = float(x0 + length * std::cos(angle));
+                                   const float y1 = float(y0 + length * std::sin(angle));
+                                   const double want =
+                                       PlainHighestTip(g, isFloat, e, x0, y0, x1, y1);
+                                   float got = 0;
+                                   if (!std::isfinite(want)) {
+                                       EXPECT_FALSE(exact.HighestAlong(x0, y0, x1, y1, got))
+                                           << line;
+                                       continue;
+                                   }
+                                   ASSERT_TRUE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
+                                   EXPECT_NEAR(got, want, close) << line;
+                               }
+                           });
 }
 
 // How far a straight line lies below the exact offset at most, against every grid point's tip
@@ -741,34 +741,27 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
                 const double sink = line % 2 ? random(0, 30) * 0.005 / zStep : 0;
                 const float h0 = float(a - sink), h1 = float(b - random(0, 1) * sink);
                 double want = 0;
-                for (int r = 0; r < h.Rows; ++r)
-                    for (int c = 0; c < h.Columns; ++c) {
-                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                 : double(g.Rows[size_t(r)][size_t(c)]);
-                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-                        const double qx = h.OriginX + c * h.PitchX - x0;
-                        const double qy = h.OriginY + (h.Rows - 1 - r) * h.PitchY - y0;
-                        const double ux = double(x1) - x0, uy = double(y1) - y0;
-                        const double l2 = ux * ux + uy * uy;
-                        // The ends of the stretch and where the point enters and leaves the
-                        // cutter, then a dense walk.
-                        std::vector<double> at = {0, 1};
-                        const double along = qx * ux + qy * uy;
-                        const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
-                        if (disc < 0) continue;
-                        at.push_back((along - std::sqrt(disc)) / l2);
-                        at.push_back((along + std::sqrt(disc)) / l2);
-                        for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-                        for (const double f : at) {
-                            if (!(f >= 0 && f <= 1)) continue;
-                            // At the rim the distance may round past the reach.
-                            const double d = std::hypot(qx - f * ux, qy - f * uy);
-                            if (d > R * (1 + 1e-12)) continue;
-                            const double p =
-                                RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
-                            want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
-                        }
+                ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
+                    const double ux = double(x1) - x0, uy = double(y1) - y0;
+                    const double l2 = ux * ux + uy * uy;
+                    // The ends of the stretch and where the point enters and leaves the cutter,
+                    // then a dense walk.
+                    std::vector<double> at = {0, 1};
+                    const double along = qx * ux + qy * uy;
+                    const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                    if (disc < 0) return;
+                    at.push_back((along - std::sqrt(disc)) / l2);
+                    at.push_back((along + std::sqrt(disc)) / l2);
+                    for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                    for (const double f : at) {
+                        if (!(f >= 0 && f <= 1)) continue;
+                        // At the rim the distance may round past the reach.
+                        const double d = std::hypot(qx - f * ux, qy - f * uy);
+                        if (d > R * (1 + 1e-12)) continue;
+                        const double p = RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
+                        want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
                     }
+                });
                 const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
                 EXPECT_NEAR(got, want, 0.02 * 0.005 / zStep) << line;
                 dipping += want > 1e-3 * 0.005 / zStep;
@@ -803,13 +796,8 @@ TEST_F(ToolOffset, ADipBetweenTwoPointsOfTheSurfaceIsFoundWithoutTheFlatNeighbou
     TRandom random{55555u};
     const TTool tools[] = {kBall, kFlat, kBullNose, kV30, {0, 0, 1.2f, 1.2f}};
     EachReliefToolAndRoute(
-        [&](int relief) {
-            // Gentle ground first, then rough ground.
-            TRows rows = RoughGroundWithStep(random, 34, 46, relief == 0 ? 20 : 300, 8, 25, 900);
-            rows[4][5] = rows[20][30] = rows[21][30] = E;
-            return rows;
-        },
-        tools,
+        // Gentle ground first, then rough ground.
+        [&](int relief) { return SteppedGroundWithHoles(random, relief == 0 ? 20 : 300); }, tools,
         [&](const TTool&, bool isFloat, const TReliefGrid&, const TToolOffsetSurface& exact,
             const TExactReach& e) {
             const TReliefHeader& h = exact.Header();
