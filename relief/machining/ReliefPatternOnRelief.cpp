@@ -28,6 +28,7 @@ constexpr float kLinkSlack = 1e-4f;
 
 struct TPoint {
     float X = 0, Y = 0, Z = 0;
+    bool operator==(const TPoint&) const = default;
 };
 
 // Writes records through the output buffer, dropping one that repeats the last.
@@ -58,17 +59,34 @@ class TPointReduction {
     }
     // True when a point is released.
     bool Add(const TPoint& p, float tolerance, TPoint& released) {
-        const int n = n_;
-        float t = tolerance;
-        if (n > 5) t = n <= 9 ? tolerance * 0.5f : tolerance * 0.2f;
-        if (n < 2) {
+        if (n_ < 2) {
             buf_[n_++] = p;
             return false;
         }
-        if (n <= 10) {
+        if (Releases(p, tolerance, released)) {
+            buf_[0] = released;
+            buf_[1] = p;
+            n_ = 2;
+            return true;
+        }
+        if (n_ <= 10) {
             buf_[n_++] = p;
+            if (n_ == kSize) accepted_ = p;
+        } else {
+            accepted_ = p;
+        }
+        return false;
+    }
+    // Whether adding p would release a point, and which (the run then starts there): nothing
+    // changes.
+    bool Releases(const TPoint& p, float tolerance, TPoint& released) const {
+        const int n = n_;
+        float t = tolerance;
+        if (n > 5) t = n <= 9 ? tolerance * 0.5f : tolerance * 0.2f;
+        if (n < 2) return false;
+        if (n <= 10) {
             const TPoint& b0 = buf_[0];
-            const TPoint& bn = buf_[n];
+            const TPoint& bn = p;
             for (int g = 1; g < n; ++g) {
                 const float f = float(g) / float(n);
                 const float dx = buf_[g].X - (b0.X + (bn.X - b0.X) * f);
@@ -76,13 +94,9 @@ class TPointReduction {
                 const float dz = buf_[g].Z - (b0.Z + (bn.Z - b0.Z) * f);
                 if (std::sqrt(dx * dx + dy * dy + dz * dz) > t) {
                     released = buf_[n - 1];
-                    buf_[0] = buf_[n - 1];
-                    buf_[1] = bn;
-                    n_ = 2;
                     return true;
                 }
             }
-            if (n_ == kSize) accepted_ = bn;
             return false;
         }
         // Full: the depth is checked against the line through the first and the tenth point.
@@ -91,14 +105,8 @@ class TPointReduction {
         const float d1 = std::hypot(p.X - b0.X, p.Y - b0.Y);
         const float d2 = std::hypot(b9.X - b0.X, b9.Y - b0.Y);
         const float expected = d2 > 0 ? b0.Z + d1 / d2 * (b9.Z - b0.Z) : b0.Z;
-        if (std::fabs(p.Z - expected) <= t) {
-            accepted_ = p;
-            return false;
-        }
+        if (std::fabs(p.Z - expected) <= t) return false;
         released = accepted_;
-        buf_[0] = accepted_;
-        buf_[1] = p;
-        n_ = 2;
         return true;
     }
 
@@ -184,8 +192,11 @@ class TSurfaceDepth {
         // search may stop there.
         const double enough = perUnit > 0 && allowed >= 0 ? double(allowed) / perUnit * (1 + 1e-6)
                                                           : std::numeric_limits<double>::infinity();
+        // Both ends are points of this surface (every depth the sampler and At give is refined
+        // by the exact offset), no lower than it there but for the rounding of their depths.
+        const double endsBelow = 1e-5 * (std::fabs(double(ha)) + std::fabs(double(hb))) + 1e-6;
         const double units =
-            exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0), enough);
+            exact_->DeepestBelow(ax, ay, ha, bx, by, hb, std::max(care, 0.0), enough, endsBelow);
         lastDip_.emplace(question, float(units * perUnit));
         return lastDip_->second;
     }
@@ -278,9 +289,12 @@ class TSurfacePathSink final : public TPathSampleSink {
             TPoint released;
             // A sample is left out only while the line past it stays on the surface: where the
             // line from the last point written to p would cut in, the sample before p is written.
+            // Where the reduction writes that sample anyway (and starts the run there), the line
+            // is not asked about.
             const TPoint& first = reduction_.First();
-            if (surface_.ExactDip(first.X, first.Y, first.Z, p.X, p.Y, p.Z, dipAllowed_) >
-                dipAllowed_) {
+            const bool restarts = reduction_.Releases(p, tolerance_, released) && released == prev_;
+            if (!restarts && surface_.ExactDip(first.X, first.Y, first.Z, p.X, p.Y, p.Z,
+                                               dipAllowed_) > dipAllowed_) {
                 write_.Put(OpLine3D, prev_.X, prev_.Y, prev_.Z - s_);
                 reduction_.Restart(prev_);
             }

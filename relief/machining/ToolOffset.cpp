@@ -538,12 +538,30 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
         }
     }
     roundBottom_ = profile_.RoundBottom();
+    // The exact offset over a point sees every grid point within a kernel's half across and
+    // along (and some beyond).
+    seenRadius_ = std::min(halfX_ * double(h.PitchX), halfY_ * double(h.PitchY)) * (1 - 1e-9);
     // The cutter's rise at steps of a sixteenth of the finer pitch, for the lower bounds.
     riseStep_ = std::min(+h.PitchX, +h.PitchY) / 16;
     rises_.clear();
+    const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
     if (riseStep_ > 0 && Reach() / riseStep_ < 1e6) {
-        const double zStep = float_ || !(h.ZStep > 0) ? 1.0 : double(h.ZStep);
         for (double d = 0; d <= Reach(); d += riseStep_) rises_.push_back(Rise(d) / zStep);
+        riseSteps_ = 1 / riseStep_;
+    }
+    // The rise by the squared distance: 4096 steps out to the reach, two past it and the end,
+    // where the cutter has ended (its rise below 0 counts as never).
+    rises2_.clear();
+    rise2Steps_ = 0;
+    if (Usable() && Reach() > 0) {
+        constexpr int32_t kSteps = 4096;
+        const double step2 = Reach() * Reach() / kSteps;
+        rise2Steps_ = 1 / step2;
+        for (int32_t k = 0; k <= kSteps + 2; ++k) {
+            const double p = Rise(std::sqrt(k * step2));
+            rises2_.push_back(p < 0 ? std::numeric_limits<double>::infinity() : p / zStep);
+        }
+        rises2_.push_back(std::numeric_limits<double>::infinity());
     }
     return TToolOffsetError::None;
 }
@@ -569,62 +587,59 @@ bool TToolOffsetSurface::HeightAbove(float x, float y, float floor, float& heigh
     const int32_t c1 = std::min(columns - 1, int32_t(gx) + halfX_ + 1);
     const int32_t b0 = std::max(0, int32_t(std::ceil(gy)) - halfY_ - 1);
     const int32_t b1 = std::min(rows - 1, int32_t(gy) + halfY_ + 1);
-    // The cutter rises at least as much as its profile over the distance across (or along)
-    // alone: a grid point that cannot lift the tip above the best so far even by that is passed
-    // over without the distance being worked out. Heights beyond the cutter count as never.
-    constexpr double kNever = std::numeric_limits<double>::infinity();
-    auto rise = [&](double d) {
-        d = std::fabs(d);
-        if (d > Reach()) return kNever;
-        const size_t k = size_t(d / riseStep_);
-        if (!rises_.empty()) return rises_[std::min(k, rises_.size() - 1)];
-        const double p = Rise(d);
-        return p < 0 ? kNever : p / zStep;
-    };
-    thread_local std::vector<double> across;
-    across.resize(size_t(c1 - c0 + 1));
-    for (int32_t c = c0; c <= c1; ++c) across[size_t(c - c0)] = rise((gx - c) * h.PitchX);
+    // The cutter rises at least as much as the table's bound by the squared distance: a grid
+    // point, or a block by its highest point and nearest distance, that cannot lift the tip above
+    // the best so far even by that is passed over without a root. Beyond the cutter the bound is
+    // never.
+    thread_local std::vector<double> across2;
+    across2.resize(size_t(c1 - c0 + 1));
+    for (int32_t c = c0; c <= c1; ++c) {
+        const double dx = (gx - c) * h.PitchX;
+        across2[size_t(c - c0)] = dx * dx;
+    }
     bool any = false;
     double best = floor;
-    // Block by block: a block whose highest point cannot lift the tip above the best so far,
-    // even by the cutter's rise over the block's nearest row and column, is passed over whole.
-    const int32_t blockColumns = levels_[0].Columns;
-    const std::vector<float>& blockMax = levels_[0].Max;
-    for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb) {
-        const int32_t bLow = std::max(b0, bb * kBlock),
-                      bHigh = std::min(b1, bb * kBlock + kBlock - 1);
-        const double nearY = rise((gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY);
-        if (nearY == kNever) continue;
-        for (int32_t cc = c0 / kBlock; cc <= c1 / kBlock; ++cc) {
-            const int32_t cLow = std::max(c0, cc * kBlock);
-            const int32_t cHigh = std::min(c1, cc * kBlock + kBlock - 1);
-            const double nearX =
-                rise((gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX);
-            if (!(double(blockMax[size_t(bb) * size_t(blockColumns) + size_t(cc)]) -
-                      std::max(nearX, nearY) >
-                  best))
-                continue;
-            for (int32_t b = bLow; b <= bHigh; ++b) {
-                const double dy = (gy - b) * h.PitchY;
-                const double along = rise(dy);
-                if (along == kNever) continue;
-                const size_t row = size_t(rows - 1 - b);
-                const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
-                const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
-                for (int32_t c = cLow; c <= cHigh; ++c) {
-                    const double v = floats ? double(floats[c]) : double(ints[c]);
-                    if (!(v - std::max(along, across[size_t(c - c0)]) > best)) continue;
-                    if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
-                        continue;
-                    const double dx = (gx - c) * h.PitchX;
-                    const double p = Rise(std::sqrt(dx * dx + dy * dy));
-                    if (p < 0) continue; // beyond the cutter
-                    const double tip = v - p / zStep;
-                    if (tip > best) best = tip, any = true;
-                }
+    // Blocks of blocks first, then blocks, then points: a block (clipped to the reach) whose
+    // highest point cannot lift the tip above the best so far, even by the bound at its nearest
+    // distance, is passed over whole.
+    auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
+        const TBlockLevel& L = levels_[level];
+        const auto [cLow, cHigh, bLow, bHigh] = L.Span(bc, bb, c0, c1, b0, b1);
+        if (cLow > cHigh || bLow > bHigh) return;
+        // The rise is never below 0: a block no higher than the best is passed over at once.
+        const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+        if (!(top > best)) return;
+        const double nearX = (gx - std::clamp(gx, double(cLow), double(cHigh))) * h.PitchX;
+        const double nearY = (gy - std::clamp(gy, double(bLow), double(bHigh))) * h.PitchY;
+        if (!(top - RiseAtLeastSquared(nearX * nearX + nearY * nearY) > best)) return;
+        if (level > 0) {
+            const int32_t side = levels_[level - 1].Side;
+            for (int32_t b = bLow / side; b <= bHigh / side; ++b)
+                for (int32_t c = cLow / side; c <= cHigh / side; ++c) self(self, level - 1, c, b);
+            return;
+        }
+        for (int32_t b = bLow; b <= bHigh; ++b) {
+            const double dy = (gy - b) * h.PitchY, dy2 = dy * dy;
+            const size_t row = size_t(rows - 1 - b);
+            const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
+            const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
+            for (int32_t c = cLow; c <= cHigh; ++c) {
+                const double v = floats ? double(floats[c]) : double(ints[c]);
+                const double d2 = across2[size_t(c - c0)] + dy2;
+                if (!(v - RiseAtLeastSquared(d2) > best)) continue;
+                if (floats ? !(floats[c] > kEmptyFloatHeight) : ints[c] <= kEmptyReliefHeight)
+                    continue;
+                const double p = Rise(std::sqrt(d2));
+                if (p < 0) continue; // beyond the cutter
+                const double tip = v - p / zStep;
+                if (tip > best) best = tip, any = true;
             }
         }
-    }
+    };
+    const size_t from = std::min<size_t>(1, levels_.size() - 1);
+    const int32_t side = levels_[from].Side;
+    for (int32_t bb = b0 / side; bb <= b1 / side; ++bb)
+        for (int32_t bc = c0 / side; bc <= c1 / side; ++bc) block(block, from, bc, bb);
     if (any) height = float(best);
     return any;
 }
@@ -649,21 +664,54 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
     // The stretch in mm, for the distance of a grid point to its nearest point.
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
     const double length2 = ux * ux + uy * uy;
+    // A grid point's distance from the stretch.
+    auto distance = [&](double px, double py) {
+        const double t = length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
+        return std::hypot(px - t * ux, py - t * uy);
+    };
+    // The blocks within reach, the highest a point in each can hold the tip first: its highest
+    // point less the cutter's least rise over the distance of its centre less its half diagonal.
+    // Once a block cannot pass the best so far, none after it can.
+    struct TBlockBound {
+        double Bound;
+        int32_t Column, Row;
+    };
+    thread_local std::vector<TBlockBound> blocks;
+    blocks.clear();
+    const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
+    const TBlockLevel& L = levels_[0];
+    for (int32_t bb = b0 / kBlock; bb <= b1 / kBlock; ++bb)
+        for (int32_t bc = c0 / kBlock; bc <= c1 / kBlock; ++bc) {
+            const auto [cFrom, cTo, bFrom, bTo] = L.Span(bc, bb, c0, c1, b0, b1);
+            const double halfX = (cTo - cFrom) * 0.5 * h.PitchX;
+            const double halfY = (bTo - bFrom) * 0.5 * h.PitchY;
+            const double near = distance(((cFrom + cTo) * 0.5 - ax) * h.PitchX,
+                                         ((bFrom + bTo) * 0.5 - ay) * h.PitchY) -
+                                std::sqrt(halfX * halfX + halfY * halfY) - 1e-9;
+            if (near > Reach()) continue;
+            blocks.push_back(
+                {double(L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)]) - RiseAtLeast(near), bc,
+                 bb});
+        }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TBlockBound& a, const TBlockBound& b) { return a.Bound > b.Bound; });
     bool any = false;
     double best = -std::numeric_limits<double>::infinity();
-    for (int32_t b = int32_t(bLow); b <= int32_t(bHigh); ++b) {
-        const size_t row = size_t(rows - 1 - b);
-        for (int32_t c = int32_t(cLow); c <= int32_t(cHigh); ++c) {
-            const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
-                                    : double(grid_.Rows[row][size_t(c)]);
-            if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-            if (!(v > best)) continue; // it cannot lift the tip above the best so far
-            const double px = (c - ax) * h.PitchX, py = (b - ay) * h.PitchY;
-            const double t = length2 > 0 ? std::clamp((px * ux + py * uy) / length2, 0.0, 1.0) : 0;
-            const double p = Rise(std::hypot(px - t * ux, py - t * uy));
-            if (p < 0) continue; // beyond the cutter
-            const double tip = v - p / zStep;
-            if (tip > best) best = tip, any = true;
+    for (const TBlockBound& block : blocks) {
+        if (!(block.Bound > best)) break;
+        const auto [cFrom, cTo, bFrom, bTo] = L.Span(block.Column, block.Row, c0, c1, b0, b1);
+        for (int32_t b = bFrom; b <= bTo; ++b) {
+            const size_t row = size_t(rows - 1 - b);
+            for (int32_t c = cFrom; c <= cTo; ++c) {
+                const double v = float_ ? double(grid_.FloatRows[row][size_t(c)])
+                                        : double(grid_.Rows[row][size_t(c)]);
+                if (float_ ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                if (!(v > best)) continue; // it cannot lift the tip above the best so far
+                const double p = Rise(distance((c - ax) * h.PitchX, (b - ay) * h.PitchY));
+                if (p < 0) continue; // beyond the cutter
+                const double tip = v - p / zStep;
+                if (tip > best) best = tip, any = true;
+            }
         }
     }
     if (any) height = float(best);
@@ -673,10 +721,22 @@ bool TToolOffsetSurface::HighestAlong(float x0, float y0, float x1, float y1, fl
 double TToolOffsetSurface::RiseAtLeast(double d) const {
     // The table holds the rise at steps of riseStep_; a step short of d's covers the rounding of
     // both the table's distances and d.
+    // (The truncation of a positive number is its floor, without a call.)
     if (rises_.empty() || !(d > 0)) return 0;
-    const double k = std::floor(d / riseStep_) - 1;
-    if (!(k >= 0)) return 0;
-    return rises_[std::min(size_t(k), rises_.size() - 1)];
+    const double q = std::min(d * riseSteps_, double(rises_.size()));
+    if (!(q >= 1)) return 0;
+    return rises_[std::min(size_t(q) - 1, rises_.size() - 1)];
+}
+
+double TToolOffsetSurface::RiseAtLeastSquared(double d2) const {
+    // As RiseAtLeast: a step short of d2's. Past the table the cutter has ended: the rise only
+    // grows outwards until it ends, and stays ended.
+    // The table ends on the cutter's end: a step past it reads that. (No branch but the clamp:
+    // the grid point loops ask this for every point.)
+    if (rises2_.empty()) return 0;
+    double q = d2 * rise2Steps_;
+    q = q >= 1 ? std::min(q, double(rises2_.size())) : 1.0;
+    return rises2_[size_t(q) - 1];
 }
 
 TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy, double h0,
@@ -699,6 +759,7 @@ TToolOffsetSurface::TLineLift TToolOffsetSurface::LineLift(double ux, double uy,
     lift.Flat = flat + kRimSlack + 1e-9;
     const double lean = lift.Slope * lift.ZStep;
     lift.Lean = std::sqrt(1 + lean * lean);
+    lift.Shift = std::fabs(lean) * lift.Ball / lift.Lean;
     return lift;
 }
 
@@ -743,7 +804,9 @@ bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh,
     const double need = (floor - top + low - std::fabs(Slope) * Flat) * ZStep + Ball;
     const double m2 = d > 0 ? (Ball - d) * (Ball + d) : Ball * Ball;
     if (need >= 0 && m2 * Lean * Lean <= need * need) return true;
-    // Near the ends the highest lies beyond the stretch.
+    // Near the ends the highest lies beyond the stretch; away from them (by the most the
+    // ball's highest lies from the foot) the whole line's bound is the stretch's.
+    if (Ball > 0 && aHigh + Flat >= Shift && Length - aLow + Flat >= Shift) return false;
     return !(Over(top, aLow, aHigh, across) > floor);
 }
 
@@ -759,8 +822,25 @@ double TToolOffsetSurface::LiftAtMost(float x0, float y0, float h0, float x1, fl
     return lift.Over(v, along, along, across);
 }
 
+double TToolOffsetSurface::BendRadius(double length, double budget) const {
+    if (!roundBottom_ || !(budget > 0) || !(length >= 0)) return -1;
+    // Just inside the reach the tip height is still the cutter's (past it there is none), and
+    // the heights over the ends saw the point.
+    const double inside = std::min(Reach() - 1e-6, seenRadius_);
+    const double k = tool_.BallRadius;
+    if (!(k > 0)) return inside; // a flat bottom: the tip height is the point's own
+    // Past the flat tip (and the slack) by w the ball's rise bends outwards by
+    // k² / (k² - w²)^1.5 per mm, its slope over the distance around by less; a function stays
+    // within length² / 8 times its bend of the line through its ends.
+    const double zStep = float_ || !(grid_.Header.ZStep > 0) ? 1.0 : double(grid_.Header.ZStep);
+    const double most = length * length * k * k / (8 * zStep * budget);
+    const double w2 = k * k - std::cbrt(most * most);
+    const double w = w2 > 0 ? std::sqrt(w2) * (1 - 1e-9) : 0;
+    return std::min(inside, double(tool_.TipRadius) + kRimSlack + w - 1e-9);
+}
+
 double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1,
-                                        double care, double enough) const {
+                                        double care, double enough, double endsBelow) const {
     if (!Usable()) return 0;
     const TReliefHeader& h = grid_.Header;
     const int32_t columns = h.Columns, rows = h.Rows;
@@ -778,6 +858,9 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     if (cLow > cHigh || bLow > bHigh) return 0;
     const double ux = (bx - ax) * h.PitchX, uy = (by - ay) * h.PitchY;
     const double length2 = ux * ux + uy * uy, length = std::sqrt(length2);
+    // The line's direction, for the distances along and across it.
+    const double perLength = length > 0 ? 1 / length : 0;
+    const double ex = ux * perLength, ey = uy * perLength;
     const double lowEnd = std::min(+h0, +h1), rise = double(h1) - h0;
     const TLineLift lift = LineLift(ux, uy, h0, h1);
     double deepest = 0;
@@ -792,24 +875,22 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
     auto bound = [&](double top, double xLo, double xHi, double yLo, double yHi) {
         double nearest = 0, tLo = 0, tHi = 0;
         if (length > 0) {
-            double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
-            double pMin = aMin, pMax = -aMin;
-            // The corners of the rectangle (one for a point).
-            const double xs[4] = {xLo, xHi, xLo, xHi}, ys[4] = {yLo, yLo, yHi, yHi};
-            const int corners = xLo == xHi && yLo == yHi ? 1 : 4;
-            for (int i = 0; i < corners; ++i) {
-                const double a = (xs[i] * ux + ys[i] * uy) / length;
-                const double p = (xs[i] * uy - ys[i] * ux) / length;
-                aMin = std::min(aMin, a), aMax = std::max(aMax, a);
-                pMin = std::min(pMin, p), pMax = std::max(pMax, p);
-            }
+            // The rectangle's extent along the line and across it: each is linear in x and y,
+            // so its lowest and highest lie at the corners that the signs of the line's
+            // direction pick.
+            const double ax0 = xLo * ex, ax1 = xHi * ex, ay0 = yLo * ey, ay1 = yHi * ey;
+            const double px0 = xLo * ey, px1 = xHi * ey, py0 = yLo * ex, py1 = yHi * ex;
+            const double aMin = std::min(ax0, ax1) + std::min(ay0, ay1);
+            const double aMax = std::max(ax0, ax1) + std::max(ay0, ay1);
+            const double pMin = std::min(px0, px1) - std::max(py0, py1);
+            const double pMax = std::max(px0, px1) - std::min(py0, py1);
             const double across = pMin > 0 ? pMin : pMax < 0 ? -pMax : 0;
             // The closed bound of a round bottom over the sloped line, where the tool has one.
             if (lift.Below(top, aMin, aMax, across, std::max(deepest, care) - kSlackHeight))
                 return -std::numeric_limits<double>::infinity();
             nearest = std::max({across, aMin - length, -aMax});
-            tLo = std::clamp((aMin - R) / length - kSlackMm, 0.0, 1.0);
-            tHi = std::clamp((aMax + R) / length + kSlackMm, 0.0, 1.0);
+            tLo = std::clamp((aMin - R) * perLength - kSlackMm, 0.0, 1.0);
+            tHi = std::clamp((aMax + R) * perLength + kSlackMm, 0.0, 1.0);
         } else {
             const double dx = xLo > 0 ? xLo : xHi < 0 ? -xHi : 0;
             const double dy = yLo > 0 ? yLo : yHi < 0 ? -yHi : 0;
@@ -911,24 +992,51 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         deepest = std::max({deepest, f1, f2, first, last});
     };
 
+    // With the ends no more than endsBelow under the surface, a grid point within the cutter at
+    // both ends lifts the tip over the line between them by at most that, and by how far its tip
+    // height bends away from the line through its values at the ends: nearer than the bend
+    // radius to both ends that stays within care, and the point is passed over.
+    double bent2 = -1;
+    if (endsBelow < care && ax >= 0 && ay >= 0 && bx >= 0 && by >= 0 && ax <= columns - 1 &&
+        bx <= columns - 1 && ay <= rows - 1 && by <= rows - 1) {
+        const double bent = BendRadius(length, care - endsBelow - kSlackHeight);
+        if (bent > 0) bent2 = bent * bent;
+    }
+    auto withinBend = [&](double px, double py) {
+        return bent2 > 0 && px * px + py * py <= bent2 &&
+               (px - ux) * (px - ux) + (py - uy) * (py - uy) <= bent2;
+    };
+
     // From the coarsest level of blocks down to the points, within the reach of the stretch.
     const int32_t c0 = int32_t(cLow), c1 = int32_t(cHigh), b0 = int32_t(bLow), b1 = int32_t(bHigh);
     auto block = [&](auto& self, size_t level, int32_t bc, int32_t bb) -> void {
         if (done()) return;
         const TBlockLevel& L = levels_[level];
-        const int32_t cFrom = std::max(c0, bc * L.Side),
-                      cTo = std::min(c1, bc * L.Side + L.Side - 1);
-        const int32_t bFrom = std::max(b0, bb * L.Side),
-                      bTo = std::min(b1, bb * L.Side + L.Side - 1);
+        const auto [cFrom, cTo, bFrom, bTo] = L.Span(bc, bb, c0, c1, b0, b1);
         if (cFrom > cTo || bFrom > bTo) return;
+        const double xLo = (cFrom - ax) * h.PitchX, xHi = (cTo - ax) * h.PitchX;
+        const double yLo = (bFrom - ay) * h.PitchY, yHi = (bTo - ay) * h.PitchY;
+        // Within the bend radius of both ends: its farthest corners from each are.
+        if (bent2 > 0) {
+            auto farthest2 = [&](double qx, double qy) {
+                const double dx = std::max(std::fabs(xLo - qx), std::fabs(xHi - qx));
+                const double dy = std::max(std::fabs(yLo - qy), std::fabs(yHi - qy));
+                return dx * dx + dy * dy;
+            };
+            if (farthest2(0, 0) <= bent2 && farthest2(ux, uy) <= bent2) return;
+        }
+        // A block no higher than the line's lower end by the floor lifts nothing past it (the
+        // bound is never more); the geometry is not worked out.
         const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
-        if (!(bound(top, (cFrom - ax) * h.PitchX, (cTo - ax) * h.PitchX, (bFrom - ay) * h.PitchY,
-                    (bTo - ay) * h.PitchY) > std::max(deepest, care)))
+        const double floor = std::max(deepest, care);
+        if (!(top - lowEnd + kSlackHeight > floor) || !(bound(top, xLo, xHi, yLo, yHi) > floor))
             return;
         if (level == 0) {
             for (int32_t b = bFrom; b <= bTo && !done(); ++b) {
+                const double py = (b - ay) * h.PitchY;
                 if (!lift.Usable) {
-                    for (int32_t c = cFrom; c <= cTo; ++c) point(c, b);
+                    for (int32_t c = cFrom; c <= cTo; ++c)
+                        if (!withinBend((c - ax) * h.PitchX, py)) point(c, b);
                     continue;
                 }
                 // Most points near a line on the surface cannot lift the tip past the floor:
@@ -937,14 +1045,14 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
                 const size_t row = size_t(rows - 1 - b);
                 const float* floats = float_ ? grid_.FloatRows[row].data() : nullptr;
                 const int16_t* ints = float_ ? nullptr : grid_.Rows[row].data();
-                const double py = (b - ay) * h.PitchY;
                 for (int32_t c = cFrom; c <= cTo; ++c) {
                     const double v = floats ? double(floats[c]) : double(ints[c]);
                     const double floor = std::max(deepest, care);
                     if (!(v - lowEnd > floor)) continue;
                     const double px = (c - ax) * h.PitchX;
-                    const double along = (px * ux + py * uy) / length;
-                    if (lift.Below(v, along, along, std::fabs(px * uy - py * ux) / length,
+                    if (withinBend(px, py)) continue;
+                    const double along = px * ex + py * ey;
+                    if (lift.Below(v, along, along, std::fabs(px * ey - py * ex),
                                    floor - kSlackHeight))
                         continue;
                     point(c, b);

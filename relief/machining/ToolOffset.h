@@ -14,6 +14,7 @@
 #include "vectordata/ReliefGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -126,9 +127,12 @@ class TToolOffsetSurface {
     // surface at most, over its whole length (grid units; 0 where it never does). A depth of
     // `care` or less is not told apart: below it the answer is only known not to pass it. Past
     // `enough` the search stops: the answer is then only known to pass it (and to be no deeper
-    // than the deepest).
+    // than the deepest). The caller that knows both ends, on the grid, to lie at most `endsBelow`
+    // under the heights HeightAt gives there (samples of the surface) says so: grid points that
+    // cannot then lift the tip past `care` are not searched.
     double DeepestBelow(float x0, float y0, float h0, float x1, float y1, float h1, double care = 0,
-                        double enough = std::numeric_limits<double>::infinity()) const;
+                        double enough = std::numeric_limits<double>::infinity(),
+                        double endsBelow = std::numeric_limits<double>::infinity()) const;
     // The most a grid point of height v at (x, y) can lift the tip above the straight line from
     // (x0, y0) at h0 to (x1, y1) at h1 (grid units), worked out from the point's distance across
     // the line and the line's slope alone: never below what DeepestBelow finds for the point, -inf
@@ -145,6 +149,8 @@ class TToolOffsetSurface {
         double Ux = 0, Uy = 0, Length = 0; // the line in mm from its start
         double H0 = 0, Slope = 0;          // its height at the start, and per mm along it
         double Flat = 0, Ball = 0, ZStep = 1, Lean = 1;
+        // How far from the foot along the line the ball's bound is highest, at most.
+        double Shift = 0;
         // The bound for points of height at most top, between aLow and aHigh mm along the line
         // and at least across mm from it.
         double Over(double top, double aLow, double aHigh, double across) const;
@@ -155,6 +161,12 @@ class TToolOffsetSurface {
     // The tool is a flat bottom or a ball over a flat tip, up to its cutter radius (no flank):
     // the shape TLineLift bounds.
     bool roundBottom_ = false;
+    // HeightAbove sees every grid point within this distance (mm).
+    double seenRadius_ = 0;
+    // How far from both ends of a straight stretch of `length` mm a grid point's tip height keeps
+    // within `budget` (grid units) of the line through its heights at the ends; below 0 where
+    // the tool gives no such distance.
+    double BendRadius(double length, double budget) const;
     // The cutter counts this much wider (mm): the NC program rounds every point to a thousandth
     // of a millimetre, and at its rim a ball's tip rises steeply.
     static constexpr double kRimSlack = 0.002;
@@ -173,14 +185,27 @@ class TToolOffsetSurface {
     // the rise never falls outwards.
     double riseStep_ = 0;
     std::vector<double> rises_;
+    double riseSteps_ = 0; // 1 / riseStep_
     // A lower bound of the cutter's rise (grid units) at every distance from d to the reach.
     double RiseAtLeast(double d) const;
+    // The same by the squared distance (mm²), the table's steps equal in it: a grid point's
+    // bound without a root. +inf beyond the cutter.
+    double rise2Steps_ = 0; // table steps per mm²
+    std::vector<double> rises2_;
+    double RiseAtLeastSquared(double d2) const;
     // The highest height of each block of kBlock x kBlock grid points, rows from the bottom;
     // then of blocks of kBlock x kBlock of those, and so on while more than one is left.
     static constexpr int32_t kBlock = 4;
     struct TBlockLevel {
         int32_t Columns = 0, Rows = 0, Side = 0; // Side: grid points across one block
         std::vector<float> Max;
+        // The grid points of block (bc, bb) within columns c0..c1 and rows b0..b1: first and
+        // last column, first and last row (a first past the last where it lies outside).
+        std::array<int32_t, 4> Span(int32_t bc, int32_t bb, int32_t c0, int32_t c1, int32_t b0,
+                                    int32_t b1) const {
+            return {std::max(c0, bc * Side), std::min(c1, bc * Side + Side - 1),
+                    std::max(b0, bb * Side), std::min(b1, bb * Side + Side - 1)};
+        }
     };
     std::vector<TBlockLevel> levels_;
 };

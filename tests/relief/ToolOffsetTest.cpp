@@ -5,13 +5,17 @@
 // effective radius; wide flat bottoms over rough ground; the errors, the cancel and the
 // description; one thread against many; the deepest dip of a line below the exact offset against
 // the tip heights sampled along it, and a search for it stopped once past a depth; the closed
-// bound of one point's lift over a sloped line against that lift sampled along it.
+// bound of one point's lift over a sloped line against that lift sampled along it; the exact
+// offset over a point against every grid point's tip height; the dip between two points of the
+// surface with the grid points near both ends passed over; the highest tip along a stretch
+// against every grid point's.
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <span>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -172,6 +176,49 @@ TReliefGrid FloatGrid(const TRows& rows) {
     return g;
 }
 
+// The 0.002 mm by which the exact offset counts the cutter wider.
+constexpr double kRim = 0.002;
+
+// A stream of numbers from lo to hi (a linear congruential generator: the same from every seed).
+struct TRandom {
+    uint32_t Seed;
+    double operator()(double lo, double hi) {
+        Seed = Seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(Seed >> 8) / double(1u << 24);
+    }
+};
+
+// Ground of random heights below `rough` steps, raised by `step` from row `fromRow` and column
+// `fromColumn` on.
+TRows RoughGroundWithStep(TRandom& random, int rows, int columns, double rough, int fromRow,
+                          int fromColumn, int step) {
+    TRows out = MakeRows(rows, columns, [&](int, int) { return int(random(0, rough)); });
+    for (int r = fromRow; r < rows; ++r)
+        for (int c = fromColumn; c < columns; ++c) out[size_t(r)][size_t(c)] += step;
+    return out;
+}
+
+// Rough ground 34 x 46 with a step at row 8, column 25 on, and three empty points.
+TRows SteppedGroundWithHoles(TRandom& random, double rough) {
+    TRows rows = RoughGroundWithStep(random, 34, 46, rough, 8, 25, 900);
+    rows[4][5] = rows[20][30] = rows[21][30] = E;
+    return rows;
+}
+
+// Calls visit(v, qx, qy) for every grid point that holds a height: the height and the point's
+// place in mm from (x0, y0).
+template <class F>
+void ForEachHeldPoint(const TReliefGrid& g, bool isFloat, double x0, double y0, F visit) {
+    const TReliefHeader& h = g.Header;
+    for (int r = 0; r < h.Rows; ++r)
+        for (int c = 0; c < h.Columns; ++c) {
+            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                     : double(g.Rows[size_t(r)][size_t(c)]);
+            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+            visit(v, h.OriginX + c * h.PitchX - x0, h.OriginY + (h.Rows - 1 - r) * h.PitchY - y0);
+        }
+}
+
 // The wide flat end mill's bottom is wider than the relief in both directions.
 const TTool kBall{0, 0, 0.4f, 0.4f}, kV30{0, 30, 0, 1.0f}, kFlat{0.35f, 0, 0, 0.35f},
     kTaperedBall{0.1f, 20, 0.2f, 0.6f}, kBullNose{0.15f, 0, 0.15f, 0.5f}, kWideBall{0, 0, 3, 3},
@@ -213,6 +260,48 @@ class ToolOffset : public SessionTest {
         out.reach = t;
         out.reach.Snr = RefRadius(t, range);
         out.R = double(out.reach.Snr) + rim;
+    }
+
+    // Runs check on the grid of each route for every tool, the exact offset loaded, each case
+    // traced by its name, the tool and the route.
+    // The highest tip height over the stretch (x0, y0) - (x1, y1), one point where they are the
+    // same, worked out plainly: every grid point at its distance from the stretch with the tool's
+    // own profile and the rim; -inf where none is in reach.
+    static double PlainHighestTip(const TReliefGrid& g, bool isFloat, const TExactReach& e,
+                                  double x0, double y0, double x1, double y1) {
+        const double ux = x1 - x0, uy = y1 - y0, l2 = ux * ux + uy * uy;
+        double want = -std::numeric_limits<double>::infinity();
+        ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
+            const double f = l2 > 0 ? std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0) : 0;
+            const double d = std::hypot(qx - f * ux, qy - f * uy);
+            if (d > e.R) return;
+            want = std::max(want, v - RefProfile(std::max(0.0, d - kRim), e.reach) / e.zStep);
+        });
+        return want;
+    }
+
+    // The same on the reliefs 0 and 1 that make gives.
+    template <class Make, class F>
+    void EachReliefToolAndRoute(Make make, std::span<const TTool> tools, F check) {
+        for (int relief = 0; relief < 2; ++relief)
+            EachToolAndRoute(make(relief), tools, std::to_string(relief), kRim, check);
+    }
+
+    template <class F>
+    void EachToolAndRoute(const TRows& rows, std::span<const TTool> tools, const std::string& name,
+                          double rim, F check) {
+        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
+        for (const TTool& t : tools)
+            for (const bool isFloat : {false, true}) {
+                SCOPED_TRACE(name + " " + std::to_string(t.FrS) + " " + std::to_string(t.FWi) +
+                             " " + std::to_string(t.FrK) + " " + std::to_string(t.Snr) +
+                             (isFloat ? " float" : " int16"));
+                const TReliefGrid& g = isFloat ? floats : ints;
+                TToolOffsetSurface exact;
+                TExactReach e;
+                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, rim, exact, e));
+                check(t, isFloat, g, exact, e);
+            }
     }
 };
 
@@ -550,6 +639,74 @@ TEST_F(ToolOffset, ManyThreadsWriteTheBytesOfOne) {
     }
 }
 
+// The exact offset over a point of the plane against every grid point's tip height worked out
+// plainly (its own profile, the 0.002 mm the cutter counts wider), on random reliefs with a step
+// and empty points, for every tool shape, in the int16 and the float route; with a floor just
+// under that height the same height comes back, with one just over it none. The grid points the
+// search passes over by its bounds are thus never the ones that hold the tip highest.
+TEST_F(ToolOffset, TheHeightOverAPointIsTheHighestTipOfAnyGridPoint) {
+    TRandom random{24681357u};
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute(
+        [&](int) { return SteppedGroundWithHoles(random, 300); }, tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            // Near a rounding of the float heights: a thousandth of a step.
+            const double close = isFloat ? 0.005e-3 : 1e-3;
+            for (int k = 0; k < 60; ++k) {
+                // Grid points, and points between them.
+                const double gx = k % 5 == 0 ? double(int(random(0, 45))) : random(0, 45);
+                const double gy = k % 5 == 0 ? double(int(random(0, 33))) : random(0, 33);
+                const float x = float(h.OriginX + gx * h.PitchX);
+                const float y = float(h.OriginY + gy * h.PitchY);
+                const double want = PlainHighestTip(g, isFloat, e, x, y, x, y);
+                float got = 0;
+                ASSERT_TRUE(exact.HeightAt(x, y, got)) << k;
+                EXPECT_NEAR(got, want, close) << k;
+                float above = 0;
+                ASSERT_TRUE(exact.HeightAbove(x, y, float(want - 40 * close), above)) << k;
+                EXPECT_EQ(above, got) << k;
+                EXPECT_FALSE(exact.HeightAbove(x, y, float(want + 40 * close), above)) << k;
+            }
+        });
+}
+
+// The highest tip height along a straight stretch against every grid point's tip height at its
+// distance from the stretch worked out plainly, for short and long stretches and single points,
+// on random reliefs with a step and empty points, for every tool shape, in the int16 and the
+// float route: the blocks it weighs first and the ones it passes over never hide the highest.
+TEST_F(ToolOffset, TheHighestTipAlongAStretchIsTheHighestOfAnyGridPoint) {
+    TRandom random{13579u};
+    const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute([&](int) { return SteppedGroundWithHoles(random, 300); }, tools,
+                           [&](const TTool&, bool isFloat, const TReliefGrid& g,
+                               const TToolOffsetSurface& exact, const TExactReach& e) {
+                               const TReliefHeader& h = exact.Header();
+                               const double close = isFloat ? 0.005e-3 : 1e-3;
+                               for (int line = 0; line < 30; ++line) {
+                                   const float x0 = float(h.OriginX + random(0, 45) * h.PitchX);
+                                   const float y0 = float(h.OriginY + random(0, 33) * h.PitchY);
+                                   const double length = line % 5 == 0 ? 0
+                                                         : line % 2    ? random(0.01, 0.3)
+                                                                       : random(0.3, 3);
+                                   const double angle = random(0, 2 * std::numbers::pi);
+                                   const float x1 = float(x0 + length * std::cos(angle));
+                                   const float y1 = float(y0 + length * std::sin(angle));
+                                   const double want =
+                                       PlainHighestTip(g, isFloat, e, x0, y0, x1, y1);
+                                   float got = 0;
+                                   if (!std::isfinite(want)) {
+                                       EXPECT_FALSE(exact.HighestAlong(x0, y0, x1, y1, got))
+                                           << line;
+                                       continue;
+                                   }
+                                   ASSERT_TRUE(exact.HighestAlong(x0, y0, x1, y1, got)) << line;
+                                   EXPECT_NEAR(got, want, close) << line;
+                               }
+                           });
+}
+
 // How far a straight line lies below the exact offset at most, against every grid point's tip
 // height along the line sampled densely (its own profile, the 0.002 mm the cutter counts wider,
 // the ends where the point leaves the cutter included), on a relief large enough for blocks of
@@ -562,12 +719,7 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
     });
     rows[30][40] = rows[31][40] = rows[5][70] = E;
     const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
-    constexpr double kRim = 0.002;
-    uint32_t seed = 12345;
-    auto random = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    TRandom random{12345};
     for (const TTool& t : {kBall, kFlat, kTaperedBall, kBullNose})
         for (const bool isFloat : {false, true}) {
             SCOPED_TRACE(std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
@@ -589,34 +741,27 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
                 const double sink = line % 2 ? random(0, 30) * 0.005 / zStep : 0;
                 const float h0 = float(a - sink), h1 = float(b - random(0, 1) * sink);
                 double want = 0;
-                for (int r = 0; r < h.Rows; ++r)
-                    for (int c = 0; c < h.Columns; ++c) {
-                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                 : double(g.Rows[size_t(r)][size_t(c)]);
-                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
-                        const double qx = h.OriginX + c * h.PitchX - x0;
-                        const double qy = h.OriginY + (h.Rows - 1 - r) * h.PitchY - y0;
-                        const double ux = double(x1) - x0, uy = double(y1) - y0;
-                        const double l2 = ux * ux + uy * uy;
-                        // The ends of the stretch and where the point enters and leaves the
-                        // cutter, then a dense walk.
-                        std::vector<double> at = {0, 1};
-                        const double along = qx * ux + qy * uy;
-                        const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
-                        if (disc < 0) continue;
-                        at.push_back((along - std::sqrt(disc)) / l2);
-                        at.push_back((along + std::sqrt(disc)) / l2);
-                        for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-                        for (const double f : at) {
-                            if (!(f >= 0 && f <= 1)) continue;
-                            // At the rim the distance may round past the reach.
-                            const double d = std::hypot(qx - f * ux, qy - f * uy);
-                            if (d > R * (1 + 1e-12)) continue;
-                            const double p =
-                                RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
-                            want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
-                        }
+                ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
+                    const double ux = double(x1) - x0, uy = double(y1) - y0;
+                    const double l2 = ux * ux + uy * uy;
+                    // The ends of the stretch and where the point enters and leaves the cutter,
+                    // then a dense walk.
+                    std::vector<double> at = {0, 1};
+                    const double along = qx * ux + qy * uy;
+                    const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                    if (disc < 0) return;
+                    at.push_back((along - std::sqrt(disc)) / l2);
+                    at.push_back((along + std::sqrt(disc)) / l2);
+                    for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                    for (const double f : at) {
+                        if (!(f >= 0 && f <= 1)) continue;
+                        // At the rim the distance may round past the reach.
+                        const double d = std::hypot(qx - f * ux, qy - f * uy);
+                        if (d > R * (1 + 1e-12)) continue;
+                        const double p = RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
+                        want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
                     }
+                });
                 const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
                 EXPECT_NEAR(got, want, 0.02 * 0.005 / zStep) << line;
                 dipping += want > 1e-3 * 0.005 / zStep;
@@ -641,115 +786,146 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
         }
 }
 
+// Short and long stretches between two points of the exact offset (their heights from HeightAt,
+// as path samples take them): told that the ends lie on the surface, the search passes over the
+// grid points whose tip heights cannot bend past the depth cared about between the ends, and
+// answers as the whole search does (the same depth past it, within it below it), on random
+// reliefs with a step and empty points, for every round-bottomed tool and a V tool, in the int16
+// and the float route.
+TEST_F(ToolOffset, ADipBetweenTwoPointsOfTheSurfaceIsFoundWithoutTheFlatNeighbourhood) {
+    TRandom random{55555u};
+    const TTool tools[] = {kBall, kFlat, kBullNose, kV30, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute(
+        // Gentle ground first, then rough ground.
+        [&](int relief) { return SteppedGroundWithHoles(random, relief == 0 ? 20 : 300); }, tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid&, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            int past = 0, within = 0;
+            for (int line = 0; line < 80; ++line) {
+                const float x0 = float(h.OriginX + random(3, 42) * h.PitchX);
+                const float y0 = float(h.OriginY + random(3, 30) * h.PitchY);
+                const double length = line % 2 ? random(0.005, 0.15) : random(0.15, 1.5);
+                const double angle = random(0, 2 * std::numbers::pi);
+                const float x1 = float(x0 + length * std::cos(angle));
+                const float y1 = float(y0 + length * std::sin(angle));
+                float h0 = 0, h1 = 0;
+                if (!exact.HeightAt(x0, y0, h0) || !exact.HeightAt(x1, y1, h1)) continue;
+                const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
+                // Cared about from a tenth of a step up to a little past the dip.
+                const double care = std::max(got, 0.1 * 0.005 / e.zStep) * random(0.3, 1.3);
+                const double ends = isFloat ? 1e-6 : 1e-3;
+                const double told = exact.DeepestBelow(
+                    x0, y0, h0, x1, y1, h1, care, std::numeric_limits<double>::infinity(), ends);
+                if (got > care) {
+                    ++past;
+                    EXPECT_EQ(told, got) << line;
+                } else {
+                    ++within;
+                    EXPECT_LE(told, care) << line;
+                }
+            }
+            EXPECT_GT(past, 5);
+            EXPECT_GT(within, 5);
+        });
+}
+
 // The closed bound of how far one grid point lifts the tip over a sloped line never lies below
 // that point's lift sampled densely along the line (the cutter's own profile and the 0.002 mm
 // it counts wider), on random reliefs with steps and empty points, for every tool shape, short
 // and long lines, flat and steep, in the int16 and the float route; it gives way (no bound) for
 // tools with flanks inside the cutter, and is tight for the others where a point lifts the tip.
 TEST_F(ToolOffset, TheLiftBoundOfAPointIsNeverBelowItsSampledLift) {
-    constexpr double kRim = 0.002;
-    uint32_t seed = 987654321u;
-    auto random = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    TRandom random{987654321u};
     const TTool tools[] = {kBall, kV30, kFlat, kTaperedBall, kBullNose, {0.1f, 20, 0.3f, 0.3f}};
-    for (int relief = 0; relief < 2; ++relief) {
-        TRows rows = MakeRows(36, 44, [&](int, int) { return int(random(0, 400)); });
-        for (int r = 10; r < 36; ++r)
-            for (int c = 20; c < 44; ++c) rows[size_t(r)][size_t(c)] += 1200;
-        rows[3][4] = rows[20][30] = E;
-        const TReliefGrid ints = Int16Grid(rows), floats = FloatGrid(rows);
-        for (const TTool& t : tools)
-            for (const bool isFloat : {false, true}) {
-                SCOPED_TRACE(std::to_string(relief) + " " + std::to_string(t.FrS) + " " +
-                             std::to_string(t.FWi) + " " + std::to_string(t.FrK) + " " +
-                             std::to_string(t.Snr) + (isFloat ? " float" : " int16"));
-                const TReliefGrid& g = isFloat ? floats : ints;
-                TToolOffsetSurface exact;
-                TExactReach e;
-                ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
-                const TReliefHeader& h = exact.Header();
-                const double zStep = e.zStep, R = e.R;
-                const TTool& reach = e.reach;
-                // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
-                // flank, if any, starts at the cutter radius or beyond.
-                bool round = t.FWi == 0;
-                if (t.FrK > 0) {
-                    double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
-                    const double ratio = (double(reach.Snr) - t.FrS) / t.FrK;
-                    if (ratio < 1) theta = std::min(theta, std::asin(ratio));
-                    round = reach.Snr <= t.FrS + t.FrK * std::sin(theta) + 1e-6 &&
-                            reach.Snr <= t.FrS + t.FrK;
-                }
-                int tight = 0, lifting = 0;
-                for (int line = 0; line < 8; ++line) {
-                    const float x0 = float(h.OriginX + random(2, 41) * h.PitchX);
-                    const float y0 = float(h.OriginY + random(2, 33) * h.PitchY);
-                    const double length = line % 3 == 0 ? random(0.01, 0.2) : random(0.2, 3);
-                    const double angle = random(0, 2 * std::numbers::pi);
-                    const float x1 = float(x0 + length * std::cos(angle));
-                    const float y1 = float(y0 + length * std::sin(angle));
-                    // Flat, gentle and steep lines (up to 3 mm per mm) about the relief's middle.
-                    const double slope = line % 4 == 0 ? 0 : random(-3, 3);
-                    const float h0 = float(random(0, 1600) * 0.005 / zStep);
-                    const float h1 = float(h0 + slope * length / zStep);
-                    const double ux = double(x1) - x0, uy = double(y1) - y0;
-                    const double l2 = ux * ux + uy * uy;
-                    for (int r = 0; r < h.Rows; ++r)
-                        for (int c = 0; c < h.Columns; ++c) {
-                            const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
-                                                     : double(g.Rows[size_t(r)][size_t(c)]);
-                            if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight)
-                                continue;
-                            const double x = h.OriginX + c * h.PitchX;
-                            const double y = h.OriginY + (h.Rows - 1 - r) * h.PitchY;
-                            const double qx = x - x0, qy = y - y0;
-                            const double foot = std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0);
-                            if (std::hypot(qx - foot * ux, qy - foot * uy) > R) continue;
-                            // The ends, where the point enters and leaves the cutter, then a
-                            // dense walk.
-                            std::vector<double> at = {0, 1};
-                            const double along = qx * ux + qy * uy;
-                            const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
-                            if (disc >= 0) {
-                                at.push_back((along - std::sqrt(disc)) / l2);
-                                at.push_back((along + std::sqrt(disc)) / l2);
-                            }
-                            for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-                            double lift = -std::numeric_limits<double>::infinity();
-                            for (const double f : at) {
-                                if (!(f >= 0 && f <= 1)) continue;
-                                const double d = std::hypot(qx - f * ux, qy - f * uy);
-                                if (d > R) continue;
-                                const double p = RefProfile(std::max(0.0, d - kRim), reach);
-                                if (p < 0) continue;
-                                lift = std::max(lift, v - p / zStep - (h0 + f * (double(h1) - h0)));
-                            }
-                            const double bound =
-                                exact.LiftAtMost(x0, y0, h0, x1, y1, h1, float(x), float(y), v);
-                            if (!round) {
-                                EXPECT_EQ(bound, std::numeric_limits<double>::infinity());
-                                continue;
-                            }
-                            ASSERT_GE(bound + 1e-9, lift) << line << " " << r << " " << c;
-                            // Close, but for the flat radius times the slope: the bound
-                            // moves the point over the flat bottom to its axis.
-                            if (lift > -0.05 / zStep) {
-                                ++lifting;
-                                const double flat = t.FrK > 0 ? t.FrS : std::max(t.FrS, t.Snr);
-                                tight += bound - lift <
-                                         (0.005 + 2 * std::fabs(slope) * (flat + kRim)) / zStep;
-                            }
-                        }
-                }
-                if (round) {
-                    // Points that come near the line are bounded closely, most of them.
-                    EXPECT_GT(lifting, 10);
-                    EXPECT_GT(tight, lifting / 2);
-                }
+    EachReliefToolAndRoute(
+        [&](int) {
+            TRows rows = RoughGroundWithStep(random, 36, 44, 400, 10, 20, 1200);
+            rows[3][4] = rows[20][30] = E;
+            return rows;
+        },
+        tools,
+        [&](const TTool& t, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            const double zStep = e.zStep, R = e.R;
+            const TTool& reach = e.reach;
+            // Round bottoms: a flat tip (or a flat tool's whole width) and a ball whose
+            // flank, if any, starts at the cutter radius or beyond.
+            bool round = t.FWi == 0;
+            if (t.FrK > 0) {
+                double theta = (90 - double(t.FWi)) * std::numbers::pi / 180;
+                const double ratio = (double(reach.Snr) - t.FrS) / t.FrK;
+                if (ratio < 1) theta = std::min(theta, std::asin(ratio));
+                round = reach.Snr <= t.FrS + t.FrK * std::sin(theta) + 1e-6 &&
+                        reach.Snr <= t.FrS + t.FrK;
             }
-    }
+            int tight = 0, lifting = 0;
+            for (int line = 0; line < 8; ++line) {
+                const float x0 = float(h.OriginX + random(2, 41) * h.PitchX);
+                const float y0 = float(h.OriginY + random(2, 33) * h.PitchY);
+                const double length = line % 3 == 0 ? random(0.01, 0.2) : random(0.2, 3);
+                const double angle = random(0, 2 * std::numbers::pi);
+                const float x1 = float(x0 + length * std::cos(angle));
+                const float y1 = float(y0 + length * std::sin(angle));
+                // Flat, gentle and steep lines (up to 3 mm per mm) about the relief's middle.
+                const double slope = line % 4 == 0 ? 0 : random(-3, 3);
+                const float h0 = float(random(0, 1600) * 0.005 / zStep);
+                const float h1 = float(h0 + slope * length / zStep);
+                const double ux = double(x1) - x0, uy = double(y1) - y0;
+                const double l2 = ux * ux + uy * uy;
+                for (int r = 0; r < h.Rows; ++r)
+                    for (int c = 0; c < h.Columns; ++c) {
+                        const double v = isFloat ? double(g.FloatRows[size_t(r)][size_t(c)])
+                                                 : double(g.Rows[size_t(r)][size_t(c)]);
+                        if (isFloat ? !(v > kEmptyFloatHeight) : v <= kEmptyReliefHeight) continue;
+                        const double x = h.OriginX + c * h.PitchX;
+                        const double y = h.OriginY + (h.Rows - 1 - r) * h.PitchY;
+                        const double qx = x - x0, qy = y - y0;
+                        const double foot = std::clamp((qx * ux + qy * uy) / l2, 0.0, 1.0);
+                        if (std::hypot(qx - foot * ux, qy - foot * uy) > R) continue;
+                        // The ends, where the point enters and leaves the cutter, then a
+                        // dense walk.
+                        std::vector<double> at = {0, 1};
+                        const double along = qx * ux + qy * uy;
+                        const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+                        if (disc >= 0) {
+                            at.push_back((along - std::sqrt(disc)) / l2);
+                            at.push_back((along + std::sqrt(disc)) / l2);
+                        }
+                        for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+                        double lift = -std::numeric_limits<double>::infinity();
+                        for (const double f : at) {
+                            if (!(f >= 0 && f <= 1)) continue;
+                            const double d = std::hypot(qx - f * ux, qy - f * uy);
+                            if (d > R) continue;
+                            const double p = RefProfile(std::max(0.0, d - kRim), reach);
+                            if (p < 0) continue;
+                            lift = std::max(lift, v - p / zStep - (h0 + f * (double(h1) - h0)));
+                        }
+                        const double bound =
+                            exact.LiftAtMost(x0, y0, h0, x1, y1, h1, float(x), float(y), v);
+                        if (!round) {
+                            EXPECT_EQ(bound, std::numeric_limits<double>::infinity());
+                            continue;
+                        }
+                        ASSERT_GE(bound + 1e-9, lift) << line << " " << r << " " << c;
+                        // Close, but for the flat radius times the slope: the bound
+                        // moves the point over the flat bottom to its axis.
+                        if (lift > -0.05 / zStep) {
+                            ++lifting;
+                            const double flat = t.FrK > 0 ? t.FrS : std::max(t.FrS, t.Snr);
+                            tight += bound - lift <
+                                     (0.005 + 2 * std::fabs(slope) * (flat + kRim)) / zStep;
+                        }
+                    }
+            }
+            if (round) {
+                // Points that come near the line are bounded closely, most of them.
+                EXPECT_GT(lifting, 10);
+                EXPECT_GT(tight, lifting / 2);
+            }
+        });
 }
 
 } // namespace VUMO_TEST_LOCAL
