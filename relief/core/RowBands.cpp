@@ -1,5 +1,7 @@
 #include "relief/core/RowBands.h"
 
+#include "platform/host/HostProcessors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -103,7 +105,7 @@ void RunRowBands(int32_t units, int threads, const std::function<void(int32_t, i
 }
 
 int DefaultRowThreads() {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(host::UsableProcessors(), 1, 8);
 }
 
 } // namespace vumo

@@ -42,8 +42,8 @@ TRowRunEnd RunRowBands(int32_t units, int threads, TProgress& progress,
 // The same without progress or cancel: work(begin, end) on each band.
 void RunRowBands(int32_t units, int threads, const std::function<void(int32_t, int32_t)>& work);
 
-// How many threads a kernel splits its rows over when its caller does not say: the machine's
-// cores, at most 8.
+// How many threads a kernel splits its rows over when its caller does not say: the cores the
+// program may run on, at most 8.
 int DefaultRowThreads();
 
 } // namespace vumo

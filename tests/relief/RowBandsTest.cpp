@@ -1,8 +1,11 @@
 // The row bands: every unit runs once, in order within its band, bands never overlap; the
-// progress hears every step in order on the calling thread; a cancel and a failure stop the run.
+// progress hears every step in order on the calling thread; a cancel and a failure stop the run;
+// the threads taken by default are no more than the cores the program may run on.
 #include "relief/core/RowBands.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -107,6 +110,26 @@ TEST(RowBands, AFailingBandStopsTheOthers) {
         EXPECT_EQ(end, TRowRunEnd::Failed) << threads;
         EXPECT_LT(ran.load(), 2999) << threads;
     }
+}
+
+TEST(RowBands, TheDefaultThreadsAreTheCoresTheProgramMayRunOnAtMostEight) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved)) allowed.push_back(c);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(DefaultRowThreads(), std::min<int>(static_cast<int>(allowed.size()), 8));
+    // Bound to one core, then to two (where there are two): as many threads.
+    for (size_t n = 1; n <= std::min<size_t>(2, allowed.size()); ++n) {
+        cpu_set_t bound;
+        CPU_ZERO(&bound);
+        for (size_t k = 0; k < n; ++k) CPU_SET(allowed[k], &bound);
+        ASSERT_EQ(sched_setaffinity(0, sizeof bound, &bound), 0);
+        EXPECT_EQ(DefaultRowThreads(), static_cast<int>(n));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 } // namespace VUMO_TEST_LOCAL
