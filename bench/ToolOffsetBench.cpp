@@ -1,8 +1,10 @@
 // The tool-shape offset of a 6000 x 3360 relief (pitch 0.05 mm, 10 mm deep) for a ball of 3 mm
 // radius in the exact mode, in the int16 and the float route, with one thread and with every
-// core, beside one plain pass over the same rows (each row copied and raised by its neighbour:
-// the memory traffic of a pass without the kernel). The relief's rows are the first argument (its
-// columns follow in the same proportion); the 84 rows (150 columns) first are the smoke run's.
+// core the benchmark may run on, beside one plain pass over the same rows (each row copied and
+// raised by its neighbour: the memory traffic of a pass without the kernel). The relief's rows are
+// the first argument (its columns follow in the same proportion); the 84 rows (150 columns) first
+// are the smoke run's.
+#include "platform/host/HostProcessors.h"
 #include "relief/machining/ToolOffset.h"
 #include "state/Progress.h"
 
@@ -11,7 +13,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace vumo::bench {
 namespace {
@@ -60,7 +61,7 @@ TToolShape Ball() {
 }
 
 int AllCores() {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return host::UsableProcessors();
 }
 
 // range(0): the rows; range(1): 0 int16, 1 float; range(2): threads (0 every core); 2 and 4 show

@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/HostProcessors.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
@@ -597,7 +598,7 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
 void ReplayPathFile(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_t resolution3D,
                     int32_t frameInterval, float feedFactor) {
     TReplayRun run;
-    run.Threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    run.Threads = static_cast<int>(std::clamp(host::UsableProcessors(), 1, 4));
     run.Job.Threads = run.Threads;
     RunReplay(fileName, resolution2D, lit, resolution3D, frameInterval, feedFactor, run);
 }

@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/host/HostProcessors.h"
 #include "relief/core/ReliefCombine.h"
 #include "relief/core/ReliefDisplay.h"
 #include "relief/core/WorkRelief.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace vumo {
 
@@ -140,7 +140,7 @@ TVolumeError RasterizeVectorFileIntoGrid(TGeneratorGrid& grid, const TToolRecord
     p.Step = 4 * grid.Header.PitchX;
     p.LinesFlag = linesFlag;
     p.ZLift = zLift;
-    p.Threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    p.Threads = static_cast<int>(std::clamp(host::UsableProcessors(), 1, 4));
     BeginVolumePaths(p, tool);
     TFile f;
     Assign(f, fileName);
