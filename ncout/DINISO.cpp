@@ -123,9 +123,14 @@ void FlushNcBuffer(NcWriterState& s) {
             s.WriteError = 1;
         }
     } else if (s.OutFileOpen) {
-        uint16_t written = 0;
-        BlockWriteChecked(s.OutFile, s.OutBuffer.data(), s.OutFill, written);
-        if (written != s.OutFill) s.WriteError = 1;
+        // A block write takes at most 65535 bytes.
+        for (uint32_t done = 0; done < s.OutFill && !s.WriteError;) {
+            const auto n = static_cast<uint16_t>(std::min<uint32_t>(s.OutFill - done, 65000));
+            uint16_t written = 0;
+            BlockWriteChecked(s.OutFile, s.OutBuffer.data() + done, n, written);
+            if (written != n) s.WriteError = 1;
+            done += n;
+        }
     } else {
         s.MemoryOutput.append(s.OutBuffer.data(), s.OutFill);
     }
@@ -147,18 +152,18 @@ void AppendNcText(NcWriterState& s, std::string_view text) {
     if (text.empty()) return;
     if (s.OutFill + text.size() < static_cast<size_t>(kNcOutBufferSize)) {
         std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), text.size());
-        s.OutFill = static_cast<uint16_t>(s.OutFill + text.size());
+        s.OutFill = static_cast<uint32_t>(s.OutFill + text.size());
         s.BytesWritten += static_cast<int32_t>(text.size());
         return;
     }
     while (!text.empty()) {
-        if (s.OutFill >=
-            kNcOutBufferSize - static_cast<int>(std::min<size_t>(text.size(), kNcOutBufferSize)))
+        if (s.OutFill + std::min<size_t>(text.size(), kNcOutBufferSize) >=
+            static_cast<size_t>(kNcOutBufferSize))
             FlushNcBuffer(s);
         const size_t n =
             std::min<size_t>(text.size(), static_cast<size_t>(kNcOutBufferSize - s.OutFill));
         std::memcpy(s.OutBuffer.data() + s.OutFill, text.data(), n);
-        s.OutFill = static_cast<uint16_t>(s.OutFill + n);
+        s.OutFill = static_cast<uint32_t>(s.OutFill + n);
         s.BytesWritten += static_cast<int32_t>(n);
         text.remove_prefix(n);
     }
@@ -314,8 +319,8 @@ void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) 
     if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
     std::memcpy(p, row.End.data(), row.End.size()); // only end.size() of them count
     p += end.size();
-    const auto total = static_cast<uint16_t>(p - start);
-    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    const auto total = static_cast<uint32_t>(p - start);
+    s.OutFill = static_cast<uint32_t>(s.OutFill + total);
     s.BytesWritten += total;
 }
 

@@ -30,9 +30,9 @@
 
 namespace vumo {
 
-// The program goes to its file in blocks this large (the most one block write takes), so that
-// writing costs few kernel calls.
-constexpr int kNcOutBufferSize = 65000;
+// The program goes to its file in blocks this large, so that writing costs few kernel calls and
+// few wake-ups of the thread that writes them (each costs far more than the bytes it hands on).
+constexpr int kNcOutBufferSize = 1 << 18;
 // The life of a tool that has none: it never changes to a sister tool.
 constexpr double kNoToolLife = std::numeric_limits<double>::infinity();
 constexpr int kNcToolTableSize = 200;
@@ -88,7 +88,7 @@ struct NcWriterState {
     // Output buffer
     std::vector<char> OutBuffer = std::vector<char>(kNcOutBufferSize); // handed on whole
     std::string MemoryOutput; // what a state without an output file has written
-    uint16_t OutFill = 0;
+    uint32_t OutFill = 0;
     int32_t BytesWritten = 0;
     uint8_t WriteError = 0;
 
@@ -459,8 +459,8 @@ constexpr size_t kPrefixCapacity = 16;
     const NcWriterState::TDialectRow& row = s.Row();
     std::memcpy(p, row.End.data(), row.End.size()); // only EndSize of them count
     p += row.EndSize;
-    const auto total = static_cast<uint16_t>(p - (s.OutBuffer.data() + s.OutFill));
-    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    const auto total = static_cast<uint32_t>(p - (s.OutBuffer.data() + s.OutFill));
+    s.OutFill = static_cast<uint32_t>(s.OutFill + total);
     s.BytesWritten += total;
 }
 // Whether a number of a word has the short form of the plain formats (at most 7 digits before

@@ -330,7 +330,7 @@ TEST_F(NcTest, TheBufferWritesInChunksAndKeepsEveryByte) {
         EmitNcBlock(*s, "G1 X" + std::to_string(i));
         expected += "G1 X" + std::to_string(i) + "\r\n";
     }
-    EXPECT_LE(s->OutFill, kNcOutBufferSize);
+    EXPECT_LE(s->OutFill, static_cast<uint32_t>(kNcOutBufferSize));
     EXPECT_EQ(Out(*s), expected);
     EXPECT_EQ(s->BytesWritten, static_cast<int32_t>(expected.size()));
 }

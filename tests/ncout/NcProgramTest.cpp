@@ -409,8 +409,10 @@ TEST_F(NcTest, TheFirstPassGathersWhatAWalkOverTheRecordsGives) {
 // the program ends as every program does.
 TEST_F(NcTest, AProgramOfManyBuffersCutsEveryPathOfItsInput) {
     std::vector<TVectorRecord> f = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
-    for (int k = 0; k < 3000; ++k) {
-        const float x = static_cast<float>(k % 50) * 100, y = static_cast<float>(k / 50) * 100;
+    // Each path writes well over 100 bytes.
+    const int paths = 5 * kNcOutBufferSize / 100;
+    for (int k = 0; k < paths; ++k) {
+        const float x = static_cast<float>(k % 50) * 100, y = static_cast<float>(k / 50 % 60) * 100;
         for (const TVectorRecord& r :
              {R(OpMove, x, y, 0), R(OpLine, x + 40, y), R(OpLine, x + 40, y + 20),
               R(19, x + 30, y + 20, 1), R(OpLine, x + 30, y + 30), R(OpLine, x, y + 30),

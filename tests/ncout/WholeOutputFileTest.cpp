@@ -25,14 +25,15 @@ class WholeOutputFile : public NcDialogTest {
         host::SetDiskSync(false);
         SetWholeFileJournal(Path("VumoTmp.LST").string());
         // Jobs of many squares, so that each writer needs several writes (the NC writer writes
-        // 65,000 bytes at a time, the exports 5,000 and 10,000).
-        WriteRecords("JOB.TMP", Squares(2500));
+        // its whole buffer at a time, the exports 5,000 and 10,000 bytes).
+        WriteRecords("JOB.TMP", Squares(kNcOutBufferSize / 20));
         WriteRecords("SMALL.TMP", Squares(250));
     }
     static std::vector<TVectorRecord> Squares(int count) {
         std::vector<TVectorRecord> job = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
         for (int i = 0; i < count; ++i) {
-            const float x = static_cast<float>(i % 50) * 30, y = static_cast<float>(i / 50) * 30;
+            const float x = static_cast<float>(i % 50) * 30,
+                        y = static_cast<float>(i / 50 % 80) * 30;
             for (const TVectorRecord& r :
                  {R(OpMove, x, y, 0), R(OpLine, x + 20, y), R(OpLine, x + 20, y + 20),
                   R(OpLine, x, y + 20), R(OpLine, x, y)})
