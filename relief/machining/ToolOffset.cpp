@@ -538,9 +538,10 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
         }
     }
     planes_.clear();
-    if (Usable()) {
-        const TBlockLevel& L = levels_[0];
-        planes_.resize(size_t(L.Columns) * size_t(L.Rows));
+    for (size_t at = 0; Usable() && at < std::min(kPlaneLevels, levels_.size()); ++at) {
+        const TBlockLevel& L = levels_[at];
+        std::vector<TBlockPlane>& planes = planes_.emplace_back();
+        planes.resize(size_t(L.Columns) * size_t(L.Rows));
         for (int32_t bb = 0; bb < L.Rows; ++bb)
             for (int32_t bc = 0; bc < L.Columns; ++bc) {
                 const auto [cFrom, cTo, bFrom, bTo] =
@@ -564,7 +565,7 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
                         sum += v, sumC += v * (c - cc), sumB += v * (b - bm);
                         c2 += (c - cc) * (c - cc), b2 += (b - bm) * (b - bm);
                     }
-                TBlockPlane& plane = planes_[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+                TBlockPlane& plane = planes[size_t(bb) * size_t(L.Columns) + size_t(bc)];
                 plane.Centre = float(sum / ((cTo - cFrom + 1) * (bTo - bFrom + 1)));
                 plane.PerColumn = c2 > 0 ? float(sumC / c2) : 0.0f;
                 plane.PerRow = b2 > 0 ? float(sumB / b2) : 0.0f;
@@ -853,13 +854,13 @@ bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh,
     return !(Over(top, aLow, aHigh, across) > floor);
 }
 
-double TToolOffsetSurface::PlaneLiftAtMost(const TLineLift& lift, int32_t bc, int32_t bb,
-                                           int32_t cFrom, int32_t cTo, int32_t bFrom, int32_t bTo,
-                                           double ax, double ay) const {
+double TToolOffsetSurface::PlaneLiftAtMost(const TLineLift& lift, size_t level, int32_t bc,
+                                           int32_t bb, int32_t cFrom, int32_t cTo, int32_t bFrom,
+                                           int32_t bTo, double ax, double ay) const {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    if (!lift.Usable || planes_.empty()) return kInf;
-    const TBlockLevel& L = levels_[0];
-    const TBlockPlane& plane = planes_[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+    if (!lift.Usable || level >= planes_.size()) return kInf;
+    const TBlockLevel& L = levels_[level];
+    const TBlockPlane& plane = planes_[level][size_t(bb) * size_t(L.Columns) + size_t(bc)];
     if (!std::isfinite(plane.Above)) return kInf;
     const TReliefHeader& h = grid_.Header;
     const auto [cAll, cEnd, bAll, bEnd] = L.Span(bc, bb, 0, h.Columns - 1, 0, h.Rows - 1);
@@ -1121,11 +1122,11 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         const double floor = std::max(deepest, care);
         if (!(top - lowEnd + kSlackHeight > floor) || !(bound(top, xLo, xHi, yLo, yHi) > floor))
             return;
+        // Every point of the block under the closed bound of its plane: none passes.
+        if (!(PlaneLiftAtMost(lift, level, bc, bb, cFrom, cTo, bFrom, bTo, ax, ay) >
+              floor - kSlackHeight))
+            return;
         if (level == 0) {
-            // Every point of the block under the closed bound of its plane: none passes.
-            if (!(PlaneLiftAtMost(lift, bc, bb, cFrom, cTo, bFrom, bTo, ax, ay) >
-                  floor - kSlackHeight))
-                return;
             for (int32_t b = bFrom; b <= bTo && !done(); ++b) {
                 const double py = (b - ay) * h.PitchY;
                 if (!lift.Usable) {
