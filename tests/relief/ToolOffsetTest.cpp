@@ -12,6 +12,7 @@
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -205,6 +206,18 @@ TRows SteppedGroundWithHoles(TRandom& random, double rough) {
     return rows;
 }
 
+// A straight stretch (x0, y0, x1, y1) of random direction and a length from shortest to longest
+// (mm), starting at a random place between the grid points (from, from) and (columns, rows),
+// rows counted from the bottom.
+std::array<float, 4> RandomStretch(TRandom& random, const TReliefHeader& h, double from,
+                                   double columns, double rows, double shortest, double longest) {
+    const float x0 = float(h.OriginX + random(from, columns) * h.PitchX);
+    const float y0 = float(h.OriginY + random(from, rows) * h.PitchY);
+    const double length = random(shortest, longest);
+    const double angle = random(0, 2 * std::numbers::pi);
+    return {x0, y0, float(x0 + length * std::cos(angle)), float(y0 + length * std::sin(angle))};
+}
+
 // Calls visit(v, qx, qy) for every grid point that holds a height: the height and the point's
 // place in mm from (x0, y0).
 template <class F>
@@ -307,6 +320,23 @@ class ToolOffset : public SessionTest {
             }
         });
         return want;
+    }
+
+    // Told the depth cared about and that the ends lie at most `ends` under the surface, the
+    // search of the line (x0, y0, h0, x1, y1, h1) answers as the whole one, which found got: the
+    // same depth past care (counted in past), within care below it (counted in within).
+    static void ExpectToldAsTheWholeSearch(const TToolOffsetSurface& exact,
+                                           const std::array<float, 6>& l, double got, double care,
+                                           double ends, int line, int& past, int& within) {
+        const double told = exact.DeepestBelow(l[0], l[1], l[2], l[3], l[4], l[5], care,
+                                               std::numeric_limits<double>::infinity(), ends);
+        if (got > care) {
+            ++past;
+            EXPECT_EQ(told, got) << line;
+        } else {
+            ++within;
+            EXPECT_LE(told, care) << line;
+        }
     }
 
     // The same on the reliefs 0 and 1 that make gives.
@@ -810,27 +840,16 @@ TEST_F(ToolOffset, ADipBetweenTwoPointsOfTheSurfaceIsFoundWithoutTheFlatNeighbou
             const TReliefHeader& h = exact.Header();
             int past = 0, within = 0;
             for (int line = 0; line < 80; ++line) {
-                const float x0 = float(h.OriginX + random(3, 42) * h.PitchX);
-                const float y0 = float(h.OriginY + random(3, 30) * h.PitchY);
-                const double length = line % 2 ? random(0.005, 0.15) : random(0.15, 1.5);
-                const double angle = random(0, 2 * std::numbers::pi);
-                const float x1 = float(x0 + length * std::cos(angle));
-                const float y1 = float(y0 + length * std::sin(angle));
+                const auto [x0, y0, x1, y1] = RandomStretch(
+                    random, h, 3, 42, 30, line % 2 ? 0.005 : 0.15, line % 2 ? 0.15 : 1.5);
                 float h0 = 0, h1 = 0;
                 if (!exact.HeightAt(x0, y0, h0) || !exact.HeightAt(x1, y1, h1)) continue;
                 const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
                 // Cared about from a tenth of a step up to a little past the dip.
                 const double care = std::max(got, 0.1 * 0.005 / e.zStep) * random(0.3, 1.3);
                 const double ends = isFloat ? 1e-6 : 1e-3;
-                const double told = exact.DeepestBelow(
-                    x0, y0, h0, x1, y1, h1, care, std::numeric_limits<double>::infinity(), ends);
-                if (got > care) {
-                    ++past;
-                    EXPECT_EQ(told, got) << line;
-                } else {
-                    ++within;
-                    EXPECT_LE(told, care) << line;
-                }
+                ExpectToldAsTheWholeSearch(exact, {x0, y0, h0, x1, y1, h1}, got, care, ends, line,
+                                           past, within);
             }
             EXPECT_GT(past, 5);
             EXPECT_GT(within, 5);
@@ -863,12 +882,8 @@ TEST_F(ToolOffset, ADipOverSmoothSlopedGroundIsTheTipHeightsSampledAlongIt) {
             const double zStep = e.zStep;
             int dipping = 0, past = 0, within = 0;
             for (int line = 0; line < 30; ++line) {
-                const float x0 = float(h.OriginX + random(4, 55) * h.PitchX);
-                const float y0 = float(h.OriginY + random(4, 35) * h.PitchY);
-                const double length = line % 2 ? random(0.02, 0.3) : random(0.3, 1.2);
-                const double angle = random(0, 2 * std::numbers::pi);
-                const float x1 = float(x0 + length * std::cos(angle));
-                const float y1 = float(y0 + length * std::sin(angle));
+                const auto [x0, y0, x1, y1] = RandomStretch(
+                    random, h, 4, 55, 35, line % 2 ? 0.02 : 0.3, line % 2 ? 0.3 : 1.2);
                 float a = 0, b = 0;
                 if (!exact.HeightAt(x0, y0, a) || !exact.HeightAt(x1, y1, b)) continue;
                 // A third of the lines sink below the surface at one end or both.
@@ -881,15 +896,8 @@ TEST_F(ToolOffset, ADipOverSmoothSlopedGroundIsTheTipHeightsSampledAlongIt) {
                 const double care = std::max(want, 0.1 * 0.005 / zStep) * random(0.5, 1.5);
                 const double ends =
                     sink > 0 ? std::numeric_limits<double>::infinity() : (isFloat ? 1e-6 : 1e-3);
-                const double told = exact.DeepestBelow(
-                    x0, y0, h0, x1, y1, h1, care, std::numeric_limits<double>::infinity(), ends);
-                if (got > care) {
-                    ++past;
-                    EXPECT_EQ(told, got) << line;
-                } else {
-                    ++within;
-                    EXPECT_LE(told, care) << line;
-                }
+                ExpectToldAsTheWholeSearch(exact, {x0, y0, h0, x1, y1, h1}, got, care, ends, line,
+                                           past, within);
             }
             EXPECT_GE(dipping, 5);
             EXPECT_GE(past, 5);
