@@ -537,6 +537,50 @@ TToolOffsetError TToolOffsetSurface::Load(std::string_view source, int mode,
             levels_.push_back(std::move(up));
         }
     }
+    planes_.clear();
+    for (size_t at = 0; Usable() && at < std::min(kPlaneLevels, levels_.size()); ++at) {
+        const TBlockLevel& L = levels_[at];
+        std::vector<TBlockPlane>& planes = planes_.emplace_back();
+        planes.resize(size_t(L.Columns) * size_t(L.Rows));
+        for (int32_t bb = 0; bb < L.Rows; ++bb)
+            for (int32_t bc = 0; bc < L.Columns; ++bc) {
+                const auto [cFrom, cTo, bFrom, bTo] =
+                    L.Span(bc, bb, 0, h.Columns - 1, 0, h.Rows - 1);
+                const double cc = (cFrom + cTo) * 0.5, bm = (bFrom + bTo) * 0.5;
+                // On a rectangle of grid points the fits along columns and rows are apart.
+                double sum = 0, sumC = 0, sumB = 0, c2 = 0, b2 = 0;
+                bool empty = false;
+                auto value = [&](int32_t c, int32_t b) {
+                    const size_t row = size_t(h.Rows - 1 - b);
+                    return float_ ? double(grid_.FloatRows[row][size_t(c)])
+                                  : double(grid_.Rows[row][size_t(c)]);
+                };
+                for (int32_t b = bFrom; b <= bTo; ++b)
+                    for (int32_t c = cFrom; c <= cTo; ++c) {
+                        const size_t row = size_t(h.Rows - 1 - b);
+                        empty = empty ||
+                                (float_ ? !(grid_.FloatRows[row][size_t(c)] > kEmptyFloatHeight)
+                                        : grid_.Rows[row][size_t(c)] <= kEmptyReliefHeight);
+                        const double v = value(c, b);
+                        sum += v, sumC += v * (c - cc), sumB += v * (b - bm);
+                        c2 += (c - cc) * (c - cc), b2 += (b - bm) * (b - bm);
+                    }
+                TBlockPlane& plane = planes[size_t(bb) * size_t(L.Columns) + size_t(bc)];
+                plane.Centre = float(sum / ((cTo - cFrom + 1) * (bTo - bFrom + 1)));
+                plane.PerColumn = c2 > 0 ? float(sumC / c2) : 0.0f;
+                plane.PerRow = b2 > 0 ? float(sumB / b2) : 0.0f;
+                double above = 0;
+                for (int32_t b = bFrom; b <= bTo; ++b)
+                    for (int32_t c = cFrom; c <= cTo; ++c)
+                        above = std::max(above, value(c, b) - (double(plane.Centre) +
+                                                               double(plane.PerColumn) * (c - cc) +
+                                                               double(plane.PerRow) * (b - bm)));
+                // Rounded up, the float keeps above every point.
+                plane.Above =
+                    empty ? std::numeric_limits<float>::infinity()
+                          : std::nextafter(float(above), std::numeric_limits<float>::infinity());
+            }
+    }
     roundBottom_ = profile_.RoundBottom();
     // The exact offset over a point sees every grid point within a kernel's half across and
     // along (and some beyond).
@@ -810,6 +854,53 @@ bool TToolOffsetSurface::TLineLift::Below(double top, double aLow, double aHigh,
     return !(Over(top, aLow, aHigh, across) > floor);
 }
 
+double TToolOffsetSurface::PlaneLiftAtMost(const TLineLift& lift, size_t level, int32_t bc,
+                                           int32_t bb, int32_t cFrom, int32_t cTo, int32_t bFrom,
+                                           int32_t bTo, double ax, double ay) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!lift.Usable || level >= planes_.size()) return kInf;
+    const TBlockLevel& L = levels_[level];
+    const TBlockPlane& plane = planes_[level][size_t(bb) * size_t(L.Columns) + size_t(bc)];
+    if (!std::isfinite(plane.Above)) return kInf;
+    const TReliefHeader& h = grid_.Header;
+    const auto [cAll, cEnd, bAll, bEnd] = L.Span(bc, bb, 0, h.Columns - 1, 0, h.Rows - 1);
+    // The clipped rectangle's centre, in mm from the line's start, and its half sides.
+    const double cm = (cFrom + cTo) * 0.5, bm = (bFrom + bTo) * 0.5;
+    const double px = (cm - ax) * h.PitchX, py = (bm - ay) * h.PitchY;
+    const double hx = (cTo - cFrom) * 0.5 * h.PitchX, hy = (bTo - bFrom) * 0.5 * h.PitchY;
+    const double ex = lift.Ux / lift.Length, ey = lift.Uy / lift.Length;
+    // A point dA along and dS across (signed) from the centre lies under the plane's height at
+    // the centre plus its rise along and across; the bound of a point (see Over) is its height
+    // less the line's at its foot, plus the ball's highest over the line at its distance across,
+    // M(|s|): linear along, concave across.
+    const double gx = double(plane.PerColumn) / h.PitchX, gy = double(plane.PerRow) / h.PitchY;
+    const double alongRise = gx * ex + gy * ey, acrossRise = gx * ey - gy * ex;
+    const double centre = double(plane.Centre) +
+                          double(plane.PerColumn) * (cm - (cAll + cEnd) * 0.5) +
+                          double(plane.PerRow) * (bm - (bAll + bEnd) * 0.5);
+    const double along = px * ex + py * ey, s = px * ey - py * ex;
+    const double halfAlong = hx * std::fabs(ex) + hy * std::fabs(ey);
+    const double halfAcross = hx * std::fabs(ey) + hy * std::fabs(ex);
+    const double flat = lift.Flat, ball = lift.Ball, reach = flat + ball;
+    const double sLow = std::max(s - halfAcross, -reach), sHigh = std::min(s + halfAcross, reach);
+    if (sLow > sHigh) return kInf; // beyond the cutter: the points' own bound says so
+    auto ballHighest = [&](double t) {
+        const double d = std::fabs(t) - flat;
+        const double m = d > 0 ? std::sqrt(std::max(0.0, (ball - d) * (ball + d))) : ball;
+        return (m * lift.Lean - ball) / lift.ZStep;
+    };
+    // The concave function acrossRise * t + M(|t|) is highest where its slope is 0, or at the
+    // nearer end of the span.
+    const double q = acrossRise * lift.ZStep / lift.Lean;
+    const double reachOut = flat + ball * std::fabs(q) / std::sqrt(1 + q * q);
+    const double top = std::clamp(q > 0 ? reachOut : q < 0 ? -reachOut : 0.0, sLow, sHigh);
+    const double most =
+        double(plane.Above) + centre - lift.H0 - lift.Slope * along + std::fabs(lift.Slope) * flat +
+        std::fabs(alongRise - lift.Slope) * halfAlong + acrossRise * (top - s) + ballHighest(top);
+    // The rounding of the sums above, well covered.
+    return most + 1e-9 * (std::fabs(centre) + std::fabs(lift.H0)) + 1e-6;
+}
+
 double TToolOffsetSurface::LiftAtMost(float x0, float y0, float h0, float x1, float y1, float h1,
                                       float x, float y, double v) const {
     if (!Usable()) return std::numeric_limits<double>::infinity();
@@ -1030,6 +1121,10 @@ double TToolOffsetSurface::DeepestBelow(float x0, float y0, float h0, float x1, 
         const double top = L.Max[size_t(bb) * size_t(L.Columns) + size_t(bc)];
         const double floor = std::max(deepest, care);
         if (!(top - lowEnd + kSlackHeight > floor) || !(bound(top, xLo, xHi, yLo, yHi) > floor))
+            return;
+        // Every point of the block under the closed bound of its plane: none passes.
+        if (!(PlaneLiftAtMost(lift, level, bc, bb, cFrom, cTo, bFrom, bTo, ax, ay) >
+              floor - kSlackHeight))
             return;
         if (level == 0) {
             for (int32_t b = bFrom; b <= bTo && !done(); ++b) {

@@ -208,6 +208,22 @@ class TToolOffsetSurface {
         }
     };
     std::vector<TBlockLevel> levels_;
+    // Each block of the two finest levels as a plane through its points (least squares): the height
+    // at the centre of its grid points, the rise per column and per row, and how far its points
+    // lie above the plane at most (+inf where a point is empty). Over a sloped surface a block
+    // that the line crosses holds points well above the line's ends, but none lifting the tip
+    // past the line by more than the plane and that excess allow.
+    struct TBlockPlane {
+        float Centre = 0, PerColumn = 0, PerRow = 0, Above = 0;
+    };
+    static constexpr size_t kPlaneLevels = 2;
+    std::vector<std::vector<TBlockPlane>> planes_; // by level
+    // The most the closed lift bound gives any point of the block (bc, bb) of a level that has
+    // planes, clipped to columns cFrom..cTo and rows bFrom..bTo, over the line that lift bounds
+    // starting at grid point (ax, ay); +inf where the plane does not bound the block.
+    double PlaneLiftAtMost(const TLineLift& lift, size_t level, int32_t bc, int32_t bb,
+                           int32_t cFrom, int32_t cTo, int32_t bFrom, int32_t bTo, double ax,
+                           double ay) const;
 };
 
 // "WZ: FrS=..mm FrK=..mm FWi=..° Snr=..mm" into the header's description (cut to its capacity),

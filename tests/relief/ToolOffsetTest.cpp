@@ -12,6 +12,7 @@
 #include "relief/machining/ToolOffset.h"
 #include "tests/relief/ReliefFilterGrids.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -205,6 +206,18 @@ TRows SteppedGroundWithHoles(TRandom& random, double rough) {
     return rows;
 }
 
+// A straight stretch (x0, y0, x1, y1) of random direction and a length from shortest to longest
+// (mm), starting at a random place between the grid points (from, from) and (columns, rows),
+// rows counted from the bottom.
+std::array<float, 4> RandomStretch(TRandom& random, const TReliefHeader& h, double from,
+                                   double columns, double rows, double shortest, double longest) {
+    const float x0 = float(h.OriginX + random(from, columns) * h.PitchX);
+    const float y0 = float(h.OriginY + random(from, rows) * h.PitchY);
+    const double length = random(shortest, longest);
+    const double angle = random(0, 2 * std::numbers::pi);
+    return {x0, y0, float(x0 + length * std::cos(angle)), float(y0 + length * std::sin(angle))};
+}
+
 // Calls visit(v, qx, qy) for every grid point that holds a height: the height and the point's
 // place in mm from (x0, y0).
 template <class F>
@@ -278,6 +291,52 @@ class ToolOffset : public SessionTest {
             want = std::max(want, v - RefProfile(std::max(0.0, d - kRim), e.reach) / e.zStep);
         });
         return want;
+    }
+
+    // How far the line from (x0, y0) at h0 to (x1, y1) at h1 lies below the tip heights of the
+    // grid points at most (0 where it never does), worked out plainly: every grid point over the
+    // ends of the stretch, where it enters and leaves the cutter, and a dense walk.
+    static double PlainDeepestBelow(const TReliefGrid& g, bool isFloat, const TExactReach& e,
+                                    float x0, float y0, float h0, float x1, float y1, float h1) {
+        const double R = e.R;
+        double want = 0;
+        ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
+            const double ux = double(x1) - x0, uy = double(y1) - y0;
+            const double l2 = ux * ux + uy * uy;
+            std::vector<double> at = {0, 1};
+            const double along = qx * ux + qy * uy;
+            const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
+            if (disc < 0) return;
+            at.push_back((along - std::sqrt(disc)) / l2);
+            at.push_back((along + std::sqrt(disc)) / l2);
+            for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
+            for (const double f : at) {
+                if (!(f >= 0 && f <= 1)) continue;
+                // At the rim the distance may round past the reach.
+                const double d = std::hypot(qx - f * ux, qy - f * uy);
+                if (d > R * (1 + 1e-12)) continue;
+                const double p = RefProfile(std::max(0.0, std::min(d, R) - kRim), e.reach);
+                want = std::max(want, v - p / e.zStep - (h0 + f * (double(h1) - h0)));
+            }
+        });
+        return want;
+    }
+
+    // Told the depth cared about and that the ends lie at most `ends` under the surface, the
+    // search of the line (x0, y0, h0, x1, y1, h1) answers as the whole one, which found got: the
+    // same depth past care (counted in past), within care below it (counted in within).
+    static void ExpectToldAsTheWholeSearch(const TToolOffsetSurface& exact,
+                                           const std::array<float, 6>& l, double got, double care,
+                                           double ends, int line, int& past, int& within) {
+        const double told = exact.DeepestBelow(l[0], l[1], l[2], l[3], l[4], l[5], care,
+                                               std::numeric_limits<double>::infinity(), ends);
+        if (got > care) {
+            ++past;
+            EXPECT_EQ(told, got) << line;
+        } else {
+            ++within;
+            EXPECT_LE(told, care) << line;
+        }
     }
 
     // The same on the reliefs 0 and 1 that make gives.
@@ -728,8 +787,7 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
             TExactReach e;
             ASSERT_NO_FATAL_FAILURE(LoadExact(g, isFloat, t, kRim, exact, e));
             const TReliefHeader& h = exact.Header();
-            const double zStep = e.zStep, R = e.R;
-            const TTool& reach = e.reach;
+            const double zStep = e.zStep;
             int dipping = 0;
             for (int line = 0; line < 16; ++line) {
                 const float x0 = float(h.OriginX + random(5, 84) * h.PitchX);
@@ -740,28 +798,7 @@ TEST_F(ToolOffset, TheDeepestDipOfALineIsTheTipHeightsSampledAlongIt) {
                 // Half the lines sink below the surface at one end or both.
                 const double sink = line % 2 ? random(0, 30) * 0.005 / zStep : 0;
                 const float h0 = float(a - sink), h1 = float(b - random(0, 1) * sink);
-                double want = 0;
-                ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
-                    const double ux = double(x1) - x0, uy = double(y1) - y0;
-                    const double l2 = ux * ux + uy * uy;
-                    // The ends of the stretch and where the point enters and leaves the cutter,
-                    // then a dense walk.
-                    std::vector<double> at = {0, 1};
-                    const double along = qx * ux + qy * uy;
-                    const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
-                    if (disc < 0) return;
-                    at.push_back((along - std::sqrt(disc)) / l2);
-                    at.push_back((along + std::sqrt(disc)) / l2);
-                    for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-                    for (const double f : at) {
-                        if (!(f >= 0 && f <= 1)) continue;
-                        // At the rim the distance may round past the reach.
-                        const double d = std::hypot(qx - f * ux, qy - f * uy);
-                        if (d > R * (1 + 1e-12)) continue;
-                        const double p = RefProfile(std::max(0.0, std::min(d, R) - kRim), reach);
-                        want = std::max(want, v - p / zStep - (h0 + f * (double(h1) - h0)));
-                    }
-                });
+                const double want = PlainDeepestBelow(g, isFloat, e, x0, y0, h0, x1, y1, h1);
                 const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
                 EXPECT_NEAR(got, want, 0.02 * 0.005 / zStep) << line;
                 dipping += want > 1e-3 * 0.005 / zStep;
@@ -803,30 +840,68 @@ TEST_F(ToolOffset, ADipBetweenTwoPointsOfTheSurfaceIsFoundWithoutTheFlatNeighbou
             const TReliefHeader& h = exact.Header();
             int past = 0, within = 0;
             for (int line = 0; line < 80; ++line) {
-                const float x0 = float(h.OriginX + random(3, 42) * h.PitchX);
-                const float y0 = float(h.OriginY + random(3, 30) * h.PitchY);
-                const double length = line % 2 ? random(0.005, 0.15) : random(0.15, 1.5);
-                const double angle = random(0, 2 * std::numbers::pi);
-                const float x1 = float(x0 + length * std::cos(angle));
-                const float y1 = float(y0 + length * std::sin(angle));
+                const auto [x0, y0, x1, y1] = RandomStretch(
+                    random, h, 3, 42, 30, line % 2 ? 0.005 : 0.15, line % 2 ? 0.15 : 1.5);
                 float h0 = 0, h1 = 0;
                 if (!exact.HeightAt(x0, y0, h0) || !exact.HeightAt(x1, y1, h1)) continue;
                 const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
                 // Cared about from a tenth of a step up to a little past the dip.
                 const double care = std::max(got, 0.1 * 0.005 / e.zStep) * random(0.3, 1.3);
                 const double ends = isFloat ? 1e-6 : 1e-3;
-                const double told = exact.DeepestBelow(
-                    x0, y0, h0, x1, y1, h1, care, std::numeric_limits<double>::infinity(), ends);
-                if (got > care) {
-                    ++past;
-                    EXPECT_EQ(told, got) << line;
-                } else {
-                    ++within;
-                    EXPECT_LE(told, care) << line;
-                }
+                ExpectToldAsTheWholeSearch(exact, {x0, y0, h0, x1, y1, h1}, got, care, ends, line,
+                                           past, within);
             }
             EXPECT_GT(past, 5);
             EXPECT_GT(within, 5);
+        });
+}
+
+// Over smooth sloped ground (a dome on a tilted plane, random in place, size and tilt), where
+// the points of a block near a line lie close to a plane through them, lines between points of
+// the surface, some sunk at an end or both, dip below it by what every grid point's tip heights
+// sampled densely give; told the depth cared about and that the ends lie on the surface, the
+// search answers as the whole one does. Every round-bottomed tool, int16 and float route.
+TEST_F(ToolOffset, ADipOverSmoothSlopedGroundIsTheTipHeightsSampledAlongIt) {
+    TRandom random{424242u};
+    const TTool tools[] = {kBall, kFlat, kBullNose, {0, 0, 1.2f, 1.2f}};
+    EachReliefToolAndRoute(
+        [&](int) {
+            const double cr = random(10, 30), cc = random(15, 45), radius = random(12, 30);
+            const double tiltR = random(-15, 15), tiltC = random(-15, 15);
+            return MakeRows(40, 60, [&](int r, int c) {
+                const double dr = (r - cr) / radius, dc = (c - cc) / radius;
+                const double d = dr * dr + dc * dc;
+                const double dome = d < 1 ? 900 * std::sqrt(1 - d) : 0;
+                return int(std::lround(dome + tiltR * r + tiltC * c + 1600));
+            });
+        },
+        tools,
+        [&](const TTool&, bool isFloat, const TReliefGrid& g, const TToolOffsetSurface& exact,
+            const TExactReach& e) {
+            const TReliefHeader& h = exact.Header();
+            const double zStep = e.zStep;
+            int dipping = 0, past = 0, within = 0;
+            for (int line = 0; line < 30; ++line) {
+                const auto [x0, y0, x1, y1] = RandomStretch(
+                    random, h, 4, 55, 35, line % 2 ? 0.02 : 0.3, line % 2 ? 0.3 : 1.2);
+                float a = 0, b = 0;
+                if (!exact.HeightAt(x0, y0, a) || !exact.HeightAt(x1, y1, b)) continue;
+                // A third of the lines sink below the surface at one end or both.
+                const double sink = line % 3 == 0 ? random(0, 20) * 0.005 / zStep : 0;
+                const float h0 = float(a - sink), h1 = float(b - random(0, 1) * sink);
+                const double want = PlainDeepestBelow(g, isFloat, e, x0, y0, h0, x1, y1, h1);
+                const double got = exact.DeepestBelow(x0, y0, h0, x1, y1, h1);
+                EXPECT_NEAR(got, want, 0.02 * 0.005 / zStep) << line;
+                dipping += want > 1e-3 * 0.005 / zStep;
+                const double care = std::max(want, 0.1 * 0.005 / zStep) * random(0.5, 1.5);
+                const double ends =
+                    sink > 0 ? std::numeric_limits<double>::infinity() : (isFloat ? 1e-6 : 1e-3);
+                ExpectToldAsTheWholeSearch(exact, {x0, y0, h0, x1, y1, h1}, got, care, ends, line,
+                                           past, within);
+            }
+            EXPECT_GE(dipping, 5);
+            EXPECT_GE(past, 5);
+            EXPECT_GE(within, 5);
         });
 }
 
