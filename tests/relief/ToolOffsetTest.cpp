@@ -303,21 +303,21 @@ class ToolOffset : public SessionTest {
         ForEachHeldPoint(g, isFloat, x0, y0, [&](double v, double qx, double qy) {
             const double ux = double(x1) - x0, uy = double(y1) - y0;
             const double l2 = ux * ux + uy * uy;
-            std::vector<double> at = {0, 1};
             const double along = qx * ux + qy * uy;
             const double disc = along * along - l2 * (qx * qx + qy * qy - R * R);
             if (disc < 0) return;
-            at.push_back((along - std::sqrt(disc)) / l2);
-            at.push_back((along + std::sqrt(disc)) / l2);
-            for (int k = 1; k < 600; ++k) at.push_back(k / 600.0);
-            for (const double f : at) {
-                if (!(f >= 0 && f <= 1)) continue;
+            const auto sample = [&](double f) {
+                if (!(f >= 0 && f <= 1)) return;
                 // At the rim the distance may round past the reach.
                 const double d = std::hypot(qx - f * ux, qy - f * uy);
-                if (d > R * (1 + 1e-12)) continue;
+                if (d > R * (1 + 1e-12)) return;
                 const double p = RefProfile(std::max(0.0, std::min(d, R) - kRim), e.reach);
                 want = std::max(want, v - p / e.zStep - (h0 + f * (double(h1) - h0)));
-            }
+            };
+            // The ends, where the point enters and leaves the reach, and 599 steps between.
+            sample(0), sample(1);
+            sample((along - std::sqrt(disc)) / l2), sample((along + std::sqrt(disc)) / l2);
+            for (int k = 1; k < 600; ++k) sample(k / 600.0);
         });
         return want;
     }
