@@ -480,8 +480,16 @@ constexpr size_t kPrefixCapacity = 16;
 inline bool InDirectRange(float v) {
     return std::fabs(v) < 4.0e6f;
 }
-void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
-                   float feed);
+// A feed move to target: the direct block where the run writes its moves so and the move allows
+// it, else the general way. Inline: the record loop writes most of its moves the direct way, and
+// the general way's frame would cost more than the test.
+void WriteGeneralFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed);
+inline void WriteFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed) {
+    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
+    WriteGeneralFeedMove(s, target, orientation, feed);
+}
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
 void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record);
 void WriteArc(NcWriterState& s, TVectorRecord& end, float feed);
@@ -550,7 +558,7 @@ inline void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
 }
 // The change to a sister tool once the length of cut reaches the tool's life.
 void ChangeToSisterTool(NcWriterState& s);
-inline void CheckToolLife(NcWriterState& s) {
+[[gnu::always_inline]] inline void CheckToolLife(NcWriterState& s) {
     if (!s.ApproachPending && CountsToolLife(s) && !(s.PathLength < s.ToolLifeLength))
         ChangeToSisterTool(s);
 }

@@ -42,9 +42,8 @@ void CutTo(std::string& text, size_t n) {
 
 // The target by reference: a copy of a packed record just written field by field would be read
 // back in pieces that straddle those writes, a stall at every move.
-void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
-                   float feed) {
-    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
+void WriteGeneralFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed) {
     std::string& words = s.MoveWords;
     words.clear();
     if (s.CylinderSurface) {
