@@ -856,8 +856,11 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
 
 namespace {
 
+bool PartShiftOn(const NcWriterState::TDialectRow& row, const NcWriterState& s) {
+    return row.Has(NcTrait::PartMode) && s.Group14.PartMode == 1;
+}
 bool PartShiftOn(const NcWriterState& s) {
-    return s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1;
+    return PartShiftOn(s.Row(), s);
 }
 
 void PreviewMove(float x, float y) {
@@ -867,11 +870,13 @@ void PreviewLine(float x, float y) {
     if (NcUi.PreviewLine) NcUi.PreviewLine(x, y);
 }
 
+// The dialect's row is taken once per record: its traits are asked at nearly every step.
 void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
+    const NcWriterState::TDialectRow& row = s.Row();
     switch (r.Op) {
     case OpLine:
         if (!arcPending) PreviewLine(r.X, r.Y);
-        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
         if (arcPending) {
             ApproachPathStart(s, s.CuttingDepth);
             s.PlungeMoveFlag = 0;
@@ -881,11 +886,11 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         }
         r.X = StepRounded(s, 0, r.X);
         r.Y = StepRounded(s, 1, r.Y);
-        if (s.Has(NcTrait::HeadOffsetOnLines)) ApplyHeadOffset(s, r);
+        if (row.Has(NcTrait::HeadOffsetOnLines)) ApplyHeadOffset(s, r);
         if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
             s.CurrentZ() == s.CuttingDepth)
             return;
-        if (s.Has(NcTrait::CycleAtPathStart) && s.ApproachPending) {
+        if (row.Has(NcTrait::CycleAtPathStart) && s.ApproachPending) {
             float sx = s.PathStart.X, sy = s.PathStart.Y;
             RoundToDialectStep(s.Code, sx);
             RoundToDialectStep(s.Code, sy);
@@ -897,7 +902,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         }
         ApproachPathStart(s, s.CuttingDepth);
         r.Z = s.CuttingDepth;
-        if (s.Has(NcTrait::SkipsStandingMoves) && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
+        if (row.Has(NcTrait::SkipsStandingMoves) && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
             r.Z == s.CurrentZ())
             return;
         AddLineLength(s, r);
@@ -907,9 +912,9 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case OpLine3D:
         if (!arcPending) PreviewLine(r.X, r.Y);
-        if (s.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
-        if (PartShiftOn(s)) ShiftPartY(s, r);
-        if (s.Has(NcTrait::ToolAngles)) {
+        if (row.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
+        if (row.Has(NcTrait::ToolAngles)) {
             s.PlungeMoveFlag = 0;
             WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
             CheckToolLife(s);
@@ -921,7 +926,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         } else {
             r.X = RoundedToDialectStep(s.Code, r.X);
             r.Y = RoundedToDialectStep(s.Code, r.Y);
-            if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
+            if (row.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
             r.Z += s.SurfaceDepth;
             if (s.ApproachPending) ApproachPathStart(s, s.ResumeDepth);
             AddLineLength(s, r);
@@ -940,17 +945,17 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         s.ZChangePending = 1;
         return;
     case 19:
-        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
         s.ArcRecord = r;
         arcPending = true;
         return;
     case OpMove:
         PreviewMove(r.X, r.Y);
-        if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
-        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (row.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
         s.PathStart = r;
         s.PrevAngles = s.Op131Point;
-        if (s.Has(NcTrait::ToolAngles)) {
+        if (row.Has(NcTrait::ToolAngles)) {
             s.ApproachPending = 0;
             const std::string words =
                 NcPositionWords(s, s.PathStart) + NcAngleWords(s, s.PrevAngles);
@@ -964,9 +969,9 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     case OpPoint:
         if (s.PathStart.Op == 0) s.PathStart = r;
         PreviewMove(r.X, r.Y);
-        if (s.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
-        if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
-        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (row.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (row.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
         if (s.ApproachPending) ApproachPathStart(s, s.ApproachDepth());
         s.PathStart = r;
         s.PrevAngles = s.Op131Point;
@@ -997,11 +1002,11 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     }
     case 130:
-        if (PartShiftOn(s)) InsertNcSnippetFile(s, "ErgaenzEnde.DIN");
+        if (PartShiftOn(row, s)) InsertNcSnippetFile(s, "ErgaenzEnde.DIN");
         return;
     case OpAngles:
         s.Op131Point.X = r.X, s.Op131Point.Y = r.Y, s.Op131Point.Z = r.Z;
-        if (s.Has(NcTrait::WarnsOfCAxis) && std::fabs(r.Z) > 0.01f) s.CAxisWarning = 1;
+        if (row.Has(NcTrait::WarnsOfCAxis) && std::fabs(r.Z) > 0.01f) s.CAxisWarning = 1;
         return;
     case OpAnglePosition:
         EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, s.Group14.RetractHeight));
@@ -1010,12 +1015,12 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case 134:
         PreviewMove(r.X, r.Y);
-        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (PartShiftOn(row, s)) ShiftPartY(s, r);
         s.PathStart.X = r.X, s.PathStart.Y = r.Y;
         s.ApproachPending = 0;
         WriteToolChange(s, NcPositionWords(s, s.PathStart));
         s.ResumeDepth = s.SurfaceDepth;
-        if (PartShiftOn(s)) InsertNcSnippetFile(s, "ErgaenzStart.DIN");
+        if (PartShiftOn(row, s)) InsertNcSnippetFile(s, "ErgaenzStart.DIN");
         return;
     case OpTool1:
         s.G41OnApproach = s.ApproachCompensationAnswer && (r.Y > 0 || r.Z > 0);
@@ -1032,7 +1037,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         s.CuttingDepth = r.Y;
         s.SurfaceDepth = 0;
         s.ClearanceHeight = r.Z;
-        if (s.Has(NcTrait::ReducesDepth))
+        if (row.Has(NcTrait::ReducesDepth))
             s.CuttingDepth = std::max(0.0f, s.CuttingDepth - s.ActiveDepthReduction);
         s.ResumeDepth = s.SurfaceDepth;
         return;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vumo {
@@ -162,10 +163,11 @@ struct NcWriterState {
     std::unique_ptr<NcPathPreparation> Preparation;
     bool PreparationFailed = false;
 
-    // The last coordinate of each axis that the record loop rounded to the dialect's step, and
-    // what it gave (see StepRounded).
+    // The last two coordinates of each axis that the record loop rounded to the dialect's step,
+    // and what they gave (see StepRounded).
     struct TStepMemo {
         float In = 0, Out = 0;
+        float EarlierIn = 0, EarlierOut = 0; // the one before
     };
     TStepMemo StepMemo[3];
 
@@ -216,11 +218,12 @@ struct NcWriterState {
     const TControllerOptions& OwnRow() const { return OptionRowOf(Group14, Code); }
     // The dialect's traits and table values, looked up once for the code being written: the
     // writer asks for them at nearly every word.
-    bool Has(NcTrait trait) const { return (Row().Traits >> static_cast<int>(trait)) & 1u; }
+    bool Has(NcTrait trait) const { return Row().Has(trait); }
     int32_t Value(NcTable table) const { return Row().Values[static_cast<size_t>(table)]; }
     struct TDialectRow {
         int32_t Code = std::numeric_limits<int32_t>::min(); // the code they are of
         uint64_t Traits = 0;
+        bool Has(NcTrait trait) const { return (Traits >> static_cast<int>(trait)) & 1u; }
         std::array<int32_t, static_cast<size_t>(NcTable::Count)> Values{};
         // The block end, in a word of four characters of which EndSize count: a block takes
         // it with one store of constant bytes.
@@ -366,14 +369,23 @@ float RoundedToDialectStep(int32_t code, float v);
 // RoundedToDialectStep for one axis (0 X, 1 Y, 2 Z) of the record loop, which rounds each
 // coordinate on its way in and again as it writes the words: the value rounded last on that
 // axis, or what that gave, comes back without rounding again (rounding to the step is
-// idempotent for every step of the table, which the tests check).
+// idempotent for every step of the table, which the tests check); so does the one rounded
+// before it, which becomes the last again: the depth goes back and forth between the clearance
+// and the cut at every path.
 // Inline, the rounding too: the record loop asks at every coordinate, mostly for the value it
 // rounded last, and the snapped paths bring a new one at almost every point.
-inline float StepRounded(NcWriterState& s, int axis, float v) {
+[[gnu::always_inline]] inline float StepRounded(NcWriterState& s, int axis, float v) {
     NcWriterState::TStepMemo& m = s.StepMemo[axis];
     const uint32_t bits = std::bit_cast<uint32_t>(v);
     if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
     if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
+    if (bits == std::bit_cast<uint32_t>(m.EarlierIn) ||
+        bits == std::bit_cast<uint32_t>(m.EarlierOut)) {
+        std::swap(m.In, m.EarlierIn);
+        std::swap(m.Out, m.EarlierOut);
+        return m.Out;
+    }
+    m.EarlierIn = m.In, m.EarlierOut = m.Out;
     m.In = v;
     // The step from the state's row of its dialect, as RoundedToDialectStep's from the table.
     m.Out = RoundedToSteps(s.Value(NcTable::DialectStep), v);
@@ -468,8 +480,16 @@ constexpr size_t kPrefixCapacity = 16;
 inline bool InDirectRange(float v) {
     return std::fabs(v) < 4.0e6f;
 }
-void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
-                   float feed);
+// A feed move to target: the direct block where the run writes its moves so and the move allows
+// it, else the general way. Inline: the record loop writes most of its moves the direct way, and
+// the general way's frame would cost more than the test.
+void WriteGeneralFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed);
+inline void WriteFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed) {
+    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
+    WriteGeneralFeedMove(s, target, orientation, feed);
+}
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
 void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record);
 void WriteArc(NcWriterState& s, TVectorRecord& end, float feed);
@@ -538,7 +558,7 @@ inline void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
 }
 // The change to a sister tool once the length of cut reaches the tool's life.
 void ChangeToSisterTool(NcWriterState& s);
-inline void CheckToolLife(NcWriterState& s) {
+[[gnu::always_inline]] inline void CheckToolLife(NcWriterState& s) {
     if (!s.ApproachPending && CountsToolLife(s) && !(s.PathLength < s.ToolLifeLength))
         ChangeToSisterTool(s);
 }

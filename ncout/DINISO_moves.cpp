@@ -42,9 +42,8 @@ void CutTo(std::string& text, size_t n) {
 
 // The target by reference: a copy of a packed record just written field by field would be read
 // back in pieces that straddle those writes, a stall at every move.
-void WriteFeedMove(NcWriterState& s, const TVectorRecord& target, const TVectorRecord& orientation,
-                   float feed) {
-    if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
+void WriteGeneralFeedMove(NcWriterState& s, const TVectorRecord& target,
+                          const TVectorRecord& orientation, float feed) {
     std::string& words = s.MoveWords;
     words.clear();
     if (s.CylinderSurface) {
@@ -419,10 +418,10 @@ TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float c
 
 namespace {
 
-// Fixed's text of v with four decimals (AppendD4's word) written from to on: at most 15
-// characters for a number in the direct range, copied in one piece of kNcNumberRoom (the
-// room a word has).
-char* PutD4Word(char* to, std::string_view letter, float v) {
+// Fixed's text of v with four decimals (AppendD4's word) written from to on, for a value of 2^32
+// ten-thousandths or more: at most 15 characters for a number in the direct range, copied in one
+// piece of kNcNumberRoom (the room a word has).
+[[gnu::noinline]] char* PutWideD4Word(char* to, std::string_view letter, float v) {
     CopyNcLetter(to, letter);
     to += letter.size();
     // The text ends in the middle of the buffer, so that the piece after its start is in it.
@@ -436,6 +435,27 @@ char* PutD4Word(char* to, std::string_view letter, float v) {
     const size_t n = FixedTo(wide, 0, 4, v);
     std::memcpy(to, wide, n);
     return to + n;
+}
+
+// The same word for any value. Below 2^32 ten-thousandths (the arcs' centres, and whatever else
+// is within 429 m) the digits are written front to back as the plain format's are: the whole
+// number, the point and the four decimals from the table of pairs, with Fixed's rounding of the
+// units. Always inline: with its letter known at the call the letter is one store.
+[[gnu::always_inline]] inline char* PutD4Word(char* to, std::string_view letter, float v) {
+    const double x = v;
+    const double units = std::fabs(x) * 10000.0; // exact: 24 bits times 14 bits
+    if (!(units <= 4294967295.0)) return PutWideD4Word(to, letter, v); // NaN too
+    const uint32_t w = NcRoundedUnits(units);
+    CopyNcLetter(to, letter);
+    char* p = to + letter.size();
+    if (std::signbit(x)) *p++ = '-';
+    const uint32_t whole = w / 10000, decimals = w % 10000;
+    p += DecimalLength(whole);
+    DigitsBefore(p, whole);
+    *p = '.';
+    PairBefore(p + 3, decimals / 100);
+    PairBefore(p + 5, decimals % 100);
+    return p + 5;
 }
 
 // An arc's end words (AppendArcEndWords) written from to on.

@@ -24,11 +24,16 @@ float SnapToStep(float v, float step) {
 // SnapToStep with the step's inverse at hand. The product differs from the quotient by a few
 // units of its last place (far below a thousandth of a step up to 10^12 steps), which can change
 // the rounding only next to a half step: there, and for what is no number, the division decides.
+// Below 10^12 steps the rounding takes RoundHalfEven's short way at once, without its test of
+// the range (2^51 and beyond).
 float SnapToStep(float v, float step, double inverse) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52, as RoundHalfEven
     const double q = static_cast<double>(v) * inverse;
-    const double whole = RoundHalfEven(q);
-    if (!(std::fabs(q - whole) < 0.499 && std::fabs(q) < 1e12)) return SnapToStep(v, step);
-    return static_cast<float>(whole * step);
+    if (std::fabs(q) < 1e12) { // false for what is no number
+        const double whole = std::copysign((q + kShift) - kShift, q);
+        if (std::fabs(q - whole) < 0.499) return static_cast<float>(whole * step);
+    }
+    return SnapToStep(v, step);
 }
 
 bool IsPathPointOp(uint8_t op) {

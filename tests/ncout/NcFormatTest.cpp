@@ -206,7 +206,11 @@ TEST(NcNumbers, RoundingToTheStepIsIdempotentAndTheReusedRoundingAgrees) {
         s.Code = code;
         for (size_t i = 0; i + 1 < values.size() && i < 200000; ++i) {
             const int axis = static_cast<int>(i % 3);
-            const float raw = i % 4 == 3 ? values[i - 1] : values[i];
+            // Now and then the value of this axis before the last one, as the depths of the
+            // approaches go back and forth.
+            const float raw = i % 4 == 3            ? values[i - 1]
+                              : i % 5 == 4 && i > 6 ? values[i - 6]
+                                                    : values[i];
             const float plain = RoundedToDialectStep(code, raw);
             ASSERT_EQ(std::bit_cast<uint32_t>(StepRounded(s, axis, raw)),
                       std::bit_cast<uint32_t>(plain));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -179,6 +182,46 @@ TEST_F(NcTest, ArcFamilies) {
     EXPECT_NEAR(ccw->PathLength, 3.14159265 * 15, 1e-3); // the long way round
     auto s80 = Settled(80, Settings());
     EXPECT_EQ(QuarterArc(*s80).substr(0, 16), "G3 I0.3937 J0 X0"); // clockwise is G3 there
+}
+
+// The centre words of four decimals that an arc writes straight into the output buffer are the
+// words of the general way, on values where the rounding of a half, the carry into the whole
+// number, the sign (of a zero too) and the end of the short form decide, and on random ones.
+TEST_F(NcTest, AnArcsFourDecimalCentreWordsAreThoseOfTheGeneralWay) {
+    std::vector<float> centres = {0.0f,     -0.0f,     0.5f,       -0.5f,      0.00005f,
+                                  0.00015f, -0.00025f, 0.99995f,   -0.99995f,  9.99995f,
+                                  99.9999f, 1234.567f, 429496.72f, 429496.73f, -429496.75f,
+                                  1.0e6f,   -3.9e6f};
+    std::mt19937 random(41);
+    for (int i = 0; i < 400; ++i) {
+        const float half = (static_cast<float>(random() % 20000000) - 1e7f + 0.5f) / 10000.0f;
+        const float wide = static_cast<float>(static_cast<int32_t>(random())) /
+                           static_cast<float>(1u << (random() % 24));
+        centres.insert(centres.end(),
+                       {half, std::nextafter(half, 1e30f), std::nextafter(half, -1e30f), wide});
+    }
+    // One state each way, taken back to the start before each arc.
+    auto state = [](NcBlockWay way) {
+        auto s = Settled(0, Settings());
+        s->GeneralBlocksOnly = way == NcBlockWay::General;
+        ChooseDirectMoves(*s);
+        EXPECT_EQ(s->DirectArcFamily >= 0, way == NcBlockWay::Direct);
+        return s;
+    };
+    const auto direct = state(NcBlockWay::Direct), general = state(NcBlockWay::General);
+    auto arc = [](NcWriterState& s, float cx, float cy) {
+        s.CurrentPos = R(0, 0, 0, 0.5f);
+        s.ArcRecord = R(19, cx, cy, 1);
+        TVectorRecord end = R(10, 10, 10, 0);
+        WriteArc(s, end, 0.6f);
+        return NcTest::Out(s);
+    };
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const float cx = centres[i], cy = centres[centres.size() - 1 - i];
+        const std::string written = arc(*direct, cx, cy);
+        ASSERT_EQ(written, arc(*general, cx, cy)) << std::hexfloat << cx << " " << cy;
+        ASSERT_NE(written.find(" I"), std::string::npos) << written;
+    }
 }
 
 TEST_F(NcTest, FullCirclesAndTheDialectsThatRepeatTheEnd) {
