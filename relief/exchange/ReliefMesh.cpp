@@ -286,16 +286,29 @@ struct TRowSpreadF {
             return;
         }
         const __m128 a = _mm_set1_ps(add), o = _mm_set1_ps(offset), m = _mm_set1_ps(slope);
+        // The differences of the four points from dc, their heights in the lanes' high halves.
+        const auto differences = [&](__m128i z32, int64_t dc) {
+            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(z32, 16));
+            const __m128 plane = _mm_add_ps(o, _mm_mul_ps(_mm_loadu_ps(u + dc), m));
+            return _mm_sub_ps(_mm_add_ps(a, plane), zf);
+        };
         const auto step = [&](int64_t dc) {
             const __m128i z16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(z + dc));
             low = _mm_min_epi16(low, z16);
-            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z16, z16), 16));
-            const __m128 plane = _mm_add_ps(o, _mm_mul_ps(_mm_loadu_ps(u + dc), m));
-            const __m128 d = _mm_sub_ps(_mm_add_ps(a, plane), zf);
+            const __m128 d = differences(_mm_unpacklo_epi16(z16, z16), dc);
             hi = _mm_max_ps(hi, d), lo = _mm_min_ps(lo, d);
         };
+        // Eight points a step while they last: one load and one lowest for the eight, and the
+        // loop's own count taken half as often.
         int64_t dc = from;
-        for (; dc + 4 <= to; dc += 4) step(dc);
+        for (; dc + 8 <= to; dc += 8) {
+            const __m128i z16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + dc));
+            low = _mm_min_epi16(low, z16);
+            const __m128 d0 = differences(_mm_unpacklo_epi16(z16, z16), dc),
+                         d1 = differences(_mm_unpackhi_epi16(z16, z16), dc + 4);
+            hi = _mm_max_ps(hi, _mm_max_ps(d0, d1)), lo = _mm_min_ps(lo, _mm_min_ps(d0, d1));
+        }
+        if (dc + 4 <= to) step(dc), dc += 4;
         if (dc < to) step(to - 4);
     }
     // 1: some point is off, 0: none is, -1: too near the limit to tell.
