@@ -960,8 +960,19 @@ class TMesher {
             return RowOff(z, left_.data(), right_.data(), split, w + 1, base, across, limit_);
         };
         const auto splitAt = [&](int64_t dr) { return (dr * w + h - 1) / h; };
+        // One point in double, as the rows take it: whether it lies further than the limit from
+        // its plane height, or is empty.
+        const auto pointOff = [&](int64_t dr, int64_t dc) {
+            const int16_t z = grid_.Rows[size_t(r0 + dr)][size_t(c0 + dc)];
+            const double v = double(dr) / double(h);
+            const double d = dc * h < dr * w ? z00 + v * d10 + u[size_t(dc)] * d1110 - z
+                                             : v * d11 + (z00 + u[size_t(dc)] * d01) - z;
+            return std::fabs(d) > limit_ || IsEmpty(z);
+        };
         const int64_t middle = h / 2;
-        if (rowOff(middle, splitAt(middle))) return false;
+        // The middle point first: where a rectangle is curved it mostly strays furthest there,
+        // and one point off tells as surely as its row.
+        if (pointOff(middle, w / 2) || rowOff(middle, splitAt(middle))) return false;
         // The tiles the rectangle touches: most are told by their ranges; the points of the
         // others are taken one by one, as the rows would take them.
         const auto exactOff = [&](const TStretch& t) {
