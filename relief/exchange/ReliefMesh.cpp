@@ -772,10 +772,7 @@ class TTileRow {
             return _mm_or_ps(_mm_and_ps(use, a), _mm_andnot_ps(use, b));
         };
         const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
-        __m128 lo = up, hi = down;
-        const auto take = [&](__m128 use, __m128 value) {
-            lo = _mm_min_ps(lo, pick(use, value, up)), hi = _mm_max_ps(hi, pick(use, value, down));
-        };
+        __m128 lo, hi;
         // First each plane at all four corners of a stretch it reaches (the upper one where the
         // top right corner lies on or right of the diagonal, the lower one where the bottom left
         // lies left of it): that tells most tiles.
@@ -844,13 +841,13 @@ class TTileRow {
         const auto [upperFirst, upperSecond] = crossings(upper);
         const auto [lowerFirst, lowerSecond] = crossings(lower);
         const __m128 looseLo = lo, looseHi = hi;
-        lo = up, hi = down;
-        take(tlU, upper.tl), take(trU, upper.tr), take(blU, upper.bl), take(brU, upper.br);
-        take(_mm_andnot_ps(tlU, all_), lower.tl), take(_mm_andnot_ps(trU, all_), lower.tr);
-        take(_mm_andnot_ps(blU, all_), lower.bl), take(_mm_andnot_ps(brU, all_), lower.br);
-        // The two planes meet on the diagonal: both values of each place are taken for both.
-        for (const __m128 place : {upperFirst, upperSecond, lowerFirst, lowerSecond})
-            take(all_, place);
+        // Each corner from the plane on its side of the diagonal. The two planes meet on the
+        // diagonal: both values of each place are taken for both.
+        lo = hi = pick(tlU, upper.tl, lower.tl);
+        for (const __m128 value :
+             {pick(trU, upper.tr, lower.tr), pick(blU, upper.bl, lower.bl),
+              pick(brU, upper.br, lower.br), upperFirst, upperSecond, lowerFirst, lowerSecond})
+            lo = _mm_min_ps(lo, value), hi = _mm_max_ps(hi, value);
         std::tie(off, near) = tell(pick(crossed, lo, looseLo), pick(crossed, hi, looseHi));
         return {off != 0, near};
     }
