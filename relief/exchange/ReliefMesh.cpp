@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -367,21 +368,17 @@ class TTileSpreads {
     // Each row of tiles is kept field by field, padded with tiles without a range to a whole
     // number of vector steps and one more, so that tiles are taken four at a time.
     static constexpr int32_t kStep = 4;
+    // One array for all fields, so that it is asked for in large pages, left unset: a row of
+    // tiles is set whole, padding included, when it is made, and never read before.
     explicit TTileSpreads(const TReliefGrid& grid)
         : grid_(grid), columns_(int32_t(grid.Header.Columns) / kSide),
           rows_(int32_t(grid.Header.Rows) / kSide),
-          stride_((columns_ + kStep - 1) / kStep * kStep + kStep) {
-        // One array for all fields, so that it is asked for in large pages.
-        const size_t n = size_t(stride_) * size_t(rows_);
-        fields_.resize(5 * n);
-        std::fill(fields_.begin() + ptrdiff_t(kLow * n), fields_.begin() + ptrdiff_t(kHigh * n),
-                  INT16_MAX);
-        std::fill(fields_.begin() + ptrdiff_t(kHigh * n), fields_.end(), INT16_MIN);
-    }
+          stride_((columns_ + kStep - 1) / kStep * kStep + kStep),
+          fields_(TLargeAllocator<int16_t>().allocate(5 * Tiles()), TFreeFields{5 * Tiles()}) {}
     enum : size_t { kZ0, kKx, kKy, kLow, kHigh };
     // A field of the tiles of a row of tiles, from its first.
     const int16_t* Field(size_t field, int32_t tr) const {
-        return fields_.data() + (field * size_t(rows_) + size_t(tr)) * size_t(stride_);
+        return fields_.get() + (field * size_t(rows_) + size_t(tr)) * size_t(stride_);
     }
 
     // Makes the tiles down to the one holding the row, if not made yet. The blocks are meshed
@@ -397,7 +394,7 @@ class TTileSpreads {
             // Eight tiles at a time; the last few from a copy of their points, padded, made aside.
             for (int32_t tc = 0; tc < columns_; tc += kGroup) {
                 const int32_t count = std::min(kGroup, columns_ - tc);
-                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                int16_t* f = fields_.get() + size_t(made_) * size_t(stride_) + size_t(tc);
                 if (count == kGroup) {
                     MakeGroup(at, tc * kSide, f, n, ranges_);
                 } else {
@@ -419,11 +416,18 @@ class TTileSpreads {
 #else
             for (int32_t tc = 0; tc < columns_; ++tc) {
                 const TTile t = Make(at, tc * kSide);
-                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                int16_t* f = fields_.get() + size_t(made_) * size_t(stride_) + size_t(tc);
                 f[kZ0 * n] = t.z0, f[kKx * n] = t.kx, f[kKy * n] = t.ky;
                 f[kLow * n] = t.low, f[kHigh * n] = t.high;
             }
 #endif
+            // The padding past the last tile: tiles without a range.
+            int16_t* pad = fields_.get() + size_t(made_) * size_t(stride_);
+            for (size_t field = kZ0; field <= kHigh; ++field)
+                std::fill(pad + field * n + size_t(columns_), pad + field * n + size_t(stride_),
+                          field == kLow    ? int16_t(INT16_MAX)
+                          : field == kHigh ? int16_t(INT16_MIN)
+                                           : int16_t(0));
         }
     }
     int32_t Columns() const {
@@ -661,7 +665,14 @@ class TTileSpreads {
 #endif
     const TReliefGrid& grid_;
     int32_t columns_, rows_, stride_;
-    TLargeArray<int16_t> fields_;
+    size_t Tiles() const {
+        return size_t(stride_) * size_t(rows_);
+    }
+    struct TFreeFields {
+        size_t count;
+        void operator()(int16_t* p) const { TLargeAllocator<int16_t>().deallocate(p, count); }
+    };
+    std::unique_ptr<int16_t[], TFreeFields> fields_;
     int32_t made_ = 0; // the rows of tiles made
 };
 
