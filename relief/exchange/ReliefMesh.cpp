@@ -11,11 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace vumo {
@@ -283,16 +287,29 @@ struct TRowSpreadF {
             return;
         }
         const __m128 a = _mm_set1_ps(add), o = _mm_set1_ps(offset), m = _mm_set1_ps(slope);
+        // The differences of the four points from dc, their heights in the lanes' high halves.
+        const auto differences = [&](__m128i z32, int64_t dc) {
+            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(z32, 16));
+            const __m128 plane = _mm_add_ps(o, _mm_mul_ps(_mm_loadu_ps(u + dc), m));
+            return _mm_sub_ps(_mm_add_ps(a, plane), zf);
+        };
         const auto step = [&](int64_t dc) {
             const __m128i z16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(z + dc));
             low = _mm_min_epi16(low, z16);
-            const __m128 zf = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z16, z16), 16));
-            const __m128 plane = _mm_add_ps(o, _mm_mul_ps(_mm_loadu_ps(u + dc), m));
-            const __m128 d = _mm_sub_ps(_mm_add_ps(a, plane), zf);
+            const __m128 d = differences(_mm_unpacklo_epi16(z16, z16), dc);
             hi = _mm_max_ps(hi, d), lo = _mm_min_ps(lo, d);
         };
+        // Eight points a step while they last: one load and one lowest for the eight, and the
+        // loop's own count taken half as often.
         int64_t dc = from;
-        for (; dc + 4 <= to; dc += 4) step(dc);
+        for (; dc + 8 <= to; dc += 8) {
+            const __m128i z16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + dc));
+            low = _mm_min_epi16(low, z16);
+            const __m128 d0 = differences(_mm_unpacklo_epi16(z16, z16), dc),
+                         d1 = differences(_mm_unpackhi_epi16(z16, z16), dc + 4);
+            hi = _mm_max_ps(hi, _mm_max_ps(d0, d1)), lo = _mm_min_ps(lo, _mm_min_ps(d0, d1));
+        }
+        if (dc + 4 <= to) step(dc), dc += 4;
         if (dc < to) step(to - 4);
     }
     // 1: some point is off, 0: none is, -1: too near the limit to tell.
@@ -351,21 +368,17 @@ class TTileSpreads {
     // Each row of tiles is kept field by field, padded with tiles without a range to a whole
     // number of vector steps and one more, so that tiles are taken four at a time.
     static constexpr int32_t kStep = 4;
+    // One array for all fields, so that it is asked for in large pages, left unset: a row of
+    // tiles is set whole, padding included, when it is made, and never read before.
     explicit TTileSpreads(const TReliefGrid& grid)
         : grid_(grid), columns_(int32_t(grid.Header.Columns) / kSide),
           rows_(int32_t(grid.Header.Rows) / kSide),
-          stride_((columns_ + kStep - 1) / kStep * kStep + kStep) {
-        // One array for all fields, so that it is asked for in large pages.
-        const size_t n = size_t(stride_) * size_t(rows_);
-        fields_.resize(5 * n);
-        std::fill(fields_.begin() + ptrdiff_t(kLow * n), fields_.begin() + ptrdiff_t(kHigh * n),
-                  INT16_MAX);
-        std::fill(fields_.begin() + ptrdiff_t(kHigh * n), fields_.end(), INT16_MIN);
-    }
+          stride_((columns_ + kStep - 1) / kStep * kStep + kStep),
+          fields_(TLargeAllocator<int16_t>().allocate(5 * Tiles()), TFreeFields{5 * Tiles()}) {}
     enum : size_t { kZ0, kKx, kKy, kLow, kHigh };
     // A field of the tiles of a row of tiles, from its first.
     const int16_t* Field(size_t field, int32_t tr) const {
-        return fields_.data() + (field * size_t(rows_) + size_t(tr)) * size_t(stride_);
+        return fields_.get() + (field * size_t(rows_) + size_t(tr)) * size_t(stride_);
     }
 
     // Makes the tiles down to the one holding the row, if not made yet. The blocks are meshed
@@ -381,9 +394,9 @@ class TTileSpreads {
             // Eight tiles at a time; the last few from a copy of their points, padded, made aside.
             for (int32_t tc = 0; tc < columns_; tc += kGroup) {
                 const int32_t count = std::min(kGroup, columns_ - tc);
-                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                int16_t* f = fields_.get() + size_t(made_) * size_t(stride_) + size_t(tc);
                 if (count == kGroup) {
-                    MakeGroup(at, tc * kSide, f, n);
+                    MakeGroup(at, tc * kSide, f, n, ranges_);
                 } else {
                     std::array<const int16_t*, kSide> padded{};
                     for (int32_t dr = 0; dr < kSide; ++dr) {
@@ -394,7 +407,7 @@ class TTileSpreads {
                         padded[size_t(dr)] = to;
                     }
                     std::array<int16_t, 5 * kGroup> made;
-                    MakeGroup(padded, 0, made.data(), kGroup);
+                    MakeGroup(padded, 0, made.data(), kGroup, ranges_);
                     for (size_t field = kZ0; field <= kHigh; ++field)
                         for (size_t i = 0; i < size_t(count); ++i)
                             f[field * n + i] = made[field * kGroup + i];
@@ -403,11 +416,18 @@ class TTileSpreads {
 #else
             for (int32_t tc = 0; tc < columns_; ++tc) {
                 const TTile t = Make(at, tc * kSide);
-                int16_t* f = fields_.data() + size_t(made_) * size_t(stride_) + size_t(tc);
+                int16_t* f = fields_.get() + size_t(made_) * size_t(stride_) + size_t(tc);
                 f[kZ0 * n] = t.z0, f[kKx * n] = t.kx, f[kKy * n] = t.ky;
                 f[kLow * n] = t.low, f[kHigh * n] = t.high;
             }
 #endif
+            // The padding past the last tile: tiles without a range.
+            int16_t* pad = fields_.get() + size_t(made_) * size_t(stride_);
+            for (size_t field = kZ0; field <= kHigh; ++field)
+                std::fill(pad + field * n + size_t(columns_), pad + field * n + size_t(stride_),
+                          field == kLow    ? int16_t(INT16_MAX)
+                          : field == kHigh ? int16_t(INT16_MIN)
+                                           : int16_t(0));
         }
     }
     int32_t Columns() const {
@@ -459,8 +479,16 @@ class TTileSpreads {
     // eighths, 8 (z - z0) - plane, saturated, so that a range that reaches the ends of 16 bits is
     // not taken; the slopes, the lowest and highest of each tile and what they leave without a
     // range taken for the eight tiles at once, tile i in lane i.
-    static void MakeGroup(const std::array<const int16_t*, kSide>& row, int32_t c, int16_t* f,
-                          size_t n) {
+    // The lowest and highest heights of each tile of a group and of its heights about its
+    // plane, tile i in lane i, from the planes' first heights and slopes, tile i in lane i.
+    struct TGroupRanges {
+        __m128i zLow, zHigh, low, high;
+    };
+    using TRowStarts = std::array<const int16_t*, kSide>;
+    using TGroupRangesRoutine = TGroupRanges (*)(const TRowStarts& row, int32_t c, __m128i z0,
+                                                 __m128i kx, __m128i ky);
+    static void MakeGroup(const TRowStarts& row, int32_t c, int16_t* f, size_t n,
+                          TGroupRangesRoutine ranges) {
         constexpr int32_t e = kSide - 1;
         using TLanes = std::array<__m128i, kGroup>;
         const auto load = [&](int32_t dr, int32_t i) {
@@ -475,23 +503,6 @@ class TTileSpreads {
             return u64(u32(u16(v[0], v[1]), u16(v[2], v[3])),
                        u32(u16(v[4], v[5]), u16(v[6], v[7])));
         };
-        // Lane i: the least (most) of v[i]'s lanes, halves taken against halves.
-        const auto fold = [](const TLanes& v, auto pick) {
-            const auto both = [&](auto lo, auto hi, __m128i a, __m128i b) {
-                return pick(lo(a, b), hi(a, b));
-            };
-            const auto u16 = [&](__m128i a, __m128i b) {
-                return both(_mm_unpacklo_epi16, _mm_unpackhi_epi16, a, b);
-            };
-            const auto u32 = [&](__m128i a, __m128i b) {
-                return both(_mm_unpacklo_epi32, _mm_unpackhi_epi32, a, b);
-            };
-            return both(_mm_unpacklo_epi64, _mm_unpackhi_epi64,
-                        u32(u16(v[0], v[1]), u16(v[2], v[3])),
-                        u32(u16(v[4], v[5]), u16(v[6], v[7])));
-        };
-        const auto least = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
-        const auto most = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
         TLanes top, bottom;
         for (int32_t i = 0; i < kGroup; ++i)
             top[size_t(i)] = load(0, i), bottom[size_t(i)] = load(e, i);
@@ -527,28 +538,7 @@ class TTileSpreads {
         // A steep tile keeps slopes of 0, as Make leaves it.
         const __m128i kx = _mm_andnot_si128(steep, _mm_packs_epi32(kxLo, kxHi)),
                       ky = _mm_andnot_si128(steep, _mm_packs_epi32(kyLo, kyHi));
-        alignas(16) std::array<int16_t, kGroup> kxs, kys, z0s;
-        _mm_store_si128(reinterpret_cast<__m128i*>(kxs.data()), kx);
-        _mm_store_si128(reinterpret_cast<__m128i*>(kys.data()), ky);
-        _mm_store_si128(reinterpret_cast<__m128i*>(z0s.data()), tl);
-        TLanes zl, zh, rl, rh;
-        for (int32_t i = 0; i < kGroup; ++i) {
-            const __m128i first = _mm_set1_epi16(z0s[size_t(i)]);
-            __m128i plane = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                            _mm_set1_epi16(kxs[size_t(i)]));
-            const __m128i down = _mm_set1_epi16(kys[size_t(i)]);
-            __m128i l = _mm_set1_epi16(INT16_MAX), h = _mm_set1_epi16(INT16_MIN), pl = l, ph = h;
-            for (int32_t dr = 0; dr < kSide; ++dr) {
-                const __m128i z = load(dr, i);
-                l = _mm_min_epi16(l, z), h = _mm_max_epi16(h, z);
-                const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
-                pl = _mm_min_epi16(pl, r), ph = _mm_max_epi16(ph, r);
-                plane = _mm_add_epi16(plane, down);
-            }
-            zl[size_t(i)] = l, zh[size_t(i)] = h, rl[size_t(i)] = pl, rh[size_t(i)] = ph;
-        }
-        const __m128i zLow = fold(zl, least), zHigh = fold(zh, most), low = fold(rl, least),
-                      high = fold(rh, most);
+        const auto [zLow, zHigh, low, high] = ranges(row, c, tl, kx, ky);
         // No range: an empty point, heights too far from the first for the eighths, or a range
         // that reaches the ends of 16 bits.
         const __m128i furthest = _mm_set1_epi16(kFurthest);
@@ -567,12 +557,122 @@ class TTileSpreads {
         store(kZ0, tl), store(kKx, kx), store(kKy, ky);
         store(kLow, pick(low, INT16_MAX)), store(kHigh, pick(high, INT16_MIN));
     }
+    // Eight points a step, one tile after the other, each tile's lanes folded into one.
+    static TGroupRanges GroupRanges(const TRowStarts& row, int32_t c, __m128i z0, __m128i kx,
+                                    __m128i ky) {
+        using TLanes = std::array<__m128i, kGroup>;
+        // Lane i: the least (most) of v[i]'s lanes, halves taken against halves.
+        const auto fold = [](const TLanes& v, auto pick) {
+            const auto both = [&](auto lo, auto hi, __m128i a, __m128i b) {
+                return pick(lo(a, b), hi(a, b));
+            };
+            const auto u16 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi16, _mm_unpackhi_epi16, a, b);
+            };
+            const auto u32 = [&](__m128i a, __m128i b) {
+                return both(_mm_unpacklo_epi32, _mm_unpackhi_epi32, a, b);
+            };
+            return both(_mm_unpacklo_epi64, _mm_unpackhi_epi64,
+                        u32(u16(v[0], v[1]), u16(v[2], v[3])),
+                        u32(u16(v[4], v[5]), u16(v[6], v[7])));
+        };
+        const auto least = [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); };
+        const auto most = [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); };
+        alignas(16) std::array<int16_t, kGroup> kxs, kys, z0s;
+        _mm_store_si128(reinterpret_cast<__m128i*>(kxs.data()), kx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(kys.data()), ky);
+        _mm_store_si128(reinterpret_cast<__m128i*>(z0s.data()), z0);
+        TLanes zl, zh, rl, rh;
+        for (int32_t i = 0; i < kGroup; ++i) {
+            const __m128i first = _mm_set1_epi16(z0s[size_t(i)]);
+            __m128i plane = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm_set1_epi16(kxs[size_t(i)]));
+            const __m128i down = _mm_set1_epi16(kys[size_t(i)]);
+            __m128i l = _mm_set1_epi16(INT16_MAX), h = _mm_set1_epi16(INT16_MIN), pl = l, ph = h;
+            for (int32_t dr = 0; dr < kSide; ++dr) {
+                const __m128i z = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(row[size_t(dr)] + c + i * kSide));
+                l = _mm_min_epi16(l, z), h = _mm_max_epi16(h, z);
+                const __m128i r = _mm_subs_epi16(_mm_slli_epi16(_mm_sub_epi16(z, first), 3), plane);
+                pl = _mm_min_epi16(pl, r), ph = _mm_max_epi16(ph, r);
+                plane = _mm_add_epi16(plane, down);
+            }
+            zl[size_t(i)] = l, zh[size_t(i)] = h, rl[size_t(i)] = pl, rh[size_t(i)] = ph;
+        }
+        return {fold(zl, least), fold(zh, most), fold(rl, least), fold(rh, most)};
+    }
+#if defined(__x86_64__)
+    // GroupRanges sixteen points a step, two tiles side by side, for a processor with the wider
+    // vectors: the same sums and the same least and most of each tile, taken in another order.
+    // Tiles 2p and 2p + 1 lie in the low and high halves of the p-th vector; the halves are
+    // folded within themselves, the last fold pairs the low half with the high one, which leaves
+    // the tiles in the order 0 2 4 6 1 3 5 7, put back in order by one shuffle.
+    [[gnu::target("avx2")]] static TGroupRanges
+    GroupRangesWide(const TRowStarts& row, int32_t c, __m128i z0, __m128i kx, __m128i ky) {
+        const __m256i z0s = _mm256_broadcastsi128_si256(z0), kxs = _mm256_broadcastsi128_si256(kx),
+                      kys = _mm256_broadcastsi128_si256(ky);
+        // Word 2p of a group's lanes in every lane of the low half, word 2p + 1 in the high.
+        const __m256i pair = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, //
+                                              2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3);
+        const __m256i ramp = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        std::array<__m256i, kGroup / 2> zl, zh, rl, rh;
+        for (int32_t p = 0; p < kGroup / 2; ++p) {
+            const __m256i take = _mm256_add_epi8(pair, _mm256_set1_epi8(char(4 * p)));
+            const __m256i first = _mm256_shuffle_epi8(z0s, take),
+                          down = _mm256_shuffle_epi8(kys, take);
+            __m256i plane = _mm256_mullo_epi16(ramp, _mm256_shuffle_epi8(kxs, take));
+            __m256i l = _mm256_set1_epi16(INT16_MAX), h = _mm256_set1_epi16(INT16_MIN), pl = l,
+                    ph = h;
+            for (int32_t dr = 0; dr < kSide; ++dr) {
+                const __m256i z = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(row[size_t(dr)] + c + 2 * p * kSide));
+                l = _mm256_min_epi16(l, z), h = _mm256_max_epi16(h, z);
+                const __m256i r =
+                    _mm256_subs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(z, first), 3), plane);
+                pl = _mm256_min_epi16(pl, r), ph = _mm256_max_epi16(ph, r);
+                plane = _mm256_add_epi16(plane, down);
+            }
+            zl[size_t(p)] = l, zh[size_t(p)] = h, rl[size_t(p)] = pl, rh[size_t(p)] = ph;
+        }
+        return {FoldWide(zl, false), FoldWide(zh, true), FoldWide(rl, false), FoldWide(rh, true)};
+    }
+    [[gnu::target("avx2")]] static __m256i PickWide(__m256i a, __m256i b, bool most) {
+        return most ? _mm256_max_epi16(a, b) : _mm256_min_epi16(a, b);
+    }
+    [[gnu::target("avx2")]] static __m128i FoldWide(const std::array<__m256i, kGroup / 2>& v,
+                                                    bool most) {
+        const __m256i x = PickWide(_mm256_unpacklo_epi16(v[0], v[1]),
+                                   _mm256_unpackhi_epi16(v[0], v[1]), most),
+                      y = PickWide(_mm256_unpacklo_epi16(v[2], v[3]),
+                                   _mm256_unpackhi_epi16(v[2], v[3]), most);
+        const __m256i u = PickWide(_mm256_unpacklo_epi32(x, y), _mm256_unpackhi_epi32(x, y), most);
+        const __m128i a = _mm256_castsi256_si128(u), b = _mm256_extracti128_si256(u, 1);
+        const __m128i lo = _mm_unpacklo_epi64(a, b), hi = _mm_unpackhi_epi64(a, b);
+        const __m128i folded = most ? _mm_max_epi16(lo, hi) : _mm_min_epi16(lo, hi);
+        return _mm_shuffle_epi8(
+            folded, _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+    }
+#endif
+    static TGroupRangesRoutine PickGroupRanges() {
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2")) return GroupRangesWide;
+#endif
+        return GroupRanges;
+    }
+    TGroupRangesRoutine ranges_ = PickGroupRanges();
     // Copies of the last tiles' rows, padded to a whole group.
     std::array<std::array<int16_t, kGroup * kSide>, kSide> tail_{};
 #endif
     const TReliefGrid& grid_;
     int32_t columns_, rows_, stride_;
-    TLargeArray<int16_t> fields_;
+    size_t Tiles() const {
+        return size_t(stride_) * size_t(rows_);
+    }
+    struct TFreeFields {
+        size_t count;
+        void operator()(int16_t* p) const { TLargeAllocator<int16_t>().deallocate(p, count); }
+    };
+    std::unique_ptr<int16_t[], TFreeFields> fields_;
     int32_t made_ = 0; // the rows of tiles made
 };
 
@@ -683,10 +783,7 @@ class TTileRow {
             return _mm_or_ps(_mm_and_ps(use, a), _mm_andnot_ps(use, b));
         };
         const __m128 up = _mm_set1_ps(INFINITY), down = _mm_set1_ps(-INFINITY);
-        __m128 lo = up, hi = down;
-        const auto take = [&](__m128 use, __m128 value) {
-            lo = _mm_min_ps(lo, pick(use, value, up)), hi = _mm_max_ps(hi, pick(use, value, down));
-        };
+        __m128 lo, hi;
         // First each plane at all four corners of a stretch it reaches (the upper one where the
         // top right corner lies on or right of the diagonal, the lower one where the bottom left
         // lies left of it): that tells most tiles.
@@ -755,13 +852,13 @@ class TTileRow {
         const auto [upperFirst, upperSecond] = crossings(upper);
         const auto [lowerFirst, lowerSecond] = crossings(lower);
         const __m128 looseLo = lo, looseHi = hi;
-        lo = up, hi = down;
-        take(tlU, upper.tl), take(trU, upper.tr), take(blU, upper.bl), take(brU, upper.br);
-        take(_mm_andnot_ps(tlU, all_), lower.tl), take(_mm_andnot_ps(trU, all_), lower.tr);
-        take(_mm_andnot_ps(blU, all_), lower.bl), take(_mm_andnot_ps(brU, all_), lower.br);
-        // The two planes meet on the diagonal: both values of each place are taken for both.
-        for (const __m128 place : {upperFirst, upperSecond, lowerFirst, lowerSecond})
-            take(all_, place);
+        // Each corner from the plane on its side of the diagonal. The two planes meet on the
+        // diagonal: both values of each place are taken for both.
+        lo = hi = pick(tlU, upper.tl, lower.tl);
+        for (const __m128 value :
+             {pick(trU, upper.tr, lower.tr), pick(blU, upper.bl, lower.bl),
+              pick(brU, upper.br, lower.br), upperFirst, upperSecond, lowerFirst, lowerSecond})
+            lo = _mm_min_ps(lo, value), hi = _mm_max_ps(hi, value);
         std::tie(off, near) = tell(pick(crossed, lo, looseLo), pick(crossed, hi, looseHi));
         return {off != 0, near};
     }
@@ -871,8 +968,19 @@ class TMesher {
             return RowOff(z, left_.data(), right_.data(), split, w + 1, base, across, limit_);
         };
         const auto splitAt = [&](int64_t dr) { return (dr * w + h - 1) / h; };
+        // One point in double, as the rows take it: whether it lies further than the limit from
+        // its plane height, or is empty.
+        const auto pointOff = [&](int64_t dr, int64_t dc) {
+            const int16_t z = grid_.Rows[size_t(r0 + dr)][size_t(c0 + dc)];
+            const double v = double(dr) / double(h);
+            const double d = dc * h < dr * w ? z00 + v * d10 + u[size_t(dc)] * d1110 - z
+                                             : v * d11 + (z00 + u[size_t(dc)] * d01) - z;
+            return std::fabs(d) > limit_ || IsEmpty(z);
+        };
         const int64_t middle = h / 2;
-        if (rowOff(middle, splitAt(middle))) return false;
+        // The middle point first: where a rectangle is curved it mostly strays furthest there,
+        // and one point off tells as surely as its row.
+        if (pointOff(middle, w / 2) || rowOff(middle, splitAt(middle))) return false;
         // The tiles the rectangle touches: most are told by their ranges; the points of the
         // others are taken one by one, as the rows would take them.
         const auto exactOff = [&](const TStretch& t) {

@@ -377,6 +377,14 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
                                                                        : 3 * c) +
                                                         50 * r);
     reliefs.emplace_back("cliffs", cliffs);
+    // A level relief with its middle point a step above or below it, exactly the limit at
+    // 0.002 mm, or two steps above, past it: its one rectangle is flat only within the limit.
+    for (const int raised : {1, -1, 2}) {
+        TReliefGrid level = TestRelief(41, 41);
+        for (auto& row : level.Rows) std::fill(row.begin(), row.end(), int16_t(10000));
+        level.Rows[20][20] = int16_t(10000 + raised);
+        reliefs.emplace_back("level, middle " + std::to_string(raised), level);
+    }
     // Two planes folded along the diagonal of the whole relief (its corners on them) less a dip
     // along a part of the diagonal, of 5.5 to 6.3 steps at its deepest: at 0.01 mm the points
     // past the limit lie next to the diagonal, in blocks of points whose corners all lie within.
