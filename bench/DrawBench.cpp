@@ -1,7 +1,8 @@
 // Drawing speed on a 1920 x 1080 framebuffer: one million short lines in copy and exclusive-or
 // mode beside a plain fill of the same pixels, the same number of segments joined into
 // polylines (wholly on the screen, and crossing the edges of a smaller clip rectangle) beside
-// plain stores of their pixels, a full-screen fill, and 10,000 text calls in mixed fonts.
+// plain stores of their pixels, a full-screen fill beside the same pixels drawn as one line per
+// row, and 10,000 text calls in mixed fonts.
 #include "bench/HeadlessScreen.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -207,6 +208,24 @@ void BM_FullScreenFill(benchmark::State& state) {
     ReportPixels(state, int64_t{kWidth - 1} * (kHeight - 1));
 }
 BENCHMARK(BM_FullScreenFill)->Unit(benchmark::kMicrosecond);
+
+// One line per row across the whole screen, each row in a colour of its own, as the gradients
+// and shaded bars draw their rows: beside the full-screen fill of the same pixels.
+void BM_RowLines(benchmark::State& state) {
+    OpenScreen();
+    ResetViewPort();
+    ResetDrawMode();
+    SetLineStyle(0, 0, 1);
+    for (auto _ : state) {
+        for (int16_t y = 0; y < kHeight - 1; ++y) {
+            SetPenRgb(0x102030u + static_cast<uint32_t>(y));
+            DrawLine(0, y, kWidth - 1, y);
+        }
+        benchmark::ClobberMemory();
+    }
+    ReportPixels(state, int64_t{kWidth - 1} * (kHeight - 1));
+}
+BENCHMARK(BM_RowLines)->Unit(benchmark::kMicrosecond);
 
 void BM_TextMixedFonts(benchmark::State& state) {
     OpenScreen();

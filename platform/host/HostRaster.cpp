@@ -272,9 +272,19 @@ template <class Op> void RunSolidLine(Framebuffer& fb, const LineRun& r, Op op) 
     }
 }
 
+// The same steps for a solid line along a row or a column: the minor offset stays 0, so each
+// step is one pixel further (the rows of gradients and bars, the view's grid).
+template <class Op> void RunStraightLine(Framebuffer& fb, const LineRun& r, Op op) {
+    const ptrdiff_t step = r.xMajor ? r.sx : r.sy * static_cast<ptrdiff_t>(fb.width);
+    uint32_t* p = fb.Row(r.y) + r.x;
+    for (int64_t i = r.i0; i < r.i1; ++i, p += step) *p = op(*p);
+}
+
 template <class Op>
 void RunAnyLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
-    if (dash.len == 0 && r.i0 == 0 && r.twoMaj < (int64_t{1} << 19))
+    if (dash.len == 0 && r.twoMin == 0)
+        RunStraightLine(fb, r, op);
+    else if (dash.len == 0 && r.i0 == 0 && r.twoMaj < (int64_t{1} << 19))
         RunSolidLine(fb, r, op); // amaj < 2^18
     else
         RunLine(fb, r, dash, phase, op);

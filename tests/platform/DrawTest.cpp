@@ -503,6 +503,60 @@ TEST_F(DrawTest, LinesColourExactlyTheirStepPixels) {
     DeleteBitmap(page);
 }
 
+TEST(StraightLines, ApplyTheModeToExactlyTheirClippedStepPixels) {
+    // Lines along a row or a column, in both directions, inside the clip rectangle (x 10 .. 49,
+    // y 8 .. 31), across its edges and beyond them, drawn alone and as polylines under every
+    // mode, the origin shifted: step i lies at i pixels from the start, the end left out.
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{12, 10, 40, 10}, {40, 12, 12, 12},   {15, 9, 15, 30}, {16, 30, 16, 9},
+                          {2, 20, 58, 20},  {58, 21, 2, 21},    {30, 1, 30, 39}, {31, 39, 31, 1},
+                          {5, 8, 10, 8},    {49, 31, 60, 31},   {10, 3, 10, 8},  {20, 2, 45, 2},
+                          {55, 5, 55, 35},  {-900, 15, 900, 15}};
+    const int ox = 3, oy = -2; // device = logical + origin
+    host::Framebuffer fb;
+    fb.Resize(60, 40, 0);
+    uint32_t s = 777;
+    auto noise = [&] {
+        for (auto& p : fb.pixels) s = s * 1103515245u + 12345u, p = (s >> 8) & 0xFFFFFF;
+    };
+    host::RasterTarget t;
+    t.fb = &fb;
+    t.originX = ox, t.originY = oy;
+    t.clip = {10, 8, 50, 32};
+    const host::Pen pen{host::PenStyle::Solid, 1, 0x5A3CC3};
+    for (int rop = 1; rop <= 16; ++rop)
+        for (const Case& c : cases)
+            for (bool polyline : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << rop << ", " << c.x1 << "," << c.y1 << " -> " << c.x2
+                             << "," << c.y2 << (polyline ? ", polyline" : ""));
+                noise();
+                const auto before = fb.pixels;
+                t.rop = rop;
+                if (polyline) {
+                    const host::Point pts[] = {{c.x1 - ox, c.y1 - oy}, {c.x2 - ox, c.y2 - oy}};
+                    host::DrawPolyline(t, pen, pts, 2);
+                } else {
+                    host::DrawLine(t, pen, c.x1 - ox, c.y1 - oy, c.x2 - ox, c.y2 - oy);
+                }
+                const int sx = (c.x2 > c.x1) - (c.x2 < c.x1), sy = (c.y2 > c.y1) - (c.y2 < c.y1);
+                const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1));
+                auto expected = before;
+                for (int i = 0; i < steps; ++i) {
+                    const int x = c.x1 + i * sx, y = c.y1 + i * sy;
+                    if (x >= 10 && x < 50 && y >= 8 && y < 32) {
+                        uint32_t& p = expected[size_t(y) * 60 + size_t(x)];
+                        p = host::ApplyRop2(rop, p, pen.colour);
+                    }
+                }
+                int wrong = 0;
+                for (size_t i = 0; i < expected.size(); ++i) wrong += fb.pixels[i] != expected[i];
+                EXPECT_EQ(wrong, 0);
+            }
+}
+
 TEST_F(DrawTest, HugeCoordinatesNeverWriteOutOfBounds) {
     // A small bitmap as the target, so that the sanitizer sees any stray write.
     TBitmap small = CreateMemoryBitmap(37, 23);

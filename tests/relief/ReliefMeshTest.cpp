@@ -501,7 +501,8 @@ TEST_F(ReliefMesh, TheCadStlIsThePlainWritersByteForByte) {
 }
 
 // The connected (and closed) STL record by record as a plain writer makes it, each quad's
-// neighbours found by looking at every other quad: for the closed form, every corner lying
+// neighbours found among the quads with an edge on the grid line of one of its edges (no other
+// quad meets its edges): for the closed form, every corner lying
 // strictly inside another quad's edge is first moved onto that edge (quads in file order); then
 // each quad gives a lower-left fan (from TL over the bottom edge's corners, from the bottom edge's
 // first corner over the left edge's) and an upper-right fan (from BR over the top edge's, from
@@ -522,31 +523,51 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
     const auto inside = [](int32_t v, int32_t low, int32_t high) { return v > low && v < high; };
+    // The quads in file order by the grid line of their top, bottom, left and right edge.
+    int32_t last = 0;
+    for (const TMeshQuad& q : quads) last = std::max({last, q.r0, q.r1, q.c0, q.c1});
+    std::vector<std::vector<size_t>> byR0(size_t(last) + 1), byR1(byR0), byC0(byR0), byC1(byR0);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        byR0[size_t(quads[i].r0)].push_back(i), byR1[size_t(quads[i].r1)].push_back(i);
+        byC0[size_t(quads[i].c0)].push_back(i), byC1[size_t(quads[i].c1)].push_back(i);
+    }
     if (closed)
         for (size_t ci = 0; ci < quads.size(); ++ci) {
             const TMeshQuad& c = quads[ci];
             const std::array<float, 4> cz = z[ci];
             const double x1 = x(c.c0), x2 = x(c.c1), y1 = y(c.r0), y2 = y(c.r1);
-            for (size_t qi = 0; qi < quads.size(); ++qi) {
-                const TMeshQuad& q = quads[qi];
-                const bool columns = q.c1 > c.c0 && q.c0<c.c1, rows = q.r1> c.r0 && q.r0 < c.r1;
-                if (q.r1 == c.r0 && columns) {
-                    if (inside(q.c0, c.c0, c.c1)) z[qi][2] = along(cz[0], cz[1], x1, x2, x(q.c0));
-                    if (inside(q.c1, c.c0, c.c1)) z[qi][3] = along(cz[0], cz[1], x1, x2, x(q.c1));
+            // A quad's moves read only c and its own corners: a quad on two of the lines may
+            // take them twice.
+            for (const std::vector<size_t>* on : {&byR1[size_t(c.r0)], &byR0[size_t(c.r1)],
+                                                  &byC1[size_t(c.c0)], &byC0[size_t(c.c1)]})
+                for (const size_t qi : *on) {
+                    const TMeshQuad& q = quads[qi];
+                    const bool columns = q.c1 > c.c0 && q.c0<c.c1, rows = q.r1> c.r0 && q.r0 < c.r1;
+                    if (q.r1 == c.r0 && columns) {
+                        if (inside(q.c0, c.c0, c.c1))
+                            z[qi][2] = along(cz[0], cz[1], x1, x2, x(q.c0));
+                        if (inside(q.c1, c.c0, c.c1))
+                            z[qi][3] = along(cz[0], cz[1], x1, x2, x(q.c1));
+                    }
+                    if (q.r0 == c.r1 && columns) {
+                        if (inside(q.c0, c.c0, c.c1))
+                            z[qi][0] = along(cz[2], cz[3], x1, x2, x(q.c0));
+                        if (inside(q.c1, c.c0, c.c1))
+                            z[qi][1] = along(cz[2], cz[3], x1, x2, x(q.c1));
+                    }
+                    if (q.c1 == c.c0 && rows) {
+                        if (inside(q.r0, c.r0, c.r1))
+                            z[qi][1] = along(cz[0], cz[2], y1, y2, y(q.r0));
+                        if (inside(q.r1, c.r0, c.r1))
+                            z[qi][3] = along(cz[0], cz[2], y1, y2, y(q.r1));
+                    }
+                    if (q.c0 == c.c1 && rows) {
+                        if (inside(q.r0, c.r0, c.r1))
+                            z[qi][0] = along(cz[1], cz[3], y1, y2, y(q.r0));
+                        if (inside(q.r1, c.r0, c.r1))
+                            z[qi][2] = along(cz[1], cz[3], y1, y2, y(q.r1));
+                    }
                 }
-                if (q.r0 == c.r1 && columns) {
-                    if (inside(q.c0, c.c0, c.c1)) z[qi][0] = along(cz[2], cz[3], x1, x2, x(q.c0));
-                    if (inside(q.c1, c.c0, c.c1)) z[qi][1] = along(cz[2], cz[3], x1, x2, x(q.c1));
-                }
-                if (q.c1 == c.c0 && rows) {
-                    if (inside(q.r0, c.r0, c.r1)) z[qi][1] = along(cz[0], cz[2], y1, y2, y(q.r0));
-                    if (inside(q.r1, c.r0, c.r1)) z[qi][3] = along(cz[0], cz[2], y1, y2, y(q.r1));
-                }
-                if (q.c0 == c.c1 && rows) {
-                    if (inside(q.r0, c.r0, c.r1)) z[qi][0] = along(cz[1], cz[3], y1, y2, y(q.r0));
-                    if (inside(q.r1, c.r0, c.r1)) z[qi][2] = along(cz[1], cz[3], y1, y2, y(q.r1));
-                }
-            }
         }
     const auto corner = [&](size_t i, int k) {
         const TMeshQuad& q = quads[i];
@@ -573,13 +594,14 @@ std::string PlainSeamStl(const TReliefGrid& g, const std::vector<TMeshQuad>& qua
         const TMeshQuad& q = quads[qi];
         // The neighbours' corners strictly inside each edge, in their order along it.
         std::vector<std::pair<int32_t, TCorner>> bottom, left, top, right;
-        for (size_t n = 0; n < quads.size(); ++n) {
-            const TMeshQuad& o = quads[n];
-            if (o.r0 == q.r1 && inside(o.c0, q.c0, q.c1)) bottom.push_back({o.c0, corner(n, 0)});
-            if (o.c1 == q.c0 && inside(o.r0, q.r0, q.r1)) left.push_back({o.r0, corner(n, 1)});
-            if (o.r1 == q.r0 && inside(o.c0, q.c0, q.c1)) top.push_back({o.c0, corner(n, 2)});
-            if (o.c0 == q.c1 && inside(o.r0, q.r0, q.r1)) right.push_back({o.r0, corner(n, 0)});
-        }
+        for (const size_t n : byR0[size_t(q.r1)])
+            if (inside(quads[n].c0, q.c0, q.c1)) bottom.push_back({quads[n].c0, corner(n, 0)});
+        for (const size_t n : byC1[size_t(q.c0)])
+            if (inside(quads[n].r0, q.r0, q.r1)) left.push_back({quads[n].r0, corner(n, 1)});
+        for (const size_t n : byR1[size_t(q.r0)])
+            if (inside(quads[n].c0, q.c0, q.c1)) top.push_back({quads[n].c0, corner(n, 2)});
+        for (const size_t n : byC0[size_t(q.c1)])
+            if (inside(quads[n].r0, q.r0, q.r1)) right.push_back({quads[n].r0, corner(n, 0)});
         for (auto* edge : {&bottom, &left, &top, &right})
             std::sort(edge->begin(), edge->end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
