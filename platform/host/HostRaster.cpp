@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vumo::host {
 
 namespace {
@@ -1107,9 +1111,33 @@ void AlphaBlendColour(const RasterTarget& t, int32_t x, int32_t y, int width, in
     if (!ClipBlock(c, dx, dy, width, height, bx0, by0, bx1, by1)) return;
     const BlendSource sa = Weighted(colour, alpha);
     const uint32_t na = 255 - alpha;
+#if defined(__SSE2__)
+    // Four pixels a step, each channel in a 16-bit lane: the same sums and the same division as
+    // Blended (a lane's sum stays below 65536 too). The blend dims the whole screen at every
+    // popup, and a step per pixel costs most where each store is checked (the test build).
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(na));
+    const auto lane = [](uint32_t v) { return static_cast<int16_t>(v); };
+    const __m128i source = _mm_setr_epi16(lane(sa.rb & 0xFFFF), lane(sa.g), lane(sa.rb >> 16), 0,
+                                          lane(sa.rb & 0xFFFF), lane(sa.g), lane(sa.rb >> 16), 0);
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kMask));
+    const auto blend = [&](__m128i half) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(half, weight), source);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), _mm_srli_epi16(sum, 8)), 8);
+    };
+#endif
     for (int r = by0; r < by1; ++r) {
         uint32_t* d = t.fb->Row(static_cast<int>(dy + r)) + dx;
-        for (int k = bx0; k < bx1; ++k) d[k] = Blended(sa, d[k], na) & kMask;
+        int k = bx0;
+#if defined(__SSE2__)
+        for (; k + 4 <= bx1; k += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+            const __m128i out = _mm_packus_epi16(blend(_mm_unpacklo_epi8(p, zero)),
+                                                 blend(_mm_unpackhi_epi8(p, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_and_si128(out, mask));
+        }
+#endif
+        for (; k < bx1; ++k) d[k] = Blended(sa, d[k], na) & kMask;
     }
 }
 

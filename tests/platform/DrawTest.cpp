@@ -650,10 +650,10 @@ TEST_F(DrawTest, AlphaBlendRoundsEachChannelToTheNearest) {
         Fb().pixels = screen;
         host::Framebuffer one = src;
         std::fill(one.pixels.begin(), one.pixels.end(), 0x50A0FFu);
-        host::AlphaBlend(t, 3, 1, 200, 3, one, 0, 0, static_cast<uint8_t>(alpha));
+        host::AlphaBlend(t, 3, 1, 203, 3, one, 0, 0, static_cast<uint8_t>(alpha));
         const TLargeArray<uint32_t> fromSource = Fb().pixels;
         Fb().pixels = screen;
-        host::AlphaBlendColour(t, 3, 1, 200, 3, 0x50A0FFu, static_cast<uint8_t>(alpha));
+        host::AlphaBlendColour(t, 3, 1, 203, 3, 0x50A0FFu, static_cast<uint8_t>(alpha));
         EXPECT_TRUE(Fb().pixels == fromSource);
     }
 }
