@@ -432,8 +432,10 @@ bool PutRoundedPositionBlock(NcWriterState& s, const TNcBlockHead& command, floa
 // The block of command and the position words of target, with the feed word where feed is given
 // and changes, written straight into the output buffer; false, with nothing written or changed,
 // where a number is beyond the short forms. No block where the tool stands at target already.
-inline bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
-                                   const TVectorRecord& target, const float* feed) {
+[[gnu::always_inline]] inline bool PutDirectPositionBlock(NcWriterState& s,
+                                                          const TNcBlockHead& command,
+                                                          const TVectorRecord& target,
+                                                          const float* feed) {
     return PutRoundedPositionBlock(s, command, StepRounded(s, 0, target.X),
                                    StepRounded(s, 1, target.Y), StepRounded(s, 2, target.Z), feed);
 }
