@@ -368,10 +368,8 @@ void ChooseDirectMoves(NcWriterState& s) {
         if (t.kind == kind) s.DirectMove = TNcBlockHead(t.command);
 }
 
-bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
-                            const TVectorRecord& target, const float* feed) {
-    const float x = StepRounded(s, 0, target.X), y = StepRounded(s, 1, target.Y),
-                z = StepRounded(s, 2, target.Z);
+bool PutRoundedPositionBlock(NcWriterState& s, const TNcBlockHead& command, float x, float y,
+                             float z, const float* feed) {
     const bool newX = x != s.CurrentX(), newY = y != s.CurrentY(), newZ = z != s.CurrentZ();
     // A position where the tool stands has no words and no block; the feed stays as it was.
     if (!newX && !newY && !newZ) return true;
@@ -513,6 +511,9 @@ void NcWriterState::FillDialectRow() const {
     const TBlockEndText& end = BlockEndText(Code);
     std::memcpy(DialectRow.End.data(), end.text, sizeof end.text);
     DialectRow.EndSize = static_cast<uint8_t>(end.size);
+    DialectRow.ApproachKind = ApproachKindOf(Code);
+    DialectRow.RetractKind = RetractKindOf(Code);
+    DialectRow.PlungeKind = PlungeKindOf(Code);
 }
 
 // ---- Start of a run -------------------------------------------------------------------------
@@ -886,6 +887,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         }
         r.X = StepRounded(s, 0, r.X);
         r.Y = StepRounded(s, 1, r.Y);
+        // The head offset moves the rounded point off the step; the move rounds it again then.
         if (row.Has(NcTrait::HeadOffsetOnLines)) ApplyHeadOffset(s, r);
         if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
             s.CurrentZ() == s.CuttingDepth)
@@ -907,7 +909,10 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
             return;
         AddLineLength(s, r);
         s.PlungeMoveFlag = 0;
-        WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
+        if (row.Has(NcTrait::HeadOffsetOnLines))
+            WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
+        else
+            WriteSteppedFeedMove(s, r, s.Op131Point, s.CuttingFeed);
         CheckToolLife(s);
         return;
     case OpLine3D:

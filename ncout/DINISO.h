@@ -229,6 +229,8 @@ struct NcWriterState {
         // it with one store of constant bytes.
         std::array<char, 4> End{};
         uint8_t EndSize = 0;
+        // The approach, retract and plunge kinds of the code: asked at every path start.
+        int32_t ApproachKind = -1, RetractKind = -1, PlungeKind = -1;
     };
     const TDialectRow& Row() const {
         if (DialectRow.Code != Code) FillDialectRow();
@@ -423,11 +425,20 @@ void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
 // Chooses the way of the run's feed moves (DirectMove) from its dialect and what the run set up
 // (rotary axis, cylinder surface); the record loop calls it before its first record.
 void ChooseDirectMoves(NcWriterState& s);
+// PutDirectPositionBlock of a target whose coordinates are rounded to the dialect's step
+// already (the record loop rounds them on their way in): no rounding again.
+bool PutRoundedPositionBlock(NcWriterState& s, const TNcBlockHead& command, float x, float y,
+                             float z, const float* feed);
 // The block of command and the position words of target, with the feed word where feed is given
 // and changes, written straight into the output buffer; false, with nothing written or changed,
 // where a number is beyond the short forms. No block where the tool stands at target already.
-bool PutDirectPositionBlock(NcWriterState& s, const TNcBlockHead& command,
-                            const TVectorRecord& target, const float* feed);
+[[gnu::always_inline]] inline bool PutDirectPositionBlock(NcWriterState& s,
+                                                          const TNcBlockHead& command,
+                                                          const TVectorRecord& target,
+                                                          const float* feed) {
+    return PutRoundedPositionBlock(s, command, StepRounded(s, 0, target.X),
+                                   StepRounded(s, 1, target.Y), StepRounded(s, 2, target.Z), feed);
+}
 // The block of a feed move written straight into the output buffer: the command, the words of
 // the axes that move and the feed word where the feed changes. False, with nothing written,
 // where the move needs the general way (the spindle or coolant still to be switched, a number
@@ -488,6 +499,19 @@ void WriteGeneralFeedMove(NcWriterState& s, const TVectorRecord& target,
 inline void WriteFeedMove(NcWriterState& s, const TVectorRecord& target,
                           const TVectorRecord& orientation, float feed) {
     if (!s.DirectMove.empty() && PutDirectMoveBlock(s, target, feed)) return;
+    WriteGeneralFeedMove(s, target, orientation, feed);
+}
+// WriteFeedMove of a target whose X and Y are rounded to the dialect's step already: the direct
+// block takes them as they are.
+[[gnu::always_inline]] inline void WriteSteppedFeedMove(NcWriterState& s,
+                                                        const TVectorRecord& target,
+                                                        const TVectorRecord& orientation,
+                                                        float feed) {
+    if (!s.DirectMove.empty() && s.CurrentSpindleSpeed == s.RequestedSpindleSpeed &&
+        !s.CoolantPending &&
+        PutRoundedPositionBlock(s, s.DirectMove, target.X, target.Y, StepRounded(s, 2, target.Z),
+                                &feed))
+        return;
     WriteGeneralFeedMove(s, target, orientation, feed);
 }
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
@@ -601,5 +625,9 @@ const std::vector<TDialectRow>& NcPlungeKinds();
 const std::vector<TDialectRow>& NcRetractKinds();
 // The value of the row that names a code; -1 when none does.
 int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
+// The kinds of a code from the tables above; -1 when none names it.
+int32_t ApproachKindOf(int32_t code);
+int32_t RetractKindOf(int32_t code);
+int32_t PlungeKindOf(int32_t code);
 
 } // namespace vumo

@@ -87,6 +87,16 @@ int32_t KindFrom(const TKindColumn& column, int32_t code) {
     return i < 0 || i > 124 + (code == 999 ? 1 : 0) ? -1 : column[static_cast<size_t>(i)];
 }
 
+void WindowToolLifeMark(const std::string& status, float x, float y) {
+    WriteCellText(1, 1, Str255(status), 12, 261);
+    SetDrawModeColour(13, 14);
+    DrawMarker(6, x, y);
+    SetDrawModeColour(13, 13);
+    MoveToWorld(x, y);
+}
+
+} // namespace
+
 int32_t ApproachKindOf(int32_t code) {
     static const TKindColumn column = KindColumn(NcApproachKinds());
     return KindFrom(column, code);
@@ -102,16 +112,6 @@ int32_t PlungeKindOf(int32_t code) {
     return KindFrom(column, code);
 }
 
-void WindowToolLifeMark(const std::string& status, float x, float y) {
-    WriteCellText(1, 1, Str255(status), 12, 261);
-    SetDrawModeColour(13, 14);
-    DrawMarker(6, x, y);
-    SetDrawModeColour(13, 13);
-    MoveToWorld(x, y);
-}
-
-} // namespace
-
 void InstallToolLifeMark(NcWriterUi& ui) {
     ui.ToolLifeMark = WindowToolLifeMark;
 }
@@ -119,7 +119,7 @@ void InstallToolLifeMark(NcWriterUi& ui) {
 void RetractToClearance(NcWriterState& s) {
     const float h = s.ClearanceHeight;
     if (s.CurrentZ() != -h) {
-        switch (RetractKindOf(s.Code)) {
+        switch (s.Row().RetractKind) {
         case RtY:
             WriteToolChange(s, " Y" + FormatNcNumber(s, h));
             break;
@@ -228,7 +228,7 @@ void RapidToPathStart(NcWriterState& s, std::string_view before = "", std::strin
 }
 
 void ApproachByDialect(NcWriterState& s) {
-    switch (ApproachKindOf(s.Code)) {
+    switch (s.Row().ApproachKind) {
     case ApCompensationInRapid: {
         RetractToClearance(s);
         const std::string compensation = CompensationWord(s);
@@ -295,7 +295,7 @@ void ApproachPendingPathStart(NcWriterState& s, float depth) {
     else
         s.PathStart.X = s.CurrentX(), s.PathStart.Y = s.CurrentY(), s.PathStart.Z = s.CurrentZ();
     if (depth > s.ApproachDepth() || s.ZChangePending) {
-        const int32_t kind = PlungeKindOf(s.Code);
+        const int32_t kind = s.Row().PlungeKind;
         if (kind == PlToolDownUpTo1000 || kind == PlToolDown) {
             s.CurrentFeed = 0;
             if ((kind == PlToolDown || s.RequestedTool <= 1000) && !s.ToolDownActive) {
