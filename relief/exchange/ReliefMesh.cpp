@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vumo {
 
@@ -90,6 +93,102 @@ void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& 
     n[2] = nz2 > 0 ? std::sqrt(nz2) : 0.0f;
 }
 
+// The normals of the seam passes' facets, made in place for the records [from, to) once their
+// corners are written: each as Normal makes it from the corners its triangle was given (X slope
+// from the second and third, Y slope from the first and second), in the same steps, so that
+// they are the same to the bit; the square roots and divisions of many facets in a row keep the
+// processor's dividers busy instead of waiting for each in turn.
+#if defined(__SSE2__)
+// The four values a facet's two slopes are taken from, each as doubles for X and for Y: the
+// corners' places (a, b) and heights (za, zb), from the record's corners a (floats 3-5), b
+// (6-8) and c (9-11): a = (b.x, a.y), b = (c.x, b.y), za = (b.z, a.z), zb = (c.z, b.z).
+struct TSlopeInputs {
+    __m128 aZb, bZa; // (a, zb) and (b, za) as floats
+    explicit TSlopeInputs(const char* record) {
+        const __m128 l = _mm_loadu_ps(reinterpret_cast<const float*>(record + 16)); // ay az bx by
+        const __m128 h = _mm_loadu_ps(reinterpret_cast<const float*>(record + 32)); // bz cx cy cz
+        aZb = _mm_shuffle_ps(l, h, _MM_SHUFFLE(0, 3, 0, 2));                        // bx ay cz bz
+        const __m128 q = _mm_shuffle_ps(h, l, _MM_SHUFFLE(1, 3, 0, 1));             // cx bz by az
+        bZa = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 2, 0));                        // cx by bz az
+    }
+};
+
+// The normal from the slopes (sx, sy) in the two low lanes: (-sx, -sy, nz) into the record.
+inline void StoreNormal(char* record, __m128 s) {
+    const __m128 squares = _mm_mul_ps(s, s);
+    const __m128 nz2 = _mm_sub_ss(_mm_sub_ss(_mm_set_ss(1.0f), squares),
+                                  _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 nz = _mm_and_ps(_mm_sqrt_ss(nz2), _mm_cmpgt_ss(nz2, _mm_setzero_ps()));
+    const __m128 n = _mm_xor_ps(s, _mm_set1_ps(-0.0f));
+    _mm_storel_pi(reinterpret_cast<__m64*>(record), n);
+    _mm_store_ss(reinterpret_cast<float*>(record + 8), nz);
+}
+
+// The slopes of Normal from the four values, X in the low lane, Y in the high one.
+inline __m128d SlopesOf(__m128d a, __m128d b, __m128d za, __m128d zb) {
+    const __m128d turned = _mm_cmplt_pd(b, a);
+    const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
+                                 _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
+    const __m128d d =
+        _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
+    const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
+    return _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
+}
+
+void SeamNormalsNarrow(char* from, char* to) {
+    for (char* r = from; r < to; r += kStlFacetBytes) {
+        const TSlopeInputs in(r);
+        const __m128d slope = SlopesOf(_mm_cvtps_pd(in.aZb), _mm_cvtps_pd(in.bZa),
+                                       _mm_cvtps_pd(_mm_movehl_ps(in.bZa, in.bZa)),
+                                       _mm_cvtps_pd(_mm_movehl_ps(in.aZb, in.aZb)));
+        StoreNormal(r, _mm_cvtpd_ps(slope));
+    }
+}
+
+#if defined(__x86_64__)
+// Two facets a step in the wider vectors of a processor that has them.
+[[gnu::target("avx2")]] void SeamNormalsWide(char* from, char* to) {
+    char* r = from;
+    for (; to - r >= ptrdiff_t(2 * kStlFacetBytes); r += 2 * kStlFacetBytes) {
+        const TSlopeInputs first(r), second(r + kStlFacetBytes);
+        const __m256d a = _mm256_cvtps_pd(_mm_movelh_ps(first.aZb, second.aZb));
+        const __m256d zb = _mm256_cvtps_pd(_mm_movehl_ps(second.aZb, first.aZb));
+        const __m256d b = _mm256_cvtps_pd(_mm_movelh_ps(first.bZa, second.bZa));
+        const __m256d za = _mm256_cvtps_pd(_mm_movehl_ps(second.bZa, first.bZa));
+        const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
+        const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
+        const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
+        const __m256d length =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
+        const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
+                                            _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const __m128 s = _mm256_cvtpd_ps(slope); // sx sy of the first, then of the second
+        StoreNormal(r, s);
+        StoreNormal(r + kStlFacetBytes, _mm_movehl_ps(s, s));
+    }
+    SeamNormalsNarrow(r, to);
+}
+#endif
+#endif
+
+void SeamNormals(char* from, char* to) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2"); // the processor's model, read once
+    if (wide) return SeamNormalsWide(from, to);
+#endif
+#if defined(__SSE2__)
+    SeamNormalsNarrow(from, to);
+#else
+    for (char* r = from; r < to; r += kStlFacetBytes) {
+        TPoint a, b, c;
+        std::memcpy(&a, r + 12, 12), std::memcpy(&b, r + 24, 12), std::memcpy(&c, r + 36, 12);
+        float n[3];
+        Normal(b, c, a, b, n);
+        std::memcpy(r, n, 12);
+    }
+#endif
+}
+
 class TMeshOutput {
   public:
     TMeshOutput(TMeshForm form, const TReliefGrid& grid, const TMeshWatch& watch)
@@ -125,11 +224,16 @@ class TMeshOutput {
         Facet(n, tl, bl, br);
     }
     // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
-    // first and second.
+    // first and second. Only its corners are written here; SeamNormals makes the normals of a
+    // run of them before the run goes to the writer.
     void Triangle(const TPoint& a, const TPoint& b, const TPoint& c) {
-        float n[3];
-        Normal(b, c, a, b, n);
-        Facet(n, a, b, c);
+        if (at_ == end_) NextRun();
+        std::memcpy(at_ + 12, &a, 12);
+        std::memcpy(at_ + 24, &b, 12);
+        std::memcpy(at_ + 36, &c, 12);
+        at_[48] = at_[49] = 0;
+        at_ += kStlFacetBytes;
+        ++faces_;
     }
     void Face(const TPoint& p1, const TPoint& p2, const TPoint& p3, const TPoint& p4) {
         out_.Write("0\r\n3DFACE\r\n8\r\nRelief\r\n");
@@ -188,23 +292,35 @@ class TMeshOutput {
                Fixed4(double(h.Columns) * h.PitchX) + "mm x " + Fixed4(double(h.Rows) * h.PitchY) +
                "mm";
     }
-    // The facets are gathered in a block of their own and handed to the file a block at a time:
-    // one record at a time, the writer's bookkeeping cost more than the facet.
+    // The facets are made in place in the writer's buffer, a run of them at a time: copied in
+    // one record at a time, the writer's bookkeeping cost more than the facet, and copied in a
+    // block at a time, the copy alone took a tenth of the export.
     void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        if (facetsAt_ == kFacetBlockBytes) FlushFacets();
-        if (facets_.empty()) facets_.resize(kFacetBlockBytes);
-        char* record = facets_.data() + facetsAt_;
-        const float values[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
-        std::memcpy(record, values, sizeof values);
-        std::memset(record + sizeof values, 0, kStlFacetBytes - sizeof values);
-        facetsAt_ += kStlFacetBytes;
+        if (at_ == end_) NextRun();
+        std::memcpy(at_, n, 12);
+        std::memcpy(at_ + 12, &a, 12);
+        std::memcpy(at_ + 24, &b, 12);
+        std::memcpy(at_ + 36, &c, 12);
+        at_[48] = at_[49] = 0;
+        at_ += kStlFacetBytes;
         ++faces_;
     }
-    void FlushFacets() {
-        out_.Write(facets_.data(), facetsAt_);
-        facetsAt_ = 0;
+    // Hands the run's facets to the writer and takes room for the next.
+    void NextRun() {
+        FlushFacets();
+        run_ = at_ = out_.Room(kRunBytes);
+        end_ = at_ + kRunBytes;
     }
-    static constexpr size_t kFacetBlockBytes = kStlFacetBytes * 4096;
+    void FlushFacets() {
+        if (at_ == run_) return;
+        if (form_ == TMeshForm::StlConnected || form_ == TMeshForm::StlClosed)
+            SeamNormals(run_, at_);
+        out_.Commit(size_t(at_ - run_));
+        run_ = at_ = end_ = nullptr;
+    }
+    // A run's records stay near at hand for their normals.
+    static constexpr size_t kRunBytes = kStlFacetBytes * 256;
+    static_assert(sizeof(TPoint) == 12);
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -212,8 +328,8 @@ class TMeshOutput {
     const TMeshWatch& watch_;
     TExchangeWriter out_;
     int64_t countAt_ = 0, faces_ = 0;
-    std::vector<char> facets_; // the block of facets not yet handed to the file
-    size_t facetsAt_ = 0;
+    // The run of facets being made in the writer's room: its start, the next record, its end.
+    char *run_ = nullptr, *at_ = nullptr, *end_ = nullptr;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
