@@ -47,6 +47,17 @@ struct TGridPlace {
     double x0, y0, px, py, zs, zOffset;
 };
 
+// X of every column and Y of every row, as TGridPlace makes them, for the passes that take the
+// same columns and rows over and over.
+struct TGridLines {
+    explicit TGridLines(const TReliefHeader& h) : x(h.Columns), y(h.Rows) {
+        const TGridPlace p(h);
+        for (int32_t c = 0; c < int32_t(x.size()); ++c) x[size_t(c)] = p.X(c);
+        for (int32_t r = 0; r < int32_t(y.size()); ++r) y[size_t(r)] = p.Y(r);
+    }
+    std::vector<float> x, y;
+};
+
 bool IsEmpty(int32_t h) {
     return h <= kEmptyReliefHeight;
 }
@@ -173,8 +184,8 @@ void SeamNormalsNarrow(char* from, char* to) {
 
 void SeamNormals(char* from, char* to) {
 #if defined(__SSE2__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2"); // the processor's model, read once
-    if (wide) return SeamNormalsWide(from, to);
+    // The processor's model, read once at start.
+    if (__builtin_cpu_supports("avx2")) return SeamNormalsWide(from, to);
 #endif
 #if defined(__SSE2__)
     SeamNormalsNarrow(from, to);
@@ -1310,8 +1321,8 @@ template <class T> class TQuadStore {
   public:
     void Add(const T& q) {
         if ((size_ & kMask) == 0) {
-            pieces_.emplace_back(kPiece);
-            last_ = pieces_.back().data();
+            pieces_.push_back(MakeLargeBlock<T>(kPiece));
+            last_ = pieces_.back().get();
         }
         last_[size_ & kMask] = q;
         ++size_;
@@ -1323,7 +1334,7 @@ template <class T> class TQuadStore {
     static_assert(std::has_single_bit(sizeof(T)));
     static constexpr size_t kShift = 21 - std::countr_zero(sizeof(T)), kPiece = size_t(1) << kShift,
                             kMask = kPiece - 1;
-    std::vector<TLargeArray<T>> pieces_;
+    std::vector<TLargeBlock<T>> pieces_;
     T* last_ = nullptr;
     size_t size_ = 0;
 };
@@ -1427,14 +1438,14 @@ class TCornerBits {
 class TCornerHeights {
   public:
     TCornerHeights(const TCornerBits& bits, const TReliefGrid& grid, const TGridPlace& p)
-        : bits_(bits), counts_(bits.Words()) {
+        : bits_(bits), counts_(MakeLargeBlock<TCount>(bits.Words())) {
         uint64_t count = 0;
-        for (size_t w = 0; w < counts_.size(); ++w) {
+        for (size_t w = 0; w < bits.Words(); ++w) {
             const uint64_t any = bits.Word(TCornerBits::kAny, w);
             counts_[w] = {any, count};
             count += uint64_t(std::popcount(any));
         }
-        z_.resize(count);
+        z_ = MakeLargeBlock<float>(count);
         size_t k = 0;
         bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
@@ -1454,22 +1465,22 @@ class TCornerHeights {
         uint64_t any, before;
     };
     const TCornerBits& bits_;
-    TLargeArray<TCount> counts_;
-    TLargeArray<float> z_;
+    TLargeBlock<TCount> counts_;
+    TLargeBlock<float> z_;
 };
 
 // Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// Without moved heights (z null) the corners' heights are the grid's.
+// height(c, r): a corner's height, the grid's or the moved one.
+template <class THeight>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const TCornerHeights* z, const TReliefGrid& grid, TMeshOutput& out,
+                   const THeight& height, const TGridLines& lines, TMeshOutput& out,
                    TProgress& progress) {
-    const TGridPlace& p = out.Place();
-    const auto at = [&](int32_t c, int32_t r) {
-        return TPoint{p.X(c), p.Y(r), z ? z->At(c, r) : p.Z(grid.Rows[size_t(r)][size_t(c)])};
-    };
+    const float* xs = lines.x.data();
+    const float* ys = lines.y.data();
+    const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
@@ -1480,14 +1491,19 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
         // Below: the top left corners on the bottom edge; left: the top right corners on the
         // left edge; above: the bottom left corners on the top edge; right: the top left corners
         // on the right edge.
-        bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
-                    [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
-        bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
-                  [&](int32_t r) { left.push_back(at(q.c0, r)); });
-        bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
-                    [&](int32_t c) { top.push_back(at(c, q.r0)); });
-        bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
-                  [&](int32_t r) { right.push_back(at(q.c1, r)); });
+        // An edge of one interval has no point inside.
+        if (q.c1 - q.c0 >= 2) {
+            bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
+                        [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
+            bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
+                        [&](int32_t c) { top.push_back(at(c, q.r0)); });
+        }
+        if (q.r1 - q.r0 >= 2) {
+            bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
+                      [&](int32_t r) { left.push_back(at(q.c0, r)); });
+            bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
+                      [&](int32_t r) { right.push_back(at(q.c1, r)); });
+        }
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
         // edge's first point over the left edge.
         TPoint brStand = br, tlStand = tl;
@@ -1536,29 +1552,43 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
 // point strictly inside an edge is a corner only of quads beyond it, so every corner there is
 // one of those moved.
 bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, TCornerHeights& z,
-                 const TGridPlace& p, TProgress& progress) {
+                 const TGridLines& lines, TProgress& progress) {
+    const float* xs = lines.x.data();
+    const float* ys = lines.y.data();
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TQuadPlace& c = quads[ci];
-        const float z00 = z.At(c.c0, c.r0), z01 = z.At(c.c1, c.r0), z10 = z.At(c.c0, c.r1),
-                    z11 = z.At(c.c1, c.r1);
-        const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
         // The top and bottom edges, from their left corners to their right ones; the left and
-        // right edges, from their top corners to their bottom ones.
-        const auto across = [&](int32_t r, float a, float b) {
-            bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
-                        [&](int32_t v) { z.At(v, r) = along(a, b, x1, x2, p.X(v)); });
+        // right edges, from their top corners to their bottom ones. An edge's corners are read
+        // only when a point lies inside it: the moves of a quad never reach its own corners.
+        const auto across = [&](int32_t r) {
+            float a = 0, b = 0;
+            double x1 = 0, x2 = 0;
+            bool first = true;
+            bits.Across(TCornerBits::kAny, r, c.c0, c.c1, [&](int32_t v) {
+                if (first) {
+                    a = z.At(c.c0, r), b = z.At(c.c1, r), x1 = xs[c.c0], x2 = xs[c.c1];
+                    first = false;
+                }
+                z.At(v, r) = along(a, b, x1, x2, xs[v]);
+            });
         };
-        const auto down = [&](int32_t col, float a, float b) {
-            bits.Down(TCornerBits::kAny, col, c.r0, c.r1,
-                      [&](int32_t v) { z.At(col, v) = along(a, b, y1, y2, p.Y(v)); });
+        const auto down = [&](int32_t col) {
+            float a = 0, b = 0;
+            double y1 = 0, y2 = 0;
+            bool first = true;
+            bits.Down(TCornerBits::kAny, col, c.r0, c.r1, [&](int32_t v) {
+                if (first) {
+                    a = z.At(col, c.r0), b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
+                    first = false;
+                }
+                z.At(col, v) = along(a, b, y1, y2, ys[v]);
+            });
         };
-        across(c.r0, z00, z01);
-        across(c.r1, z10, z11);
-        down(c.c0, z00, z10);
-        down(c.c1, z01, z11);
+        if (c.c1 - c.c0 >= 2) across(c.r0), across(c.r1);
+        if (c.r1 - c.r0 >= 2) down(c.c0), down(c.c1);
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
@@ -1602,14 +1632,22 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         if (watch.Quad) watch.Quad(q);
     };
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
-    if (finished && form == TMeshForm::StlConnected)
-        finished = ConnectedPass(quads, corners, nullptr, grid, out, progress);
+    if (finished && form == TMeshForm::StlConnected) {
+        const TGridPlace& p = out.Place();
+        const auto height = [&](int32_t c, int32_t r) {
+            return p.Z(grid.Rows[size_t(r)][size_t(c)]);
+        };
+        finished = ConnectedPass(quads, corners, height, TGridLines(grid.Header), out, progress);
+    }
     if (finished && form == TMeshForm::StlClosed) {
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
+        const TGridLines lines(grid.Header);
         TCornerHeights z(corners, grid, out.Place());
-        finished = ClosingPass(quads, corners, z, out.Place(), progress) &&
-                   ConnectedPass(quads, corners, &z, grid, out, progress);
+        finished = ClosingPass(quads, corners, z, lines, progress) &&
+                   ConnectedPass(
+                       quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
+                       progress);
     }
     return out.End(finished);
 }
