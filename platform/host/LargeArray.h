@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace vumo {
@@ -45,5 +47,17 @@ template <class T> struct TLargeAllocator {
     bool operator==(const TLargeAllocator&) const { return true; }
 };
 template <class T> using TLargeArray = std::vector<T, TLargeAllocator<T>>;
+
+// A large array left unfilled, for contents written before they are read: filling it first
+// only doubled the writes to pages the system hands out zeroed anyway.
+template <class T> struct TLargeFree {
+    size_t count = 0;
+    void operator()(T* p) const { TLargeAllocator<T>().deallocate(p, count); }
+};
+template <class T> using TLargeBlock = std::unique_ptr<T[], TLargeFree<T>>;
+template <class T> TLargeBlock<T> MakeLargeBlock(size_t n) {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    return TLargeBlock<T>(TLargeAllocator<T>().allocate(n), TLargeFree<T>{n});
+}
 
 } // namespace vumo

@@ -42,6 +42,9 @@ bool ReadExchangeFile(std::string_view name, std::string& bytes) {
     return whole;
 }
 
+TExchangeWriter::TExchangeWriter()
+    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
+
 TExchangeWriter::~TExchangeWriter() {
     Close(!kept_);
 }
@@ -56,9 +59,7 @@ bool TExchangeWriter::Create(std::string_view name) {
     failed_ = !open_;
     kept_ = false;
     ResultCode = 0;
-    flushed_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kBufferBytes);
+    Begin();
     return open_;
 }
 
@@ -72,47 +73,57 @@ bool TExchangeWriter::CreateKept(std::string_view name) {
             file_.state != FileState::Closed;
     failed_ = !open_;
     kept_ = open_;
-    flushed_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kBufferBytes);
+    Begin();
     return open_;
 }
 
-void TExchangeWriter::Flush() {
-    if (buffer_.empty()) return;
+void TExchangeWriter::Begin() {
+    flushed_ = 0;
+    used_ = 0;
+}
+
+void TExchangeWriter::Put(const char* data, size_t n) {
     if (open_ && !failed_ && kept_) {
         // The first failure is shown and journaled with the file's name; the rest is not written.
         uint32_t put = 0;
-        if (!GuardedCall([&] {
-                BlockWriteLongChecked(file_, buffer_.data(), uint32_t(buffer_.size()), put);
-            }) ||
-            put != uint32_t(buffer_.size()))
+        if (!GuardedCall([&] { BlockWriteLongChecked(file_, data, uint32_t(n), put); }) ||
+            put != uint32_t(n))
             failed_ = true;
     } else if (open_ && !failed_) {
         int32_t put = 0;
         ResultCode = 0;
-        BlockWriteQ(file_, buffer_.data(), int32_t(buffer_.size()), put);
-        if (put != int32_t(buffer_.size())) failed_ = true;
+        BlockWriteQ(file_, data, int32_t(n), put);
+        if (put != int32_t(n)) failed_ = true;
         ResultCode = 0;
     }
-    flushed_ += int64_t(buffer_.size());
-    buffer_.clear();
+    flushed_ += int64_t(n);
+}
+
+void TExchangeWriter::Flush() {
+    if (used_ == 0) return;
+    Put(buffer_.get(), used_);
+    used_ = 0;
 }
 
 void TExchangeWriter::Write(const void* data, size_t n) {
-    if (buffer_.size() + n > kBufferBytes) Flush();
+    if (used_ + n > kBufferBytes) Flush();
     if (n > kBufferBytes) {
-        buffer_.assign(static_cast<const char*>(data), n);
-        Flush();
+        Put(static_cast<const char*>(data), n);
         return;
     }
-    buffer_.append(static_cast<const char*>(data), n);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+}
+
+char* TExchangeWriter::Room(size_t n) {
+    if (used_ + n > kBufferBytes) Flush();
+    return buffer_.get() + used_;
 }
 
 void TExchangeWriter::WriteAt(int64_t at, const void* data, size_t n) {
     if (at >= flushed_) {
         const size_t from = size_t(at - flushed_);
-        if (from + n <= buffer_.size()) std::memcpy(buffer_.data() + from, data, n);
+        if (from + n <= used_) std::memcpy(buffer_.get() + from, data, n);
         return;
     }
     Flush();
@@ -137,7 +148,7 @@ bool TExchangeWriter::Close(bool complete) {
     if (!open_) return !failed_;
     if (kept_) {
         if (complete) Flush();
-        buffer_.clear();
+        used_ = 0;
         open_ = kept_ = false;
         if (!CloseWholeChecked(file_, complete && !failed_)) failed_ = true;
         return !failed_ && complete;

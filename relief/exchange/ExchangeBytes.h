@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,7 @@ bool ReadExchangeFile(std::string_view name, std::string& bytes);
 // Writes through a buffer of 1 MiB. Failed() tells whether any write (or the creation) failed.
 class TExchangeWriter {
   public:
-    TExchangeWriter() = default;
+    TExchangeWriter();
     TExchangeWriter(const TExchangeWriter&) = delete;
     TExchangeWriter& operator=(const TExchangeWriter&) = delete;
     // A kept file that was not closed complete is dropped; a work file is closed as it stands.
@@ -54,8 +55,12 @@ class TExchangeWriter {
     bool CreateKept(std::string_view name);
     void Write(const void* data, size_t n);
     void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // Room for n bytes (at most 1 MiB) after those written, for records made in place instead of
+    // copied in: Commit(k) then takes the first k of them. Nothing else is written in between.
+    char* Room(size_t n);
+    void Commit(size_t n) { used_ += n; }
     // Bytes written so far (the buffer included).
-    int64_t Position() const { return flushed_ + int64_t(buffer_.size()); }
+    int64_t Position() const { return flushed_ + int64_t(used_); }
     // Overwrites bytes already written at the given position.
     void WriteAt(int64_t at, const void* data, size_t n);
     // Flushes and closes; false when anything failed. A kept file that is not complete (a
@@ -65,10 +70,13 @@ class TExchangeWriter {
 
   private:
     void Flush();
+    void Put(const char* data, size_t n);
+    void Begin();
     TFile file_{};
     bool open_ = false, failed_ = false, kept_ = false;
     int64_t flushed_ = 0;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_; // 1 MiB, made once
+    size_t used_ = 0;
 };
 
 } // namespace vumo

@@ -48,6 +48,17 @@ struct TGridPlace {
     double x0, y0, px, py, zs, zOffset;
 };
 
+// X of every column and Y of every row, as TGridPlace makes them, for the passes that take the
+// same columns and rows over and over.
+struct TGridLines {
+    explicit TGridLines(const TReliefHeader& h) : x(h.Columns), y(h.Rows) {
+        const TGridPlace p(h);
+        for (int32_t c = 0; c < int32_t(x.size()); ++c) x[size_t(c)] = p.X(c);
+        for (int32_t r = 0; r < int32_t(y.size()); ++r) y[size_t(r)] = p.Y(r);
+    }
+    std::vector<float> x, y;
+};
+
 bool IsEmpty(int32_t h) {
     return h <= kEmptyReliefHeight;
 }
@@ -94,6 +105,102 @@ void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& 
     n[2] = nz2 > 0 ? std::sqrt(nz2) : 0.0f;
 }
 
+// The normals of the seam passes' facets, made in place for the records [from, to) once their
+// corners are written: each as Normal makes it from the corners its triangle was given (X slope
+// from the second and third, Y slope from the first and second), in the same steps, so that
+// they are the same to the bit; the square roots and divisions of many facets in a row keep the
+// processor's dividers busy instead of waiting for each in turn.
+#if defined(__SSE2__)
+// The four values a facet's two slopes are taken from, each as doubles for X and for Y: the
+// corners' places (a, b) and heights (za, zb), from the record's corners a (floats 3-5), b
+// (6-8) and c (9-11): a = (b.x, a.y), b = (c.x, b.y), za = (b.z, a.z), zb = (c.z, b.z).
+struct TSlopeInputs {
+    __m128 aZb, bZa; // (a, zb) and (b, za) as floats
+    explicit TSlopeInputs(const char* record) {
+        const __m128 l = _mm_loadu_ps(reinterpret_cast<const float*>(record + 16)); // ay az bx by
+        const __m128 h = _mm_loadu_ps(reinterpret_cast<const float*>(record + 32)); // bz cx cy cz
+        aZb = _mm_shuffle_ps(l, h, _MM_SHUFFLE(0, 3, 0, 2));                        // bx ay cz bz
+        const __m128 q = _mm_shuffle_ps(h, l, _MM_SHUFFLE(1, 3, 0, 1));             // cx bz by az
+        bZa = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 2, 0));                        // cx by bz az
+    }
+};
+
+// The normal from the slopes (sx, sy) in the two low lanes: (-sx, -sy, nz) into the record.
+inline void StoreNormal(char* record, __m128 s) {
+    const __m128 squares = _mm_mul_ps(s, s);
+    const __m128 nz2 = _mm_sub_ss(_mm_sub_ss(_mm_set_ss(1.0f), squares),
+                                  _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 nz = _mm_and_ps(_mm_sqrt_ss(nz2), _mm_cmpgt_ss(nz2, _mm_setzero_ps()));
+    const __m128 n = _mm_xor_ps(s, _mm_set1_ps(-0.0f));
+    _mm_storel_pi(reinterpret_cast<__m64*>(record), n);
+    _mm_store_ss(reinterpret_cast<float*>(record + 8), nz);
+}
+
+// The slopes of Normal from the four values, X in the low lane, Y in the high one.
+inline __m128d SlopesOf(__m128d a, __m128d b, __m128d za, __m128d zb) {
+    const __m128d turned = _mm_cmplt_pd(b, a);
+    const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
+                                 _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
+    const __m128d d =
+        _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
+    const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
+    return _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
+}
+
+void SeamNormalsNarrow(char* from, char* to) {
+    for (char* r = from; r < to; r += kStlFacetBytes) {
+        const TSlopeInputs in(r);
+        const __m128d slope = SlopesOf(_mm_cvtps_pd(in.aZb), _mm_cvtps_pd(in.bZa),
+                                       _mm_cvtps_pd(_mm_movehl_ps(in.bZa, in.bZa)),
+                                       _mm_cvtps_pd(_mm_movehl_ps(in.aZb, in.aZb)));
+        StoreNormal(r, _mm_cvtpd_ps(slope));
+    }
+}
+
+#if defined(__x86_64__)
+// Two facets a step in the wider vectors of a processor that has them.
+[[gnu::target("avx2")]] void SeamNormalsWide(char* from, char* to) {
+    char* r = from;
+    for (; to - r >= ptrdiff_t(2 * kStlFacetBytes); r += 2 * kStlFacetBytes) {
+        const TSlopeInputs first(r), second(r + kStlFacetBytes);
+        const __m256d a = _mm256_cvtps_pd(_mm_movelh_ps(first.aZb, second.aZb));
+        const __m256d zb = _mm256_cvtps_pd(_mm_movehl_ps(second.aZb, first.aZb));
+        const __m256d b = _mm256_cvtps_pd(_mm_movelh_ps(first.bZa, second.bZa));
+        const __m256d za = _mm256_cvtps_pd(_mm_movehl_ps(second.bZa, first.bZa));
+        const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
+        const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
+        const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
+        const __m256d length =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
+        const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
+                                            _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const __m128 s = _mm256_cvtpd_ps(slope); // sx sy of the first, then of the second
+        StoreNormal(r, s);
+        StoreNormal(r + kStlFacetBytes, _mm_movehl_ps(s, s));
+    }
+    SeamNormalsNarrow(r, to);
+}
+#endif
+#endif
+
+void SeamNormals(char* from, char* to) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The processor's model, read once at start.
+    if (__builtin_cpu_supports("avx2")) return SeamNormalsWide(from, to);
+#endif
+#if defined(__SSE2__)
+    SeamNormalsNarrow(from, to);
+#else
+    for (char* r = from; r < to; r += kStlFacetBytes) {
+        TPoint a, b, c;
+        std::memcpy(&a, r + 12, 12), std::memcpy(&b, r + 24, 12), std::memcpy(&c, r + 36, 12);
+        float n[3];
+        Normal(b, c, a, b, n);
+        std::memcpy(r, n, 12);
+    }
+#endif
+}
+
 class TMeshOutput {
   public:
     TMeshOutput(TMeshForm form, const TReliefGrid& grid, const TMeshWatch& watch)
@@ -129,11 +236,16 @@ class TMeshOutput {
         Facet(n, tl, bl, br);
     }
     // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
-    // first and second.
+    // first and second. Only its corners are written here; SeamNormals makes the normals of a
+    // run of them before the run goes to the writer.
     void Triangle(const TPoint& a, const TPoint& b, const TPoint& c) {
-        float n[3];
-        Normal(b, c, a, b, n);
-        Facet(n, a, b, c);
+        if (at_ == end_) NextRun();
+        std::memcpy(at_ + 12, &a, 12);
+        std::memcpy(at_ + 24, &b, 12);
+        std::memcpy(at_ + 36, &c, 12);
+        at_[48] = at_[49] = 0;
+        at_ += kStlFacetBytes;
+        ++faces_;
     }
     void Face(const TPoint& p1, const TPoint& p2, const TPoint& p3, const TPoint& p4) {
         out_.Write("0\r\n3DFACE\r\n8\r\nRelief\r\n");
@@ -192,23 +304,35 @@ class TMeshOutput {
                Fixed4(double(h.Columns) * h.PitchX) + "mm x " + Fixed4(double(h.Rows) * h.PitchY) +
                "mm";
     }
-    // The facets are gathered in a block of their own and handed to the file a block at a time:
-    // one record at a time, the writer's bookkeeping cost more than the facet.
+    // The facets are made in place in the writer's buffer, a run of them at a time: copied in
+    // one record at a time, the writer's bookkeeping cost more than the facet, and copied in a
+    // block at a time, the copy alone took a tenth of the export.
     void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        if (facetsAt_ == kFacetBlockBytes) FlushFacets();
-        if (facets_.empty()) facets_.resize(kFacetBlockBytes);
-        char* record = facets_.data() + facetsAt_;
-        const float values[12] = {n[0], n[1], n[2], a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
-        std::memcpy(record, values, sizeof values);
-        std::memset(record + sizeof values, 0, kStlFacetBytes - sizeof values);
-        facetsAt_ += kStlFacetBytes;
+        if (at_ == end_) NextRun();
+        std::memcpy(at_, n, 12);
+        std::memcpy(at_ + 12, &a, 12);
+        std::memcpy(at_ + 24, &b, 12);
+        std::memcpy(at_ + 36, &c, 12);
+        at_[48] = at_[49] = 0;
+        at_ += kStlFacetBytes;
         ++faces_;
     }
-    void FlushFacets() {
-        out_.Write(facets_.data(), facetsAt_);
-        facetsAt_ = 0;
+    // Hands the run's facets to the writer and takes room for the next.
+    void NextRun() {
+        FlushFacets();
+        run_ = at_ = out_.Room(kRunBytes);
+        end_ = at_ + kRunBytes;
     }
-    static constexpr size_t kFacetBlockBytes = kStlFacetBytes * 4096;
+    void FlushFacets() {
+        if (at_ == run_) return;
+        if (form_ == TMeshForm::StlConnected || form_ == TMeshForm::StlClosed)
+            SeamNormals(run_, at_);
+        out_.Commit(size_t(at_ - run_));
+        run_ = at_ = end_ = nullptr;
+    }
+    // A run's records stay near at hand for their normals.
+    static constexpr size_t kRunBytes = kStlFacetBytes * 256;
+    static_assert(sizeof(TPoint) == 12);
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -216,8 +340,8 @@ class TMeshOutput {
     const TMeshWatch& watch_;
     TExchangeWriter out_;
     int64_t countAt_ = 0, faces_ = 0;
-    std::vector<char> facets_; // the block of facets not yet handed to the file
-    size_t facetsAt_ = 0;
+    // The run of facets being made in the writer's room: its start, the next record, its end.
+    char *run_ = nullptr, *at_ = nullptr, *end_ = nullptr;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
@@ -1302,8 +1426,8 @@ template <class T> class TQuadStore {
   public:
     void Add(const T& q) {
         if ((size_ & kMask) == 0) {
-            pieces_.emplace_back(kPiece);
-            last_ = pieces_.back().data();
+            pieces_.push_back(MakeLargeBlock<T>(kPiece));
+            last_ = pieces_.back().get();
         }
         last_[size_ & kMask] = q;
         ++size_;
@@ -1315,7 +1439,7 @@ template <class T> class TQuadStore {
     static_assert(std::has_single_bit(sizeof(T)));
     static constexpr size_t kShift = 21 - std::countr_zero(sizeof(T)), kPiece = size_t(1) << kShift,
                             kMask = kPiece - 1;
-    std::vector<TLargeArray<T>> pieces_;
+    std::vector<TLargeBlock<T>> pieces_;
     T* last_ = nullptr;
     size_t size_ = 0;
 };
@@ -1419,14 +1543,14 @@ class TCornerBits {
 class TCornerHeights {
   public:
     TCornerHeights(const TCornerBits& bits, const TReliefGrid& grid, const TGridPlace& p)
-        : bits_(bits), counts_(bits.Words()) {
+        : bits_(bits), counts_(MakeLargeBlock<TCount>(bits.Words())) {
         uint64_t count = 0;
-        for (size_t w = 0; w < counts_.size(); ++w) {
+        for (size_t w = 0; w < bits.Words(); ++w) {
             const uint64_t any = bits.Word(TCornerBits::kAny, w);
             counts_[w] = {any, count};
             count += uint64_t(std::popcount(any));
         }
-        z_.resize(count);
+        z_ = MakeLargeBlock<float>(count);
         size_t k = 0;
         bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
@@ -1446,22 +1570,22 @@ class TCornerHeights {
         uint64_t any, before;
     };
     const TCornerBits& bits_;
-    TLargeArray<TCount> counts_;
-    TLargeArray<float> z_;
+    TLargeBlock<TCount> counts_;
+    TLargeBlock<float> z_;
 };
 
 // Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// Without moved heights (z null) the corners' heights are the grid's.
+// height(c, r): a corner's height, the grid's or the moved one.
+template <class THeight>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const TCornerHeights* z, const TReliefGrid& grid, TMeshOutput& out,
+                   const THeight& height, const TGridLines& lines, TMeshOutput& out,
                    TProgress& progress) {
-    const TGridPlace& p = out.Place();
-    const auto at = [&](int32_t c, int32_t r) {
-        return TPoint{p.X(c), p.Y(r), z ? z->At(c, r) : p.Z(grid.Rows[size_t(r)][size_t(c)])};
-    };
+    const float* xs = lines.x.data();
+    const float* ys = lines.y.data();
+    const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
@@ -1472,14 +1596,19 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
         // Below: the top left corners on the bottom edge; left: the top right corners on the
         // left edge; above: the bottom left corners on the top edge; right: the top left corners
         // on the right edge.
-        bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
-                    [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
-        bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
-                  [&](int32_t r) { left.push_back(at(q.c0, r)); });
-        bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
-                    [&](int32_t c) { top.push_back(at(c, q.r0)); });
-        bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
-                  [&](int32_t r) { right.push_back(at(q.c1, r)); });
+        // An edge of one interval has no point inside.
+        if (q.c1 - q.c0 >= 2) {
+            bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
+                        [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
+            bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
+                        [&](int32_t c) { top.push_back(at(c, q.r0)); });
+        }
+        if (q.r1 - q.r0 >= 2) {
+            bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
+                      [&](int32_t r) { left.push_back(at(q.c0, r)); });
+            bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
+                      [&](int32_t r) { right.push_back(at(q.c1, r)); });
+        }
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
         // edge's first point over the left edge.
         TPoint brStand = br, tlStand = tl;
@@ -1528,29 +1657,43 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
 // point strictly inside an edge is a corner only of quads beyond it, so every corner there is
 // one of those moved.
 bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, TCornerHeights& z,
-                 const TGridPlace& p, TProgress& progress) {
+                 const TGridLines& lines, TProgress& progress) {
+    const float* xs = lines.x.data();
+    const float* ys = lines.y.data();
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TQuadPlace& c = quads[ci];
-        const float z00 = z.At(c.c0, c.r0), z01 = z.At(c.c1, c.r0), z10 = z.At(c.c0, c.r1),
-                    z11 = z.At(c.c1, c.r1);
-        const double x1 = p.X(c.c0), x2 = p.X(c.c1), y1 = p.Y(c.r0), y2 = p.Y(c.r1);
         // The top and bottom edges, from their left corners to their right ones; the left and
-        // right edges, from their top corners to their bottom ones.
-        const auto across = [&](int32_t r, float a, float b) {
-            bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
-                        [&](int32_t v) { z.At(v, r) = along(a, b, x1, x2, p.X(v)); });
+        // right edges, from their top corners to their bottom ones. An edge's corners are read
+        // only when a point lies inside it: the moves of a quad never reach its own corners.
+        const auto across = [&](int32_t r) {
+            float a = 0, b = 0;
+            double x1 = 0, x2 = 0;
+            bool first = true;
+            bits.Across(TCornerBits::kAny, r, c.c0, c.c1, [&](int32_t v) {
+                if (first) {
+                    a = z.At(c.c0, r), b = z.At(c.c1, r), x1 = xs[c.c0], x2 = xs[c.c1];
+                    first = false;
+                }
+                z.At(v, r) = along(a, b, x1, x2, xs[v]);
+            });
         };
-        const auto down = [&](int32_t col, float a, float b) {
-            bits.Down(TCornerBits::kAny, col, c.r0, c.r1,
-                      [&](int32_t v) { z.At(col, v) = along(a, b, y1, y2, p.Y(v)); });
+        const auto down = [&](int32_t col) {
+            float a = 0, b = 0;
+            double y1 = 0, y2 = 0;
+            bool first = true;
+            bits.Down(TCornerBits::kAny, col, c.r0, c.r1, [&](int32_t v) {
+                if (first) {
+                    a = z.At(col, c.r0), b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
+                    first = false;
+                }
+                z.At(col, v) = along(a, b, y1, y2, ys[v]);
+            });
         };
-        across(c.r0, z00, z01);
-        across(c.r1, z10, z11);
-        down(c.c0, z00, z10);
-        down(c.c1, z01, z11);
+        if (c.c1 - c.c0 >= 2) across(c.r0), across(c.r1);
+        if (c.r1 - c.r0 >= 2) down(c.c0), down(c.c1);
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
@@ -1594,14 +1737,22 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         if (watch.Quad) watch.Quad(q);
     };
     bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
-    if (finished && form == TMeshForm::StlConnected)
-        finished = ConnectedPass(quads, corners, nullptr, grid, out, progress);
+    if (finished && form == TMeshForm::StlConnected) {
+        const TGridPlace& p = out.Place();
+        const auto height = [&](int32_t c, int32_t r) {
+            return p.Z(grid.Rows[size_t(r)][size_t(c)]);
+        };
+        finished = ConnectedPass(quads, corners, height, TGridLines(grid.Header), out, progress);
+    }
     if (finished && form == TMeshForm::StlClosed) {
         // The closed form moves the corners onto the larger neighbours' edges first; both forms
         // then take the neighbours' corners into their triangles, so no seam stays open.
+        const TGridLines lines(grid.Header);
         TCornerHeights z(corners, grid, out.Place());
-        finished = ClosingPass(quads, corners, z, out.Place(), progress) &&
-                   ConnectedPass(quads, corners, &z, grid, out, progress);
+        finished = ClosingPass(quads, corners, z, lines, progress) &&
+                   ConnectedPass(
+                       quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
+                       progress);
     }
     return out.End(finished);
 }
