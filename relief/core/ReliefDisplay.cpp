@@ -731,7 +731,7 @@ int16_t* PlaceShadeRow(TLitRelief& lit, int32_t r, bool& placed) {
     if (!placed) {
         at = lit.ShadeRowsUsed++;
         if (static_cast<size_t>(at) / perBlock >= lit.ShadeBlocks.size())
-            lit.ShadeBlocks.push_back(MakeLargeShades(kShadeBlockPoints));
+            lit.ShadeBlocks.push_back(MakeLargeBlock<int16_t>(kShadeBlockPoints));
     }
     return lit.ShadeBlocks[static_cast<size_t>(at) / perBlock].get() +
            static_cast<size_t>(at) % perBlock * cols;

@@ -20,16 +20,6 @@
 
 namespace vumo {
 
-// A block of shades in large pages left unfilled: it is filled row by row, as lines show them.
-struct TLargeShadesFree {
-    size_t Count = 0;
-    void operator()(int16_t* p) const { TLargeAllocator<int16_t>().deallocate(p, Count); }
-};
-using TLargeShades = std::unique_ptr<int16_t[], TLargeShadesFree>;
-inline TLargeShades MakeLargeShades(size_t n) {
-    return TLargeShades(TLargeAllocator<int16_t>().allocate(n), TLargeShadesFree{n});
-}
-
 // The shades of a block: one large page, whatever the relief's width.
 constexpr size_t kShadeBlockPoints = host::kLargePage / sizeof(int16_t);
 
@@ -54,7 +44,8 @@ struct TLitRelief {
     // rows x columns, and the rows never shown take no memory. The blocks are kept for the next
     // relief.
     std::vector<int32_t> ShadeRowAt; // per row: its place among the blocks' rows, -1 none yet
-    std::vector<TLargeShades> ShadeBlocks;
+    // Blocks of large pages, left unfilled: a row is filled when a line first shows it.
+    std::vector<TLargeBlock<int16_t>> ShadeBlocks;
     int32_t ShadeRowsUsed = 0;
     // The rows the pass holds at once, a few for each of its threads; kept for the next relief.
     TLargeArray<int16_t> ReadRoom;
