@@ -106,6 +106,7 @@ void TExchangeWriter::Flush() {
 }
 
 void TExchangeWriter::Write(const void* data, size_t n) {
+    if (n == 0) return; // an empty list's data may be null
     if (used_ + n > kBufferBytes) Flush();
     if (n > kBufferBytes) {
         Put(static_cast<const char*>(data), n);

@@ -78,23 +78,27 @@ std::string Fixed4(double v) {
     return length > 0 ? float(dz / length) : 0.0f;
 }
 
-// The approximate upward normal: X slope between the two corners named for X, Y slope between
-// the two named for Y.
-void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& yb, float n[3]) {
 #if defined(__SSE2__)
-    // Both slopes at once, each in the same steps as Slope: a square root and a division for the
-    // two, which the facets of a large relief mostly wait for.
-    const __m128d a = _mm_setr_pd(xa.x, ya.y), b = _mm_setr_pd(xb.x, yb.y);
-    const __m128d za = _mm_setr_pd(xa.z, ya.z), zb = _mm_setr_pd(xb.z, yb.z);
+// The slopes of a facet from the four values, X in the low lane, Y in the high one.
+inline __m128d SlopesOf(__m128d a, __m128d b, __m128d za, __m128d zb) {
     const __m128d turned = _mm_cmplt_pd(b, a);
     const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
                                  _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
     const __m128d d =
         _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
     const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
-    const __m128d slope =
-        _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
-    const __m128 s = _mm_cvtpd_ps(slope);
+    return _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
+}
+#endif
+
+// The approximate upward normal: X slope between the two corners named for X, Y slope between
+// the two named for Y.
+void Normal(const TPoint& xa, const TPoint& xb, const TPoint& ya, const TPoint& yb, float n[3]) {
+#if defined(__SSE2__)
+    // Both slopes at once, each in the same steps as Slope: a square root and a division for the
+    // two, which the facets of a large relief mostly wait for.
+    const __m128 s = _mm_cvtpd_ps(SlopesOf(_mm_setr_pd(xa.x, ya.y), _mm_setr_pd(xb.x, yb.y),
+                                           _mm_setr_pd(xa.z, ya.z), _mm_setr_pd(xb.z, yb.z)));
     const float sx = _mm_cvtss_f32(s), sy = _mm_cvtss_f32(_mm_shuffle_ps(s, s, 1));
 #else
     const float sx = Slope(xa.x, xa.z, xb.x, xb.z), sy = Slope(ya.y, ya.z, yb.y, yb.z);
@@ -134,17 +138,6 @@ inline void StoreNormal(char* record, __m128 s) {
     const __m128 n = _mm_xor_ps(s, _mm_set1_ps(-0.0f));
     _mm_storel_pi(reinterpret_cast<__m64*>(record), n);
     _mm_store_ss(reinterpret_cast<float*>(record + 8), nz);
-}
-
-// The slopes of Normal from the four values, X in the low lane, Y in the high one.
-inline __m128d SlopesOf(__m128d a, __m128d b, __m128d za, __m128d zb) {
-    const __m128d turned = _mm_cmplt_pd(b, a);
-    const __m128d dz = _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(za, zb)),
-                                 _mm_andnot_pd(turned, _mm_sub_pd(zb, za)));
-    const __m128d d =
-        _mm_or_pd(_mm_and_pd(turned, _mm_sub_pd(a, b)), _mm_andnot_pd(turned, _mm_sub_pd(b, a)));
-    const __m128d length = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dz, dz), _mm_mul_pd(d, d)));
-    return _mm_and_pd(_mm_div_pd(dz, length), _mm_cmpgt_pd(length, _mm_setzero_pd()));
 }
 
 void SeamNormalsNarrow(char* from, char* to) {
