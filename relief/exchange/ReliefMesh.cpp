@@ -231,15 +231,7 @@ class TMeshOutput {
     // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
     // first and second. Only its corners are written here; SeamNormals makes the normals of a
     // run of them before the run goes to the writer.
-    void Triangle(const TPoint& a, const TPoint& b, const TPoint& c) {
-        if (at_ == end_) NextRun();
-        std::memcpy(at_ + 12, &a, 12);
-        std::memcpy(at_ + 24, &b, 12);
-        std::memcpy(at_ + 36, &c, 12);
-        at_[48] = at_[49] = 0;
-        at_ += kStlFacetBytes;
-        ++faces_;
-    }
+    void Triangle(const TPoint& a, const TPoint& b, const TPoint& c) { PutCorners(a, b, c); }
     void Face(const TPoint& p1, const TPoint& p2, const TPoint& p3, const TPoint& p4) {
         out_.Write("0\r\n3DFACE\r\n8\r\nRelief\r\n");
         const TPoint* corners[4] = {&p1, &p2, &p3, &p4};
@@ -301,14 +293,19 @@ class TMeshOutput {
     // one record at a time, the writer's bookkeeping cost more than the facet, and copied in a
     // block at a time, the copy alone took a tenth of the export.
     void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
+        std::memcpy(PutCorners(a, b, c), n, 12);
+    }
+    // The next record with its corners and attribute written; its normal is left to the caller.
+    char* PutCorners(const TPoint& a, const TPoint& b, const TPoint& c) {
         if (at_ == end_) NextRun();
-        std::memcpy(at_, n, 12);
-        std::memcpy(at_ + 12, &a, 12);
-        std::memcpy(at_ + 24, &b, 12);
-        std::memcpy(at_ + 36, &c, 12);
-        at_[48] = at_[49] = 0;
+        char* record = at_;
+        std::memcpy(record + 12, &a, 12);
+        std::memcpy(record + 24, &b, 12);
+        std::memcpy(record + 36, &c, 12);
+        record[48] = record[49] = 0;
         at_ += kStlFacetBytes;
         ++faces_;
+        return record;
     }
     // Hands the run's facets to the writer and takes room for the next.
     void NextRun() {
