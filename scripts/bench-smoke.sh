@@ -35,7 +35,9 @@ run_one() {
   filter=$(printf '%s\n' "$list" | awk -F/ '!seen[$1]++' | sed 's/[][\\.^$*+?(){}|]/\\&/g' |
            paste -sd'|')
   start=$(date +%s)
-  local run=(timeout "$seconds" "$program" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0
+  # A program that does not end within a few seconds of its SIGTERM is killed and fails: a hang
+  # must not hold CI until its own limit.
+  local run=(timeout -k 5 "$seconds" "$program" "--benchmark_filter=^($filter)\$" --benchmark_min_time=0
              --benchmark_repetitions=1)
   if [ "$name" = StartUpBench ] || [ "$name" = ViewIdle ]; then
     # The start-up and idle-view benchmarks open windows: they run under a virtual X server of
@@ -57,7 +59,11 @@ run_one() {
   if grep -q 'ERROR OCCURRED\|ERROR: AddressSanitizer\|runtime error' "$log"; then
     [ $status -eq 0 ] || [ $status -eq 124 ] && status=1
   fi
-  if [ $status -eq 0 ]; then
+  if [ $status -eq 137 ]; then
+    echo "bench $name: FAILED, it did not end on SIGTERM after $seconds s and was killed, see $log"
+    tail -20 "$log"
+    return 1
+  elif [ $status -eq 0 ]; then
     echo "bench $name: ok ($count benchmarks, $spent s)"
   elif [ $status -eq 124 ]; then
     echo "bench $name: ok so far, stopped after $seconds s ($(grep -cE "^($filter) " "$log") of $count benchmarks done)"

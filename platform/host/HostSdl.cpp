@@ -261,9 +261,6 @@ class SdlBackend : public Backend {
 
     bool CreateWindow(int x, int y, int width, int height) override {
         if (!inited_) {
-            // The font configuration loads while the display is opened: the first frame needs
-            // both.
-            StartFontSetup();
             SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
             // The window surface only takes a copy of the framebuffer: the display's own
             // framebuffer does that, without a renderer that would load a (software) OpenGL
@@ -272,12 +269,19 @@ class SdlBackend : public Backend {
             // SDL's own handlers would make SIGTERM and SIGINT the window's close message, which
             // runs the exit routine with its questions: a request to end asks nothing.
             SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            InstallQuitSignals();
+            // SDL_Init may fork (the session bus is started on demand) and the child allocates
+            // before it execs: with another thread running, a lock that thread held stays held in
+            // the child for ever, and the program waits for the child. So nothing else runs yet,
+            // and until SDL_Init is back SIGTERM and SIGINT end the program as they do by default
+            // (there is nothing to save), rather than being noted where nobody looks.
             if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
                 NoWindow(SDL_GetError());
                 return false;
             }
             inited_ = true;
+            InstallQuitSignals();
+            // The font configuration loads while the window is made: the first frame needs both.
+            StartFontSetup();
             // Without a display SDL falls back to drivers that draw into memory only: the
             // program would run on, unseen, waiting for input that cannot come.
             const char* driver = SDL_GetCurrentVideoDriver();

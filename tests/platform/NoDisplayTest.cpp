@@ -1,5 +1,6 @@
 // The program started where there is no display: it says that it cannot open a window and how
 // to run it, and ends at once with an error status instead of running on unseen.
+#include "platform/host/Host.h"
 #include "tests/support/Session.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -77,6 +79,38 @@ TEST_F(NoDisplay, TheProgramSaysWhyAndEndsWithAnError) {
         EXPECT_NE(text.str().find(c.says), std::string::npos) << text.str();
         EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK"))) << "the lock was left";
     }
+}
+
+// Opening the display may fork (SDL starts the session bus on demand) and the child allocates
+// before it execs: a thread running then could leave a lock held in the child for ever, and the
+// start would wait for the child. So nothing is started before the display is open, and a request
+// to end made meanwhile ends the program as it does by default. Shown where the display cannot be
+// opened: the window fails with no thread started and SIGTERM still at its default.
+TEST_F(NoDisplay, NoThreadRunsAndSigtermStaysAsItWasUntilTheDisplayIsOpen) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("DISPLAY", ":87", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        freopen("/dev/null", "w", stderr);
+        std::signal(SIGTERM, SIG_DFL);
+        const auto threads = [] {
+            return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                 std::filesystem::directory_iterator{});
+        };
+        const auto before = threads();
+        const bool opened = host::MakeSdlBackend()->CreateWindow(50, 50, 800, 600);
+        struct sigaction now {};
+        sigaction(SIGTERM, nullptr, &now);
+        // 1: the window opened, 2: a thread more, 4: SIGTERM taken over.
+        _exit((opened ? 1 : 0) | (threads() != before ? 2 : 0) |
+              (now.sa_handler != SIG_DFL ? 4 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the window opened, 2: a thread more, 4: SIGTERM taken";
 }
 
 } // namespace VUMO_TEST_LOCAL
