@@ -1497,6 +1497,16 @@ class TCornerBits {
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    // The rows of a block lie this many bits apart.
+    size_t Side() const { return side_; }
+    // Whether the bit is a corner of any kind; whether one of the bits first .. last is.
+    bool Any(size_t b) const { return Word(kAny, b >> 6) >> (b & 63) & 1; }
+    bool AnyBetween(size_t first, size_t last) const {
+        uint64_t bits = Word(kAny, first >> 6) & (~uint64_t(0) << (first & 63));
+        for (size_t w = first >> 6; w < last >> 6; bits = Word(kAny, ++w))
+            if (bits != 0) return true;
+        return (bits & (~uint64_t(0) >> (63 - (last & 63)))) != 0;
+    }
     size_t Words() const { return words_.size() / kWords; }
     uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
     // visit(c, r) for every corner, in the order of the bits.
@@ -1544,17 +1554,16 @@ class TCornerHeights {
         size_t k = 0;
         bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
-    float& At(int32_t c, int32_t r) { return z_[Place(c, r)]; }
-    float At(int32_t c, int32_t r) const { return z_[Place(c, r)]; }
-
-  private:
-    size_t Place(int32_t c, int32_t r) const {
-        const size_t b = bits_.Bit(c, r);
+    float At(int32_t c, int32_t r) const { return z_[Place(bits_.Bit(c, r))]; }
+    // The place of the corner at the bit.
+    size_t Place(size_t b) const {
         const TCount& count = counts_[b >> 6];
         const uint64_t below = (uint64_t(1) << (b & 63)) - 1;
         return size_t(count.before) + size_t(std::popcount(count.any & below));
     }
+    float& operator[](size_t k) { return z_[k]; }
 
+  private:
     // The corners of a word of bits, and the count of those before it.
     struct TCount {
         uint64_t any, before;
@@ -1653,37 +1662,48 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
+    const size_t side = bits.Side();
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TQuadPlace& c = quads[ci];
-        // The top and bottom edges, from their left corners to their right ones; the left and
-        // right edges, from their top corners to their bottom ones. An edge's corners are read
-        // only when a point lies inside it: the moves of a quad never reach its own corners.
-        const auto across = [&](int32_t r) {
-            float a = 0, b = 0;
-            double x1 = 0, x2 = 0;
-            bool first = true;
-            bits.Across(TCornerBits::kAny, r, c.c0, c.c1, [&](int32_t v) {
-                if (first) {
-                    a = z.At(c.c0, r), b = z.At(c.c1, r), x1 = xs[c.c0], x2 = xs[c.c1];
-                    first = false;
+        // Nine edges in ten hold no point inside: each is told by a word or two of bits before
+        // anything else is read. The points inside an edge lie in the block of its first corner.
+        const size_t topLeft = bits.Bit(c.c0, c.r0);
+        if (c.c1 - c.c0 >= 2) {
+            // The top and bottom edges, from their left corners to their right ones. The left
+            // corner and the points inside lie side by side among the bits, and all of those
+            // between are the ones moved, so their heights follow the left corner's.
+            const size_t inside = size_t(c.c1 - c.c0 - 2);
+            for (const auto& [r, left] : {std::pair{int32_t(c.r0), topLeft},
+                                          std::pair{int32_t(c.r1), bits.Bit(c.c0, c.r1)}}) {
+                if (!bits.AnyBetween(left + 1, left + 1 + inside)) continue;
+                size_t k = z.Place(left);
+                const float a = z[k], b = z.At(c.c1, r);
+                const double x1 = xs[c.c0], x2 = xs[c.c1];
+                bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
+                            [&](int32_t v) { z[++k] = along(a, b, x1, x2, xs[v]); });
+            }
+        }
+        if (c.r1 - c.r0 >= 2) {
+            // The left and right edges, from their top corners to their bottom ones: their points
+            // lie a block's side apart among the bits.
+            const size_t topRight = bits.Bit(c.c1, c.r0);
+            for (const auto& [col, top] :
+                 {std::pair{int32_t(c.c0), topLeft}, std::pair{int32_t(c.c1), topRight}}) {
+                float a = 0, b = 0;
+                double y1 = 0, y2 = 0;
+                bool first = true;
+                size_t at = top;
+                for (int32_t v = c.r0 + 1; v < c.r1; ++v) {
+                    at += side;
+                    if (!bits.Any(at)) continue;
+                    if (first) {
+                        a = z[z.Place(top)], b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
+                        first = false;
+                    }
+                    z[z.Place(at)] = along(a, b, y1, y2, ys[v]);
                 }
-                z.At(v, r) = along(a, b, x1, x2, xs[v]);
-            });
-        };
-        const auto down = [&](int32_t col) {
-            float a = 0, b = 0;
-            double y1 = 0, y2 = 0;
-            bool first = true;
-            bits.Down(TCornerBits::kAny, col, c.r0, c.r1, [&](int32_t v) {
-                if (first) {
-                    a = z.At(col, c.r0), b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
-                    first = false;
-                }
-                z.At(col, v) = along(a, b, y1, y2, ys[v]);
-            });
-        };
-        if (c.c1 - c.c0 >= 2) across(c.r0), across(c.r1);
-        if (c.r1 - c.r0 >= 2) down(c.c0), down(c.c1);
+            }
+        }
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
