@@ -1709,6 +1709,29 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
     return true;
 }
 
+// The closed form's passes: the corners moved onto the larger neighbours' edges first, then the
+// neighbours' corners taken into the triangles as the connected form takes them.
+bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
+                  const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
+    const TGridLines lines(grid.Header);
+    TCornerHeights z(corners, grid, out.Place());
+    return ClosingPass(quads, corners, z, lines, progress) &&
+           ConnectedPass(
+               quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
+               progress);
+}
+
+#if defined(__x86_64__)
+// The same, every routine it calls taken into it and made for a processor that counts the bits
+// of a word in one instruction: each corner's height is found by such a count, which the plain
+// instruction set makes in a dozen steps.
+[[gnu::target("popcnt"), gnu::flatten]] bool
+ClosedPassesCounting(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
+                     const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
+    return ClosedPasses(quads, corners, grid, out, progress);
+}
+#endif
+
 } // namespace
 
 std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor, float tolerance,
@@ -1755,14 +1778,13 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         finished = ConnectedPass(quads, corners, height, TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
-        // The closed form moves the corners onto the larger neighbours' edges first; both forms
-        // then take the neighbours' corners into their triangles, so no seam stays open.
-        const TGridLines lines(grid.Header);
-        TCornerHeights z(corners, grid, out.Place());
-        finished = ClosingPass(quads, corners, z, lines, progress) &&
-                   ConnectedPass(
-                       quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
-                       progress);
+#if defined(__x86_64__)
+        // The processor's model, read once at start.
+        if (__builtin_cpu_supports("popcnt"))
+            finished = ClosedPassesCounting(quads, corners, grid, out, progress);
+        else
+#endif
+            finished = ClosedPasses(quads, corners, grid, out, progress);
     }
     return out.End(finished);
 }
