@@ -1573,15 +1573,25 @@ class TCornerHeights {
     TLargeBlock<float> z_;
 };
 
+// A quad's edges, as bits of a mask.
+enum TEdge : unsigned {
+    kTopEdge = 1,
+    kBottomEdge = 2,
+    kLeftEdge = 4,
+    kRightEdge = 8,
+    kEveryEdge = 15
+};
+
 // Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one.
-template <class THeight>
+// height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
+// that may hold a corner inside (TEdge bits), the others are not looked along.
+template <class THeight, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TGridLines& lines, TMeshOutput& out,
-                   TProgress& progress) {
+                   const THeight& height, const TEdges& edges, const TGridLines& lines,
+                   TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
@@ -1596,17 +1606,22 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
         // left edge; above: the bottom left corners on the top edge; right: the top left corners
         // on the right edge.
         // An edge of one interval has no point inside.
+        const unsigned look = edges(qi);
         if (q.c1 - q.c0 >= 2) {
-            bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
-                        [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
-            bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
-                        [&](int32_t c) { top.push_back(at(c, q.r0)); });
+            if (look & kBottomEdge)
+                bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
+                            [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
+            if (look & kTopEdge)
+                bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
+                            [&](int32_t c) { top.push_back(at(c, q.r0)); });
         }
         if (q.r1 - q.r0 >= 2) {
-            bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
-                      [&](int32_t r) { left.push_back(at(q.c0, r)); });
-            bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
-                      [&](int32_t r) { right.push_back(at(q.c1, r)); });
+            if (look & kLeftEdge)
+                bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
+                          [&](int32_t r) { left.push_back(at(q.c0, r)); });
+            if (look & kRightEdge)
+                bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
+                          [&](int32_t r) { right.push_back(at(q.c1, r)); });
         }
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
         // edge's first point over the left edge.
@@ -1654,9 +1669,9 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
 // Moves every corner of a quad that lies strictly inside an edge of another quad onto that
 // edge (linear along it), in file order, each quad's edges as they stand at that moment. A
 // point strictly inside an edge is a corner only of quads beyond it, so every corner there is
-// one of those moved.
+// one of those moved. edges[qi]: the edges of the quad that hold a corner inside (TEdge bits).
 bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, TCornerHeights& z,
-                 const TGridLines& lines, TProgress& progress) {
+                 const TGridLines& lines, uint8_t* edges, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto along = [](float a, float b, double t0, double t1, double t) {
@@ -1667,58 +1682,65 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
         const TQuadPlace& c = quads[ci];
         // Nine edges in ten hold no point inside: each is told by a word or two of bits before
         // anything else is read. The points inside an edge lie in the block of its first corner.
-        const size_t topLeft = bits.Bit(c.c0, c.r0);
-        if (c.c1 - c.c0 >= 2) {
-            // The top and bottom edges, from their left corners to their right ones. The left
-            // corner and the points inside lie side by side among the bits, and all of those
-            // between are the ones moved, so their heights follow the left corner's.
-            const size_t inside = size_t(c.c1 - c.c0 - 2);
-            for (const auto& [r, left] : {std::pair{int32_t(c.r0), topLeft},
-                                          std::pair{int32_t(c.r1), bits.Bit(c.c0, c.r1)}}) {
-                if (!bits.AnyBetween(left + 1, left + 1 + inside)) continue;
-                size_t k = z.Place(left);
-                const float a = z[k], b = z.At(c.c1, r);
-                const double x1 = xs[c.c0], x2 = xs[c.c1];
-                bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
-                            [&](int32_t v) { z[++k] = along(a, b, x1, x2, xs[v]); });
+        // The top and bottom edges, from their left corners to their right ones: the left corner
+        // and the points inside lie side by side among the bits, and all of those between are
+        // the ones moved, so their heights follow the left corner's.
+        // Each is taken twice per quad, inline: as calls they cost more than the edges told.
+        const auto across = [&](int32_t r, size_t left) __attribute__((always_inline)) {
+            if (!bits.AnyBetween(left + 1, left + size_t(c.c1 - c.c0 - 1))) return false;
+            size_t k = z.Place(left);
+            const float a = z[k], b = z.At(c.c1, r);
+            const double x1 = xs[c.c0], x2 = xs[c.c1];
+            bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
+                        [&](int32_t v) { z[++k] = along(a, b, x1, x2, xs[v]); });
+            return true;
+        };
+        // The left and right edges, from their top corners to their bottom ones: their points
+        // lie a block's side apart among the bits.
+        const auto down = [&](int32_t col, size_t top) __attribute__((always_inline)) {
+            float a = 0, b = 0;
+            double y1 = 0, y2 = 0;
+            bool first = true;
+            size_t at = top;
+            for (int32_t v = c.r0 + 1; v < c.r1; ++v) {
+                at += side;
+                if (!bits.Any(at)) continue;
+                if (first) {
+                    a = z[z.Place(top)], b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
+                    first = false;
+                }
+                z[z.Place(at)] = along(a, b, y1, y2, ys[v]);
             }
+            return !first;
+        };
+        const size_t topLeft = bits.Bit(c.c0, c.r0);
+        unsigned held = 0;
+        if (c.c1 - c.c0 >= 2) {
+            if (across(c.r0, topLeft)) held |= kTopEdge;
+            if (across(c.r1, bits.Bit(c.c0, c.r1))) held |= kBottomEdge;
         }
         if (c.r1 - c.r0 >= 2) {
-            // The left and right edges, from their top corners to their bottom ones: their points
-            // lie a block's side apart among the bits.
-            const size_t topRight = bits.Bit(c.c1, c.r0);
-            for (const auto& [col, top] :
-                 {std::pair{int32_t(c.c0), topLeft}, std::pair{int32_t(c.c1), topRight}}) {
-                float a = 0, b = 0;
-                double y1 = 0, y2 = 0;
-                bool first = true;
-                size_t at = top;
-                for (int32_t v = c.r0 + 1; v < c.r1; ++v) {
-                    at += side;
-                    if (!bits.Any(at)) continue;
-                    if (first) {
-                        a = z[z.Place(top)], b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
-                        first = false;
-                    }
-                    z[z.Place(at)] = along(a, b, y1, y2, ys[v]);
-                }
-            }
+            if (down(c.c0, topLeft)) held |= kLeftEdge;
+            if (down(c.c1, bits.Bit(c.c1, c.r0))) held |= kRightEdge;
         }
+        edges[ci] = uint8_t(held);
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
 }
 
 // The closed form's passes: the corners moved onto the larger neighbours' edges first, then the
-// neighbours' corners taken into the triangles as the connected form takes them.
+// neighbours' corners taken into the triangles as the connected form takes them, looking along
+// only the edges the closing pass found a corner inside.
 bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
                   const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
     const TGridLines lines(grid.Header);
     TCornerHeights z(corners, grid, out.Place());
-    return ClosingPass(quads, corners, z, lines, progress) &&
+    const TLargeBlock<uint8_t> edges = MakeLargeBlock<uint8_t>(quads.size());
+    return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
-               quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
-               progress);
+               quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
+               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
 }
 
 #if defined(__x86_64__)
@@ -1775,7 +1797,9 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
-        finished = ConnectedPass(quads, corners, height, TGridLines(grid.Header), out, progress);
+        finished = ConnectedPass(
+            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
+            TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
 #if defined(__x86_64__)
