@@ -1681,11 +1681,11 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TQuadPlace& c = quads[ci];
         // Nine edges in ten hold no point inside: each is told by a word or two of bits before
-        // anything else is read. The points inside an edge lie in the block of its first corner.
+        // anything else is read; the points inside an edge lie in the block of its first corner.
+        // The two routines are taken inline: as calls they cost more than the edges they told.
         // The top and bottom edges, from their left corners to their right ones: the left corner
         // and the points inside lie side by side among the bits, and all of those between are
         // the ones moved, so their heights follow the left corner's.
-        // Each is taken twice per quad, inline: as calls they cost more than the edges told.
         const auto across = [&](int32_t r, size_t left) __attribute__((always_inline)) {
             if (!bits.AnyBetween(left + 1, left + size_t(c.c1 - c.c0 - 1))) return false;
             size_t k = z.Place(left);
