@@ -1497,6 +1497,16 @@ class TCornerBits {
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    // The rows of a block lie this many bits apart.
+    size_t Side() const { return side_; }
+    // Whether the bit is a corner of any kind; whether one of the bits first .. last is.
+    bool Any(size_t b) const { return Word(kAny, b >> 6) >> (b & 63) & 1; }
+    bool AnyBetween(size_t first, size_t last) const {
+        uint64_t bits = Word(kAny, first >> 6) & (~uint64_t(0) << (first & 63));
+        for (size_t w = first >> 6; w < last >> 6; bits = Word(kAny, ++w))
+            if (bits != 0) return true;
+        return (bits & (~uint64_t(0) >> (63 - (last & 63)))) != 0;
+    }
     size_t Words() const { return words_.size() / kWords; }
     uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
     // visit(c, r) for every corner, in the order of the bits.
@@ -1544,17 +1554,16 @@ class TCornerHeights {
         size_t k = 0;
         bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
-    float& At(int32_t c, int32_t r) { return z_[Place(c, r)]; }
-    float At(int32_t c, int32_t r) const { return z_[Place(c, r)]; }
-
-  private:
-    size_t Place(int32_t c, int32_t r) const {
-        const size_t b = bits_.Bit(c, r);
+    float At(int32_t c, int32_t r) const { return z_[Place(bits_.Bit(c, r))]; }
+    // The place of the corner at the bit.
+    size_t Place(size_t b) const {
         const TCount& count = counts_[b >> 6];
         const uint64_t below = (uint64_t(1) << (b & 63)) - 1;
         return size_t(count.before) + size_t(std::popcount(count.any & below));
     }
+    float& operator[](size_t k) { return z_[k]; }
 
+  private:
     // The corners of a word of bits, and the count of those before it.
     struct TCount {
         uint64_t any, before;
@@ -1564,15 +1573,25 @@ class TCornerHeights {
     TLargeBlock<float> z_;
 };
 
+// A quad's edges, as bits of a mask.
+enum TEdge : unsigned {
+    kTopEdge = 1,
+    kBottomEdge = 2,
+    kLeftEdge = 4,
+    kRightEdge = 8,
+    kEveryEdge = 15
+};
+
 // Two triangles per quad, each a fan that takes in the corners of the neighbouring quads
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one.
-template <class THeight>
+// height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
+// that may hold a corner inside (TEdge bits), the others are not looked along.
+template <class THeight, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TGridLines& lines, TMeshOutput& out,
-                   TProgress& progress) {
+                   const THeight& height, const TEdges& edges, const TGridLines& lines,
+                   TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
@@ -1587,17 +1606,22 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
         // left edge; above: the bottom left corners on the top edge; right: the top left corners
         // on the right edge.
         // An edge of one interval has no point inside.
+        const unsigned look = edges(qi);
         if (q.c1 - q.c0 >= 2) {
-            bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
-                        [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
-            bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
-                        [&](int32_t c) { top.push_back(at(c, q.r0)); });
+            if (look & kBottomEdge)
+                bits.Across(TCornerBits::kTopLeft, q.r1, q.c0, q.c1,
+                            [&](int32_t c) { bottom.push_back(at(c, q.r1)); });
+            if (look & kTopEdge)
+                bits.Across(TCornerBits::kBottomLeft, q.r0, q.c0, q.c1,
+                            [&](int32_t c) { top.push_back(at(c, q.r0)); });
         }
         if (q.r1 - q.r0 >= 2) {
-            bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
-                      [&](int32_t r) { left.push_back(at(q.c0, r)); });
-            bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
-                      [&](int32_t r) { right.push_back(at(q.c1, r)); });
+            if (look & kLeftEdge)
+                bits.Down(TCornerBits::kTopRight, q.c0, q.r0, q.r1,
+                          [&](int32_t r) { left.push_back(at(q.c0, r)); });
+            if (look & kRightEdge)
+                bits.Down(TCornerBits::kTopLeft, q.c1, q.r0, q.r1,
+                          [&](int32_t r) { right.push_back(at(q.c1, r)); });
         }
         // Lower-left triangle, fanned from TL over the bottom edge, then from the bottom
         // edge's first point over the left edge.
@@ -1645,49 +1669,90 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
 // Moves every corner of a quad that lies strictly inside an edge of another quad onto that
 // edge (linear along it), in file order, each quad's edges as they stand at that moment. A
 // point strictly inside an edge is a corner only of quads beyond it, so every corner there is
-// one of those moved.
+// one of those moved. edges[qi]: the edges of the quad that hold a corner inside (TEdge bits).
 bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, TCornerHeights& z,
-                 const TGridLines& lines, TProgress& progress) {
+                 const TGridLines& lines, uint8_t* edges, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto along = [](float a, float b, double t0, double t1, double t) {
         return float(a + (t - t0) * (double(b) - a) / (t1 - t0));
     };
+    const size_t side = bits.Side();
     for (size_t ci = 0; ci < quads.size(); ++ci) {
         const TQuadPlace& c = quads[ci];
-        // The top and bottom edges, from their left corners to their right ones; the left and
-        // right edges, from their top corners to their bottom ones. An edge's corners are read
-        // only when a point lies inside it: the moves of a quad never reach its own corners.
-        const auto across = [&](int32_t r) {
-            float a = 0, b = 0;
-            double x1 = 0, x2 = 0;
-            bool first = true;
-            bits.Across(TCornerBits::kAny, r, c.c0, c.c1, [&](int32_t v) {
-                if (first) {
-                    a = z.At(c.c0, r), b = z.At(c.c1, r), x1 = xs[c.c0], x2 = xs[c.c1];
-                    first = false;
-                }
-                z.At(v, r) = along(a, b, x1, x2, xs[v]);
-            });
+        // Nine edges in ten hold no point inside: each is told by a word or two of bits before
+        // anything else is read; the points inside an edge lie in the block of its first corner.
+        // The two routines are taken inline: as calls they cost more than the edges they told.
+        // The top and bottom edges, from their left corners to their right ones: the left corner
+        // and the points inside lie side by side among the bits, and all of those between are
+        // the ones moved, so their heights follow the left corner's.
+        const auto across = [&](int32_t r, size_t left) __attribute__((always_inline)) {
+            if (!bits.AnyBetween(left + 1, left + size_t(c.c1 - c.c0 - 1))) return false;
+            size_t k = z.Place(left);
+            const float a = z[k], b = z.At(c.c1, r);
+            const double x1 = xs[c.c0], x2 = xs[c.c1];
+            bits.Across(TCornerBits::kAny, r, c.c0, c.c1,
+                        [&](int32_t v) { z[++k] = along(a, b, x1, x2, xs[v]); });
+            return true;
         };
-        const auto down = [&](int32_t col) {
+        // The left and right edges, from their top corners to their bottom ones: their points
+        // lie a block's side apart among the bits.
+        const auto down = [&](int32_t col, size_t top) __attribute__((always_inline)) {
             float a = 0, b = 0;
             double y1 = 0, y2 = 0;
             bool first = true;
-            bits.Down(TCornerBits::kAny, col, c.r0, c.r1, [&](int32_t v) {
+            size_t at = top;
+            for (int32_t v = c.r0 + 1; v < c.r1; ++v) {
+                at += side;
+                if (!bits.Any(at)) continue;
                 if (first) {
-                    a = z.At(col, c.r0), b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
+                    a = z[z.Place(top)], b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
                     first = false;
                 }
-                z.At(col, v) = along(a, b, y1, y2, ys[v]);
-            });
+                z[z.Place(at)] = along(a, b, y1, y2, ys[v]);
+            }
+            return !first;
         };
-        if (c.c1 - c.c0 >= 2) across(c.r0), across(c.r1);
-        if (c.r1 - c.r0 >= 2) down(c.c0), down(c.c1);
+        const size_t topLeft = bits.Bit(c.c0, c.r0);
+        unsigned held = 0;
+        if (c.c1 - c.c0 >= 2) {
+            if (across(c.r0, topLeft)) held |= kTopEdge;
+            if (across(c.r1, bits.Bit(c.c0, c.r1))) held |= kBottomEdge;
+        }
+        if (c.r1 - c.r0 >= 2) {
+            if (down(c.c0, topLeft)) held |= kLeftEdge;
+            if (down(c.c1, bits.Bit(c.c1, c.r0))) held |= kRightEdge;
+        }
+        edges[ci] = uint8_t(held);
         if ((ci + 1) % kQuadsPerReport == 0 && progress.Cancelled()) return false;
     }
     return true;
 }
+
+// The closed form's passes: the corners moved onto the larger neighbours' edges first, then the
+// neighbours' corners taken into the triangles as the connected form takes them, looking along
+// only the edges the closing pass found a corner inside.
+bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
+                  const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
+    const TGridLines lines(grid.Header);
+    TCornerHeights z(corners, grid, out.Place());
+    const TLargeBlock<uint8_t> edges = MakeLargeBlock<uint8_t>(quads.size());
+    return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
+           ConnectedPass(
+               quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
+               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
+}
+
+#if defined(__x86_64__)
+// The same, every routine it calls taken into it and made for a processor that counts the bits
+// of a word in one instruction: each corner's height is found by such a count, which the plain
+// instruction set makes in a dozen steps.
+[[gnu::target("popcnt"), gnu::flatten]] bool
+ClosedPassesCounting(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
+                     const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
+    return ClosedPasses(quads, corners, grid, out, progress);
+}
+#endif
 
 } // namespace
 
@@ -1732,17 +1797,18 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
-        finished = ConnectedPass(quads, corners, height, TGridLines(grid.Header), out, progress);
+        finished = ConnectedPass(
+            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
+            TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
-        // The closed form moves the corners onto the larger neighbours' edges first; both forms
-        // then take the neighbours' corners into their triangles, so no seam stays open.
-        const TGridLines lines(grid.Header);
-        TCornerHeights z(corners, grid, out.Place());
-        finished = ClosingPass(quads, corners, z, lines, progress) &&
-                   ConnectedPass(
-                       quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); }, lines, out,
-                       progress);
+#if defined(__x86_64__)
+        // The processor's model, read once at start.
+        if (__builtin_cpu_supports("popcnt"))
+            finished = ClosedPassesCounting(quads, corners, grid, out, progress);
+        else
+#endif
+            finished = ClosedPasses(quads, corners, grid, out, progress);
     }
     return out.End(finished);
 }
