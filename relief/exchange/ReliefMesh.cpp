@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,23 +152,30 @@ void SeamNormalsNarrow(char* from, char* to) {
 }
 
 #if defined(__x86_64__)
+// Four slopes at once, each in the same steps as Slope, from the four values of each lane as
+// floats.
+[[gnu::target("avx2")]] inline __m128 SlopesWide(__m128 af, __m128 bf, __m128 zaf, __m128 zbf) {
+    const __m256d a = _mm256_cvtps_pd(af), b = _mm256_cvtps_pd(bf), za = _mm256_cvtps_pd(zaf),
+                  zb = _mm256_cvtps_pd(zbf);
+    const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
+    const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
+    const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
+    const __m256d length =
+        _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
+    const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
+                                        _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
+    return _mm256_cvtpd_ps(slope);
+}
+
 // Two facets a step in the wider vectors of a processor that has them.
 [[gnu::target("avx2")]] void SeamNormalsWide(char* from, char* to) {
     char* r = from;
     for (; to - r >= ptrdiff_t(2 * kStlFacetBytes); r += 2 * kStlFacetBytes) {
         const TSlopeInputs first(r), second(r + kStlFacetBytes);
-        const __m256d a = _mm256_cvtps_pd(_mm_movelh_ps(first.aZb, second.aZb));
-        const __m256d zb = _mm256_cvtps_pd(_mm_movehl_ps(second.aZb, first.aZb));
-        const __m256d b = _mm256_cvtps_pd(_mm_movelh_ps(first.bZa, second.bZa));
-        const __m256d za = _mm256_cvtps_pd(_mm_movehl_ps(second.bZa, first.bZa));
-        const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
-        const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
-        const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
-        const __m256d length =
-            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
-        const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
-                                            _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
-        const __m128 s = _mm256_cvtpd_ps(slope); // sx sy of the first, then of the second
+        // sx sy of the first, then of the second
+        const __m128 s =
+            SlopesWide(_mm_movelh_ps(first.aZb, second.aZb), _mm_movelh_ps(first.bZa, second.bZa),
+                       _mm_movehl_ps(second.bZa, first.bZa), _mm_movehl_ps(second.aZb, first.aZb));
         StoreNormal(r, s);
         StoreNormal(r + kStlFacetBytes, _mm_movehl_ps(s, s));
     }
@@ -194,10 +202,90 @@ void SeamNormals(char* from, char* to) {
 #endif
 }
 
+// What the CAD form's corners are made from: X of every column, Y of every row (as TGridPlace
+// makes them) and the heights' scale and offset.
+struct TQuadPlaces {
+    const float *x, *y;
+    double zs, zOffset;
+};
+
+// One record: the normal, the three corners and the attribute.
+void PutFacet(char* record, const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
+    std::memcpy(record, n, 12);
+    std::memcpy(record + 12, &a, 12);
+    std::memcpy(record + 24, &b, 12);
+    std::memcpy(record + 36, &c, 12);
+    record[48] = record[49] = 0;
+}
+
+// The two facets of each quad of q[0, count), TL-BR-TR then TL-BL-BR, into the records from
+// `to`: the first's normal from the slopes of the top edge (X) and the right edge (Y), the
+// second's from those of the bottom edge (X) and the left edge (Y).
+void QuadFacetsNarrow(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
+    for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
+        const TMeshQuad& k = q[i];
+        const auto z = [&](int32_t steps) { return float(double(steps) * p.zs + p.zOffset); };
+        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
+        const TPoint tl{x0, y0, z(k.z00)}, tr{x1, y0, z(k.z01)}, bl{x0, y1, z(k.z10)},
+            br{x1, y1, z(k.z11)};
+        float n[3];
+        Normal(tl, tr, tr, br, n);
+        PutFacet(to, n, tl, br, tr);
+        Normal(bl, br, tl, bl, n);
+        PutFacet(to + kStlFacetBytes, n, tl, bl, br);
+    }
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The same with the four heights made at once and the four slopes of a quad's two normals in
+// one step, in the same steps as Normal's, so that they are the same to the bit.
+[[gnu::target("avx2")]] void QuadFacetsWide(const TMeshQuad* q, size_t count, char* to,
+                                            const TQuadPlaces& p) {
+    static_assert(offsetof(TMeshQuad, z01) == offsetof(TMeshQuad, z00) + 4 &&
+                  offsetof(TMeshQuad, z10) == offsetof(TMeshQuad, z00) + 8 &&
+                  offsetof(TMeshQuad, z11) == offsetof(TMeshQuad, z00) + 12);
+    const __m256d scale = _mm256_set1_pd(p.zs), offset = _mm256_set1_pd(p.zOffset);
+    for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
+        const TMeshQuad& k = q[i];
+        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
+        const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.z00));
+        const __m128 z = _mm256_cvtpd_ps(_mm256_add_pd( // tl tr bl br
+            _mm256_mul_pd(_mm256_cvtepi32_pd(steps), scale), offset));
+        // Lanes: the first facet's X and Y slopes, then the second's.
+        const __m128 a = _mm_setr_ps(x0, y0, x0, y0), b = _mm_setr_ps(x1, y1, x1, y1);
+        const __m128 s = SlopesWide(a, b, _mm_shuffle_ps(z, z, _MM_SHUFFLE(0, 2, 1, 0)),
+                                    _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 3, 3, 1)));
+        // Each corner as x y z and a fourth lane that the next store covers.
+        const __m128 cross = _mm_setr_ps(x1, y0, x0, y1);
+        const __m128 tl = _mm_shuffle_ps(a, z, _MM_SHUFFLE(0, 0, 1, 0)),
+                     br = _mm_shuffle_ps(b, z, _MM_SHUFFLE(3, 3, 1, 0)),
+                     tr = _mm_shuffle_ps(cross, z, _MM_SHUFFLE(1, 1, 1, 0)),
+                     bl = _mm_shuffle_ps(cross, z, _MM_SHUFFLE(2, 2, 3, 2));
+        const auto put = [](char* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+        char* second = to + kStlFacetBytes;
+        StoreNormal(to, s);
+        put(to + 12, tl), put(to + 24, br), put(to + 36, tr);
+        StoreNormal(second, _mm_movehl_ps(s, s));
+        put(second + 12, tl), put(second + 24, bl);
+        // The last corner exactly, so that nothing is written past the record.
+        _mm_storel_pi(reinterpret_cast<__m64*>(second + 36), br);
+        _mm_store_ss(reinterpret_cast<float*>(second + 44), _mm_movehl_ps(br, br));
+        to[48] = to[49] = second[48] = second[49] = 0;
+    }
+}
+#endif
+
+void QuadFacets(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return QuadFacetsWide(q, count, to, p);
+#endif
+    QuadFacetsNarrow(q, count, to, p);
+}
+
 class TMeshOutput {
   public:
     TMeshOutput(TMeshForm form, const TReliefGrid& grid, const TMeshWatch& watch)
-        : form_(form), grid_(grid), place_(grid.Header), watch_(watch) {}
+        : form_(form), grid_(grid), place_(grid.Header), watch_(watch), lines_(grid.Header) {}
 
     bool Begin(std::string_view fileName) {
         if (!out_.CreateKept(fileName)) return false;
@@ -220,14 +308,6 @@ class TMeshOutput {
         return true;
     }
 
-    // Two facets per quad.
-    void QuadFacets(const TPoint& tl, const TPoint& tr, const TPoint& bl, const TPoint& br) {
-        float n[3];
-        Normal(tl, tr, tr, br, n);
-        Facet(n, tl, br, tr);
-        Normal(bl, br, tl, bl, n);
-        Facet(n, tl, bl, br);
-    }
     // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
     // first and second. Only its corners are written here; SeamNormals makes the normals of a
     // run of them before the run goes to the writer.
@@ -244,14 +324,17 @@ class TMeshOutput {
         ++faces_;
     }
 
-    // The quad as the direct forms write it.
+    // The quad as the direct forms write it. The CAD form's quads are kept until a run of them
+    // is made at once; their facets are counted at once.
     void Quad(const TMeshQuad& q) {
-        const TPoint tl = place_.At(q.c0, q.r0, q.z00), tr = place_.At(q.c1, q.r0, q.z01),
-                     bl = place_.At(q.c0, q.r1, q.z10), br = place_.At(q.c1, q.r1, q.z11);
-        if (form_ == TMeshForm::Dxf)
-            Face(tl, tr, br, bl);
-        else
-            QuadFacets(tl, tr, bl, br);
+        if (form_ == TMeshForm::Dxf) {
+            Face(place_.At(q.c0, q.r0, q.z00), place_.At(q.c1, q.r0, q.z01),
+                 place_.At(q.c1, q.r1, q.z11), place_.At(q.c0, q.r1, q.z10));
+            return;
+        }
+        pending_[pendingCount_++] = q;
+        faces_ += 2;
+        if (pendingCount_ == pending_.size()) PutQuads();
     }
 
     // A run that did not finish leaves no file: one of the name stays as it was.
@@ -264,6 +347,7 @@ class TMeshOutput {
             Pair("0", "ENDSEC");
             Pair("0", "EOF");
         } else {
+            PutQuads();
             FlushFacets();
             const uint32_t count = uint32_t(faces_);
             out_.WriteAt(countAt_, &count, 4);
@@ -292,8 +376,14 @@ class TMeshOutput {
     // The facets are made in place in the writer's buffer, a run of them at a time: copied in
     // one record at a time, the writer's bookkeeping cost more than the facet, and copied in a
     // block at a time, the copy alone took a tenth of the export.
-    void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        std::memcpy(PutCorners(a, b, c), n, 12);
+    void PutQuads() {
+        if (pendingCount_ == 0) return;
+        const size_t bytes = 2 * kStlFacetBytes * pendingCount_;
+        if (size_t(end_ - at_) < bytes) NextRun();
+        QuadFacets(pending_.data(), pendingCount_, at_,
+                   {lines_.x.data(), lines_.y.data(), place_.zs, place_.zOffset});
+        at_ += bytes;
+        pendingCount_ = 0;
     }
     // The next record with its corners and attribute written; its normal is left to the caller.
     char* PutCorners(const TPoint& a, const TPoint& b, const TPoint& c) {
@@ -323,6 +413,9 @@ class TMeshOutput {
     // A run's records stay near at hand for their normals.
     static constexpr size_t kRunBytes = kStlFacetBytes * 256;
     static_assert(sizeof(TPoint) == 12);
+    // The CAD form's quads not yet made: as many as fill a run.
+    std::array<TMeshQuad, kRunBytes / (2 * kStlFacetBytes)> pending_;
+    size_t pendingCount_ = 0;
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -332,6 +425,7 @@ class TMeshOutput {
     int64_t countAt_ = 0, faces_ = 0;
     // The run of facets being made in the writer's room: its start, the next record, its end.
     char *run_ = nullptr, *at_ = nullptr, *end_ = nullptr;
+    TGridLines lines_;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
@@ -987,18 +1081,25 @@ class TTileRow {
 };
 #endif
 
-// The adaptive subdivision of blocks into quads that are flat within the tolerance.
-class TMesher {
+// The adaptive subdivision of blocks into quads that are flat within the tolerance, each handed
+// to emit(const TMeshQuad&) as it is found: a parameter of the type, so that the call is made
+// directly for every quad.
+template <class TEmit> class TMesher {
   public:
-    TMesher(const TReliefGrid& grid, float tolerance,
-            const std::function<void(const TMeshQuad&)>& emit)
+    TMesher(const TReliefGrid& grid, float tolerance, TEmit& emit)
         : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit),
           tiles_(grid) {
         // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
         limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
-        for (int64_t w = 1; w < kSmall; ++w)
+        for (int64_t w = 1; w < kSmall; ++w) {
             for (int64_t dc = 0; dc <= w; ++dc)
                 small_[size_t(w)][size_t(dc)] = double(dc) / double(w);
+            for (int64_t h = 1; h < kSmall; ++h)
+                for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
+                    while (split * h < dr * w) ++split;
+                    smallSplits_[size_t(w)][size_t(h)][size_t(dr)] = int8_t(split);
+                }
+        }
         for (int64_t w = 1; w < kTiny; ++w)
             for (int64_t dc = 0; dc < kTiny; ++dc) {
                 tinyU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(std::min(dc, w))];
@@ -1279,12 +1380,7 @@ class TMesher {
             return PartOff(z, left, 0, split, z00 + v[dr] * d10, limit_) ||
                    PartOff(z, right, split, w + 1, v[dr] * d11, limit_);
         };
-        // split: the first column on or right of the diagonal, dc x h >= dr x w.
-        int64_t splits[kSmall];
-        for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
-            while (split * h < dr * w) ++split;
-            splits[dr] = split;
-        }
+        const int8_t* splits = smallSplits_[size_t(w)][size_t(h)].data();
         const int64_t middle = h / 2;
         if (rowOff(middle, splits[middle])) return false;
         for (int64_t dr = 0; dr <= h; ++dr)
@@ -1359,10 +1455,14 @@ class TMesher {
     const TReliefGrid& grid_;
     int32_t rows_, columns_;
     double limit_ = 0;
-    const std::function<void(const TMeshQuad&)>& emit_;
+    TEmit& emit_;
     std::vector<std::vector<double>> across_; // by width
     // dc / w for the small widths w.
     std::array<std::array<double, kSmall>, kSmall> small_{};
+    // By width, height and row of the small rectangles: the first column on or right of the
+    // diagonal, dc x h >= dr x w. Most small rectangles are told by their middle row, before
+    // the splits of the others would be needed.
+    std::array<std::array<std::array<int8_t, kSmall>, kSmall>, kSmall> smallSplits_{};
     // For the tiny rectangles by width: dc / w, 1 past the width; by width, height and row:
     // whether the column lies left of the diagonal (all bits set) or not.
     std::array<std::array<double, kTiny>, kTiny> tinyU_{};
@@ -1390,18 +1490,19 @@ int32_t BlockSide(const TReliefGrid& grid, int32_t divisor) {
     return std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
 }
 
-// Runs the blocks; false when the user stopped it.
+// Runs the blocks, each quad to emit(const TMeshQuad&), afterBlock() after each block; false
+// when the user stopped it.
+template <class TEmit, class TAfterBlock>
 bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProgress& progress,
-                const std::function<void(const TMeshQuad&)>& emit,
-                const std::function<void()>& afterBlock) {
+                TEmit emit, TAfterBlock afterBlock) {
     const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
     const int32_t n = BlockSide(grid, divisor);
-    TMesher mesher(grid, tolerance, emit);
+    TMesher<TEmit> mesher(grid, tolerance, emit);
     progress.Begin(rows);
     for (int32_t r = 0; r < rows; r += n) {
         for (int32_t c = 0; c < columns; c += n) {
             mesher.Block(c, r, c + n, r + n);
-            if (afterBlock) afterBlock();
+            afterBlock();
             if (progress.Cancelled()) return false;
         }
         progress.Step(std::min(r + n, rows));
@@ -1695,11 +1796,11 @@ std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor,
                                        TProgress& progress, const TMeshWatch& watch) {
     if (!GridUsable(grid)) return {};
     TQuadStore<TMeshQuad> store;
-    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
+    const auto emit = [&](const TMeshQuad& q) {
         store.Add(q);
         if (watch.Quad) watch.Quad(q);
     };
-    MeshBlocks(grid, divisor, tolerance, progress, emit, {});
+    MeshBlocks(grid, divisor, tolerance, progress, emit, [] {});
     std::vector<TMeshQuad> quads;
     quads.reserve(store.size());
     for (size_t i = 0; i < store.size(); ++i) quads.push_back(store[i]);
@@ -1716,17 +1817,24 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     TQuadStore<TQuadPlace> quads;
     TCornerBits corners(direct ? 0 : int32_t(grid.Header.Rows),
                         direct ? 0 : int32_t(grid.Header.Columns), BlockSide(grid, divisor));
-    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
-        if (direct) {
-            out.Quad(q);
-        } else {
-            const TQuadPlace place{uint16_t(q.c0), uint16_t(q.r0), uint16_t(q.c1), uint16_t(q.r1)};
-            quads.Add(place);
-            corners.Add(place);
-        }
-        if (watch.Quad) watch.Quad(q);
-    };
-    bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
+    const auto report = [&] { out.Report(); };
+    bool finished = direct ? MeshBlocks(
+                                 grid, divisor, tolerance, progress,
+                                 [&](const TMeshQuad& q) {
+                                     out.Quad(q);
+                                     if (watch.Quad) watch.Quad(q);
+                                 },
+                                 report)
+                           : MeshBlocks(
+                                 grid, divisor, tolerance, progress,
+                                 [&](const TMeshQuad& q) {
+                                     const TQuadPlace place{uint16_t(q.c0), uint16_t(q.r0),
+                                                            uint16_t(q.c1), uint16_t(q.r1)};
+                                     quads.Add(place);
+                                     corners.Add(place);
+                                     if (watch.Quad) watch.Quad(q);
+                                 },
+                                 report);
     if (finished && form == TMeshForm::StlConnected) {
         const TGridPlace& p = out.Place();
         const auto height = [&](int32_t c, int32_t r) {
