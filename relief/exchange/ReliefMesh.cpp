@@ -1136,7 +1136,13 @@ template <class TEmit> class TMesher {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
         const int64_t w = c1 - c0, h = r1 - r0;
+        // A single cell's points are its corners, which lie on its planes: each 0 from them.
+        if (w == 1 && h == 1) return !(0.0 > limit_);
+#if defined(__SSE2__) && defined(__x86_64__)
+        if (w < kTiny && h < kTiny) return wide_ ? TinyFlatWide(q, w, h) : TinyFlat(q, w, h);
+#else
         if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
+#endif
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
         const std::vector<double>& u = Across(across_, w);
         const TPlaneSums sums(q);
@@ -1313,7 +1319,6 @@ template <class TEmit> class TMesher {
                      d1110 = sums.d1110;
         const double* u = tinyU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
-        int32_t lowest = INT32_MAX;
 #if defined(__SSE2__)
         const __m128d u01 = _mm_loadu_pd(u), u23 = _mm_loadu_pd(u + 2);
         const __m128d left01 = _mm_mul_pd(u01, _mm_set1_pd(d1110)),
@@ -1322,14 +1327,13 @@ template <class TEmit> class TMesher {
                       right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         const __m128d limit = _mm_set1_pd(limit_);
-        __m128d off = _mm_setzero_pd();
+        __m128d off = _mm_setzero_pd(), low = _mm_set1_pd(INFINITY);
+        const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
-            const int32_t z0 = z[0], z1 = z[1], z2 = z[std::min<int64_t>(2, w)],
-                          z3 = z[std::min<int64_t>(3, w)];
-            lowest = std::min({lowest, z0, z1, z2, z3});
-            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z0, z1, 0, 0)),
-                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z2, z3, 0, 0));
+            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], 0, 0)),
+                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z[third], z[fourth], 0, 0));
+            low = _mm_min_pd(low, _mm_min_pd(zs01, zs23));
             const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
             const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
             const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
@@ -1342,9 +1346,11 @@ template <class TEmit> class TMesher {
             lanes(left01, right01, zs01, side);
             lanes(left23, right23, zs23, side + 2);
         }
-        return _mm_movemask_pd(off) == 0 && !IsEmpty(lowest);
+        const __m128d empty = _mm_cmple_pd(low, _mm_set1_pd(kEmptyReliefHeight));
+        return _mm_movemask_pd(_mm_or_pd(off, empty)) == 0;
 #else
         bool off = false;
+        int32_t lowest = INT32_MAX;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
             const double base = z00 + v[dr] * d10, across = v[dr] * d11;
@@ -1359,6 +1365,43 @@ template <class TEmit> class TMesher {
         return !off && !IsEmpty(lowest);
 #endif
     }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+    // TinyFlat with a row's four columns in one step, in the same steps as TinyFlat's, where
+    // the processor has AVX2.
+    [[gnu::target("avx2")]] bool TinyFlatWide(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
+        const double* u = tinyU_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        const __m256d across4 = _mm256_loadu_pd(u);
+        const __m256d left = _mm256_mul_pd(across4, _mm256_set1_pd(d1110));
+        const __m256d right =
+            _mm256_add_pd(_mm256_set1_pd(z00), _mm256_mul_pd(across4, _mm256_set1_pd(d01)));
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d limit = _mm256_set1_pd(limit_);
+        __m256d off = _mm256_setzero_pd(), low = _mm256_set1_pd(INFINITY);
+        const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const __m256d zs = _mm256_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], z[third], z[fourth]));
+            low = _mm256_min_pd(low, zs);
+            const __m256d base = _mm256_set1_pd(z00 + v[dr] * d10),
+                          across = _mm256_set1_pd(v[dr] * d11);
+            const __m256d l = _mm256_sub_pd(_mm256_add_pd(base, left), zs);
+            const __m256d r = _mm256_sub_pd(_mm256_add_pd(across, right), zs);
+            // The side of the diagonal: all bits set left of it.
+            const __m256d d = _mm256_blendv_pd(
+                r, l, _mm256_loadu_pd(tinySide_[size_t(w)][size_t(h)][size_t(dr)].data()));
+            off = _mm256_or_pd(off, _mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ));
+        }
+        const __m256d empty = _mm256_cmp_pd(low, _mm256_set1_pd(kEmptyReliefHeight), _CMP_LE_OQ);
+        return _mm256_movemask_pd(_mm256_or_pd(off, empty)) == 0;
+    }
+    // The processor's model, read once.
+    const bool wide_ = __builtin_cpu_supports("avx2");
+#endif
 
     // Flat for the small rectangles, which are most of those tested: the same sums point by
     // point, without the tables to fill, the prefetching and the vector steps a long row
