@@ -1132,10 +1132,9 @@ template <class TEmit> class TMesher {
     // then mostly told by a row or two. Each point's plane height is the same sum as the
     // point's own would be: the parts that do not change from row to row (u x (z11 - z10) left
     // of the diagonal, z00 + u x (z01 - z00) right of it) are taken once per rectangle.
-    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
-        const TMeshQuad q = Quad(c0, r0, c1, r1);
+    bool Flat(const TMeshQuad& q) {
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
-        const int64_t w = c1 - c0, h = r1 - r0;
+        const int64_t w = q.c1 - q.c0, h = q.r1 - q.r0;
         // A single cell's points are its corners, which lie on its planes: each 0 from them.
         if (w == 1 && h == 1) return !(0.0 > limit_);
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -1144,6 +1143,13 @@ template <class TEmit> class TMesher {
         if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
 #endif
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
+        return LargeFlat(q, w, h);
+    }
+
+    // Flat for the rectangles of 16 intervals and more a side, few but long to test: out of
+    // line, so that the tests of the many small ones do not pay for its registers.
+    [[gnu::noinline]] bool LargeFlat(const TMeshQuad& q, int64_t w, int64_t h) {
+        const int32_t c0 = q.c0, r0 = q.r0, c1 = q.c1, r1 = q.r1;
         const std::vector<double>& u = Across(across_, w);
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
@@ -1407,12 +1413,27 @@ template <class TEmit> class TMesher {
     // point, without the tables to fill, the prefetching and the vector steps a long row
     // pays for, and without a division (dc / w and dr / h are kept for every small width).
     static constexpr int64_t kSmall = 16;
-    bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+    // The middle row, which tells most, is taken first, point by point in the same sums; the
+    // row-independent parts are kept for the others only when it does not tell.
+    [[gnu::noinline]] bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
         const double* u = small_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
+        const int8_t* splits = smallSplits_[size_t(w)][size_t(h)].data();
+        const int64_t middle = h / 2;
+        {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + middle)].data() + q.c0;
+            const double base = z00 + v[middle] * d10, across = v[middle] * d11;
+            bool off = false;
+            int64_t dc = 0;
+            for (; dc < splits[middle]; ++dc)
+                off |= (std::fabs(base + u[dc] * d1110 - z[dc]) > limit_) | IsEmpty(z[dc]);
+            for (; dc <= w; ++dc)
+                off |= (std::fabs(across + (z00 + u[dc] * d01) - z[dc]) > limit_) | IsEmpty(z[dc]);
+            if (off) return false;
+        }
         double left[kSmall], right[kSmall];
         for (int64_t dc = 0; dc <= w; ++dc) {
             left[dc] = u[dc] * d1110;
@@ -1423,9 +1444,6 @@ template <class TEmit> class TMesher {
             return PartOff(z, left, 0, split, z00 + v[dr] * d10, limit_) ||
                    PartOff(z, right, split, w + 1, v[dr] * d11, limit_);
         };
-        const int8_t* splits = smallSplits_[size_t(w)][size_t(h)].data();
-        const int64_t middle = h / 2;
-        if (rowOff(middle, splits[middle])) return false;
         for (int64_t dr = 0; dr <= h; ++dr)
             if (dr != middle && rowOff(dr, splits[dr])) return false;
         return true;
@@ -1451,9 +1469,11 @@ template <class TEmit> class TMesher {
         emit_(q);
     }
 
+    // Only for rectangles of at least one interval each way. A flat one has no empty corner.
     bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
-        if (!Flat(c0, r0, c1, r1)) return false;
-        Emit(c0, r0, c1, r1);
+        const TMeshQuad q = Quad(c0, r0, c1, r1);
+        if (!Flat(q)) return false;
+        emit_(q);
         return true;
     }
     // Try for the smallest blocks: a half without width or height is not tested.
