@@ -1256,14 +1256,7 @@ template <class TEmit> class TMesher {
                     undecided_[runs++] = t;
             }
             const auto fetch = [&](size_t i) {
-                if (i >= runs) return;
-                const TStretch& t = undecided_[i];
-                for (int32_t r = t.ra; r <= t.rb; ++r) {
-                    const char* at =
-                        reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
-                    for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
-                    __builtin_prefetch(at + 2 * (t.cb - t.ca));
-                }
+                if (i < runs) Fetch(undecided_[i]);
             };
             fetch(0), fetch(1);
             for (size_t i = 0; i < runs; ++i) {
@@ -1469,6 +1462,19 @@ template <class TEmit> class TMesher {
         emit_(q);
     }
 
+    // Asks for the grid's points of the stretch ahead of their use: the rows lie apart in
+    // memory, where the processor does not look ahead by itself.
+    void Fetch(const TStretch& t) const {
+        for (int32_t r = t.ra; r <= t.rb; ++r) {
+            const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
+            for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
+            __builtin_prefetch(at + 2 * (t.cb - t.ca));
+        }
+    }
+    // A block split at this width or down to half of it has its points asked for at once: the
+    // subdivision below it takes them in an order the processor cannot foresee, a few at a
+    // time, and at a large relief they are seldom in the nearest caches by then.
+    static constexpr int32_t kFetchSide = 21;
     // Only for rectangles of at least one interval each way. A flat one has no empty corner.
     bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
@@ -1483,6 +1489,7 @@ template <class TEmit> class TMesher {
 
     void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const int32_t w = (c1 - c0 + 1) / 2, h = (r1 - r0 + 1) / 2;
+        if (c1 - c0 <= kFetchSide && c1 - c0 > kFetchSide / 2) Fetch(TStretch{c0, c1, r0, r1});
         const int32_t cm = c0 + w, rm = r0 + h;
         if (w >= 2 && h >= 2) {
             if (Try(c0, r0, c1, rm)) {
