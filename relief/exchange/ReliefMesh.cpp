@@ -1115,7 +1115,7 @@ template <class TEmit> class TMesher {
         r1 = std::min(r1, rows_ - 1);
         if (c1 <= c0 || r1 <= r0) return;
         if (Try(c0, r0, c1, r1)) return;
-        Split(c0, r0, c1, r1);
+        Split(c0, r0, c1, r1, lastEdges_);
     }
 
   private:
@@ -1137,11 +1137,14 @@ template <class TEmit> class TMesher {
         const int64_t w = q.c1 - q.c0, h = q.r1 - q.r0;
         // A single cell's points are its corners, which lie on its planes: each 0 from them.
         if (w == 1 && h == 1) return !(0.0 > limit_);
+        if (w < kTiny && h < kTiny) {
 #if defined(__SSE2__) && defined(__x86_64__)
-        if (w < kTiny && h < kTiny) return wide_ ? TinyFlatWide(q, w, h) : TinyFlat(q, w, h);
+            lastEdges_ = wide_ ? TinyOffWide(q, w, h) : TinyOff(q, w, h);
 #else
-        if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
+            lastEdges_ = TinyOff(q, w, h);
 #endif
+            return lastEdges_ == 0;
+        }
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
         return LargeFlat(q, w, h);
     }
@@ -1307,12 +1310,12 @@ template <class TEmit> class TMesher {
 #endif
     }
 
-    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns
-    // taken alike in every row, so that the answer is the only branch. The columns past the
-    // width repeat the last one (its u of 1, its side of the diagonal), which leaves the
-    // answer as it is.
+    // Whether a rectangle of at most 3 x 3 intervals, the most tested by far, has a point off
+    // or empty (0: flat), and which of its edges hold one: four columns taken alike in every
+    // row, without a branch on the points. The columns past the width repeat the last one (its
+    // u of 1, its side of the diagonal), which leaves the answer as it is.
     static constexpr int64_t kTiny = 4;
-    bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+    int TinyOff(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
@@ -1325,14 +1328,13 @@ template <class TEmit> class TMesher {
         const __m128d right01 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u01, _mm_set1_pd(d01))),
                       right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-        const __m128d limit = _mm_set1_pd(limit_);
-        __m128d off = _mm_setzero_pd(), low = _mm_set1_pd(INFINITY);
+        const __m128d limit = _mm_set1_pd(limit_), empty = _mm_set1_pd(kEmptyReliefHeight);
         const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
+        int off = 0, top = 0, row = 0;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
             const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], 0, 0)),
                           zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z[third], z[fourth], 0, 0));
-            low = _mm_min_pd(low, _mm_min_pd(zs01, zs23));
             const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
             const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
             const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
@@ -1340,13 +1342,14 @@ template <class TEmit> class TMesher {
                 const __m128d r = _mm_sub_pd(_mm_add_pd(across, right), zs);
                 const __m128d pick = _mm_loadu_pd(isLeft);
                 const __m128d d = _mm_or_pd(_mm_and_pd(pick, l), _mm_andnot_pd(pick, r));
-                off = _mm_or_pd(off, _mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit));
+                return _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit),
+                                                 _mm_cmple_pd(zs, empty)));
             };
-            lanes(left01, right01, zs01, side);
-            lanes(left23, right23, zs23, side + 2);
+            row = lanes(left01, right01, zs01, side) | lanes(left23, right23, zs23, side + 2) << 2;
+            off |= row;
+            if (dr == 0) top = row;
         }
-        const __m128d empty = _mm_cmple_pd(low, _mm_set1_pd(kEmptyReliefHeight));
-        return _mm_movemask_pd(_mm_or_pd(off, empty)) == 0;
+        return TinyEdges(off, top, row);
 #else
         bool off = false;
         int32_t lowest = INT32_MAX;
@@ -1361,14 +1364,25 @@ template <class TEmit> class TMesher {
                 off |= std::fabs(d) > limit_;
             }
         }
-        return !off && !IsEmpty(lowest);
+        // The edges are not told here.
+        return off || IsEmpty(lowest) ? kTinyOff : 0;
 #endif
     }
 
+    // What TinyOff tells: whether some point is off or empty, and which edges hold one.
+    enum : int { kTinyOff = 1, kTopOff = 2, kBottomOff = 4, kLeftOff = 8, kRightOff = 16 };
+    // From the masks of the four columns (the first the left edge, the last the right one) off
+    // in some row, in the top row and in the bottom row.
+    static int TinyEdges(int off, int top, int bottom) {
+        if (off == 0) return 0;
+        return kTinyOff | (top != 0 ? kTopOff : 0) | (bottom != 0 ? kBottomOff : 0) |
+               (off & 1 ? kLeftOff : 0) | (off & 8 ? kRightOff : 0);
+    }
+
 #if defined(__SSE2__) && defined(__x86_64__)
-    // TinyFlat with a row's four columns in one step, in the same steps as TinyFlat's, where
+    // TinyOff with a row's four columns in one step, in the same steps as TinyOff's, where
     // the processor has AVX2.
-    [[gnu::target("avx2")]] bool TinyFlatWide(const TMeshQuad& q, int64_t w, int64_t h) const {
+    [[gnu::target("avx2")]] int TinyOffWide(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
@@ -1379,13 +1393,12 @@ template <class TEmit> class TMesher {
         const __m256d right =
             _mm256_add_pd(_mm256_set1_pd(z00), _mm256_mul_pd(across4, _mm256_set1_pd(d01)));
         const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-        const __m256d limit = _mm256_set1_pd(limit_);
-        __m256d off = _mm256_setzero_pd(), low = _mm256_set1_pd(INFINITY);
+        const __m256d limit = _mm256_set1_pd(limit_), empty = _mm256_set1_pd(kEmptyReliefHeight);
         const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
+        int off = 0, top = 0, row = 0;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
             const __m256d zs = _mm256_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], z[third], z[fourth]));
-            low = _mm256_min_pd(low, zs);
             const __m256d base = _mm256_set1_pd(z00 + v[dr] * d10),
                           across = _mm256_set1_pd(v[dr] * d11);
             const __m256d l = _mm256_sub_pd(_mm256_add_pd(base, left), zs);
@@ -1393,10 +1406,13 @@ template <class TEmit> class TMesher {
             // The side of the diagonal: all bits set left of it.
             const __m256d d = _mm256_blendv_pd(
                 r, l, _mm256_loadu_pd(tinySide_[size_t(w)][size_t(h)][size_t(dr)].data()));
-            off = _mm256_or_pd(off, _mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ));
+            row = _mm256_movemask_pd(
+                _mm256_or_pd(_mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ),
+                             _mm256_cmp_pd(zs, empty, _CMP_LE_OQ)));
+            off |= row;
+            if (dr == 0) top = row;
         }
-        const __m256d empty = _mm256_cmp_pd(low, _mm256_set1_pd(kEmptyReliefHeight), _CMP_LE_OQ);
-        return _mm256_movemask_pd(_mm256_or_pd(off, empty)) == 0;
+        return TinyEdges(off, top, row);
     }
     // The processor's model, read once.
     const bool wide_ = __builtin_cpu_supports("avx2");
@@ -1478,6 +1494,7 @@ template <class TEmit> class TMesher {
     // Only for rectangles of at least one interval each way. A flat one has no empty corner.
     bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const TMeshQuad q = Quad(c0, r0, c1, r1);
+        lastEdges_ = 0;
         if (!Flat(q)) return false;
         emit_(q);
         return true;
@@ -1487,18 +1504,32 @@ template <class TEmit> class TMesher {
         return c1 > c0 && r1 > r0 && Try(c0, r0, c1, r1);
     }
 
-    void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    // edges: those of the block known to hold a point off (TinyOff's bits). Each half shares
+    // an edge with the block, the bottom half its top edge with the top half, the right half
+    // its left edge with the left half; an edge's points are taken alike in every rectangle
+    // that has it (the same sums from its two corners, whichever side of it the rectangle lies
+    // on), so a half with an edge known to hold one is not flat, and is not tested.
+    void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int edges) {
         const int32_t w = (c1 - c0 + 1) / 2, h = (r1 - r0 + 1) / 2;
         if (c1 - c0 <= kFetchSide && c1 - c0 > kFetchSide / 2) Fetch(TStretch{c0, c1, r0, r1});
         const int32_t cm = c0 + w, rm = r0 + h;
         if (w >= 2 && h >= 2) {
-            if (Try(c0, r0, c1, rm)) {
-                if (!Try(c0, rm, c1, r1)) Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
-            } else if (Try(c0, r0, cm, r1)) {
-                if (!Try(cm, r0, c1, r1)) Block(cm, r0, c1, rm), Block(cm, rm, c1, r1);
-            } else if (Try(c0, rm, c1, r1)) {
+            const auto knownOff = [](int known, int edge) { return (known & edge) != 0; };
+            if (!knownOff(edges, kTopOff) && Try(c0, r0, c1, rm)) {
+                if (knownOff(edges, kBottomOff) || !Try(c0, rm, c1, r1))
+                    Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
+                return;
+            }
+            const int top = knownOff(edges, kTopOff) ? 0 : lastEdges_;
+            if (!knownOff(edges, kLeftOff) && Try(c0, r0, cm, r1)) {
+                if (knownOff(edges, kRightOff) || !Try(cm, r0, c1, r1))
+                    Block(cm, r0, c1, rm), Block(cm, rm, c1, r1);
+                return;
+            }
+            const int left = knownOff(edges, kLeftOff) ? 0 : lastEdges_;
+            if (!knownOff(edges | top, kBottomOff) && Try(c0, rm, c1, r1)) {
                 Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
-            } else if (Try(cm, r0, c1, r1)) {
+            } else if (!knownOff(edges | left, kRightOff) && Try(cm, r0, c1, r1)) {
                 Block(c0, r0, cm, rm), Block(c0, rm, cm, r1);
             } else {
                 Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
@@ -1542,6 +1573,9 @@ template <class TEmit> class TMesher {
     std::vector<std::vector<float>> acrossF_; // by width
     TTileSpreads tiles_;
     std::vector<TStretch> undecided_; // of the rectangle being tested
+    // The edges holding a point off found by the last test that was not flat, when it was
+    // told by TinyOff; 0 otherwise.
+    int lastEdges_ = 0;
 };
 
 bool GridUsable(const TReliefGrid& grid) {
