@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,23 +152,30 @@ void SeamNormalsNarrow(char* from, char* to) {
 }
 
 #if defined(__x86_64__)
+// Four slopes at once, each in the same steps as Slope, from the four values of each lane as
+// floats.
+[[gnu::target("avx2")]] inline __m128 SlopesWide(__m128 af, __m128 bf, __m128 zaf, __m128 zbf) {
+    const __m256d a = _mm256_cvtps_pd(af), b = _mm256_cvtps_pd(bf), za = _mm256_cvtps_pd(zaf),
+                  zb = _mm256_cvtps_pd(zbf);
+    const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
+    const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
+    const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
+    const __m256d length =
+        _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
+    const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
+                                        _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
+    return _mm256_cvtpd_ps(slope);
+}
+
 // Two facets a step in the wider vectors of a processor that has them.
 [[gnu::target("avx2")]] void SeamNormalsWide(char* from, char* to) {
     char* r = from;
     for (; to - r >= ptrdiff_t(2 * kStlFacetBytes); r += 2 * kStlFacetBytes) {
         const TSlopeInputs first(r), second(r + kStlFacetBytes);
-        const __m256d a = _mm256_cvtps_pd(_mm_movelh_ps(first.aZb, second.aZb));
-        const __m256d zb = _mm256_cvtps_pd(_mm_movehl_ps(second.aZb, first.aZb));
-        const __m256d b = _mm256_cvtps_pd(_mm_movelh_ps(first.bZa, second.bZa));
-        const __m256d za = _mm256_cvtps_pd(_mm_movehl_ps(second.bZa, first.bZa));
-        const __m256d turned = _mm256_cmp_pd(b, a, _CMP_LT_OQ);
-        const __m256d dz = _mm256_blendv_pd(_mm256_sub_pd(zb, za), _mm256_sub_pd(za, zb), turned);
-        const __m256d d = _mm256_blendv_pd(_mm256_sub_pd(b, a), _mm256_sub_pd(a, b), turned);
-        const __m256d length =
-            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dz, dz), _mm256_mul_pd(d, d)));
-        const __m256d slope = _mm256_and_pd(_mm256_div_pd(dz, length),
-                                            _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ));
-        const __m128 s = _mm256_cvtpd_ps(slope); // sx sy of the first, then of the second
+        // sx sy of the first, then of the second
+        const __m128 s =
+            SlopesWide(_mm_movelh_ps(first.aZb, second.aZb), _mm_movelh_ps(first.bZa, second.bZa),
+                       _mm_movehl_ps(second.bZa, first.bZa), _mm_movehl_ps(second.aZb, first.aZb));
         StoreNormal(r, s);
         StoreNormal(r + kStlFacetBytes, _mm_movehl_ps(s, s));
     }
@@ -194,10 +202,90 @@ void SeamNormals(char* from, char* to) {
 #endif
 }
 
+// What the CAD form's corners are made from: X of every column, Y of every row (as TGridPlace
+// makes them) and the heights' scale and offset.
+struct TQuadPlaces {
+    const float *x, *y;
+    double zs, zOffset;
+};
+
+// One record: the normal, the three corners and the attribute.
+void PutFacet(char* record, const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
+    std::memcpy(record, n, 12);
+    std::memcpy(record + 12, &a, 12);
+    std::memcpy(record + 24, &b, 12);
+    std::memcpy(record + 36, &c, 12);
+    record[48] = record[49] = 0;
+}
+
+// The two facets of each quad of q[0, count), TL-BR-TR then TL-BL-BR, into the records from
+// `to`: the first's normal from the slopes of the top edge (X) and the right edge (Y), the
+// second's from those of the bottom edge (X) and the left edge (Y).
+void QuadFacetsNarrow(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
+    for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
+        const TMeshQuad& k = q[i];
+        const auto z = [&](int32_t steps) { return float(double(steps) * p.zs + p.zOffset); };
+        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
+        const TPoint tl{x0, y0, z(k.z00)}, tr{x1, y0, z(k.z01)}, bl{x0, y1, z(k.z10)},
+            br{x1, y1, z(k.z11)};
+        float n[3];
+        Normal(tl, tr, tr, br, n);
+        PutFacet(to, n, tl, br, tr);
+        Normal(bl, br, tl, bl, n);
+        PutFacet(to + kStlFacetBytes, n, tl, bl, br);
+    }
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The same with the four heights made at once and the four slopes of a quad's two normals in
+// one step, in the same steps as Normal's, so that they are the same to the bit.
+[[gnu::target("avx2")]] void QuadFacetsWide(const TMeshQuad* q, size_t count, char* to,
+                                            const TQuadPlaces& p) {
+    static_assert(offsetof(TMeshQuad, z01) == offsetof(TMeshQuad, z00) + 4 &&
+                  offsetof(TMeshQuad, z10) == offsetof(TMeshQuad, z00) + 8 &&
+                  offsetof(TMeshQuad, z11) == offsetof(TMeshQuad, z00) + 12);
+    const __m256d scale = _mm256_set1_pd(p.zs), offset = _mm256_set1_pd(p.zOffset);
+    for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
+        const TMeshQuad& k = q[i];
+        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
+        const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.z00));
+        const __m128 z = _mm256_cvtpd_ps(_mm256_add_pd( // tl tr bl br
+            _mm256_mul_pd(_mm256_cvtepi32_pd(steps), scale), offset));
+        // Lanes: the first facet's X and Y slopes, then the second's.
+        const __m128 a = _mm_setr_ps(x0, y0, x0, y0), b = _mm_setr_ps(x1, y1, x1, y1);
+        const __m128 s = SlopesWide(a, b, _mm_shuffle_ps(z, z, _MM_SHUFFLE(0, 2, 1, 0)),
+                                    _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 3, 3, 1)));
+        // Each corner as x y z and a fourth lane that the next store covers.
+        const __m128 cross = _mm_setr_ps(x1, y0, x0, y1);
+        const __m128 tl = _mm_shuffle_ps(a, z, _MM_SHUFFLE(0, 0, 1, 0)),
+                     br = _mm_shuffle_ps(b, z, _MM_SHUFFLE(3, 3, 1, 0)),
+                     tr = _mm_shuffle_ps(cross, z, _MM_SHUFFLE(1, 1, 1, 0)),
+                     bl = _mm_shuffle_ps(cross, z, _MM_SHUFFLE(2, 2, 3, 2));
+        const auto put = [](char* at, __m128 v) { _mm_storeu_ps(reinterpret_cast<float*>(at), v); };
+        char* second = to + kStlFacetBytes;
+        StoreNormal(to, s);
+        put(to + 12, tl), put(to + 24, br), put(to + 36, tr);
+        StoreNormal(second, _mm_movehl_ps(s, s));
+        put(second + 12, tl), put(second + 24, bl);
+        // The last corner exactly, so that nothing is written past the record.
+        _mm_storel_pi(reinterpret_cast<__m64*>(second + 36), br);
+        _mm_store_ss(reinterpret_cast<float*>(second + 44), _mm_movehl_ps(br, br));
+        to[48] = to[49] = second[48] = second[49] = 0;
+    }
+}
+#endif
+
+void QuadFacets(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return QuadFacetsWide(q, count, to, p);
+#endif
+    QuadFacetsNarrow(q, count, to, p);
+}
+
 class TMeshOutput {
   public:
     TMeshOutput(TMeshForm form, const TReliefGrid& grid, const TMeshWatch& watch)
-        : form_(form), grid_(grid), place_(grid.Header), watch_(watch) {}
+        : form_(form), grid_(grid), place_(grid.Header), watch_(watch), lines_(grid.Header) {}
 
     bool Begin(std::string_view fileName) {
         if (!out_.CreateKept(fileName)) return false;
@@ -220,14 +308,6 @@ class TMeshOutput {
         return true;
     }
 
-    // Two facets per quad.
-    void QuadFacets(const TPoint& tl, const TPoint& tr, const TPoint& bl, const TPoint& br) {
-        float n[3];
-        Normal(tl, tr, tr, br, n);
-        Facet(n, tl, br, tr);
-        Normal(bl, br, tl, bl, n);
-        Facet(n, tl, bl, br);
-    }
     // A triangle of the seam passes: X slope from its second and third corners, Y slope from its
     // first and second. Only its corners are written here; SeamNormals makes the normals of a
     // run of them before the run goes to the writer.
@@ -244,14 +324,17 @@ class TMeshOutput {
         ++faces_;
     }
 
-    // The quad as the direct forms write it.
+    // The quad as the direct forms write it. The CAD form's quads are kept until a run of them
+    // is made at once; their facets are counted at once.
     void Quad(const TMeshQuad& q) {
-        const TPoint tl = place_.At(q.c0, q.r0, q.z00), tr = place_.At(q.c1, q.r0, q.z01),
-                     bl = place_.At(q.c0, q.r1, q.z10), br = place_.At(q.c1, q.r1, q.z11);
-        if (form_ == TMeshForm::Dxf)
-            Face(tl, tr, br, bl);
-        else
-            QuadFacets(tl, tr, bl, br);
+        if (form_ == TMeshForm::Dxf) {
+            Face(place_.At(q.c0, q.r0, q.z00), place_.At(q.c1, q.r0, q.z01),
+                 place_.At(q.c1, q.r1, q.z11), place_.At(q.c0, q.r1, q.z10));
+            return;
+        }
+        pending_[pendingCount_++] = q;
+        faces_ += 2;
+        if (pendingCount_ == pending_.size()) PutQuads();
     }
 
     // A run that did not finish leaves no file: one of the name stays as it was.
@@ -264,6 +347,7 @@ class TMeshOutput {
             Pair("0", "ENDSEC");
             Pair("0", "EOF");
         } else {
+            PutQuads();
             FlushFacets();
             const uint32_t count = uint32_t(faces_);
             out_.WriteAt(countAt_, &count, 4);
@@ -292,8 +376,14 @@ class TMeshOutput {
     // The facets are made in place in the writer's buffer, a run of them at a time: copied in
     // one record at a time, the writer's bookkeeping cost more than the facet, and copied in a
     // block at a time, the copy alone took a tenth of the export.
-    void Facet(const float n[3], const TPoint& a, const TPoint& b, const TPoint& c) {
-        std::memcpy(PutCorners(a, b, c), n, 12);
+    void PutQuads() {
+        if (pendingCount_ == 0) return;
+        const size_t bytes = 2 * kStlFacetBytes * pendingCount_;
+        if (size_t(end_ - at_) < bytes) NextRun();
+        QuadFacets(pending_.data(), pendingCount_, at_,
+                   {lines_.x.data(), lines_.y.data(), place_.zs, place_.zOffset});
+        at_ += bytes;
+        pendingCount_ = 0;
     }
     // The next record with its corners and attribute written; its normal is left to the caller.
     char* PutCorners(const TPoint& a, const TPoint& b, const TPoint& c) {
@@ -323,6 +413,9 @@ class TMeshOutput {
     // A run's records stay near at hand for their normals.
     static constexpr size_t kRunBytes = kStlFacetBytes * 256;
     static_assert(sizeof(TPoint) == 12);
+    // The CAD form's quads not yet made: as many as fill a run.
+    std::array<TMeshQuad, kRunBytes / (2 * kStlFacetBytes)> pending_;
+    size_t pendingCount_ = 0;
 
     TMeshForm form_;
     const TReliefGrid& grid_;
@@ -332,6 +425,7 @@ class TMeshOutput {
     int64_t countAt_ = 0, faces_ = 0;
     // The run of facets being made in the writer's room: its start, the next record, its end.
     char *run_ = nullptr, *at_ = nullptr, *end_ = nullptr;
+    TGridLines lines_;
 };
 
 // Whether a point of z[from, to) lies further than the limit from its plane height
@@ -987,18 +1081,25 @@ class TTileRow {
 };
 #endif
 
-// The adaptive subdivision of blocks into quads that are flat within the tolerance.
-class TMesher {
+// The adaptive subdivision of blocks into quads that are flat within the tolerance, each handed
+// to emit(const TMeshQuad&) as it is found: a parameter of the type, so that the call is made
+// directly for every quad.
+template <class TEmit> class TMesher {
   public:
-    TMesher(const TReliefGrid& grid, float tolerance,
-            const std::function<void(const TMeshQuad&)>& emit)
+    TMesher(const TReliefGrid& grid, float tolerance, TEmit& emit)
         : grid_(grid), rows_(grid.Header.Rows), columns_(grid.Header.Columns), emit_(emit),
           tiles_(grid) {
         // Half the tolerance, in steps: the seam passes may move a quad's edges by as much again.
         limit_ = double(tolerance) / double(grid.Header.ZStep) / 2;
-        for (int64_t w = 1; w < kSmall; ++w)
+        for (int64_t w = 1; w < kSmall; ++w) {
             for (int64_t dc = 0; dc <= w; ++dc)
                 small_[size_t(w)][size_t(dc)] = double(dc) / double(w);
+            for (int64_t h = 1; h < kSmall; ++h)
+                for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
+                    while (split * h < dr * w) ++split;
+                    smallSplits_[size_t(w)][size_t(h)][size_t(dr)] = int8_t(split);
+                }
+        }
         for (int64_t w = 1; w < kTiny; ++w)
             for (int64_t dc = 0; dc < kTiny; ++dc) {
                 tinyU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(std::min(dc, w))];
@@ -1014,7 +1115,7 @@ class TMesher {
         r1 = std::min(r1, rows_ - 1);
         if (c1 <= c0 || r1 <= r0) return;
         if (Try(c0, r0, c1, r1)) return;
-        Split(c0, r0, c1, r1);
+        Split(c0, r0, c1, r1, lastEdges_);
     }
 
   private:
@@ -1031,12 +1132,27 @@ class TMesher {
     // then mostly told by a row or two. Each point's plane height is the same sum as the
     // point's own would be: the parts that do not change from row to row (u x (z11 - z10) left
     // of the diagonal, z00 + u x (z01 - z00) right of it) are taken once per rectangle.
-    bool Flat(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
-        const TMeshQuad q = Quad(c0, r0, c1, r1);
+    bool Flat(const TMeshQuad& q) {
         if (IsEmpty(q.z00) || IsEmpty(q.z01) || IsEmpty(q.z10) || IsEmpty(q.z11)) return false;
-        const int64_t w = c1 - c0, h = r1 - r0;
-        if (w < kTiny && h < kTiny) return TinyFlat(q, w, h);
+        const int64_t w = q.c1 - q.c0, h = q.r1 - q.r0;
+        // A single cell's points are its corners, which lie on its planes: each 0 from them.
+        if (w == 1 && h == 1) return !(0.0 > limit_);
+        if (w < kTiny && h < kTiny) {
+#if defined(__SSE2__) && defined(__x86_64__)
+            lastEdges_ = wide_ ? TinyOffWide(q, w, h) : TinyOff(q, w, h);
+#else
+            lastEdges_ = TinyOff(q, w, h);
+#endif
+            return lastEdges_ == 0;
+        }
         if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
+        return LargeFlat(q, w, h);
+    }
+
+    // Flat for the rectangles of 16 intervals and more a side, few but long to test: out of
+    // line, so that the tests of the many small ones do not pay for its registers.
+    [[gnu::noinline]] bool LargeFlat(const TMeshQuad& q, int64_t w, int64_t h) {
+        const int32_t c0 = q.c0, r0 = q.r0, c1 = q.c1, r1 = q.r1;
         const std::vector<double>& u = Across(across_, w);
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
@@ -1143,14 +1259,7 @@ class TMesher {
                     undecided_[runs++] = t;
             }
             const auto fetch = [&](size_t i) {
-                if (i >= runs) return;
-                const TStretch& t = undecided_[i];
-                for (int32_t r = t.ra; r <= t.rb; ++r) {
-                    const char* at =
-                        reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
-                    for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
-                    __builtin_prefetch(at + 2 * (t.cb - t.ca));
-                }
+                if (i < runs) Fetch(undecided_[i]);
             };
             fetch(0), fetch(1);
             for (size_t i = 0; i < runs; ++i) {
@@ -1201,18 +1310,17 @@ class TMesher {
 #endif
     }
 
-    // Flat for rectangles of at most 3 x 3 intervals, the most tested by far: four columns
-    // taken alike in every row, so that the answer is the only branch. The columns past the
-    // width repeat the last one (its u of 1, its side of the diagonal), which leaves the
-    // answer as it is.
+    // Whether a rectangle of at most 3 x 3 intervals, the most tested by far, has a point off
+    // or empty (0: flat), and which of its edges hold one: four columns taken alike in every
+    // row, without a branch on the points. The columns past the width repeat the last one (its
+    // u of 1, its side of the diagonal), which leaves the answer as it is.
     static constexpr int64_t kTiny = 4;
-    bool TinyFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+    int TinyOff(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
         const double* u = tinyU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
-        int32_t lowest = INT32_MAX;
 #if defined(__SSE2__)
         const __m128d u01 = _mm_loadu_pd(u), u23 = _mm_loadu_pd(u + 2);
         const __m128d left01 = _mm_mul_pd(u01, _mm_set1_pd(d1110)),
@@ -1220,15 +1328,13 @@ class TMesher {
         const __m128d right01 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u01, _mm_set1_pd(d01))),
                       right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-        const __m128d limit = _mm_set1_pd(limit_);
-        __m128d off = _mm_setzero_pd();
+        const __m128d limit = _mm_set1_pd(limit_), empty = _mm_set1_pd(kEmptyReliefHeight);
+        const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
+        int off = 0, top = 0, row = 0;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
-            const int32_t z0 = z[0], z1 = z[1], z2 = z[std::min<int64_t>(2, w)],
-                          z3 = z[std::min<int64_t>(3, w)];
-            lowest = std::min({lowest, z0, z1, z2, z3});
-            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z0, z1, 0, 0)),
-                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z2, z3, 0, 0));
+            const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], 0, 0)),
+                          zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z[third], z[fourth], 0, 0));
             const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
             const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
             const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
@@ -1236,14 +1342,17 @@ class TMesher {
                 const __m128d r = _mm_sub_pd(_mm_add_pd(across, right), zs);
                 const __m128d pick = _mm_loadu_pd(isLeft);
                 const __m128d d = _mm_or_pd(_mm_and_pd(pick, l), _mm_andnot_pd(pick, r));
-                off = _mm_or_pd(off, _mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit));
+                return _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit),
+                                                 _mm_cmple_pd(zs, empty)));
             };
-            lanes(left01, right01, zs01, side);
-            lanes(left23, right23, zs23, side + 2);
+            row = lanes(left01, right01, zs01, side) | lanes(left23, right23, zs23, side + 2) << 2;
+            off |= row;
+            if (dr == 0) top = row;
         }
-        return _mm_movemask_pd(off) == 0 && !IsEmpty(lowest);
+        return TinyEdges(off, top, row);
 #else
         bool off = false;
+        int32_t lowest = INT32_MAX;
         for (int64_t dr = 0; dr <= h; ++dr) {
             const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
             const double base = z00 + v[dr] * d10, across = v[dr] * d11;
@@ -1255,20 +1364,85 @@ class TMesher {
                 off |= std::fabs(d) > limit_;
             }
         }
-        return !off && !IsEmpty(lowest);
+        // The edges are not told here.
+        return off || IsEmpty(lowest) ? kTinyOff : 0;
 #endif
     }
+
+    // What TinyOff tells: whether some point is off or empty, and which edges hold one.
+    enum : int { kTinyOff = 1, kTopOff = 2, kBottomOff = 4, kLeftOff = 8, kRightOff = 16 };
+    // From the masks of the four columns (the first the left edge, the last the right one) off
+    // in some row, in the top row and in the bottom row.
+    static int TinyEdges(int off, int top, int bottom) {
+        if (off == 0) return 0;
+        return kTinyOff | (top != 0 ? kTopOff : 0) | (bottom != 0 ? kBottomOff : 0) |
+               (off & 1 ? kLeftOff : 0) | (off & 8 ? kRightOff : 0);
+    }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+    // TinyOff with a row's four columns in one step, in the same steps as TinyOff's, where
+    // the processor has AVX2.
+    [[gnu::target("avx2")]] int TinyOffWide(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
+        const double* u = tinyU_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        const __m256d across4 = _mm256_loadu_pd(u);
+        const __m256d left = _mm256_mul_pd(across4, _mm256_set1_pd(d1110));
+        const __m256d right =
+            _mm256_add_pd(_mm256_set1_pd(z00), _mm256_mul_pd(across4, _mm256_set1_pd(d01)));
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d limit = _mm256_set1_pd(limit_), empty = _mm256_set1_pd(kEmptyReliefHeight);
+        const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
+        int off = 0, top = 0, row = 0;
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            const __m256d zs = _mm256_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], z[third], z[fourth]));
+            const __m256d base = _mm256_set1_pd(z00 + v[dr] * d10),
+                          across = _mm256_set1_pd(v[dr] * d11);
+            const __m256d l = _mm256_sub_pd(_mm256_add_pd(base, left), zs);
+            const __m256d r = _mm256_sub_pd(_mm256_add_pd(across, right), zs);
+            // The side of the diagonal: all bits set left of it.
+            const __m256d d = _mm256_blendv_pd(
+                r, l, _mm256_loadu_pd(tinySide_[size_t(w)][size_t(h)][size_t(dr)].data()));
+            row = _mm256_movemask_pd(
+                _mm256_or_pd(_mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ),
+                             _mm256_cmp_pd(zs, empty, _CMP_LE_OQ)));
+            off |= row;
+            if (dr == 0) top = row;
+        }
+        return TinyEdges(off, top, row);
+    }
+    // The processor's model, read once.
+    const bool wide_ = __builtin_cpu_supports("avx2");
+#endif
 
     // Flat for the small rectangles, which are most of those tested: the same sums point by
     // point, without the tables to fill, the prefetching and the vector steps a long row
     // pays for, and without a division (dc / w and dr / h are kept for every small width).
     static constexpr int64_t kSmall = 16;
-    bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
+    // The middle row, which tells most, is taken first, point by point in the same sums; the
+    // row-independent parts are kept for the others only when it does not tell.
+    [[gnu::noinline]] bool SmallFlat(const TMeshQuad& q, int64_t w, int64_t h) const {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
         const double* u = small_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
+        const int8_t* splits = smallSplits_[size_t(w)][size_t(h)].data();
+        const int64_t middle = h / 2;
+        {
+            const int16_t* z = grid_.Rows[size_t(q.r0 + middle)].data() + q.c0;
+            const double base = z00 + v[middle] * d10, across = v[middle] * d11;
+            bool off = false;
+            int64_t dc = 0;
+            for (; dc < splits[middle]; ++dc)
+                off |= (std::fabs(base + u[dc] * d1110 - z[dc]) > limit_) | IsEmpty(z[dc]);
+            for (; dc <= w; ++dc)
+                off |= (std::fabs(across + (z00 + u[dc] * d01) - z[dc]) > limit_) | IsEmpty(z[dc]);
+            if (off) return false;
+        }
         double left[kSmall], right[kSmall];
         for (int64_t dc = 0; dc <= w; ++dc) {
             left[dc] = u[dc] * d1110;
@@ -1279,14 +1453,6 @@ class TMesher {
             return PartOff(z, left, 0, split, z00 + v[dr] * d10, limit_) ||
                    PartOff(z, right, split, w + 1, v[dr] * d11, limit_);
         };
-        // split: the first column on or right of the diagonal, dc x h >= dr x w.
-        int64_t splits[kSmall];
-        for (int64_t dr = 0, split = 0; dr <= h; ++dr) {
-            while (split * h < dr * w) ++split;
-            splits[dr] = split;
-        }
-        const int64_t middle = h / 2;
-        if (rowOff(middle, splits[middle])) return false;
         for (int64_t dr = 0; dr <= h; ++dr)
             if (dr != middle && rowOff(dr, splits[dr])) return false;
         return true;
@@ -1312,9 +1478,25 @@ class TMesher {
         emit_(q);
     }
 
+    // Asks for the grid's points of the stretch ahead of their use: the rows lie apart in
+    // memory, where the processor does not look ahead by itself.
+    void Fetch(const TStretch& t) const {
+        for (int32_t r = t.ra; r <= t.rb; ++r) {
+            const char* at = reinterpret_cast<const char*>(grid_.Rows[size_t(r)].data() + t.ca);
+            for (int32_t b = 0; b < 2 * (t.cb - t.ca); b += 64) __builtin_prefetch(at + b);
+            __builtin_prefetch(at + 2 * (t.cb - t.ca));
+        }
+    }
+    // A block split at this width or down to half of it has its points asked for at once: the
+    // subdivision below it takes them in an order the processor cannot foresee, a few at a
+    // time, and at a large relief they are seldom in the nearest caches by then.
+    static constexpr int32_t kFetchSide = 21;
+    // Only for rectangles of at least one interval each way. A flat one has no empty corner.
     bool Try(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
-        if (!Flat(c0, r0, c1, r1)) return false;
-        Emit(c0, r0, c1, r1);
+        const TMeshQuad q = Quad(c0, r0, c1, r1);
+        lastEdges_ = 0;
+        if (!Flat(q)) return false;
+        emit_(q);
         return true;
     }
     // Try for the smallest blocks: a half without width or height is not tested.
@@ -1322,17 +1504,32 @@ class TMesher {
         return c1 > c0 && r1 > r0 && Try(c0, r0, c1, r1);
     }
 
-    void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    // edges: those of the block known to hold a point off (TinyOff's bits). Each half shares
+    // an edge with the block, the bottom half its top edge with the top half, the right half
+    // its left edge with the left half; an edge's points are taken alike in every rectangle
+    // that has it (the same sums from its two corners, whichever side of it the rectangle lies
+    // on), so a half with an edge known to hold one is not flat, and is not tested.
+    void Split(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int edges) {
         const int32_t w = (c1 - c0 + 1) / 2, h = (r1 - r0 + 1) / 2;
+        if (c1 - c0 <= kFetchSide && c1 - c0 > kFetchSide / 2) Fetch(TStretch{c0, c1, r0, r1});
         const int32_t cm = c0 + w, rm = r0 + h;
         if (w >= 2 && h >= 2) {
-            if (Try(c0, r0, c1, rm)) {
-                if (!Try(c0, rm, c1, r1)) Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
-            } else if (Try(c0, r0, cm, r1)) {
-                if (!Try(cm, r0, c1, r1)) Block(cm, r0, c1, rm), Block(cm, rm, c1, r1);
-            } else if (Try(c0, rm, c1, r1)) {
+            const auto knownOff = [](int known, int edge) { return (known & edge) != 0; };
+            if (!knownOff(edges, kTopOff) && Try(c0, r0, c1, rm)) {
+                if (knownOff(edges, kBottomOff) || !Try(c0, rm, c1, r1))
+                    Block(c0, rm, cm, r1), Block(cm, rm, c1, r1);
+                return;
+            }
+            const int top = knownOff(edges, kTopOff) ? 0 : lastEdges_;
+            if (!knownOff(edges, kLeftOff) && Try(c0, r0, cm, r1)) {
+                if (knownOff(edges, kRightOff) || !Try(cm, r0, c1, r1))
+                    Block(cm, r0, c1, rm), Block(cm, rm, c1, r1);
+                return;
+            }
+            const int left = knownOff(edges, kLeftOff) ? 0 : lastEdges_;
+            if (!knownOff(edges | top, kBottomOff) && Try(c0, rm, c1, r1)) {
                 Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
-            } else if (Try(cm, r0, c1, r1)) {
+            } else if (!knownOff(edges | left, kRightOff) && Try(cm, r0, c1, r1)) {
                 Block(c0, r0, cm, rm), Block(c0, rm, cm, r1);
             } else {
                 Block(c0, r0, cm, rm), Block(cm, r0, c1, rm);
@@ -1359,10 +1556,14 @@ class TMesher {
     const TReliefGrid& grid_;
     int32_t rows_, columns_;
     double limit_ = 0;
-    const std::function<void(const TMeshQuad&)>& emit_;
+    TEmit& emit_;
     std::vector<std::vector<double>> across_; // by width
     // dc / w for the small widths w.
     std::array<std::array<double, kSmall>, kSmall> small_{};
+    // By width, height and row of the small rectangles: the first column on or right of the
+    // diagonal, dc x h >= dr x w. Most small rectangles are told by their middle row, before
+    // the splits of the others would be needed.
+    std::array<std::array<std::array<int8_t, kSmall>, kSmall>, kSmall> smallSplits_{};
     // For the tiny rectangles by width: dc / w, 1 past the width; by width, height and row:
     // whether the column lies left of the diagonal (all bits set) or not.
     std::array<std::array<double, kTiny>, kTiny> tinyU_{};
@@ -1372,6 +1573,9 @@ class TMesher {
     std::vector<std::vector<float>> acrossF_; // by width
     TTileSpreads tiles_;
     std::vector<TStretch> undecided_; // of the rectangle being tested
+    // The edges holding a point off found by the last test that was not flat, when it was
+    // told by TinyOff; 0 otherwise.
+    int lastEdges_ = 0;
 };
 
 bool GridUsable(const TReliefGrid& grid) {
@@ -1390,18 +1594,19 @@ int32_t BlockSide(const TReliefGrid& grid, int32_t divisor) {
     return std::max(1, std::min((columns + divisor - 1) / divisor, (rows + divisor - 1) / divisor));
 }
 
-// Runs the blocks; false when the user stopped it.
+// Runs the blocks, each quad to emit(const TMeshQuad&), afterBlock() after each block; false
+// when the user stopped it.
+template <class TEmit, class TAfterBlock>
 bool MeshBlocks(const TReliefGrid& grid, int32_t divisor, float tolerance, TProgress& progress,
-                const std::function<void(const TMeshQuad&)>& emit,
-                const std::function<void()>& afterBlock) {
+                TEmit emit, TAfterBlock afterBlock) {
     const int32_t rows = grid.Header.Rows, columns = grid.Header.Columns;
     const int32_t n = BlockSide(grid, divisor);
-    TMesher mesher(grid, tolerance, emit);
+    TMesher<TEmit> mesher(grid, tolerance, emit);
     progress.Begin(rows);
     for (int32_t r = 0; r < rows; r += n) {
         for (int32_t c = 0; c < columns; c += n) {
             mesher.Block(c, r, c + n, r + n);
-            if (afterBlock) afterBlock();
+            afterBlock();
             if (progress.Cancelled()) return false;
         }
         progress.Step(std::min(r + n, rows));
@@ -1760,11 +1965,11 @@ std::vector<TMeshQuad> MeshReliefQuads(const TReliefGrid& grid, int32_t divisor,
                                        TProgress& progress, const TMeshWatch& watch) {
     if (!GridUsable(grid)) return {};
     TQuadStore<TMeshQuad> store;
-    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
+    const auto emit = [&](const TMeshQuad& q) {
         store.Add(q);
         if (watch.Quad) watch.Quad(q);
     };
-    MeshBlocks(grid, divisor, tolerance, progress, emit, {});
+    MeshBlocks(grid, divisor, tolerance, progress, emit, [] {});
     std::vector<TMeshQuad> quads;
     quads.reserve(store.size());
     for (size_t i = 0; i < store.size(); ++i) quads.push_back(store[i]);
@@ -1781,17 +1986,24 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     TQuadStore<TQuadPlace> quads;
     TCornerBits corners(direct ? 0 : int32_t(grid.Header.Rows),
                         direct ? 0 : int32_t(grid.Header.Columns), BlockSide(grid, divisor));
-    const std::function<void(const TMeshQuad&)> emit = [&](const TMeshQuad& q) {
-        if (direct) {
-            out.Quad(q);
-        } else {
-            const TQuadPlace place{uint16_t(q.c0), uint16_t(q.r0), uint16_t(q.c1), uint16_t(q.r1)};
-            quads.Add(place);
-            corners.Add(place);
-        }
-        if (watch.Quad) watch.Quad(q);
-    };
-    bool finished = MeshBlocks(grid, divisor, tolerance, progress, emit, [&] { out.Report(); });
+    const auto report = [&] { out.Report(); };
+    bool finished = direct ? MeshBlocks(
+                                 grid, divisor, tolerance, progress,
+                                 [&](const TMeshQuad& q) {
+                                     out.Quad(q);
+                                     if (watch.Quad) watch.Quad(q);
+                                 },
+                                 report)
+                           : MeshBlocks(
+                                 grid, divisor, tolerance, progress,
+                                 [&](const TMeshQuad& q) {
+                                     const TQuadPlace place{uint16_t(q.c0), uint16_t(q.r0),
+                                                            uint16_t(q.c1), uint16_t(q.r1)};
+                                     quads.Add(place);
+                                     corners.Add(place);
+                                     if (watch.Quad) watch.Quad(q);
+                                 },
+                                 report);
     if (finished && form == TMeshForm::StlConnected) {
         const TGridPlace& p = out.Place();
         const auto height = [&](int32_t c, int32_t r) {
