@@ -1668,13 +1668,16 @@ class TCornerBits {
         for (size_t r = 0; r < down_.size(); ++r)
             down_[r] = (r / side_ * blocksAcross * side_ + r % side_) * side_;
         const size_t points = (down_.size() + side_ - 1) / side_ * side_ * blocksAcross * side_;
-        words_.resize(kWords * ((points + 63) / 64));
+        groups_ = (points + 63) / 64;
+        words_ = MakeLargeBlock<uint64_t>(kWords * groups_);
     }
 
     void Add(const TQuadPlace& q) {
         Set(kTopLeft, q.c0, q.r0), Set(kTopRight, q.c1, q.r0);
         Set(kBottomLeft, q.c0, q.r1), Set(kBottomRight, q.c1, q.r1);
     }
+    // Clears the words no corner reached; before anything is read.
+    void Finish() { ClearThrough(groups_); }
     // visit(c) for the columns strictly between low and high of row r that hold a corner of the
     // kind (kAny: of any kind), left to right. The stretch lies within one block, as every
     // quad's edges do.
@@ -1712,7 +1715,7 @@ class TCornerBits {
             if (bits != 0) return true;
         return (bits & (~uint64_t(0) >> (63 - (last & 63)))) != 0;
     }
-    size_t Words() const { return words_.size() / kWords; }
+    size_t Words() const { return groups_; }
     uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
     // visit(c, r) for every corner, in the order of the bits.
     template <class Visit> void Corners(Visit visit) const {
@@ -1729,15 +1732,26 @@ class TCornerBits {
   private:
     void Set(size_t kind, int32_t c, int32_t r) {
         const size_t b = Bit(c, r);
-        uint64_t* words = words_.data() + (b >> 6) * kWords;
+        if ((b >> 6) >= cleared_) ClearThrough(std::min(groups_, (b >> 6) + kClearAhead));
+        uint64_t* words = words_.get() + (b >> 6) * kWords;
         words[kind] |= uint64_t(1) << (b & 63);
         words[kAny] |= uint64_t(1) << (b & 63);
     }
 
+    // The words are cleared as the corners reach them, which is in the order of the blocks, so
+    // that each is written while still near at hand instead of the whole grid's at the start.
+    void ClearThrough(size_t groups) {
+        if (groups <= cleared_) return;
+        std::memset(words_.get() + cleared_ * kWords, 0, (groups - cleared_) * kWords * 8);
+        cleared_ = groups;
+    }
+    static constexpr size_t kClearAhead = 512;
+
     size_t side_;
     // A point's bit: that of its column plus that of its row.
     std::vector<size_t> across_, down_;
-    TLargeArray<uint64_t> words_;
+    size_t groups_ = 0, cleared_ = 0;
+    TLargeBlock<uint64_t> words_;
 };
 
 // The heights (mm) of the quads' corners for the closed form, which moves them onto the edges
@@ -2004,6 +2018,7 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
                                      if (watch.Quad) watch.Quad(q);
                                  },
                                  report);
+    if (!direct) corners.Finish();
     if (finished && form == TMeshForm::StlConnected) {
         const TGridPlace& p = out.Place();
         const auto height = [&](int32_t c, int32_t r) {
