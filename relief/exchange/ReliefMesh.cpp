@@ -30,6 +30,8 @@ namespace {
 constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
 // The seam passes show their count and ask about Esc once per this many quads.
 constexpr size_t kQuadsPerReport = 1024;
+// How many quads ahead the seam passes ask for the memory they read.
+constexpr size_t kQuadsAhead = 8;
 
 struct TPoint {
     float x, y, z;
@@ -1705,6 +1707,10 @@ class TCornerBits {
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    // Asks for the memory of the point's bits, read soon; a point past the last row is skipped.
+    void Ahead(int32_t c, int32_t r) const {
+        if (size_t(r) < down_.size()) __builtin_prefetch(words_.get() + (Bit(c, r) >> 6) * kWords);
+    }
     // The rows of a block lie this many bits apart.
     size_t Side() const { return side_; }
     // Whether the bit is a corner of any kind; whether one of the bits first .. last is.
@@ -1805,18 +1811,26 @@ enum TEdge : unsigned {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
-// that may hold a corner inside (TEdge bits), the others are not looked along.
-template <class THeight, class TEdges>
+// height(c, r): a corner's height, the grid's or the moved one; ahead(c, r): asks for the memory
+// of a corner's height that is read soon; edges(qi): the edges of the quad that may hold a corner
+// inside (TEdge bits), the others are not looked along.
+template <class THeight, class TAhead, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TEdges& edges, const TGridLines& lines,
-                   TMeshOutput& out, TProgress& progress) {
+                   const THeight& height, const TAhead& ahead, const TEdges& edges,
+                   const TGridLines& lines, TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
+        // The corners' heights and the bits below their top corners, a few quads ahead: read
+        // when their quad comes, they waited on memory longer than the quad's work took.
+        if (qi + kQuadsAhead < quads.size()) {
+            const TQuadPlace& n = quads[qi + kQuadsAhead];
+            ahead(n.c0, n.r0), ahead(n.c1, n.r0), ahead(n.c0, n.r1), ahead(n.c1, n.r1);
+            bits.Ahead(n.c0, n.r0 + 1), bits.Ahead(n.c1, n.r0 + 1);
+        }
         const TQuadPlace& q = quads[qi];
         const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
                      br = at(q.c1, q.r1);
@@ -1959,7 +1973,8 @@ bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corner
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
                quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
-               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
+               [](int32_t, int32_t) {}, [&](size_t qi) { return unsigned(edges[qi]); }, lines,
+               out, progress);
 }
 
 #if defined(__x86_64__)
@@ -2024,8 +2039,11 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
+        const auto ahead = [&](int32_t c, int32_t r) {
+            __builtin_prefetch(grid.Rows[size_t(r)].data() + c);
+        };
         finished = ConnectedPass(
-            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
+            quads, corners, height, ahead, [](size_t) { return unsigned(kEveryEdge); },
             TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
