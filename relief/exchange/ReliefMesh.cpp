@@ -1730,11 +1730,10 @@ class TCornerBits {
     // block's side apart and a look down a long edge read a word for every row.
     template <class Visit> void DownAny(int32_t c, int32_t low, int32_t high, Visit visit) const {
         if (!columnWords_) {
-            const size_t column = across_[size_t(c)];
-            for (int32_t r = low + 1; r < high; ++r) {
-                const size_t b = column + down_[size_t(r)];
-                if (Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
-            }
+            // The rows of an edge lie within one block, a block's side apart.
+            size_t b = Bit(c, low);
+            for (int32_t r = low + 1; r < high; ++r)
+                if (b += side_; Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
             return;
         }
         if (high - low < 2) return;
@@ -1859,8 +1858,8 @@ enum TEdge : unsigned {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one; ahead(c, r): asks for the memory
-// of a corner's height that is read soon; edges(qi): the edges of the quad that may hold a corner
+// height(c, r): a corner's height, the grid's or the moved one; ahead(q): asks for the memory a
+// quad met soon reads; edges(qi): the edges of the quad that may hold a corner
 // inside (TEdge bits), the others are not looked along.
 template <class THeight, class TAhead, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
@@ -1872,13 +1871,9 @@ bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
-        // The corners' heights and the bits below their top corners, a few quads ahead: read
-        // when their quad comes, they waited on memory longer than the quad's work took.
-        if (qi + kQuadsAhead < quads.size()) {
-            const TQuadPlace& n = quads[qi + kQuadsAhead];
-            ahead(n.c0, n.r0), ahead(n.c1, n.r0), ahead(n.c0, n.r1), ahead(n.c1, n.r1);
-            bits.Ahead(n.c0, n.r0 + 1), bits.Ahead(n.c1, n.r0 + 1);
-        }
+        // Read only when their quad came, the grid's heights and the corner bits waited on
+        // memory longer than the quad's work took.
+        if (qi + kQuadsAhead < quads.size()) ahead(quads[qi + kQuadsAhead]);
         const TQuadPlace& q = quads[qi];
         const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
                      br = at(q.c1, q.r1);
@@ -2018,7 +2013,7 @@ bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corner
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
                quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
-               [](int32_t, int32_t) {}, [&](size_t qi) { return unsigned(edges[qi]); }, lines, out,
+               [](const TQuadPlace&) {}, [&](size_t qi) { return unsigned(edges[qi]); }, lines, out,
                progress);
 }
 
@@ -2084,8 +2079,12 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
-        const auto ahead = [&](int32_t c, int32_t r) {
-            __builtin_prefetch(grid.Rows[size_t(r)].data() + c);
+        // The corners' heights and the bits below the top corners.
+        const auto ahead = [&](const TQuadPlace& q) {
+            for (const auto& [c, r] :
+                 {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
+                __builtin_prefetch(grid.Rows[r].data() + c);
+            corners.Ahead(q.c0, q.r0 + 1), corners.Ahead(q.c1, q.r0 + 1);
         };
         finished = ConnectedPass(
             quads, corners, height, ahead, [](size_t) { return unsigned(kEveryEdge); },
