@@ -30,6 +30,8 @@ namespace {
 constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
 // The seam passes show their count and ask about Esc once per this many quads.
 constexpr size_t kQuadsPerReport = 1024;
+// How many quads ahead the seam passes ask for the memory they read.
+constexpr size_t kQuadsAhead = 8;
 
 struct TPoint {
     float x, y, z;
@@ -1661,19 +1663,41 @@ class TCornerBits {
 
     // side: the blocks' side in intervals.
     TCornerBits(int32_t rows, int32_t columns, int32_t side)
-        : side_(size_t(side)), across_(size_t(columns)), down_(size_t(rows)) {
+        : side_(size_t(side)), across_(size_t(columns)), down_(size_t(rows)),
+          columnAcross_(size_t(columns)), columnDown_(size_t(rows)) {
         const size_t blocksAcross = (size_t(columns) + side_ - 1) / side_;
-        for (size_t c = 0; c < across_.size(); ++c)
+        for (size_t c = 0; c < across_.size(); ++c) {
             across_[c] = c / side_ * side_ * side_ + c % side_;
-        for (size_t r = 0; r < down_.size(); ++r)
+            columnAcross_[c] = c / side_ * side_ * side_ + c % side_ * side_;
+        }
+        for (size_t r = 0; r < down_.size(); ++r) {
             down_[r] = (r / side_ * blocksAcross * side_ + r % side_) * side_;
+            columnDown_[r] = r / side_ * blocksAcross * side_ * side_ + r % side_;
+        }
         const size_t points = (down_.size() + side_ - 1) / side_ * side_ * blocksAcross * side_;
-        words_.resize(kWords * ((points + 63) / 64));
+        groups_ = (points + 63) / 64;
+        // The copy by columns lies after the words, in the same block, so that a grid's export
+        // asks for the same memory whether it is made or not.
+        words_ = MakeLargeBlock<uint64_t>(kWords * groups_ + groups_);
     }
 
     void Add(const TQuadPlace& q) {
         Set(kTopLeft, q.c0, q.r0), Set(kTopRight, q.c1, q.r0);
         Set(kBottomLeft, q.c0, q.r1), Set(kBottomRight, q.c1, q.r1);
+    }
+    // Clears the words no corner reached; before anything is read. quads: how many were added.
+    // Sparse corners, an average quad of kSparse points or more, are also copied by columns for
+    // the looks down, whose edges are then long.
+    void Finish(size_t quads) {
+        ClearThrough(groups_);
+        if (quads * kSparse > groups_ * 64) return;
+        uint64_t* columns = words_.get() + kWords * groups_;
+        std::memset(columns, 0, groups_ * 8);
+        Corners([&](int32_t c, int32_t r) {
+            const size_t b = columnAcross_[size_t(c)] + columnDown_[size_t(r)];
+            columns[b >> 6] |= uint64_t(1) << (b & 63);
+        });
+        columnWords_ = columns;
     }
     // visit(c) for the columns strictly between low and high of row r that hold a corner of the
     // kind (kAny: of any kind), left to right. The stretch lies within one block, as every
@@ -1694,25 +1718,51 @@ class TCornerBits {
     // kind, top to bottom.
     template <class Visit>
     void Down(size_t kind, int32_t c, int32_t low, int32_t high, Visit visit) const {
-        const size_t column = across_[size_t(c)];
-        for (int32_t r = low + 1; r < high; ++r) {
-            const size_t b = column + down_[size_t(r)];
+        const auto look = [&](int32_t r) {
+            const size_t b = Bit(c, r);
             if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
+        };
+        if (columnWords_ && high - low > kShortDown) return DownAny(c, low, high, look);
+        for (int32_t r = low + 1; r < high; ++r) look(r);
+    }
+    // visit(r) for the rows strictly between low and high of column c that hold a corner of any
+    // kind, top to bottom: read from the copy by columns when there is one, as the rows lie a
+    // block's side apart and a look down a long edge read a word for every row.
+    template <class Visit> void DownAny(int32_t c, int32_t low, int32_t high, Visit visit) const {
+        if (!columnWords_) {
+            // The rows of an edge lie within one block, a block's side apart.
+            size_t b = Bit(c, low);
+            for (int32_t r = low + 1; r < high; ++r)
+                if (b += side_; Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
+            return;
+        }
+        if (high - low < 2) return;
+        const size_t first = columnAcross_[size_t(c)] + columnDown_[size_t(low + 1)],
+                     last = first + size_t(high - low - 2);
+        for (size_t w = first >> 6; w <= last >> 6; ++w) {
+            uint64_t bits = columnWords_[w];
+            if (w == first >> 6) bits &= ~uint64_t(0) << (first & 63);
+            if (w == last >> 6) bits &= ~uint64_t(0) >> (63 - (last & 63));
+            for (; bits != 0; bits &= bits - 1)
+                visit(low + 1 + int32_t(w * 64 + size_t(std::countr_zero(bits)) - first));
         }
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    // Asks for the memory of the point's bits, read soon; a point past the last row is skipped.
+    void Ahead(int32_t c, int32_t r) const {
+        if (size_t(r) < down_.size()) __builtin_prefetch(words_.get() + (Bit(c, r) >> 6) * kWords);
+    }
     // The rows of a block lie this many bits apart.
     size_t Side() const { return side_; }
-    // Whether the bit is a corner of any kind; whether one of the bits first .. last is.
-    bool Any(size_t b) const { return Word(kAny, b >> 6) >> (b & 63) & 1; }
+    // Whether one of the bits first .. last is a corner of any kind.
     bool AnyBetween(size_t first, size_t last) const {
         uint64_t bits = Word(kAny, first >> 6) & (~uint64_t(0) << (first & 63));
         for (size_t w = first >> 6; w < last >> 6; bits = Word(kAny, ++w))
             if (bits != 0) return true;
         return (bits & (~uint64_t(0) >> (63 - (last & 63)))) != 0;
     }
-    size_t Words() const { return words_.size() / kWords; }
+    size_t Words() const { return groups_; }
     uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
     // visit(c, r) for every corner, in the order of the bits.
     template <class Visit> void Corners(Visit visit) const {
@@ -1729,15 +1779,32 @@ class TCornerBits {
   private:
     void Set(size_t kind, int32_t c, int32_t r) {
         const size_t b = Bit(c, r);
-        uint64_t* words = words_.data() + (b >> 6) * kWords;
+        if ((b >> 6) >= cleared_) ClearThrough(std::min(groups_, (b >> 6) + kClearAhead));
+        uint64_t* words = words_.get() + (b >> 6) * kWords;
         words[kind] |= uint64_t(1) << (b & 63);
         words[kAny] |= uint64_t(1) << (b & 63);
     }
 
+    // The words are cleared as the corners reach them, which is in the order of the blocks, so
+    // that each is written while still near at hand instead of the whole grid's at the start.
+    void ClearThrough(size_t groups) {
+        if (groups <= cleared_) return;
+        std::memset(words_.get() + cleared_ * kWords, 0, (groups - cleared_) * kWords * 8);
+        cleared_ = groups;
+    }
+    static constexpr size_t kClearAhead = 512;
+    // Edges down to this many intervals are looked along row by row even so.
+    static constexpr int32_t kShortDown = 8;
+    static constexpr size_t kSparse = 64;
+
     size_t side_;
     // A point's bit: that of its column plus that of its row.
     std::vector<size_t> across_, down_;
-    TLargeArray<uint64_t> words_;
+    // The same in the copy by columns, of the corners of any kind; made by Finish.
+    std::vector<size_t> columnAcross_, columnDown_;
+    size_t groups_ = 0, cleared_ = 0;
+    TLargeBlock<uint64_t> words_;
+    const uint64_t* columnWords_ = nullptr;
 };
 
 // The heights (mm) of the quads' corners for the closed form, which moves them onto the edges
@@ -1791,18 +1858,22 @@ enum TEdge : unsigned {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
-// that may hold a corner inside (TEdge bits), the others are not looked along.
-template <class THeight, class TEdges>
+// height(c, r): a corner's height, the grid's or the moved one; ahead(q): asks for the memory a
+// quad met soon reads; edges(qi): the edges of the quad that may hold a corner
+// inside (TEdge bits), the others are not looked along.
+template <class THeight, class TAhead, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TEdges& edges, const TGridLines& lines,
-                   TMeshOutput& out, TProgress& progress) {
+                   const THeight& height, const TAhead& ahead, const TEdges& edges,
+                   const TGridLines& lines, TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
+        // Read only when their quad came, the grid's heights and the corner bits waited on
+        // memory longer than the quad's work took.
+        if (qi + kQuadsAhead < quads.size()) ahead(quads[qi + kQuadsAhead]);
         const TQuadPlace& q = quads[qi];
         const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
                      br = at(q.c1, q.r1);
@@ -1901,21 +1972,18 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
             return true;
         };
         // The left and right edges, from their top corners to their bottom ones: their points
-        // lie a block's side apart among the bits.
+        // lie a block's side apart among the bits, and are found in the copy by columns.
         const auto down = [&](int32_t col, size_t top) __attribute__((always_inline)) {
             float a = 0, b = 0;
             double y1 = 0, y2 = 0;
             bool first = true;
-            size_t at = top;
-            for (int32_t v = c.r0 + 1; v < c.r1; ++v) {
-                at += side;
-                if (!bits.Any(at)) continue;
+            bits.DownAny(col, c.r0, c.r1, [&](int32_t v) {
                 if (first) {
                     a = z[z.Place(top)], b = z.At(col, c.r1), y1 = ys[c.r0], y2 = ys[c.r1];
                     first = false;
                 }
-                z[z.Place(at)] = along(a, b, y1, y2, ys[v]);
-            }
+                z[z.Place(top + size_t(v - c.r0) * side)] = along(a, b, y1, y2, ys[v]);
+            });
             return !first;
         };
         const size_t topLeft = bits.Bit(c.c0, c.r0);
@@ -1945,7 +2013,8 @@ bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corner
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
                quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
-               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
+               [](const TQuadPlace&) {}, [&](size_t qi) { return unsigned(edges[qi]); }, lines, out,
+               progress);
 }
 
 #if defined(__x86_64__)
@@ -2004,13 +2073,21 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
                                      if (watch.Quad) watch.Quad(q);
                                  },
                                  report);
+    if (!direct) corners.Finish(quads.size());
     if (finished && form == TMeshForm::StlConnected) {
         const TGridPlace& p = out.Place();
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
+        // The corners' heights and the bits below the top corners.
+        const auto ahead = [&](const TQuadPlace& q) {
+            for (const auto& [c, r] :
+                 {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
+                __builtin_prefetch(grid.Rows[r].data() + c);
+            corners.Ahead(q.c0, q.r0 + 1), corners.Ahead(q.c1, q.r0 + 1);
+        };
         finished = ConnectedPass(
-            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
+            quads, corners, height, ahead, [](size_t) { return unsigned(kEveryEdge); },
             TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {

@@ -663,6 +663,9 @@ TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
     const TReliefGrid holes = HoledRelief(), spiked = SpikedPlane();
     size_t most = 0;
     int32_t widest = 0;
+    // Sparse corners (quads of 64 points and more on average) are also looked down by a copy by
+    // columns, dense ones row by row: both are met, well clear of the line between them.
+    bool sparse = false, dense = false;
     // Narrow and flat reliefs too, whose last blocks are cut short across or down.
     for (const TReliefGrid& g :
          {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), TestRelief(2, 2),
@@ -678,11 +681,16 @@ TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
                 ASSERT_EQ(written.size(), plain.size());
                 EXPECT_TRUE(written == plain);
                 most = std::max(most, quads.size());
+                const size_t points = size_t(g.Header.Columns) * g.Header.Rows;
+                sparse = sparse || quads.size() * 64 * 2 < points;
+                dense = dense || quads.size() * 64 > points * 2;
                 for (const TMeshQuad& q : quads)
                     widest = std::max({widest, q.c1 - q.c0, q.r1 - q.r0});
             }
     EXPECT_GT(most, 2000u);
     EXPECT_GT(widest, 128); // edges longer than two words of corner bits
+    EXPECT_TRUE(sparse);
+    EXPECT_TRUE(dense);
 }
 
 TEST_F(ReliefMesh, EmptyPointsNeverBecomeHeights) {
