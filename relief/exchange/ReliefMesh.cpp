@@ -30,8 +30,6 @@ namespace {
 constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
 // The seam passes show their count and ask about Esc once per this many quads.
 constexpr size_t kQuadsPerReport = 1024;
-// How many quads ahead the seam passes ask for the memory they read.
-constexpr size_t kQuadsAhead = 8;
 
 struct TPoint {
     float x, y, z;
@@ -1730,10 +1728,11 @@ class TCornerBits {
     // block's side apart and a look down a long edge read a word for every row.
     template <class Visit> void DownAny(int32_t c, int32_t low, int32_t high, Visit visit) const {
         if (!columnWords_) {
-            // The rows of an edge lie within one block, a block's side apart.
-            size_t b = Bit(c, low);
-            for (int32_t r = low + 1; r < high; ++r)
-                if (b += side_; Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
+            const size_t column = across_[size_t(c)];
+            for (int32_t r = low + 1; r < high; ++r) {
+                const size_t b = column + down_[size_t(r)];
+                if (Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
+            }
             return;
         }
         if (high - low < 2) return;
@@ -1749,10 +1748,6 @@ class TCornerBits {
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
-    // Asks for the memory of the point's bits, read soon; a point past the last row is skipped.
-    void Ahead(int32_t c, int32_t r) const {
-        if (size_t(r) < down_.size()) __builtin_prefetch(words_.get() + (Bit(c, r) >> 6) * kWords);
-    }
     // The rows of a block lie this many bits apart.
     size_t Side() const { return side_; }
     // Whether one of the bits first .. last is a corner of any kind.
@@ -1858,22 +1853,18 @@ enum TEdge : unsigned {
 // lying strictly inside its two outer edges (lower left: bottom and left edges; upper
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
-// height(c, r): a corner's height, the grid's or the moved one; ahead(q): asks for the memory a
-// quad met soon reads; edges(qi): the edges of the quad that may hold a corner
-// inside (TEdge bits), the others are not looked along.
-template <class THeight, class TAhead, class TEdges>
+// height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
+// that may hold a corner inside (TEdge bits), the others are not looked along.
+template <class THeight, class TEdges>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TAhead& ahead, const TEdges& edges,
-                   const TGridLines& lines, TMeshOutput& out, TProgress& progress) {
+                   const THeight& height, const TEdges& edges, const TGridLines& lines,
+                   TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
     for (size_t qi = 0; qi < quads.size(); ++qi) {
-        // Read only when their quad came, the grid's heights and the corner bits waited on
-        // memory longer than the quad's work took.
-        if (qi + kQuadsAhead < quads.size()) ahead(quads[qi + kQuadsAhead]);
         const TQuadPlace& q = quads[qi];
         const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
                      br = at(q.c1, q.r1);
@@ -2013,8 +2004,7 @@ bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corner
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
                quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
-               [](const TQuadPlace&) {}, [&](size_t qi) { return unsigned(edges[qi]); }, lines, out,
-               progress);
+               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
 }
 
 #if defined(__x86_64__)
@@ -2079,15 +2069,8 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
-        // The corners' heights and the bits below the top corners.
-        const auto ahead = [&](const TQuadPlace& q) {
-            for (const auto& [c, r] :
-                 {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
-                __builtin_prefetch(grid.Rows[r].data() + c);
-            corners.Ahead(q.c0, q.r0 + 1), corners.Ahead(q.c1, q.r0 + 1);
-        };
         finished = ConnectedPass(
-            quads, corners, height, ahead, [](size_t) { return unsigned(kEveryEdge); },
+            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
             TGridLines(grid.Header), out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
