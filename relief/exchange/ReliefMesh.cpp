@@ -202,11 +202,11 @@ void SeamNormals(char* from, char* to) {
 #endif
 }
 
-// What the CAD form's corners are made from: X of every column, Y of every row (as TGridPlace
-// makes them) and the heights' scale and offset.
+// What the CAD form's corners are made from: X of every column, Y of every row, and the heights
+// as the place makes them.
 struct TQuadPlaces {
-    const float *x, *y;
-    double zs, zOffset;
+    const TGridLines& lines;
+    const TGridPlace& place;
 };
 
 // One record: the normal, the three corners and the attribute.
@@ -224,10 +224,10 @@ void PutFacet(char* record, const float n[3], const TPoint& a, const TPoint& b, 
 void QuadFacetsNarrow(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
     for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
         const TMeshQuad& k = q[i];
-        const auto z = [&](int32_t steps) { return float(double(steps) * p.zs + p.zOffset); };
-        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
-        const TPoint tl{x0, y0, z(k.z00)}, tr{x1, y0, z(k.z01)}, bl{x0, y1, z(k.z10)},
-            br{x1, y1, z(k.z11)};
+        const float x0 = p.lines.x[size_t(k.c0)], x1 = p.lines.x[size_t(k.c1)],
+                    y0 = p.lines.y[size_t(k.r0)], y1 = p.lines.y[size_t(k.r1)];
+        const TPoint tl{x0, y0, p.place.Z(k.z00)}, tr{x1, y0, p.place.Z(k.z01)},
+            bl{x0, y1, p.place.Z(k.z10)}, br{x1, y1, p.place.Z(k.z11)};
         float n[3];
         Normal(tl, tr, tr, br, n);
         PutFacet(to, n, tl, br, tr);
@@ -244,10 +244,12 @@ void QuadFacetsNarrow(const TMeshQuad* q, size_t count, char* to, const TQuadPla
     static_assert(offsetof(TMeshQuad, z01) == offsetof(TMeshQuad, z00) + 4 &&
                   offsetof(TMeshQuad, z10) == offsetof(TMeshQuad, z00) + 8 &&
                   offsetof(TMeshQuad, z11) == offsetof(TMeshQuad, z00) + 12);
-    const __m256d scale = _mm256_set1_pd(p.zs), offset = _mm256_set1_pd(p.zOffset);
+    // The heights in the same steps as TGridPlace::Z.
+    const __m256d scale = _mm256_set1_pd(p.place.zs), offset = _mm256_set1_pd(p.place.zOffset);
+    const float *xs = p.lines.x.data(), *ys = p.lines.y.data();
     for (size_t i = 0; i < count; ++i, to += 2 * kStlFacetBytes) {
         const TMeshQuad& k = q[i];
-        const float x0 = p.x[k.c0], x1 = p.x[k.c1], y0 = p.y[k.r0], y1 = p.y[k.r1];
+        const float x0 = xs[k.c0], x1 = xs[k.c1], y0 = ys[k.r0], y1 = ys[k.r1];
         const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k.z00));
         const __m128 z = _mm256_cvtpd_ps(_mm256_add_pd( // tl tr bl br
             _mm256_mul_pd(_mm256_cvtepi32_pd(steps), scale), offset));
@@ -359,6 +361,7 @@ class TMeshOutput {
         if (watch_.Faces) watch_.Faces(faces_);
     }
     const TGridPlace& Place() const { return place_; }
+    const TGridLines& Lines() const { return lines_; }
     int64_t Faces() const { return faces_; }
 
   private:
@@ -380,8 +383,7 @@ class TMeshOutput {
         if (pendingCount_ == 0) return;
         const size_t bytes = 2 * kStlFacetBytes * pendingCount_;
         if (size_t(end_ - at_) < bytes) NextRun();
-        QuadFacets(pending_.data(), pendingCount_, at_,
-                   {lines_.x.data(), lines_.y.data(), place_.zs, place_.zOffset});
+        QuadFacets(pending_.data(), pendingCount_, at_, {lines_, place_});
         at_ += bytes;
         pendingCount_ = 0;
     }
@@ -1716,25 +1718,18 @@ class TCornerBits {
     // kind, top to bottom.
     template <class Visit>
     void Down(size_t kind, int32_t c, int32_t low, int32_t high, Visit visit) const {
-        const auto look = [&](int32_t r) {
-            const size_t b = Bit(c, r);
-            if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
-        };
-        if (columnWords_ && high - low > kShortDown) return DownAny(c, low, high, look);
-        for (int32_t r = low + 1; r < high; ++r) look(r);
+        if (columnWords_ && high - low > kShortDown)
+            return DownAny(c, low, high, [&](int32_t r) {
+                const size_t b = Bit(c, r);
+                if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
+            });
+        DownRows(kind, c, low, high, visit);
     }
     // visit(r) for the rows strictly between low and high of column c that hold a corner of any
     // kind, top to bottom: read from the copy by columns when there is one, as the rows lie a
     // block's side apart and a look down a long edge read a word for every row.
     template <class Visit> void DownAny(int32_t c, int32_t low, int32_t high, Visit visit) const {
-        if (!columnWords_) {
-            const size_t column = across_[size_t(c)];
-            for (int32_t r = low + 1; r < high; ++r) {
-                const size_t b = column + down_[size_t(r)];
-                if (Word(kAny, b >> 6) >> (b & 63) & 1) visit(r);
-            }
-            return;
-        }
+        if (!columnWords_) return DownRows(kAny, c, low, high, visit);
         if (high - low < 2) return;
         const size_t first = columnAcross_[size_t(c)] + columnDown_[size_t(low + 1)],
                      last = first + size_t(high - low - 2);
@@ -1772,6 +1767,15 @@ class TCornerBits {
     }
 
   private:
+    // Down and DownAny row by row, a word read for every row.
+    template <class Visit>
+    void DownRows(size_t kind, int32_t c, int32_t low, int32_t high, Visit visit) const {
+        const size_t column = across_[size_t(c)];
+        for (int32_t r = low + 1; r < high; ++r) {
+            const size_t b = column + down_[size_t(r)];
+            if (Word(kind, b >> 6) >> (b & 63) & 1) visit(r);
+        }
+    }
     void Set(size_t kind, int32_t c, int32_t r) {
         const size_t b = Bit(c, r);
         if ((b >> 6) >= cleared_) ClearThrough(std::min(groups_, (b >> 6) + kClearAhead));
@@ -1998,7 +2002,7 @@ bool ClosingPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits, T
 // only the edges the closing pass found a corner inside.
 bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corners,
                   const TReliefGrid& grid, TMeshOutput& out, TProgress& progress) {
-    const TGridLines lines(grid.Header);
+    const TGridLines& lines = out.Lines();
     TCornerHeights z(corners, grid, out.Place());
     const TLargeBlock<uint8_t> edges = MakeLargeBlock<uint8_t>(quads.size());
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
@@ -2063,15 +2067,15 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
                                      if (watch.Quad) watch.Quad(q);
                                  },
                                  report);
-    if (!direct) corners.Finish(quads.size());
+    if (finished && !direct) corners.Finish(quads.size());
     if (finished && form == TMeshForm::StlConnected) {
         const TGridPlace& p = out.Place();
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
         finished = ConnectedPass(
-            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); },
-            TGridLines(grid.Header), out, progress);
+            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); }, out.Lines(), out,
+            progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
 #if defined(__x86_64__)
