@@ -30,6 +30,8 @@ namespace {
 constexpr size_t kStlHeaderBytes = 80, kStlFacetBytes = 50, kStlHeaderText = 68;
 // The seam passes show their count and ask about Esc once per this many quads.
 constexpr size_t kQuadsPerReport = 1024;
+// How many quads ahead the seam passes ask for the memory a quad reads, where they do.
+constexpr size_t kQuadsAhead = 8;
 
 struct TPoint {
     float x, y, z;
@@ -1743,6 +1745,19 @@ class TCornerBits {
     }
 
     size_t Bit(int32_t c, int32_t r) const { return across_[size_t(c)] + down_[size_t(r)]; }
+    // Whether the quads are large, an average of kSparse points or more (made by Finish): their
+    // corners lie far apart, where the processor cannot foresee them.
+    bool Sparse() const { return columnWords_ != nullptr; }
+    // Asks for the words a quad's looks along its edges read first: those of its top and bottom
+    // rows at its left column and those of its left and right columns at its top row.
+    void Ahead(const TQuadPlace& q) const {
+        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r0) >> 6) * kWords);
+        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r1) >> 6) * kWords);
+        if (!columnWords_) return;
+        for (const int32_t c : {int32_t(q.c0), int32_t(q.c1)})
+            __builtin_prefetch(columnWords_ +
+                               ((columnAcross_[size_t(c)] + columnDown_[size_t(q.r0)]) >> 6));
+    }
     // The rows of a block lie this many bits apart.
     size_t Side() const { return side_; }
     // Whether one of the bits first .. last is a corner of any kind.
@@ -1826,6 +1841,11 @@ class TCornerHeights {
         bits.Corners([&](int32_t c, int32_t r) { z_[k++] = p.Z(grid.Rows[size_t(r)][size_t(c)]); });
     }
     float At(int32_t c, int32_t r) const { return z_[Place(bits_.Bit(c, r))]; }
+    // Asks for the counts the quad's corners are found by.
+    void Ahead(const TQuadPlace& q) const {
+        for (const auto& [c, r] : {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
+            __builtin_prefetch(&counts_[bits_.Bit(c, r) >> 6]);
+    }
     // The place of the corner at the bit.
     size_t Place(size_t b) const {
         const TCount& count = counts_[b >> 6];
@@ -1858,17 +1878,27 @@ enum TEdge : unsigned {
 // right: top and right edges), so that the seams have no open edges. The corners of an edge
 // are taken in their order along it.
 // height(c, r): a corner's height, the grid's or the moved one; edges(qi): the edges of the quad
-// that may hold a corner inside (TEdge bits), the others are not looked along.
-template <class THeight, class TEdges>
+// that may hold a corner inside (TEdge bits), the others are not looked along; ahead(q): asks
+// for the memory height reads for the quad's corners.
+template <class THeight, class TEdges, class TAhead>
 bool ConnectedPass(const TQuadStore<TQuadPlace>& quads, const TCornerBits& bits,
-                   const THeight& height, const TEdges& edges, const TGridLines& lines,
-                   TMeshOutput& out, TProgress& progress) {
+                   const THeight& height, const TEdges& edges, const TAhead& ahead,
+                   const TGridLines& lines, TMeshOutput& out, TProgress& progress) {
     const float* xs = lines.x.data();
     const float* ys = lines.y.data();
     const auto at = [&](int32_t c, int32_t r) { return TPoint{xs[c], ys[r], height(c, r)}; };
     std::vector<TPoint> bottom, left, top, right;
     progress.Begin(int32_t(quads.size() / kQuadsPerReport + 1));
+    // Large quads lie far apart in memory: each quad's heights and bits, read only when it
+    // came, waited on memory longer than its work took. Small ones lie close, and the asking
+    // cost more than it gave.
+    const bool lookAhead = bits.Sparse();
     for (size_t qi = 0; qi < quads.size(); ++qi) {
+        if (lookAhead && qi + kQuadsAhead < quads.size()) {
+            const TQuadPlace& soon = quads[qi + kQuadsAhead];
+            bits.Ahead(soon);
+            ahead(soon);
+        }
         const TQuadPlace& q = quads[qi];
         const TPoint tl = at(q.c0, q.r0), tr = at(q.c1, q.r0), bl = at(q.c0, q.r1),
                      br = at(q.c1, q.r1);
@@ -2008,7 +2038,8 @@ bool ClosedPasses(const TQuadStore<TQuadPlace>& quads, const TCornerBits& corner
     return ClosingPass(quads, corners, z, lines, edges.get(), progress) &&
            ConnectedPass(
                quads, corners, [&](int32_t c, int32_t r) { return z.At(c, r); },
-               [&](size_t qi) { return unsigned(edges[qi]); }, lines, out, progress);
+               [&](size_t qi) { return unsigned(edges[qi]); },
+               [&](const TQuadPlace& q) { z.Ahead(q); }, lines, out, progress);
 }
 
 #if defined(__x86_64__)
@@ -2073,9 +2104,14 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
         const auto height = [&](int32_t c, int32_t r) {
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
+        const auto ahead = [&](const TQuadPlace& q) {
+            for (const auto& [c, r] :
+                 {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
+                __builtin_prefetch(grid.Rows[r].data() + c);
+        };
         finished = ConnectedPass(
-            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); }, out.Lines(), out,
-            progress);
+            quads, corners, height, [](size_t) { return unsigned(kEveryEdge); }, ahead, out.Lines(),
+            out, progress);
     }
     if (finished && form == TMeshForm::StlClosed) {
 #if defined(__x86_64__)
