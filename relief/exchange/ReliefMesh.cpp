@@ -1647,6 +1647,10 @@ template <class T> class TQuadStore {
 // rows and columns fit 16 bits, as those of every relief do.
 struct TQuadPlace {
     uint16_t c0, r0, c1, r1;
+    // The corners as column and row: top left, top right, bottom left, bottom right.
+    std::array<std::pair<int32_t, int32_t>, 4> Corners() const {
+        return {{{c0, r0}, {c1, r0}, {c0, r1}, {c1, r1}}};
+    }
 };
 static_assert(std::numeric_limits<decltype(TReliefHeader::Rows)>::max() <= UINT16_MAX + 1 &&
               std::numeric_limits<decltype(TReliefHeader::Columns)>::max() <= UINT16_MAX + 1);
@@ -1683,9 +1687,11 @@ class TCornerBits {
         words_ = MakeLargeBlock<uint64_t>(kWords * groups_ + groups_);
     }
 
+    // The kinds kTopLeft .. kBottomRight are numbered in the order of the quad's corners.
+    static_assert(kTopLeft == 0 && kTopRight == 1 && kBottomLeft == 2 && kBottomRight == 3);
     void Add(const TQuadPlace& q) {
-        Set(kTopLeft, q.c0, q.r0), Set(kTopRight, q.c1, q.r0);
-        Set(kBottomLeft, q.c0, q.r1), Set(kBottomRight, q.c1, q.r1);
+        size_t kind = kTopLeft;
+        for (const auto& [c, r] : q.Corners()) Set(kind++, c, r);
     }
     // Clears the words no corner reached; before anything is read. quads: how many were added.
     // Sparse corners, an average quad of kSparse points or more, are also copied by columns for
@@ -1843,8 +1849,7 @@ class TCornerHeights {
     float At(int32_t c, int32_t r) const { return z_[Place(bits_.Bit(c, r))]; }
     // Asks for the counts the quad's corners are found by.
     void Ahead(const TQuadPlace& q) const {
-        for (const auto& [c, r] : {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
-            __builtin_prefetch(&counts_[bits_.Bit(c, r) >> 6]);
+        for (const auto& [c, r] : q.Corners()) __builtin_prefetch(&counts_[bits_.Bit(c, r) >> 6]);
     }
     // The place of the corner at the bit.
     size_t Place(size_t b) const {
@@ -2105,9 +2110,8 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
             return p.Z(grid.Rows[size_t(r)][size_t(c)]);
         };
         const auto ahead = [&](const TQuadPlace& q) {
-            for (const auto& [c, r] :
-                 {std::pair{q.c0, q.r0}, {q.c1, q.r0}, {q.c0, q.r1}, {q.c1, q.r1}})
-                __builtin_prefetch(grid.Rows[r].data() + c);
+            for (const auto& [c, r] : q.Corners())
+                __builtin_prefetch(grid.Rows[size_t(r)].data() + c);
         };
         finished = ConnectedPass(
             quads, corners, height, [](size_t) { return unsigned(kEveryEdge); }, ahead, out.Lines(),
