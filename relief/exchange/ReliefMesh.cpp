@@ -1104,13 +1104,13 @@ template <class TEmit> class TMesher {
                     smallSplits_[size_t(w)][size_t(h)][size_t(dr)] = int8_t(split);
                 }
         }
-        for (int64_t w = 1; w < kTiny; ++w)
-            for (int64_t dc = 0; dc < kTiny; ++dc) {
-                tinyU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(std::min(dc, w))];
-                for (int64_t h = 1; h < kTiny; ++h)
-                    for (int64_t dr = 0; dr <= h; ++dr)
-                        tinySide_[size_t(w)][size_t(h)][size_t(dr)][size_t(dc)] =
-                            dc * h < dr * w ? kAllBits : 0.0;
+        for (int64_t w = 1; w < kSmall; ++w)
+            for (int64_t dc = 0; dc < kSmall; ++dc) {
+                const int64_t column = std::min(dc, w);
+                lanesU_[size_t(w)][size_t(dc)] = small_[size_t(w)][size_t(column)];
+                past_[size_t(w)][size_t(dc)] = dc > w ? int16_t(-1) : int16_t(0);
+                for (int64_t h = 1; h < kSmall; ++h)
+                    lanesH_[size_t(w)][size_t(h)][size_t(dc)] = double(column * h);
             }
     }
 
@@ -1149,7 +1149,15 @@ template <class TEmit> class TMesher {
 #endif
             return lastEdges_ == 0;
         }
-        if (w < kSmall && h < kSmall) return SmallFlat(q, w, h);
+        if (w < kSmall && h < kSmall) {
+#if defined(__SSE2__) && defined(__x86_64__)
+            if (wide_) {
+                lastEdges_ = SmallOffWide(q, w, h);
+                return lastEdges_ == 0;
+            }
+#endif
+            return SmallFlat(q, w, h);
+        }
         return LargeFlat(q, w, h);
     }
 
@@ -1323,7 +1331,7 @@ template <class TEmit> class TMesher {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
-        const double* u = tinyU_[size_t(w)].data();
+        const double* u = lanesU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
 #if defined(__SSE2__)
         const __m128d u01 = _mm_loadu_pd(u), u23 = _mm_loadu_pd(u + 2);
@@ -1333,6 +1341,8 @@ template <class TEmit> class TMesher {
                       right23 = _mm_add_pd(_mm_set1_pd(z00), _mm_mul_pd(u23, _mm_set1_pd(d01)));
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         const __m128d limit = _mm_set1_pd(limit_), empty = _mm_set1_pd(kEmptyReliefHeight);
+        const double* columnsH = lanesH_[size_t(w)][size_t(h)].data();
+        const __m128d h01 = _mm_loadu_pd(columnsH), h23 = _mm_loadu_pd(columnsH + 2);
         const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
         int off = 0, top = 0, row = 0;
         for (int64_t dr = 0; dr <= h; ++dr) {
@@ -1340,16 +1350,16 @@ template <class TEmit> class TMesher {
             const __m128d zs01 = _mm_cvtepi32_pd(_mm_setr_epi32(z[0], z[1], 0, 0)),
                           zs23 = _mm_cvtepi32_pd(_mm_setr_epi32(z[third], z[fourth], 0, 0));
             const __m128d base = _mm_set1_pd(z00 + v[dr] * d10), across = _mm_set1_pd(v[dr] * d11);
-            const double* side = tinySide_[size_t(w)][size_t(h)][size_t(dr)].data();
-            const auto lanes = [&](__m128d left, __m128d right, __m128d zs, const double* isLeft) {
+            const __m128d diagonal = _mm_set1_pd(double(dr * w));
+            const auto lanes = [&](__m128d left, __m128d right, __m128d zs, __m128d columns) {
                 const __m128d l = _mm_sub_pd(_mm_add_pd(base, left), zs);
                 const __m128d r = _mm_sub_pd(_mm_add_pd(across, right), zs);
-                const __m128d pick = _mm_loadu_pd(isLeft);
+                const __m128d pick = _mm_cmplt_pd(columns, diagonal);
                 const __m128d d = _mm_or_pd(_mm_and_pd(pick, l), _mm_andnot_pd(pick, r));
                 return _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(_mm_and_pd(d, magnitude), limit),
                                                  _mm_cmple_pd(zs, empty)));
             };
-            row = lanes(left01, right01, zs01, side) | lanes(left23, right23, zs23, side + 2) << 2;
+            row = lanes(left01, right01, zs01, h01) | lanes(left23, right23, zs23, h23) << 2;
             off |= row;
             if (dr == 0) top = row;
         }
@@ -1373,14 +1383,15 @@ template <class TEmit> class TMesher {
 #endif
     }
 
-    // What TinyOff tells: whether some point is off or empty, and which edges hold one.
+    // What TinyOff and SmallOffWide tell: whether some point is off or empty, and which edges
+    // hold one.
     enum : int { kTinyOff = 1, kTopOff = 2, kBottomOff = 4, kLeftOff = 8, kRightOff = 16 };
-    // From the masks of the four columns (the first the left edge, the last the right one) off
-    // in some row, in the top row and in the bottom row.
-    static int TinyEdges(int off, int top, int bottom) {
+    // From the masks of the columns (bit 0 the left edge, bit `last` the right one) off in some
+    // row, in the top row and in the bottom row.
+    static int TinyEdges(int off, int top, int bottom, int64_t last = kTiny - 1) {
         if (off == 0) return 0;
         return kTinyOff | (top != 0 ? kTopOff : 0) | (bottom != 0 ? kBottomOff : 0) |
-               (off & 1 ? kLeftOff : 0) | (off & 8 ? kRightOff : 0);
+               (off & 1 ? kLeftOff : 0) | (off >> last & 1 ? kRightOff : 0);
     }
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -1390,7 +1401,7 @@ template <class TEmit> class TMesher {
         const TPlaneSums sums(q);
         const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
                      d1110 = sums.d1110;
-        const double* u = tinyU_[size_t(w)].data();
+        const double* u = lanesU_[size_t(w)].data();
         const double* v = small_[size_t(h)].data();
         const __m256d across4 = _mm256_loadu_pd(u);
         const __m256d left = _mm256_mul_pd(across4, _mm256_set1_pd(d1110));
@@ -1398,6 +1409,7 @@ template <class TEmit> class TMesher {
             _mm256_add_pd(_mm256_set1_pd(z00), _mm256_mul_pd(across4, _mm256_set1_pd(d01)));
         const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
         const __m256d limit = _mm256_set1_pd(limit_), empty = _mm256_set1_pd(kEmptyReliefHeight);
+        const __m256d columnsH = _mm256_loadu_pd(lanesH_[size_t(w)][size_t(h)].data());
         const int64_t third = std::min<int64_t>(2, w), fourth = std::min<int64_t>(3, w);
         int off = 0, top = 0, row = 0;
         for (int64_t dr = 0; dr <= h; ++dr) {
@@ -1407,9 +1419,8 @@ template <class TEmit> class TMesher {
                           across = _mm256_set1_pd(v[dr] * d11);
             const __m256d l = _mm256_sub_pd(_mm256_add_pd(base, left), zs);
             const __m256d r = _mm256_sub_pd(_mm256_add_pd(across, right), zs);
-            // The side of the diagonal: all bits set left of it.
             const __m256d d = _mm256_blendv_pd(
-                r, l, _mm256_loadu_pd(tinySide_[size_t(w)][size_t(h)][size_t(dr)].data()));
+                r, l, _mm256_cmp_pd(columnsH, _mm256_set1_pd(double(dr * w)), _CMP_LT_OQ));
             row = _mm256_movemask_pd(
                 _mm256_or_pd(_mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ),
                              _mm256_cmp_pd(zs, empty, _CMP_LE_OQ)));
@@ -1417,6 +1428,76 @@ template <class TEmit> class TMesher {
             if (dr == 0) top = row;
         }
         return TinyEdges(off, top, row);
+    }
+
+    // TinyOff for the small rectangles where the processor has AVX2, in the same steps as
+    // SmallFlat's: up to sixteen columns, four a step, taken alike in every row without a
+    // branch on the points (the columns past the width repeat the last one). Every row is taken,
+    // not only until a point is found off: the edges found holding one spare the tests of the
+    // halves that share them, which SmallFlat's early answer cannot tell.
+    [[gnu::target("avx2")]] int SmallOffWide(const TMeshQuad& q, int64_t w, int64_t h) const {
+        const TPlaneSums sums(q);
+        const double z00 = sums.z00, d01 = sums.d01, d11 = sums.d11, d10 = sums.d10,
+                     d1110 = sums.d1110;
+        const double* u = lanesU_[size_t(w)].data();
+        const double* v = small_[size_t(h)].data();
+        // Vectors of four columns that hold the w + 1 points.
+        const int64_t groups = (w + 4) / 4;
+        __m256d left[4], right[4], columnsH[4];
+        for (int64_t k = 0; k < groups; ++k) {
+            const __m256d across4 = _mm256_loadu_pd(u + 4 * k);
+            left[k] = _mm256_mul_pd(across4, _mm256_set1_pd(d1110));
+            right[k] =
+                _mm256_add_pd(_mm256_set1_pd(z00), _mm256_mul_pd(across4, _mm256_set1_pd(d01)));
+            columnsH[k] = _mm256_loadu_pd(lanesH_[size_t(w)][size_t(h)].data() + 4 * k);
+        }
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d limit = _mm256_set1_pd(limit_);
+        const __m128i emptyAbove = _mm_set1_epi16(kEmptyReliefHeight + 1);
+        // The row's points, the columns past the width made the last one's; a row that ends
+        // within sixteen points is copied first.
+        const bool inside = q.c0 + kSmall <= columns_;
+        const __m256i past =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(past_[size_t(w)].data()));
+        int off = 0, top = 0, row = 0;
+        for (int64_t dr = 0; dr <= h; ++dr) {
+            const int16_t* at = grid_.Rows[size_t(q.r0 + dr)].data() + q.c0;
+            __m256i z16;
+            if (inside) {
+                z16 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            } else {
+                alignas(32) int16_t copy[kSmall] = {};
+                std::memcpy(copy, at, sizeof(int16_t) * size_t(w + 1));
+                z16 = _mm256_load_si256(reinterpret_cast<const __m256i*>(copy));
+            }
+            z16 = _mm256_blendv_epi8(z16, _mm256_set1_epi16(at[w]), past);
+            const __m128i low = _mm256_castsi256_si128(z16),
+                          high = _mm256_extracti128_si256(z16, 1);
+            int empty = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(emptyAbove, low),
+                                                          _mm_cmpgt_epi16(emptyAbove, high)));
+            const __m256d base = _mm256_set1_pd(z00 + v[dr] * d10),
+                          across = _mm256_set1_pd(v[dr] * d11),
+                          diagonal = _mm256_set1_pd(double(dr * w));
+            row = 0;
+            for (int64_t k = 0; k < groups; ++k) {
+                const __m128i part = k < 2 ? low : high;
+                const __m256d zs = _mm256_cvtepi32_pd(
+                    _mm_cvtepi16_epi32(k % 2 == 0 ? part : _mm_unpackhi_epi64(part, part)));
+                const __m256d l = _mm256_sub_pd(_mm256_add_pd(base, left[k]), zs);
+                const __m256d r = _mm256_sub_pd(_mm256_add_pd(across, right[k]), zs);
+                const __m256d d =
+                    _mm256_blendv_pd(r, l, _mm256_cmp_pd(columnsH[k], diagonal, _CMP_LT_OQ));
+                row |= _mm256_movemask_pd(
+                           _mm256_cmp_pd(_mm256_and_pd(d, magnitude), limit, _CMP_GT_OQ))
+                       << (4 * k);
+            }
+            row |= empty;
+            off |= row;
+            if (dr == 0) top = row;
+        }
+        // Bit dc: column dc holds a point off; the lanes past the width are left out.
+        const int mask = (2 << w) - 1;
+        return TinyEdges(off & mask, top & mask, row & mask, w);
     }
     // The processor's model, read once.
     const bool wide_ = __builtin_cpu_supports("avx2");
@@ -1568,17 +1649,18 @@ template <class TEmit> class TMesher {
     // diagonal, dc x h >= dr x w. Most small rectangles are told by their middle row, before
     // the splits of the others would be needed.
     std::array<std::array<std::array<int8_t, kSmall>, kSmall>, kSmall> smallSplits_{};
-    // For the tiny rectangles by width: dc / w, 1 past the width; by width, height and row:
-    // whether the column lies left of the diagonal (all bits set) or not.
-    std::array<std::array<double, kTiny>, kTiny> tinyU_{};
-    std::array<std::array<std::array<std::array<double, kTiny>, kTiny>, kTiny>, kTiny> tinySide_{};
-    static constexpr double kAllBits = std::bit_cast<double>(~uint64_t(0));
+    // The columns of the tests that take a row's columns alike, the columns past the width
+    // taken as the last: by width, dc / w; by width and height, dc x h, left of the diagonal in
+    // row dr where below dr x w; by width, all bits set past the width.
+    std::array<std::array<double, kSmall>, kSmall> lanesU_{};
+    std::array<std::array<std::array<double, kSmall>, kSmall>, kSmall> lanesH_{};
+    std::array<std::array<int16_t, kSmall>, kSmall> past_{};
     std::vector<double> left_, right_;        // of the rectangle being tested
     std::vector<std::vector<float>> acrossF_; // by width
     TTileSpreads tiles_;
     std::vector<TStretch> undecided_; // of the rectangle being tested
     // The edges holding a point off found by the last test that was not flat, when it was
-    // told by TinyOff; 0 otherwise.
+    // told by TinyOff or SmallOffWide; 0 otherwise.
     int lastEdges_ = 0;
 };
 
