@@ -8,6 +8,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostProcessors.h"
 #include "relief/core/RowBands.h"
 
 #include <algorithm>
@@ -395,9 +396,6 @@ TShadeFrame ShadeFrameOf(const TReliefHeader& h, int32_t rows, const TVectorReco
 // The lighting's loops are compiled a second time for the wider vectors of a processor that has
 // them; the values are the same, every step being rounded alike whatever the vector's width.
 #if defined(__x86_64__)
-bool WideVectors() {
-    return __builtin_cpu_supports("avx2");
-}
 [[gnu::target("avx2")]] void RowLightsWide(const TShadeFrame& f, int32_t i, const int16_t* hr,
                                            const int16_t* below, const int32_t* columns, int32_t n,
                                            double* out) {
@@ -408,7 +406,8 @@ bool WideVectors() {
 void RowLights(const TShadeFrame& f, int32_t i, const int16_t* hr, const int16_t* below,
                const int32_t* columns, int32_t n, double* out) {
 #if defined(__x86_64__)
-    if (WideVectors()) return RowLightsWide(f, i, hr, below, columns, n, out);
+    if (host::ProcessorHas(host::TInstructions::Avx2))
+        return RowLightsWide(f, i, hr, below, columns, n, out);
 #endif
     RowLightsLoop(f, i, hr, below, columns, n, out);
 }
@@ -626,7 +625,8 @@ constexpr float kNoCosine = -3; // a kept zero: below every squared cosine
 void RowCosines(const TCosineFrame& c, int32_t i, const int16_t* hr, const int16_t* below,
                 int32_t n, bool keepZero, float* out) {
 #if defined(__x86_64__)
-    if (WideVectors()) return RowCosinesWide(c, i, hr, below, n, keepZero, out);
+    if (host::ProcessorHas(host::TInstructions::Avx2))
+        return RowCosinesWide(c, i, hr, below, n, keepZero, out);
 #endif
     RowCosinesLoop(c, i, hr, below, n, keepZero, out);
 }

@@ -1,5 +1,6 @@
 #include "relief/exchange/ReliefMesh.h"
 
+#include "platform/host/HostProcessors.h"
 #include "platform/host/LargeArray.h"
 #include "relief/exchange/ExchangeBytes.h"
 
@@ -189,7 +190,7 @@ void SeamNormalsNarrow(char* from, char* to) {
 void SeamNormals(char* from, char* to) {
 #if defined(__SSE2__) && defined(__x86_64__)
     // The processor's model, read once at start.
-    if (__builtin_cpu_supports("avx2")) return SeamNormalsWide(from, to);
+    if (host::ProcessorHas(host::TInstructions::Avx2)) return SeamNormalsWide(from, to);
 #endif
 #if defined(__SSE2__)
     SeamNormalsNarrow(from, to);
@@ -281,7 +282,7 @@ void QuadFacetsNarrow(const TMeshQuad* q, size_t count, char* to, const TQuadPla
 
 void QuadFacets(const TMeshQuad* q, size_t count, char* to, const TQuadPlaces& p) {
 #if defined(__SSE2__) && defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return QuadFacetsWide(q, count, to, p);
+    if (host::ProcessorHas(host::TInstructions::Avx2)) return QuadFacetsWide(q, count, to, p);
 #endif
     QuadFacetsNarrow(q, count, to, p);
 }
@@ -867,7 +868,7 @@ class TTileSpreads {
 #endif
     static TGroupRangesRoutine PickGroupRanges() {
 #if defined(__x86_64__)
-        if (__builtin_cpu_supports("avx2")) return GroupRangesWide;
+        if (host::ProcessorHas(host::TInstructions::Avx2)) return GroupRangesWide;
 #endif
         return GroupRanges;
     }
@@ -1500,7 +1501,7 @@ template <class TEmit> class TMesher {
         return TinyEdges(off & mask, top & mask, row & mask, w);
     }
     // The processor's model, read once.
-    const bool wide_ = __builtin_cpu_supports("avx2");
+    const bool wide_ = host::ProcessorHas(host::TInstructions::Avx2);
 #endif
 
     // Flat for the small rectangles, which are most of those tested: the same sums point by
@@ -2202,7 +2203,7 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     if (finished && form == TMeshForm::StlClosed) {
 #if defined(__x86_64__)
         // The processor's model, read once at start.
-        if (__builtin_cpu_supports("popcnt"))
+        if (host::ProcessorHas(host::TInstructions::Popcnt))
             finished = ClosedPassesCounting(quads, corners, grid, out, progress);
         else
 #endif

@@ -4,6 +4,7 @@
 
 #include "kernel/ProfileShapePoints.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostProcessors.h"
 #include "platform/host/LargeArray.h"
 #include "relief/core/RowBands.h"
 #include "relief/core/WindowSums.h"
@@ -333,7 +334,7 @@ void WindowSumsNarrow(const TMembers& members, const TWindowRows& w, int32_t row
 
 TWindowSumsRoutine PickWindowSums() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return WindowSumsWide;
+    if (host::ProcessorHas(host::TInstructions::Avx2)) return WindowSumsWide;
 #endif
     return WindowSumsNarrow;
 }

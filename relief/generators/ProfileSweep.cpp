@@ -5,6 +5,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostProcessors.h"
 #include "relief/core/GeneratorInput.h"
 #include "relief/core/ReliefCombine.h"
 
@@ -194,9 +195,6 @@ class TCapBound {
 constexpr int32_t kCapRun = 8;
 
 #if defined(__x86_64__)
-bool WideCaps() {
-    return __builtin_cpu_supports("avx2"); // one load of the processor's model, read at start
-}
 
 // A cap's row as the wide loops see it: the centre across, the squared offset along, the squared
 // radius, the last column and the row's points.
@@ -312,7 +310,7 @@ void StampDisc(const TVectorRecord& p, const TProfileCurve& curve, const TSweepS
 #if defined(__x86_64__)
                 // With wide vectors, blocks of points while they lie on the grid's row; the
                 // bound still decides each point drawn, so they are those the loop below draws.
-                if (bound != nullptr && WideCaps())
+                if (bound != nullptr && host::ProcessorHas(host::TInstructions::Avx2))
                     c = StampCapRowWide(*bound, h, grid.Columns, c1,
                                         TCapRow{zc, p.X, dy2, L2, c2, row, curve, s});
 #endif

@@ -8,6 +8,7 @@
 #include "relief/core/WindowSums.h"
 #include "tests/relief/GeneratorGrids.h"
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/PlainInstructions.h"
 
 #include <gtest/gtest.h>
 
@@ -153,39 +154,43 @@ TEST(MaskSmoothing, EveryPointOfAVaryingMaskGivesTheMeanOfItsOwnWindow) {
         uint8_t type;
         int threads;
     };
-    for (const Case& k : {Case{0.1f, 5, 1}, Case{0.1f, 1, 3}, Case{0.15f, 5, 2}}) {
-        const int32_t rows = 70, columns = 83;
-        TGeneratorGrid relief = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.01f, 0);
-        FillGrid(relief, [](int32_t r, int32_t c) {
-            return int16_t((r * 7919 + c * c * 104729 + r * c * 31) % 20001 - 10000);
-        });
-        // A ring with a slot through it, plus a band along the bottom rows from edge to edge;
-        // heights of 0 .. 1499 micrometres: windows of 1 to 30 cells.
-        TGeneratorGrid mask0 = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.001f, E);
-        FillGrid(mask0, [](int32_t r, int32_t c) {
-            const double d = std::hypot(r - 35, c - 40);
-            const bool ring = d > 8 && d < 30 && std::abs(c - 47) > 2;
-            return ring || r < 4 ? int16_t((r * 37 + c * 53) % 1500) : E;
-        });
-        TProfileCurve weights;
-        BuildMaskSmoothingWeights(k.type, weights);
-        TGeneratorGrid mask = mask0;
-        TNoProgress none;
-        ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, k.type, 2, 1, none, k.threads),
-                  TGeneratorInputError::None);
-        int32_t checked = 0;
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < columns; ++c) {
-                if (mask0.Row(r)[c] == E) {
-                    ASSERT_EQ(mask.Row(r)[c], E);
-                    continue;
+    InEveryInstructionSet([] {
+        for (const Case& k : {Case{0.1f, 5, 1}, Case{0.1f, 1, 3}, Case{0.15f, 5, 2}}) {
+            const int32_t rows = 70, columns = 83;
+            TGeneratorGrid relief = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.01f, 0);
+            FillGrid(relief, [](int32_t r, int32_t c) {
+                return int16_t((r * 7919 + c * c * 104729 + r * c * 31) % 20001 - 10000);
+            });
+            // A ring with a slot through it, plus a band along the bottom rows from edge to edge;
+            // heights of 0 .. 1499 micrometres: windows of 1 to 30 cells.
+            TGeneratorGrid mask0 = FilledGeneratorGrid(rows, columns, 0.1f, k.pitchY, 0.001f, E);
+            FillGrid(mask0, [](int32_t r, int32_t c) {
+                const double d = std::hypot(r - 35, c - 40);
+                const bool ring = d > 8 && d < 30 && std::abs(c - 47) > 2;
+                return ring || r < 4 ? int16_t((r * 37 + c * 53) % 1500) : E;
+            });
+            TProfileCurve weights;
+            BuildMaskSmoothingWeights(k.type, weights);
+            TGeneratorGrid mask = mask0;
+            TNoProgress none;
+            ASSERT_EQ(SmoothReliefByMaskHeight(relief, mask, k.type, 2, 1, none, k.threads),
+                      TGeneratorInputError::None);
+            int32_t checked = 0;
+            for (int32_t r = 0; r < rows; ++r)
+                for (int32_t c = 0; c < columns; ++c) {
+                    if (mask0.Row(r)[c] == E) {
+                        ASSERT_EQ(mask.Row(r)[c], E);
+                        continue;
+                    }
+                    ++checked;
+                    ASSERT_NEAR(mask.Row(r)[c], MaskWindowMean(relief, mask0, weights, 2, r, c),
+                                1.0)
+                        << "pitch Y " << k.pitchY << ", type " << +k.type << " at " << r << " "
+                        << c;
                 }
-                ++checked;
-                ASSERT_NEAR(mask.Row(r)[c], MaskWindowMean(relief, mask0, weights, 2, r, c), 1.0)
-                    << "pitch Y " << k.pitchY << ", type " << +k.type << " at " << r << " " << c;
-            }
-        EXPECT_GT(checked, 2000);
-    }
+            EXPECT_GT(checked, 2000);
+        }
+    });
 }
 
 // Windows reaching across a large grid, of heights few points share: too many to keep every

@@ -7,6 +7,7 @@
 #include "relief/core/GeneratorInput.h"
 #include "relief/generators/ToolStamping.h"
 #include "tests/relief/ReliefTestFiles.h"
+#include "tests/support/PlainInstructions.h"
 #include "tests/support/TestProgress.h"
 
 #include <gtest/gtest.h>
@@ -212,22 +213,25 @@ TEST(ProfileSweep, ThePathsCapsGiveWhatStampingEachInTurnGives) {
     const TCase cases[] = {{true, false, 0}, {false, true, 0.3f}, {true, true, 0}};
     const std::vector<const TProfileCurve*> curves{&round, &wavy, &Groove()};
     int raised = 0;
-    for (const TProfileCurve* curve : curves)
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << (curve == &round  ? "round"
-                                                : curve == &wavy ? "wavy"
-                                                                 : "groove")
-                                            << c.RoundEnds << c.PeakOff << c.Offset);
-            const TSweepSettings s = ProfileSweepSettings(*curve, c.RoundEnds, c.Offset, c.PeakOff);
-            const TGeneratorGrid empty = EmptyGrid(300, 310, 0.05f);
-            TGeneratorGrid g = empty;
-            ASSERT_EQ(SweepProfileAlongPath(path.data(), int32_t(path.size()), *curve, s, g,
-                                            NoProgress()),
-                      TSweepEnd::Done);
-            ASSERT_EQ(g.Cells, SweptPartByPart(path, *curve, s, empty).Cells);
-            raised += int(
-                std::count_if(g.Cells.begin(), g.Cells.end(), [](int16_t v) { return v != E; }));
-        }
+    InEveryInstructionSet([&] {
+        for (const TProfileCurve* curve : curves)
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(testing::Message() << (curve == &round  ? "round"
+                                                    : curve == &wavy ? "wavy"
+                                                                     : "groove")
+                                                << c.RoundEnds << c.PeakOff << c.Offset);
+                const TSweepSettings s =
+                    ProfileSweepSettings(*curve, c.RoundEnds, c.Offset, c.PeakOff);
+                const TGeneratorGrid empty = EmptyGrid(300, 310, 0.05f);
+                TGeneratorGrid g = empty;
+                ASSERT_EQ(SweepProfileAlongPath(path.data(), int32_t(path.size()), *curve, s, g,
+                                                NoProgress()),
+                          TSweepEnd::Done);
+                ASSERT_EQ(g.Cells, SweptPartByPart(path, *curve, s, empty).Cells);
+                raised += int(std::count_if(g.Cells.begin(), g.Cells.end(),
+                                            [](int16_t v) { return v != E; }));
+            }
+    });
     EXPECT_GT(raised, 9 * 20000);
 }
 
@@ -247,22 +251,26 @@ TEST(ProfileSweep, CapsOverTheGridsBordersGiveWhatStampingEachInTurnGives) {
         const float d = float(i) * round.Step;
         round.Samples[size_t(i)] = std::sqrt(std::max(0.36f - d * d, 0.0f));
     }
-    for (const float offset : {0.0f, 0.2f}) {
-        SCOPED_TRACE(offset);
-        const TSweepSettings s = ProfileSweepSettings(round, true, offset, false);
-        const TGeneratorGrid empty = EmptyGrid(61, 73, 0.05f);
-        TGeneratorGrid g = empty;
-        ASSERT_EQ(
-            SweepProfileAlongPath(path.data(), int32_t(path.size()), round, s, g, NoProgress()),
-            TSweepEnd::Done);
-        ASSERT_EQ(g.Cells, SweptPartByPart(path, round, s, empty).Cells);
-        // Every border is drawn on.
-        auto drawn = [&](int32_t r, int32_t c) { return g.Cells[size_t(r) * 73 + size_t(c)] != E; };
-        int32_t left = 0, right = 0, bottom = 0, top = 0;
-        for (int32_t r = 0; r < 61; ++r) left += drawn(r, 0), right += drawn(r, 72);
-        for (int32_t c = 0; c < 73; ++c) bottom += drawn(0, c), top += drawn(60, c);
-        EXPECT_GT(std::min({left, right, bottom, top}), 10);
-    }
+    InEveryInstructionSet([&] {
+        for (const float offset : {0.0f, 0.2f}) {
+            SCOPED_TRACE(offset);
+            const TSweepSettings s = ProfileSweepSettings(round, true, offset, false);
+            const TGeneratorGrid empty = EmptyGrid(61, 73, 0.05f);
+            TGeneratorGrid g = empty;
+            ASSERT_EQ(
+                SweepProfileAlongPath(path.data(), int32_t(path.size()), round, s, g, NoProgress()),
+                TSweepEnd::Done);
+            ASSERT_EQ(g.Cells, SweptPartByPart(path, round, s, empty).Cells);
+            // Every border is drawn on.
+            auto drawn = [&](int32_t r, int32_t c) {
+                return g.Cells[size_t(r) * 73 + size_t(c)] != E;
+            };
+            int32_t left = 0, right = 0, bottom = 0, top = 0;
+            for (int32_t r = 0; r < 61; ++r) left += drawn(r, 0), right += drawn(r, 72);
+            for (int32_t c = 0; c < 73; ++c) bottom += drawn(0, c), top += drawn(60, c);
+            EXPECT_GT(std::min({left, right, bottom, top}), 10);
+        }
+    });
 }
 
 TEST(ProfileSweep, TakingThePeakOffPutsItOnThePathZAndLeavesTheLowSurroundingsUnwritten) {

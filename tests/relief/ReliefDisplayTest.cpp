@@ -3,6 +3,7 @@
 // display mode drawn into the CAD view (reference pictures), the background relief, the drop
 // shadow and the overlays.
 #include "tests/relief/ReliefViewFixture.h"
+#include "tests/support/PlainInstructions.h"
 #include "tests/support/Reference.h"
 
 #include "construct/BackgroundPicture.h"
@@ -239,7 +240,8 @@ TEST(ReliefShading, FacesTowardsTheLightAreBrighterZerosAreKeptAndTwoRowsCopyThe
     EXPECT_EQ(tall.Rows[3], std::vector<int16_t>(3, 0));
 }
 
-TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessTop) {
+TEST(ReliefShading,
+     RowsSplitOverThreadsOrLitInPlainInstructionsShadeAsOneThreadAndACancelKeepsAGaplessTop) {
     // A dome with a flat zero border, on more rows than any split has bands.
     TReliefGrid one;
     one.Rows.assign(61, std::vector<int16_t>(47, 0));
@@ -252,6 +254,12 @@ TEST(ReliefShading, RowsSplitOverThreadsShadeAsOneThreadAndACancelKeepsAGaplessT
     for (const bool keepZero : {false, true}) {
         TReliefGrid single = one;
         ASSERT_EQ(ShadeReliefGrid(single, kReliefLight, keepZero, {}, 1), TShadeResult::Shaded);
+        {
+            const TPlainInstructions plain;
+            TReliefGrid narrow = one;
+            ASSERT_EQ(ShadeReliefGrid(narrow, kReliefLight, keepZero, {}, 3), TShadeResult::Shaded);
+            EXPECT_EQ(narrow.Rows, single.Rows) << "plain instructions, keepZero " << keepZero;
+        }
         for (const int threads : {2, 3, 8, 100}) {
             TReliefGrid split = one;
             ASSERT_EQ(ShadeReliefGrid(split, kReliefLight, keepZero, {}, threads),
@@ -388,16 +396,19 @@ TEST(LitRelief, EveryViewShowsTheWholeReliefLitPointByPoint) {
         // A normal shorter than the shading's least length: every point lit exactly.
         {"a pitch of a thousandth", UnevenRows(30, 50, 3), 0.001f},
     };
-    for (auto& c : cases) {
+    for (auto& c : cases)
         if (std::string(c.what) == "plateaus")
             for (size_t r = 20; r < 40; ++r)
                 for (size_t j = 0; j < 90; ++j) c.rows[r][j] = int16_t(j < 45 ? 900 : 0);
-        const TReliefHeader h = HeaderFor(c.rows, c.pitch, 0, 0, -900, 1500);
-        for (const bool keepZero : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.what << ", keepZero " << keepZero);
-            ExpectLitAsDirect(c.rows, h, kReliefLight, keepZero, views);
+    InEveryInstructionSet([&] {
+        for (const auto& c : cases) {
+            const TReliefHeader h = HeaderFor(c.rows, c.pitch, 0, 0, -900, 1500);
+            for (const bool keepZero : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", keepZero " << keepZero);
+                ExpectLitAsDirect(c.rows, h, kReliefLight, keepZero, views);
+            }
         }
-    }
+    });
 }
 
 TEST(LitRelief, WideReliefsKeepShadesOnlyForTheRowsShownAndPassTheirBlocksOn) {

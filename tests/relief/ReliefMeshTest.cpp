@@ -4,6 +4,7 @@
 // plain one-face-per-cell DXF.
 #include "relief/exchange/ReliefMesh.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/PlainInstructions.h"
 #include "tests/support/Session.h"
 
 #include <algorithm>
@@ -410,21 +411,24 @@ TEST_F(ReliefMesh, TheQuadsAreThoseOfTheDirectTest) {
         reliefs.emplace_back("folded " + std::to_string(w) + "x" + std::to_string(h), folded);
     }
     size_t compared = 0;
-    for (const auto& [name, g] : reliefs)
-        for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
-            for (int32_t divisor : {1, 6}) {
-                SCOPED_TRACE(testing::Message()
-                             << name << " tolerance " << tolerance << " divisor " << divisor);
-                const std::vector<TMeshQuad> quads = MeshReliefQuads(g, divisor, tolerance, none);
-                const std::vector<TMeshQuad> direct = TDirectMesher(g, tolerance).Mesh(divisor);
-                ASSERT_EQ(quads.size(), direct.size());
-                for (size_t i = 0; i < quads.size(); ++i)
-                    ASSERT_EQ(std::memcmp(&quads[i], &direct[i], sizeof quads[i]), 0)
-                        << "quad " << i << ": " << quads[i].c0 << "," << quads[i].r0 << " - "
-                        << quads[i].c1 << "," << quads[i].r1 << " against " << direct[i].c0 << ","
-                        << direct[i].r0 << " - " << direct[i].c1 << "," << direct[i].r1;
-                compared += quads.size();
-            }
+    InEveryInstructionSet([&] {
+        for (const auto& [name, g] : reliefs)
+            for (float tolerance : {0.002f, 0.005f, 0.01f, 0.05f})
+                for (int32_t divisor : {1, 6}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << name << " tolerance " << tolerance << " divisor " << divisor);
+                    const std::vector<TMeshQuad> quads =
+                        MeshReliefQuads(g, divisor, tolerance, none);
+                    const std::vector<TMeshQuad> direct = TDirectMesher(g, tolerance).Mesh(divisor);
+                    ASSERT_EQ(quads.size(), direct.size());
+                    for (size_t i = 0; i < quads.size(); ++i)
+                        ASSERT_EQ(std::memcmp(&quads[i], &direct[i], sizeof quads[i]), 0)
+                            << "quad " << i << ": " << quads[i].c0 << "," << quads[i].r0 << " - "
+                            << quads[i].c1 << "," << quads[i].r1 << " against " << direct[i].c0
+                            << "," << direct[i].r0 << " - " << direct[i].c1 << "," << direct[i].r1;
+                    compared += quads.size();
+                }
+    });
     EXPECT_GT(compared, 10000u);
 }
 
@@ -486,17 +490,20 @@ TEST_F(ReliefMesh, TheCadStlIsThePlainWritersByteForByte) {
     // Reliefs of a few facets to many blocks of them, one with empty points.
     const TReliefGrid holes = HoledRelief();
     size_t most = 0;
-    for (const TReliefGrid& g : {TestRelief(9, 7), TestRelief(61, 47), TestRelief(300, 220), holes})
-        for (float tolerance : {0.001f, 0.01f}) {
-            SCOPED_TRACE(testing::Message() << g.Header.Columns << " x " << g.Header.Rows
-                                            << " tolerance " << tolerance);
-            const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
-            const std::string plain = PlainCadStl(g, quads);
-            const std::string written = Write(g, TMeshForm::StlQuads, tolerance, "CAD.STL");
-            ASSERT_EQ(written.size(), plain.size());
-            EXPECT_TRUE(written == plain);
-            most = std::max(most, quads.size() * 2);
-        }
+    InEveryInstructionSet([&] {
+        for (const TReliefGrid& g :
+             {TestRelief(9, 7), TestRelief(61, 47), TestRelief(300, 220), holes})
+            for (float tolerance : {0.001f, 0.01f}) {
+                SCOPED_TRACE(testing::Message() << g.Header.Columns << " x " << g.Header.Rows
+                                                << " tolerance " << tolerance);
+                const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
+                const std::string plain = PlainCadStl(g, quads);
+                const std::string written = Write(g, TMeshForm::StlQuads, tolerance, "CAD.STL");
+                ASSERT_EQ(written.size(), plain.size());
+                EXPECT_TRUE(written == plain);
+                most = std::max(most, quads.size() * 2);
+            }
+    });
     EXPECT_GT(most, 20000u);
 }
 
@@ -667,26 +674,28 @@ TEST_F(ReliefMesh, TheSeamFormsAreThePlainWritersByteForByte) {
     // columns, dense ones row by row: both are met, well clear of the line between them.
     bool sparse = false, dense = false;
     // Narrow and flat reliefs too, whose last blocks are cut short across or down.
-    for (const TReliefGrid& g :
-         {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), TestRelief(2, 2),
-          TestRelief(300, 7), TestRelief(11, 260), holes, spiked})
-        for (float tolerance : {0.001f, 0.01f})
-            for (TMeshForm form : {TMeshForm::StlConnected, TMeshForm::StlClosed}) {
-                SCOPED_TRACE(testing::Message()
-                             << g.Header.Columns << " x " << g.Header.Rows << " tolerance "
-                             << tolerance << " form " << int(form));
-                const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
-                const std::string plain = PlainSeamStl(g, quads, form == TMeshForm::StlClosed);
-                const std::string written = Write(g, form, tolerance, "SEAM.STL");
-                ASSERT_EQ(written.size(), plain.size());
-                EXPECT_TRUE(written == plain);
-                most = std::max(most, quads.size());
-                const size_t points = size_t(g.Header.Columns) * g.Header.Rows;
-                sparse = sparse || quads.size() * 64 * 2 < points;
-                dense = dense || quads.size() * 64 > points * 2;
-                for (const TMeshQuad& q : quads)
-                    widest = std::max({widest, q.c1 - q.c0, q.r1 - q.r0});
-            }
+    InEveryInstructionSet([&] {
+        for (const TReliefGrid& g :
+             {TestRelief(9, 7), TestRelief(61, 47), TestRelief(150, 110), TestRelief(2, 2),
+              TestRelief(300, 7), TestRelief(11, 260), holes, spiked})
+            for (float tolerance : {0.001f, 0.01f})
+                for (TMeshForm form : {TMeshForm::StlConnected, TMeshForm::StlClosed}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << g.Header.Columns << " x " << g.Header.Rows << " tolerance "
+                                 << tolerance << " form " << int(form));
+                    const std::vector<TMeshQuad> quads = MeshReliefQuads(g, 6, tolerance, none);
+                    const std::string plain = PlainSeamStl(g, quads, form == TMeshForm::StlClosed);
+                    const std::string written = Write(g, form, tolerance, "SEAM.STL");
+                    ASSERT_EQ(written.size(), plain.size());
+                    EXPECT_TRUE(written == plain);
+                    most = std::max(most, quads.size());
+                    const size_t points = size_t(g.Header.Columns) * g.Header.Rows;
+                    sparse = sparse || quads.size() * 64 * 2 < points;
+                    dense = dense || quads.size() * 64 > points * 2;
+                    for (const TMeshQuad& q : quads)
+                        widest = std::max({widest, q.c1 - q.c0, q.r1 - q.r0});
+                }
+    });
     EXPECT_GT(most, 2000u);
     EXPECT_GT(widest, 128); // edges longer than two words of corner bits
     EXPECT_TRUE(sparse);
