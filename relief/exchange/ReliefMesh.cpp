@@ -1474,8 +1474,8 @@ template <class TEmit> class TMesher {
             z16 = _mm256_blendv_epi8(z16, _mm256_set1_epi16(at[w]), past);
             const __m128i low = _mm256_castsi256_si128(z16),
                           high = _mm256_extracti128_si256(z16, 1);
-            int empty = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(emptyAbove, low),
-                                                          _mm_cmpgt_epi16(emptyAbove, high)));
+            const int empty = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(emptyAbove, low),
+                                                                _mm_cmpgt_epi16(emptyAbove, high)));
             const __m256d base = _mm256_set1_pd(z00 + v[dr] * d10),
                           across = _mm256_set1_pd(v[dr] * d11),
                           diagonal = _mm256_set1_pd(double(dr * w));
