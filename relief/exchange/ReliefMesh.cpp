@@ -189,7 +189,6 @@ void SeamNormalsNarrow(char* from, char* to) {
 
 void SeamNormals(char* from, char* to) {
 #if defined(__SSE2__) && defined(__x86_64__)
-    // The processor's model, read once at start.
     if (host::ProcessorHas(host::TInstructions::Avx2)) return SeamNormalsWide(from, to);
 #endif
 #if defined(__SSE2__)
@@ -1500,7 +1499,7 @@ template <class TEmit> class TMesher {
         const int mask = (2 << w) - 1;
         return TinyEdges(off & mask, top & mask, row & mask, w);
     }
-    // The processor's model, read once.
+    // Asked once a mesh, not once a rectangle.
     const bool wide_ = host::ProcessorHas(host::TInstructions::Avx2);
 #endif
 
@@ -2202,7 +2201,6 @@ TMeshError WriteReliefMesh(const TReliefGrid& grid, std::string_view outputFile,
     }
     if (finished && form == TMeshForm::StlClosed) {
 #if defined(__x86_64__)
-        // The processor's model, read once at start.
         if (host::ProcessorHas(host::TInstructions::Popcnt))
             finished = ClosedPassesCounting(quads, corners, grid, out, progress);
         else
