@@ -9,7 +9,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vumo::test {
 namespace VUMO_TEST_LOCAL {
@@ -187,6 +190,56 @@ TEST_F(Files, ReadsAtAnOffsetLeaveTheFilesPositionAndStopAtItsEnd) {
     EXPECT_EQ(err, EIO);
     host::ClearFileFaults();
     host::CloseFile(fd, err);
+}
+
+// Room on the disk that the file holds, whether written or reserved past its end.
+int64_t HeldBytes(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 ? int64_t(st.st_blocks) * 512 : -1;
+}
+
+TEST_F(Files, ALargeFileHasRoomReservedAheadThatItGivesBackWhenCutOrClosed) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    // The folder's file system may keep no reservations: the bytes must be right either way.
+    bool reserves = false;
+    {
+        const int probe = ::open(host::RealPath("probe.bin").c_str(), O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(probe, 0);
+        reserves = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, off_t(kMiB)) == 0;
+        ::close(probe);
+    }
+    int err = 0;
+    const int fd = host::CreateFile(host::RealPath("large.bin"), err);
+    ASSERT_GE(fd, 0);
+    std::string block(kMiB, '\0');
+    const auto put = [&](int mib) {
+        std::fill(block.begin(), block.end(), char('a' + mib % 26));
+        ASSERT_EQ(host::WriteFile(fd, block.data(), block.size(), err), int64_t(kMiB));
+    };
+    for (int mib = 0; mib < 12; ++mib) put(mib);
+    if (reserves) EXPECT_GT(HeldBytes(fd), int64_t(40 * kMiB));
+    // A cut frees what lay reserved past it; writing on reserves anew.
+    ASSERT_TRUE(host::TruncateFile(fd, int64_t(10 * kMiB), err));
+    EXPECT_LE(HeldBytes(fd), int64_t(11 * kMiB));
+    ASSERT_EQ(host::SeekFile(fd, int64_t(10 * kMiB), err), int64_t(10 * kMiB));
+    for (int mib = 10; mib < 16; ++mib) put(mib);
+    if (reserves) EXPECT_GT(HeldBytes(fd), int64_t(40 * kMiB));
+    const char tail[] = "end";
+    ASSERT_EQ(host::WriteFile(fd, tail, 3, err), 3);
+    ASSERT_TRUE(host::CloseFile(fd, err));
+
+    const int back = host::OpenFile(host::RealPath("large.bin"), host::OpenMode::Read, err);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(host::FileLength(back, err), int64_t(16 * kMiB + 3));
+    EXPECT_LE(HeldBytes(back), int64_t(17 * kMiB));
+    for (int mib = 0; mib < 16; ++mib) {
+        ASSERT_EQ(host::ReadFile(back, block.data(), kMiB, err), int64_t(kMiB));
+        EXPECT_EQ(block.find_first_not_of(char('a' + mib % 26)), std::string::npos) << mib;
+    }
+    char end[4] = {};
+    EXPECT_EQ(host::ReadFile(back, end, 4, err), 3);
+    EXPECT_STREQ(end, "end");
+    host::CloseFile(back, err);
 }
 
 TEST_F(Files, NamesAreFoundWhateverTheirCase) {
