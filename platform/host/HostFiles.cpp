@@ -39,9 +39,14 @@ std::map<int, std::string>& OpenNames() {
 constexpr int64_t kReserveFrom = int64_t(8) << 20;  // the size a file reaches first
 constexpr size_t kReserveWrites = size_t(64) << 10; // smaller writes do not look
 constexpr int64_t kReserveStep = int64_t(64) << 20;
-// By file: the end of the room reserved, 0 before any, -1 where the file system keeps none.
-std::map<int, int64_t>& Reserved() {
-    static std::map<int, int64_t> reserved;
+// By file: the end of the room asked for; no more is asked once the file system refused some
+// (a full disk may have given part of it, which is given back all the same).
+struct TReserved {
+    int64_t end = 0;
+    bool refused = false;
+};
+std::map<int, TReserved>& Reserved() {
+    static std::map<int, TReserved> reserved;
     return reserved;
 }
 
@@ -51,12 +56,13 @@ void ReserveAhead(int fd, size_t count) {
     if (at < 0 || int64_t(at) + int64_t(count) < kReserveFrom) return;
     const int64_t end = int64_t(at) + int64_t(count);
     const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
-    int64_t& reserved = Reserved()[fd];
-    if (reserved < 0 || end <= reserved) return;
-    const int64_t from = std::max<int64_t>(at, reserved), to = end + kReserveStep;
+    TReserved& reserved = Reserved()[fd];
+    if (reserved.refused || end <= reserved.end) return;
+    const int64_t from = std::max<int64_t>(at, reserved.end), to = end + kReserveStep;
     // Only a hint: where it cannot be had (a full disk, a file system without it) the writes go
     // on as before and tell their own failures.
-    reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0 ? to : -1;
+    reserved.refused = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) != 0;
+    reserved.end = to;
 }
 
 // What was reserved past the file's end goes back to the disk: a truncation to its own size
@@ -66,8 +72,7 @@ void GiveBackReserved(int fd) {
     const auto it = Reserved().find(fd);
     if (it == Reserved().end()) return;
     struct stat st;
-    if (it->second > 0 && fstat(fd, &st) == 0 && st.st_size < it->second)
-        (void)::ftruncate(fd, st.st_size);
+    if (fstat(fd, &st) == 0 && st.st_size < it->second.end) (void)::ftruncate(fd, st.st_size);
     Reserved().erase(it);
 }
 
@@ -310,7 +315,7 @@ bool TruncateFile(int fd, int64_t length, int& err) {
     // The truncation freed what was reserved past the new end.
     const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     const auto it = Reserved().find(fd);
-    if (it != Reserved().end() && it->second > 0) Reserved().erase(it);
+    if (it != Reserved().end() && !it->second.refused) Reserved().erase(it);
     return true;
 }
 
