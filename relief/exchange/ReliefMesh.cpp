@@ -1738,8 +1738,9 @@ static_assert(std::numeric_limits<decltype(TReliefHeader::Rows)>::max() <= UINT1
               std::numeric_limits<decltype(TReliefHeader::Columns)>::max() <= UINT16_MAX + 1);
 
 // Which grid points are corners of the seam forms' quads, and which corner each is: a bit per
-// point and kind, the four kinds of 64 points side by side with the word of all four. No two
-// quads share a corner of the same kind, so the neighbours met along an edge are told by the
+// point and kind, the four kinds of 64 points side by side, and the words of all four apart from
+// them: the closing pass reads only those, a block's in a fifth of the memory. No two quads
+// share a corner of the same kind, so the neighbours met along an edge are told by the
 // corners on it: a look along an edge reads its bits (five a point), where lists of quads
 // sorted by their edges took 100 bytes a quad to make and keep. The points lie block by block, as
 // the quads are written (each block's rows one after the other, the last blocks filled up to a
@@ -1747,7 +1748,7 @@ static_assert(std::numeric_limits<decltype(TReliefHeader::Rows)>::max() <= UINT1
 // those just read.
 class TCornerBits {
   public:
-    enum : size_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAny, kWords };
+    enum : size_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAny, kKinds = kAny };
 
     // side: the blocks' side in intervals.
     TCornerBits(int32_t rows, int32_t columns, int32_t side)
@@ -1764,9 +1765,11 @@ class TCornerBits {
         }
         const size_t points = (down_.size() + side_ - 1) / side_ * side_ * blocksAcross * side_;
         groups_ = (points + 63) / 64;
-        // The copy by columns lies after the words, in the same block, so that a grid's export
-        // asks for the same memory whether it is made or not.
-        words_ = MakeLargeBlock<uint64_t>(kWords * groups_ + groups_);
+        // The words of any kind lie after those of the kinds, and the copy by columns after
+        // them, in the same block, so that a grid's export asks for the same memory whether it
+        // is made or not.
+        words_ = MakeLargeBlock<uint64_t>(kKinds * groups_ + 2 * groups_);
+        any_ = words_.get() + kKinds * groups_;
     }
 
     // The kinds kTopLeft .. kBottomRight are numbered in the order of the quad's corners.
@@ -1781,7 +1784,7 @@ class TCornerBits {
     void Finish(size_t quads) {
         ClearThrough(groups_);
         if (quads * kSparse > groups_ * 64) return;
-        uint64_t* columns = words_.get() + kWords * groups_;
+        uint64_t* columns = any_ + groups_;
         std::memset(columns, 0, groups_ * 8);
         Corners([&](int32_t c, int32_t r) {
             const size_t b = columnAcross_[size_t(c)] + columnDown_[size_t(r)];
@@ -1839,8 +1842,8 @@ class TCornerBits {
     // Asks for the words a quad's looks along its edges read first: those of its top and bottom
     // rows at its left column and those of its left and right columns at its top row.
     void Ahead(const TQuadPlace& q) const {
-        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r0) >> 6) * kWords);
-        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r1) >> 6) * kWords);
+        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r0) >> 6) * kKinds);
+        __builtin_prefetch(words_.get() + (Bit(q.c0, q.r1) >> 6) * kKinds);
         if (!columnWords_) return;
         for (const int32_t c : {int32_t(q.c0), int32_t(q.c1)})
             __builtin_prefetch(columnWords_ +
@@ -1856,7 +1859,9 @@ class TCornerBits {
         return (bits & (~uint64_t(0) >> (63 - (last & 63)))) != 0;
     }
     size_t Words() const { return groups_; }
-    uint64_t Word(size_t kind, size_t w) const { return words_[w * kWords + kind]; }
+    uint64_t Word(size_t kind, size_t w) const {
+        return kind == kAny ? any_[w] : words_[w * kKinds + kind];
+    }
     // visit(c, r) for every corner, in the order of the bits.
     template <class Visit> void Corners(Visit visit) const {
         const size_t columns = across_.size(), rows = down_.size();
@@ -1882,16 +1887,16 @@ class TCornerBits {
     void Set(size_t kind, int32_t c, int32_t r) {
         const size_t b = Bit(c, r);
         if ((b >> 6) >= cleared_) ClearThrough(std::min(groups_, (b >> 6) + kClearAhead));
-        uint64_t* words = words_.get() + (b >> 6) * kWords;
-        words[kind] |= uint64_t(1) << (b & 63);
-        words[kAny] |= uint64_t(1) << (b & 63);
+        words_[(b >> 6) * kKinds + kind] |= uint64_t(1) << (b & 63);
+        any_[b >> 6] |= uint64_t(1) << (b & 63);
     }
 
     // The words are cleared as the corners reach them, which is in the order of the blocks, so
     // that each is written while still near at hand instead of the whole grid's at the start.
     void ClearThrough(size_t groups) {
         if (groups <= cleared_) return;
-        std::memset(words_.get() + cleared_ * kWords, 0, (groups - cleared_) * kWords * 8);
+        std::memset(words_.get() + cleared_ * kKinds, 0, (groups - cleared_) * kKinds * 8);
+        std::memset(any_ + cleared_, 0, (groups - cleared_) * 8);
         cleared_ = groups;
     }
     static constexpr size_t kClearAhead = 512;
@@ -1906,6 +1911,7 @@ class TCornerBits {
     std::vector<size_t> columnAcross_, columnDown_;
     size_t groups_ = 0, cleared_ = 0;
     TLargeBlock<uint64_t> words_;
+    uint64_t* any_ = nullptr;
     const uint64_t* columnWords_ = nullptr;
 };
 
