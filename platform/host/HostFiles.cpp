@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vumo::host {
 
@@ -74,6 +75,14 @@ void GiveBackReserved(int fd) {
     struct stat st;
     if (fstat(fd, &st) == 0 && st.st_size < it->second.end) (void)::ftruncate(fd, st.st_size);
     Reserved().erase(it);
+}
+
+// An opened file's name, kept for the messages. A file closed past the host layer may have left
+// its number's reservation behind: the file that gets the number starts without it.
+void Register(int fd, std::string path) {
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
+    OpenNames()[fd] = std::move(path);
+    Reserved().erase(fd);
 }
 
 FileStepHook& StepHook() {
@@ -207,8 +216,7 @@ int OpenFile(std::string_view name, OpenMode mode, int& err) {
         err = EISDIR;
         return -1;
     }
-    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
-    OpenNames()[fd] = path;
+    Register(fd, std::move(path));
     return fd;
 }
 
@@ -220,8 +228,7 @@ int CreateFile(std::string_view name, int& err) {
         err = errno;
         return -1;
     }
-    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
-    OpenNames()[fd] = path;
+    Register(fd, std::move(path));
     return fd;
 }
 

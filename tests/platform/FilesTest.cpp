@@ -240,6 +240,22 @@ TEST_F(Files, ALargeFileHasRoomReservedAheadThatItGivesBackWhenCutOrClosed) {
     EXPECT_EQ(host::ReadFile(back, end, 4, err), 3);
     EXPECT_STREQ(end, "end");
     host::CloseFile(back, err);
+
+    // A file written through the host layer but closed past it leaves its number's reservation
+    // behind: the next file given that number still has its own room reserved.
+    const int raw = ::open(host::RealPath("raw.bin").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(raw, 0);
+    for (int mib = 0; mib < 12; ++mib) {
+        std::fill(block.begin(), block.end(), 'r');
+        ASSERT_EQ(host::WriteFile(raw, block.data(), kMiB, err), int64_t(kMiB));
+    }
+    ::close(raw);
+    const int next = host::CreateFile(host::RealPath("next.bin"), err);
+    ASSERT_EQ(next, raw); // the lowest free number
+    for (int mib = 0; mib < 12; ++mib)
+        ASSERT_EQ(host::WriteFile(next, block.data(), kMiB, err), int64_t(kMiB));
+    if (reserves) EXPECT_GT(HeldBytes(next), int64_t(40 * kMiB));
+    ASSERT_TRUE(host::CloseFile(next, err));
 }
 
 TEST_F(Files, NamesAreFoundWhateverTheirCase) {
